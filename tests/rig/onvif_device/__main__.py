@@ -1,0 +1,5 @@
+import peer
+
+from . import OnvifDevice
+
+peer.run(OnvifDevice)

@@ -1,0 +1,125 @@
+"""The device behind the HTTP server: its state, its record of requests and the rules that make it misbehave."""
+
+import threading
+import time
+from dataclasses import dataclass, field
+from datetime import datetime, timedelta, timezone
+
+from . import schemas, soap, xmldata
+from .services import SERVICES
+
+SOAP_TYPE = "application/soap+xml; charset=utf-8"
+
+
+@dataclass
+class Answer:
+    status: int
+    body: bytes
+    headers: dict = field(default_factory=lambda: {"Content-Type": SOAP_TYPE})
+
+
+@dataclass
+class Rule:
+    """Changes how an operation is answered."""
+
+    #: "GetProfiles", "media2.GetProfiles", "Snapshot" or "*".
+    operation: str
+    #: "refuse", "stall" (until the rules are cleared), "delay", "drop" (hang up), "ignore" (acknowledge without
+    #: effect) or "answer" (with `status` and `body`).
+    action: str
+    #: How many requests it applies to; negative: all.
+    times: int = -1
+    #: When given, it applies only to requests with an argument of this value.
+    argument: str = ""
+    seconds: float = 0
+    status: int = 200
+    body: str = ""
+
+    def applies_to(self, record):
+        names = ("*", record["operation"], f"{record['service']}.{record['operation']}")
+        values = [value for _, value in record["arguments"]]
+        return self.times != 0 and self.operation in names and (not self.argument or self.argument in values)
+
+
+class Device:
+    def __init__(self, options, port):
+        self.options = options
+        self.reported_address = options.reported_address or f"{options.host}:{port}"
+        self.lock = threading.Condition()
+        self.requests = []
+        self.state = {}
+        self.services = {name: SERVICES[name](self) for name in options.services}
+        self._rules = []
+        self._authenticator = soap.Authenticator(options)
+
+    def now(self):
+        return datetime.now(timezone.utc) + timedelta(seconds=self.state["clock_offset"])
+
+    def url(self, path):
+        return f"http://{self.reported_address}{path}"
+
+    def add_rule(self, rule):
+        with self.lock:
+            self._rules.append(rule)
+
+    def clear_rules(self):
+        with self.lock:
+            self._rules.clear()
+            self.lock.notify_all()
+
+    def call(self, path, text, soap_action):
+        """Answers a SOAP request; None hangs up."""
+        try:
+            message = soap.Message(text)
+        except soap.Fault as fault:
+            return self.serve("", "", {"path": path, "violation": str(fault)}, lambda: _refusal(fault))
+        kind = next((kind for kind in SERVICES.values() if kind.namespace == message.namespace), None)
+        with self.lock:
+            is_open = message.operation == "GetSystemDateAndTime"
+            details = {
+                "path": path,
+                "text": text.decode(errors="replace"),
+                "action": message.action,
+                "soap_action": soap_action,
+                "arguments": list(xmldata.flatten(message.arguments)),
+                "has_credentials": message.token is not None,
+                "denial": "" if is_open else self._authenticator.objection(message.token, self.now()),
+                "violation": schemas.violation(kind.wsdl, text) if kind else "unknown namespace",
+            }
+
+        def respond(with_effect=True):
+            service = self.services.get(kind.name) if kind else None
+            try:
+                if details["denial"]:
+                    raise soap.Fault("NotAuthorized", "Sender not authorized: " + details["denial"])
+                if service is None or path != service.path():
+                    raise soap.Fault("ActionNotSupported", "No such service at this address.")
+                result = service.perform(message.operation, message.arguments) if with_effect else None
+                return Answer(200, service.response(message.operation, result).encode())
+            except soap.Fault as fault:
+                return _refusal(fault)
+
+        return self.serve(kind.name if kind else "", message.operation, details, respond)
+
+    def serve(self, service, operation, details, respond):
+        """Records a request and answers it by the first rule that applies, else by `respond`."""
+        record = {"service": service, "operation": operation, "arguments": [], "time": time.monotonic(), **details}
+        with self.lock:
+            self.requests.append(record)
+            rule = next((rule for rule in self._rules if rule.applies_to(record)), None)
+            if rule is None:
+                return respond()
+            rule.times -= rule.times > 0
+            if rule.action in ("stall", "delay"):
+                limit = rule.seconds if rule.action == "delay" else None
+                self.lock.wait_for(lambda: all(other is not rule for other in self._rules), limit)
+                return respond()
+            if rule.action == "ignore":
+                return respond(with_effect=False)
+            if rule.action == "answer":
+                return Answer(rule.status, rule.body.encode())
+            return None if rule.action == "drop" else _refusal(soap.Fault("OperationProhibited", "Refused."))
+
+
+def _refusal(fault):
+    return Answer(400, fault.to_xml().encode())

@@ -1,0 +1,45 @@
+"""What kind of device to simulate."""
+
+from dataclasses import dataclass
+
+_CAMERA = ("ptz", "imaging", "recording", "search")
+
+VARIANTS = {
+    "media": ("device", "media", *_CAMERA),
+    "media2": ("device", "media", "media2", *_CAMERA),
+    "media2-only": ("device", "media2", *_CAMERA),
+    "door-controller": ("device", "accesscontrol", "doorcontrol"),
+}
+
+
+@dataclass
+class Options:
+    #: A key of VARIANTS.
+    variant: str = "media"
+    audio: bool = True
+    #: "continuous", "relative" (a head that offers relative moves only) or "none".
+    ptz: str = "continuous"
+    host: str = "127.0.0.1"
+    #: 0 takes any free port.
+    port: int = 0
+    #: The host and port that the device believes it has, as behind port forwarding. Empty: the real ones.
+    reported_address: str = ""
+    #: Without a user name the device asks for no credentials.
+    user: str = "admin"
+    password: str = "s3cret-Pa55"
+    #: Seconds by which the device's clock is ahead.
+    clock_offset: float = 0
+    #: Seconds by which a "Created" stamp may differ from the device's clock.
+    clock_tolerance: float = 60
+    #: The answer to GetStreamUri; {host}, {port} (as reported) and {profile} are filled in.
+    stream_uri: str = "rtsp://{host}:554/{profile}"
+    #: The JPEG file served as snapshot. Empty: colour bars.
+    snapshot_file: str = ""
+    #: "basic", "digest" or "none".
+    snapshot_authentication: str = "basic"
+    make: str = "Acme"
+    model: str = "X100"
+
+    @property
+    def services(self):
+        return tuple(name for name in VARIANTS[self.variant] if name != "ptz" or self.ptz != "none")

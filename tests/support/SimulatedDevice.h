@@ -1,0 +1,96 @@
+#pragma once
+
+#include <chrono>
+#include <vector>
+
+#include <QStringList>
+
+#include "support/Peer.h"
+
+/// A request as the simulated device received it.
+struct DeviceRequest {
+    QString sService;    ///< "device", "media", "media2", "ptz", "imaging", "accesscontrol"...; "http" for a snapshot.
+    QString sOperation;  ///< "GetProfiles"; "Snapshot" for any HTTP GET.
+    QString sPath;
+    QString sEnvelope;
+    QString sAction;      ///< The WS-Addressing header.
+    QString sSOAPAction;  ///< The HTTP header.
+    /// The leaves of the operation's element in document order: {"Velocity/PanTilt/@x", "0.5"}.
+    std::vector<std::pair<QString, QString>> arguments;
+    bool bHasCredentials = false;
+    QString sDenial;     ///< Why the credentials or the time stamp were refused; empty when accepted.
+    QString sViolation;  ///< What the schemas object to; checked only when ONVIF_SCHEMA_DIR is set.
+    std::chrono::duration<double> arrival{};
+
+    /// The first leaf at that path; a null text when there is none.
+    QString Argument(const QString& sLeafPath) const;
+};
+
+/// A stateful ONVIF camera or door controller (tests/rig/onvif_device).
+///
+/// A camera has the profiles "main" (H.264 1920x1080), "sub" (H.264 640x360) and "jpeg" (1280x720) with sound and a
+/// PTZ head, presets "1" and "2", imaging, two recordings and snapshots. A door controller has "Door1" to "Door3",
+/// all locked, and the access points "Reader1" and "Reader2". Operations it does not know are recorded, validated
+/// and answered with a fault.
+class SimulatedDevice {
+public:
+    static inline const QString kUser = "admin";
+    static inline const QString kPassword = "s3cret-Pa55";
+
+    /// Which requests a rule applies to.
+    struct Match {
+        /// "GetProfiles", "media2.GetProfiles", "Snapshot" or "*".
+        QString sOperation;
+        /// Only so many of them; negative for all.
+        int iTimes = -1;
+        /// Only those with an argument of this value, such as a token.
+        QString sArgument = {};
+    };
+
+    /// The options are those of tests/rig/onvif_device/options.py, such as {{"variant", "media2-only"},
+    /// {"audio", false}, {"clock_offset", 3600}, {"reported_address", "10.9.8.7:80"}, {"stream_uri", "rtsp://..."}}.
+    explicit SimulatedDevice(nlohmann::json options = nlohmann::json::object());
+
+    int Port() const { return _peer.Port(); }
+    /// "127.0.0.1:port", as a user enters it.
+    QString Address() const;
+    /// The real address of a service, by its name in `DeviceRequest::sService`.
+    QString ServiceAddress(const QString& sService) const;
+
+    /// All requests so far in order of arrival, or those of one operation (named as in `Match`).
+    std::vector<DeviceRequest> Requests(const QString& sOperation = "*");
+    /// The `sOperation` of every request so far.
+    QStringList Operations();
+    /// Every denial and schema violation so far, as "operation: text".
+    QStringList Complaints();
+    /// Runs the event loop until `iCount` such requests have arrived.
+    [[nodiscard]] bool WaitForRequest(const QString& sOperation, std::size_t iCount = 1);
+    void ClearRequests();
+
+    // Of the rules that apply to a request, the oldest counts.
+
+    /// Answers with a SOAP fault.
+    void Refuse(const Match& match);
+    /// Holds the answer back until `Behave`.
+    void Stall(const Match& match);
+    void Delay(const Match& match, std::chrono::milliseconds duration);
+    /// Closes the connection without an answer.
+    void HangUp(const Match& match);
+    /// Sends an empty response element and does nothing.
+    void Ignore(const Match& match);
+    /// Sends `sBody` as it is.
+    void Answer(const Match& match, const QString& sBody, int iStatus = 200);
+    /// Drops all rules, and answers the requests that they hold.
+    void Behave();
+
+    /// The state at a path such as "doors/Door1/state/DoorMode", "ptz/moving" or "profiles/main/VideoEncoder".
+    /// tests/rig/onvif_device/services shows what there is.
+    nlohmann::json State(const std::string& sPath);
+    /// Replaces the state at a path; null removes it.
+    void SetState(const std::string& sPath, const nlohmann::ordered_json& value);
+
+private:
+    void AddRule(const Match& match, const char* sAction, nlohmann::json rule = nlohmann::json::object());
+
+    Peer _peer;
+};
