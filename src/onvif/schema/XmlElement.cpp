@@ -1,0 +1,93 @@
+#include "onvif/schema/XmlElement.h"
+
+namespace onvif {
+namespace {
+
+/// `sNewLine` is what precedes this element's tags: empty, or a line break and the indentation.
+void Write(QString& sOut, const XmlElement& element, XmlScope scope, const QString& sNewLine) {
+    if (element.sName.isEmpty()) {
+        sOut += EscapeXml(element.sText);
+        return;
+    }
+    const QString sTag = QualifiedName(element.sPrefix, element.sName);
+    sOut += '<' + sTag;
+    for (const XmlAttribute& attribute : element.attributes)
+        sOut += ' ' + QualifiedName(attribute.sPrefix, attribute.sName) + "=\"" + EscapeXml(attribute.sValue) + '"';
+    for (const auto& [sPrefix, sNamespace] : element.NewDeclarations(scope))
+        sOut += (sPrefix.isEmpty() ? " xmlns" : " xmlns:") + sPrefix + "=\"" + EscapeXml(sNamespace) + '"';
+
+    if (element.sText.isEmpty() && element.children.empty()) {
+        sOut += sNewLine.isEmpty() ? "/>" : " />";
+        return;
+    }
+    sOut += '>' + EscapeXml(element.sText);
+    const QString sInner = sNewLine.isEmpty() ? QString() : sNewLine + "  ";
+    for (const XmlElement& child : element.children) {
+        sOut += sInner;
+        Write(sOut, child, scope, sInner);
+    }
+    if (!element.children.empty()) sOut += sNewLine;
+    sOut += "</" + sTag + '>';
+}
+
+}  // namespace
+
+const XmlElement* XmlElement::Child(QAnyStringView sLocalName) const {
+    for (const XmlElement& child : children) {
+        if (child.sName == sLocalName) return &child;
+    }
+    return nullptr;
+}
+
+const XmlElement* XmlElement::Find(QAnyStringView sLocalName) const {
+    for (const XmlElement& child : children) {
+        if (const XmlElement* found = child.sName == sLocalName ? &child : child.Find(sLocalName)) return found;
+    }
+    return nullptr;
+}
+
+std::vector<XmlElement::Declaration> XmlElement::NewDeclarations(XmlScope& scope) const {
+    std::vector<Declaration> added;
+    const auto declare = [&](const Declaration& needed) {
+        if (needed.sPrefix != u"xml" && scope.value(needed.sPrefix) != needed.sNamespace) {
+            scope.insert(needed.sPrefix, needed.sNamespace);
+            added.push_back(needed);
+        }
+    };
+    declare({sPrefix, sNamespace});
+    for (const XmlAttribute& attribute : attributes) {
+        if (!attribute.sPrefix.isEmpty()) declare({attribute.sPrefix, attribute.sNamespace});
+    }
+    for (const Declaration& declaration : declarations) declare(declaration);
+    return added;
+}
+
+QString XmlElement::ToXml() const {
+    QString sOut;
+    Write(sOut, *this, {}, {});
+    return sOut;
+}
+
+QString XmlElement::ToString() const {
+    QString sOut;
+    Write(sOut, *this, {}, "\n");
+    return sOut;
+}
+
+QString EscapeXml(const QString& sText) {
+    QString sOut;
+    for (const QChar character : sText.toHtmlEscaped()) {
+        // A parser would change literal tabs and line breaks in an attribute's value.
+        if (character.unicode() < 0x20)
+            sOut += "&#" + QString::number(character.unicode()) + ';';
+        else
+            sOut += character;
+    }
+    return sOut;
+}
+
+QString QualifiedName(const QString& sPrefix, const QString& sName) {
+    return sPrefix.isEmpty() ? sName : sPrefix + ':' + sName;
+}
+
+}  // namespace onvif

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <chrono>
+#include <initializer_list>
+#include <memory>
+
+#include "onvif/soap/Operation.h"
+#include "platform/Task.h"
+
+namespace onvif {
+
+/// The SOAP exchange behind the service clients.
+///
+/// No call throws. A failed one gives an absent record, a null text, false, the first enumerator or an invalid date.
+/// A call needs neither its client nor its arguments to stay alive. Use a client on one thread only.
+class ONVIFClient {
+public:
+    /// How long a device may take over a call.
+    static constexpr std::chrono::seconds kTimeout{100};
+    static constexpr qint64 kMaxAnswerBytes = 16 * 1024 * 1024;
+
+    /// The first error text of the latest call. Empty also when the device could not be reached or sent nothing.
+    QString sONVIFCallError() const;
+
+protected:
+    /// `dtONVIFDeviceTime` is what the device's clock shows now. Requests are stamped by that clock, since a device
+    /// refuses a stamp that is far from its own time.
+    ONVIFClient(QLatin1String sNameSpace, const QString& sServiceAddress, const QString& sUserName,
+                const QString& sPassword, const QDateTime& dtONVIFDeviceTime);
+
+    template <typename T>
+    Task<T> CallSOAPServiceONVIFResponseAsync(Operation operation, std::initializer_list<SoapParam> spList) const {
+        return ResultAsync<T>(Prepare(operation, spList));
+    }
+
+private:
+    struct State;
+    struct Call {
+        std::shared_ptr<State> client;
+        Operation operation;
+        QByteArray request;  ///< Empty when there is nothing to send.
+    };
+
+    Call Prepare(Operation operation, std::initializer_list<SoapParam> spList) const;
+    /// False when `result`, which may be half filled, is not to be used.
+    static Task<bool> ExchangeAsync(Call call, MutableRef result);
+
+    template <typename T>
+    static Task<T> ResultAsync(Call call) {
+        T result{};
+        if (!co_await ExchangeAsync(std::move(call), MutableRef::To(result))) result = T{};
+        co_return result;
+    }
+
+    std::shared_ptr<State> _state;
+};
+
+}  // namespace onvif
