@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QImage>
+#include <memory>
+
+class Picture;
+
+/// Converts and scales pictures to BGRA, reusing its scaler and its bitmaps. For one thread at a time.
+class BgraVideoRenderer {
+public:
+    enum class Quality { Fast, Best };
+
+    explicit BgraVideoRenderer(Quality quality);
+    ~BgraVideoRenderer();
+
+    /// The result is the caller's own: its memory is used again only when the last copy of it is gone.
+    QImage ToBGRA(const Picture& picture, QSize size);
+
+private:
+    struct Scaler;
+    void EnsureScaler(const Picture& picture, QSize size);
+
+    Quality _quality;
+    std::unique_ptr<Scaler> _scaler;
+};
