@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/DigestAuthenticationHeader.h"
+#include "streaming/rtsp/RTSPOptions.h"
+
+class DecoderLog;
+struct RTSPResponse;
+
+enum class AuthenticationMethod { None = 0, Basic = 1, Digest = 2 };
+
+/// Answers the challenges of a camera's RTSP server and of the HTTP server in front of its tunnel. What it has learnt
+/// outlasts reconnections.
+class RTSPAuthenticator {
+public:
+    enum class Layer { RTSP, HTTP };
+
+    /// Both must outlive the authenticator.
+    RTSPAuthenticator(const RTSPOptions& options, DecoderLog& log) : _options(options), _log(log) {}
+
+    /// The "Authorization" line of a request with its line end; empty while none has been asked for.
+    QString AuthorizationLine(Layer layer, const QString& sMethod);
+
+    /// Takes the challenge of a 401 answer. False from the fourth refusal in a row on: cameras lock accounts.
+    bool HandleAuthorizationResponse(const RTSPResponse& response);
+    /// The credentials have been accepted.
+    void ResetCount() { _iAuthenticationCount = 0; }
+
+private:
+    struct Challenge {
+        AuthenticationMethod method = AuthenticationMethod::None;
+        DigestAuthenticationHeader digest;
+    };
+
+    static Challenge Choose(const RTSPResponse& response);
+    Challenge& ChallengeOf(Layer layer) { return layer == Layer::HTTP ? _http : _rtsp; }
+
+    const RTSPOptions& _options;
+    DecoderLog& _log;
+    Challenge _rtsp;
+    Challenge _http;
+    std::uint32_t _nc = 0;
+    int _iAuthenticationCount = 0;
+};

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <array>
+
+#include "platform/Async.h"
+#include "streaming/rtsp/RTSPAuthenticator.h"
+#include "streaming/rtsp/RTSPConnection.h"
+
+class MediaPipeline;
+class StatePublisher;
+
+/// Keeps one camera's stream coming, on the stream's thread: it makes one connection after another (a "run" each),
+/// watches for silence, and ends every session properly.
+class RTSPClient final : private RTSPConnection::Listener {
+public:
+    /// Starts the first run. The references must outlive the client.
+    RTSPClient(RTSPOptions options, DecoderLog& log, MediaPipeline& pipeline, StatePublisher& publisher);
+    ~RTSPClient() override;
+
+    /// Ends the session and closes every socket. It must have finished before the client is destroyed.
+    Task<> StopAsync();
+
+    /// Copies the connection's figures into the state.
+    void CollectStatistics();
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    void RequestRun();
+    Task<> InstantiateDataReceivingSocketAsync(int iSocketID, CancelToken superseded);
+    Task<> CloseAsync();
+    void EndRun();
+    void FailRun(const std::exception& ex);
+    void ProbeAfterTimeout();
+    void ConnectionSockeWatchTimer_Tick();
+    TransportStatistics Statistics() const;
+
+    // RTSPConnection::Listener
+    void OnConnected(const QString& sIPAddress) override;
+    void OnConnectFailed(const Error& error) override;
+    void OnDisconnected() override;
+    void OnRestartNeeded() override { RequestRun(); }
+    void OnAuthenticationFailed() override;
+    void OnDescribed(const MediaDescription& description) override;
+    void OnPacket(PackeType pt, std::span<const std::uint8_t> abPacket, Clock::time_point arrival) override;
+    bool IsCongested() const override;
+
+    RTSPOptions _options;
+    DecoderLog& _log;
+    MediaPipeline& _pipeline;
+    StatePublisher& _publisher;
+    RTSPAuthenticator _authenticator;
+
+    std::unique_ptr<RTSPConnection> _connection;
+    std::array<std::unique_ptr<QTcpSocket>, 2> _probes;
+    AsyncLock _alClose;  // held while a connection is closed and the next one prepared
+    CancelToken _run;
+    int _iCurrentSocketID = 0;
+    bool _bRunActive = false;
+    bool _bGivenUp = false;
+    Clock::time_point _dtRunStart;
+    std::optional<Clock::time_point> _dtLastInitTime;  // when the last run ended
+    std::uint64_t _uiRTPRTCPPacketCount = 0;           // over all runs
+
+    QTimer _dtimerSocketWatch;
+    QTimer _retryTimer;
+    QTimer _disconnectedTimer;
+};

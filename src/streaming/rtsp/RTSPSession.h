@@ -1,0 +1,93 @@
+#pragma once
+
+#include <chrono>
+
+#include <QTimer>
+
+#include "streaming/rtp/PackeType.h"
+#include "streaming/rtsp/RTSPOptions.h"
+
+class DecoderLog;
+class RTSPAuthenticator;
+struct MediaDescription;
+struct RTSPResponse;
+
+/// The RTSP dialogue of one connection: DESCRIBE, SETUP and PLAY, keep-alive and TEARDOWN. It is given answers and
+/// gives requests; the sockets are its listener's.
+class RTSPSession {
+public:
+    using TimePoint = std::chrono::steady_clock::time_point;
+
+    /// No call may destroy the session.
+    class Listener {
+    public:
+        virtual ~Listener() = default;
+        /// One whole request, encoded for the transport.
+        virtual void Write(const QByteArray& request) = 0;
+        /// The local port on which datagrams of that kind are expected.
+        virtual QString LocalPort(PackeType pt) const = 0;
+        virtual void OnDescribed(const MediaDescription& description) = 0;
+        /// The camera has named the interleaved channel of a kind of packet.
+        virtual void OnChannel(PackeType pt, int iChannel) = 0;
+        /// The camera has named the host from which its datagrams will come.
+        virtual void OnSource(const QString& sHost) = 0;
+        /// Only a new connection can help: it is to use what has been learnt.
+        virtual void OnRestartNeeded() = 0;
+        /// The camera keeps refusing the credentials.
+        virtual void OnAuthenticationFailed() = 0;
+    };
+
+    /// The arguments must outlive the session.
+    RTSPSession(RTSPOptions& options, RTSPAuthenticator& authenticator, DecoderLog& log, Listener& listener);
+
+    /// The opening requests of the tunnel's two legs. Each GET makes a new cookie for the POST that follows.
+    QByteArray GetHTTPGetRequest();
+    QByteArray GetHTTPPostRequest();
+
+    /// Sends the first DESCRIBE.
+    void Start();
+    /// Reacts to one answer. Never throws.
+    void ProcessRTSPResponse(const RTSPResponse& response);
+    /// To be called as packets arrive: sends OPTIONS when the session is about to expire.
+    void KeepAlive(TimePoint now);
+    /// Sends TEARDOWN if there is a session.
+    void Teardown();
+
+private:
+    void Classify(const RTSPResponse& response);
+    void OnOptionsAnswer(const RTSPResponse& response);
+    void OnUnauthorized(const RTSPResponse& response);
+    void OnDescription(const RTSPResponse& response);
+    void OnSetupAnswer(const RTSPResponse& response);
+    bool ReadGrantedPair(const QString& sTransport, int iCSeq);
+    void ReadSessionHeader(const QString& sValue);
+
+    void Describe(bool bRepeat);
+    QString TransportHeader(PackeType rtp, PackeType rtcp) const;
+    void SetUpAudio();
+    void Play();
+    void SendRTSPCommand(const QString& sMethod, const QString& sAddress, const QStringList& headers);
+    QString CreateCommandString(const QString& sCommand, const QString& sMethod);
+    QString SessionHeader() const { return "Session: " + _sSession; }
+    bool IsUDP() const { return _options.transportProtocol == TransportProtocol::UDP; }
+
+    RTSPOptions& _options;
+    RTSPAuthenticator& _authenticator;
+    DecoderLog& _log;
+    Listener& _listener;
+
+    QString _sguidRTSPxsessioncookie;
+    std::int64_t _icSeq = 0;  // of the next request
+    std::int64_t _iVideoSetupSeq = -1;
+    std::int64_t _iAudioSetupSeq = -1;
+    QString _sMethodLast;
+    bool _bRepeatedAfter551 = false;
+
+    QString _sPlayPath;
+    QString _sAudioControlURL;
+    QTimer _playTimer;
+
+    QString _sSession;
+    std::chrono::seconds _sessionTimeout;
+    TimePoint _dtSessionRefresh;
+};

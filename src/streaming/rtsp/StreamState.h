@@ -1,0 +1,72 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <optional>
+
+#include "codec/ParameterSets.h"
+#include "streaming/MediaOutput.h"
+#include "streaming/rtp/RTPStatistics.h"
+#include "streaming/rtsp/MediaDescription.h"
+#include "streaming/rtsp/TransportStatistics.h"
+
+/// What an RTSP stream's thread knows, as a plain value of which the UI thread gets copies.
+struct StreamState {
+    using TimePoint = std::chrono::steady_clock::time_point;
+
+    std::optional<bool> bVideoPlayStarted;
+    QString sVideoFailureInformation;
+    /// No picture has come yet, or the last one could not be decoded.
+    bool bShowStatus = true;
+
+    /// The number of the current connection, from 1.
+    int iCurrentSocketID = 0;
+    QString sIPAddress;
+    TimePoint RTSPStartTime;
+    TimePoint VideoStartDateTime;
+
+    /// The latest one; it stays until the next connection has brought its own.
+    MediaDescription description;
+    VideoEncoding videoEncoding = VideoEncoding::H264;
+    ParameterSets parameterSets;
+    PictureSize size;
+    QByteArray abJPEG;
+
+    // These are brought up to date twice a second, the others at once.
+    TransportStatistics transport;
+    RTPStatistics rtp;
+    MediaOutput::Summary output;
+    /// The recorder's audio queue, for the log.
+    QString sAudioSampleSummary;
+
+    std::chrono::duration<double> HandshakeTime() const { return VideoStartDateTime - RTSPStartTime; }
+};
+
+/// Carries the state from the stream's thread to the UI thread. Of the copies not yet taken only the newest is kept.
+class StatePublisher {
+public:
+    /// `onNews` is called on the stream's thread when there is a copy to take and there was none.
+    explicit StatePublisher(std::function<void()> onNews) : _onNews(std::move(onNews)) {}
+
+    /// For the stream's thread, which calls `Publish` after changing it.
+    StreamState& State() { return _state; }
+
+    void Publish() {
+        std::unique_lock lock(_mutex);
+        const bool bWaiting = std::exchange(_published, _state).has_value();
+        lock.unlock();
+        if (!bWaiting) _onNews();
+    }
+
+    std::optional<StreamState> Take() {
+        const std::lock_guard lock(_mutex);
+        return std::exchange(_published, std::nullopt);
+    }
+
+private:
+    const std::function<void()> _onNews;
+    StreamState _state;
+    std::mutex _mutex;
+    std::optional<StreamState> _published;
+};
