@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QByteArray>
+#include <optional>
+
+#include "cameras/discovery/DiscoveredDevice.h"
+
+/// A WS-Discovery Probe for ONVIF network video transmitters, with a fresh message identifier.
+QByteArray MakeProbeMessage();
+
+/// The WS-Discovery Resolve that follows every Probe; always the same bytes.
+QByteArray MakeResolveMessage();
+
+/// The camera that a datagram announces: an ONVIF probe or resolve match, or the phone-camera app's JSON.
+/// Nothing for other devices, for answers without an address and for anything unreadable.
+std::optional<DiscoveredDevice> ParseDiscoveryAnswer(const QByteArray& datagram);

@@ -1,0 +1,33 @@
+#pragma once
+
+// Where a camera's still picture can be fetched. Failures are logged or reported, not thrown.
+
+#include <memory>
+
+#include <QDateTime>
+#include <QUrl>
+
+#include "platform/Task.h"
+
+class NVTInfo;
+class ONVIFDevice;
+
+namespace IPCameraUtility {
+
+/// The snapshot address for the camera's kind (its stream, for the MJPEG kinds); empty when it has none.
+Task<QUrl> GetCameraSnapshotURL(std::shared_ptr<const NVTInfo> nvtInfo);
+
+}  // namespace IPCameraUtility
+
+namespace IPSecurity {
+
+/// The snapshot address of a profile as the device reports it, uncorrected: from the Media 2 service, else from the
+/// Media service. Empty when there is none.
+Task<QString> GetSnapshotURLAsync(std::shared_ptr<const ONVIFDevice> onvifD, QString sProfileToken, QString sUserName,
+                                  QString sPassword);
+
+/// The same from the Media service alone. Nothing is asked unless the token is that of a Media profile.
+Task<QString> GetSnapshotURIfromMediaService(std::shared_ptr<const ONVIFDevice> onvifD, QString sProfileToken,
+                                             QString sUserName, QString sPassword, QDateTime dtONVIFDevicetime);
+
+}  // namespace IPSecurity
