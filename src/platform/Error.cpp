@@ -22,12 +22,18 @@ ErrorKind KindOfErrno(int iErrno) {
         case EPERM:
         case EROFS: return ErrorKind::Denied;
         case ENOSPC:
+        case EFBIG:
         case EDQUOT: return ErrorKind::DiskFull;
         case EBUSY:
+        case ETXTBSY:
         case EAGAIN:
         case EADDRINUSE: return ErrorKind::Busy;
         case EINVAL:
         case ENAMETOOLONG: return ErrorKind::InvalidArgument;
+        case EIO:
+        case EISDIR:
+        case ENODEV:
+        case ESTALE: return ErrorKind::IO;
         default: return ErrorKind::Other;
     }
 }
@@ -69,6 +75,8 @@ QString ToString(ErrorKind kind) {
         case ErrorKind::InvalidArgument: return "InvalidArgument";
         case ErrorKind::InvalidData: return "InvalidData";
         case ErrorKind::Unsupported: return "Unsupported";
+        case ErrorKind::EndOfStream: return "EndOfStream";
+        case ErrorKind::IO: return "IO";
     }
     return "Other";
 }

@@ -24,6 +24,8 @@ enum class ErrorKind {
     InvalidArgument,
     InvalidData,  ///< A file or an answer is malformed.
     Unsupported,
+    EndOfStream,
+    IO,  ///< A drive or a device failed.
 };
 
 /// The one exception base of the program.

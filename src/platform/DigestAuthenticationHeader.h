@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+/// A Digest challenge (RFC 2617) and the answer to it, always with plain MD5. An absent parameter is empty.
+struct DigestAuthenticationHeader {
+    QString realm{};
+    QString domain{};
+    QString nonce{};
+    QString opaque{};
+    QString stale{};
+    QString algorithm{};
+    QString qop{};
+
+    /// Reads the parameters out of a WWW-Authenticate value.
+    static DigestAuthenticationHeader Parse(const QString& sChallenge);
+    /// The value of one parameter, without its quotes; empty when it is absent.
+    static QString Parameter(const QString& sChallenge, const QString& sName);
+
+    /// Seven lines, one for each parameter.
+    QString ToString() const;
+
+    /// Whether the server accepts what `Answer` gives: MD5, and "auth" or no quality of protection.
+    bool IsAnswerable() const;
+
+    /// What follows "Authorization: Digest " in a request whose request line names `sUri`. Only a test gives the
+    /// client nonce. Throws when the challenge does not offer "auth", or a value holds a line break.
+    QString Answer(const QString& sUserName, const QString& sPassword, std::uint32_t nc, const QString& sUri,
+                   const QString& sMethod, QString sCnonce = {}) const;
+    /// The "response" parameter alone, in lower case.
+    QString Response(const QString& sUserName, const QString& sPassword, std::uint32_t nc, const QString& sUri,
+                     const QString& sMethod, const QString& sCnonce) const;
+
+    /// A parameter value in quotes, with quotes and backslashes escaped. Throws when it holds a line break.
+    static QString Quoted(QString sValue);
+    /// The nonce count as eight hexadecimal digits.
+    static QString NonceCount(std::uint32_t nc);
+};

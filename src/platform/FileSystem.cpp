@@ -1,0 +1,151 @@
+#include "platform/FileSystem.h"
+
+#include "platform/Error.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QScopeGuard>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+/// Runs a system call until no signal interrupts it, and throws when it fails.
+template <class Call>
+auto Checked(const char* sAction, const QString& sPath, Call call,
+             std::source_location where = std::source_location::current()) {
+    for (;;) {
+        if (const auto result = call(); result >= 0) {
+            return result;
+        }
+        if (const int iErrno = errno; iErrno != EINTR) {
+            throw Error::FromErrno(iErrno, QString("Cannot %1 %2").arg(QLatin1String(sAction), sPath), where);
+        }
+    }
+}
+
+QByteArray Native(const QString& sPath) {
+    return QFile::encodeName(sPath);
+}
+
+unsigned ModeOf(FileSystem::Access access) {
+    return access == FileSystem::Access::Private ? 0600 : 0666;
+}
+
+void WriteAll(const FileDescriptor& file, const QString& sPath, QByteArrayView content) {
+    while (!content.isEmpty()) {
+        content = content.sliced(Checked("write", sPath, [&] {
+            return ::write(file.Get(), content.data(), static_cast<std::size_t>(content.size()));
+        }));
+    }
+}
+
+}  // namespace
+
+QString FileSystem::Child(const QString& sFolder, const QString& sName) {
+    if (sFolder.isEmpty()) {
+        throw Error(ErrorKind::InvalidArgument, "No folder is given for " + sName);
+    }
+    if (sName.isEmpty() || sName == "." || sName.contains('/') || sName.contains("..") || sName.contains(u'\0')) {
+        throw Error(ErrorKind::InvalidArgument, "Not a valid file name: " + sName);
+    }
+    return sFolder.endsWith('/') ? sFolder + sName : sFolder + '/' + sName;
+}
+
+QByteArray FileSystem::ReadFile(const QString& sPath, qsizetype maxSize) {
+    const FileDescriptor file(sPath, O_RDONLY);
+    QByteArray content;
+    char block[16 * 1024];
+    while (const auto count = Checked("read", sPath, [&] { return ::read(file.Get(), block, sizeof block); })) {
+        if (count > maxSize - content.size()) {
+            throw Error(ErrorKind::InvalidData, "The file is too large: " + sPath);
+        }
+        content.append(block, count);
+    }
+    return content;
+}
+
+void FileSystem::ReplaceFile(const QString& sPath, QByteArrayView content, Access access) {
+    // Behind a symbolic link, it is the link's target that the user wants replaced.
+    const QFileInfo info(sPath);
+    const QString sTarget = info.isSymLink() && info.exists() ? info.canonicalFilePath() : sPath;
+    const QString sTemporary =
+        QFileInfo(sTarget).path() + "/." + QString::number(QRandomGenerator::system()->generate64(), 16) + ".tmp";
+
+    const FileDescriptor file(sTemporary, O_WRONLY | O_CREAT | O_EXCL, ModeOf(access));
+    auto cleanUp = qScopeGuard([&] { ::unlink(Native(sTemporary).constData()); });
+    WriteAll(file, sPath, content);
+    Checked("write", sPath, [&] { return ::fdatasync(file.Get()); });
+    Rename(sTemporary, sTarget);
+    cleanUp.dismiss();
+}
+
+void FileSystem::CreateFile(const QString& sPath, Access access) {
+    const FileDescriptor file(sPath, O_WRONLY | O_CREAT | O_TRUNC, ModeOf(access));
+}
+
+void FileSystem::CreateFolder(const QString& sPath) {
+    Checked("create", sPath, [&] { return ::mkdir(Native(sPath).constData(), 0777) == 0 || errno == EEXIST ? 0 : -1; });
+    RequireFolder(sPath);
+}
+
+void FileSystem::RequireFolder(const QString& sPath) {
+    Checked("open", sPath, [&] { return ::access(Native(sPath + "/.").constData(), X_OK); });
+}
+
+bool FileSystem::RemoveFile(const QString& sPath) {
+    return Checked("delete", sPath,
+                   [&] { return ::unlink(Native(sPath).constData()) == 0 ? 1 : (errno == ENOENT ? 0 : -1); }) == 1;
+}
+
+void FileSystem::Rename(const QString& sFrom, const QString& sTo) {
+    Checked("replace", sTo, [&] { return ::rename(Native(sFrom).constData(), Native(sTo).constData()); });
+}
+
+QString FileSystem::SetAside(const QString& sPath) {
+    QString sAside = sPath + ".damaged";
+    for (int i = 2; QFileInfo::exists(sAside); ++i) {
+        sAside = sPath + ".damaged" + QString::number(i);
+    }
+    Rename(sPath, sAside);
+    return sAside;
+}
+
+std::optional<std::uint64_t> FileSystem::FreeSpace(const QString& sPath) {
+    struct statvfs drive{};
+    // Some network file systems answer with zeros throughout.
+    if (::statvfs(Native(sPath).constData(), &drive) != 0 || drive.f_blocks == 0) {
+        return std::nullopt;
+    }
+    return std::uint64_t{drive.f_bavail} * drive.f_frsize;
+}
+
+FileDescriptor::FileDescriptor(const QString& sPath, int iFlags, unsigned mode)
+    : _descriptor(Checked("open", sPath, [&] { return ::open(Native(sPath).constData(), iFlags | O_CLOEXEC, mode); })) {
+}
+
+FileDescriptor::~FileDescriptor() {
+    ::close(_descriptor);
+}
+
+FileLock::FileLock(const QString& sPath) : _file(sPath, O_RDWR | O_CREAT) {
+    // flock cannot wait with a time limit, and a stopped process must not freeze this one.
+    const QDeadlineTimer deadline(10s);
+    while (::flock(_file.Get(), LOCK_EX | LOCK_NB) != 0) {
+        if (const int iErrno = errno; (iErrno != EWOULDBLOCK && iErrno != EINTR) || deadline.hasExpired()) {
+            throw Error::FromErrno(iErrno, "Cannot lock " + sPath);
+        }
+        std::this_thread::sleep_for(1ms);
+    }
+}

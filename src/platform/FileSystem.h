@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+/// Blocking file operations that throw an `Error` of the fitting kind. core/Files.h runs them on a worker.
+namespace FileSystem {
+
+/// Who may read a file that is written.
+enum class Access {
+    Private,  ///< only this user
+    Shared,   ///< whoever the user's umask allows: pictures, recordings
+};
+
+/// The path of an entry of `sFolder`. Throws for an empty folder or name, or a name that holds "/" or "..".
+QString Child(const QString& sFolder, const QString& sName);
+
+/// The whole content. Throws when it is larger than `maxSize`.
+QByteArray ReadFile(const QString& sPath, qsizetype maxSize = qsizetype{1} << 30);
+
+/// Creates or replaces the file in one step: readers, and a start after a crash, find the old or the new content.
+void ReplaceFile(const QString& sPath, QByteArrayView content, Access access = Access::Private);
+
+/// Creates an empty file, or empties the one that is there.
+void CreateFile(const QString& sPath, Access access = Access::Shared);
+
+/// Opens or creates the folder; its parent must exist.
+void CreateFolder(const QString& sPath);
+
+/// Throws unless the path is a folder that can be entered.
+void RequireFolder(const QString& sPath);
+
+/// Deletes the file; false when there was none.
+bool RemoveFile(const QString& sPath);
+
+/// Moves a file within its file system, replacing the target.
+void Rename(const QString& sFrom, const QString& sTo);
+
+/// Renames a damaged file, so that it is not overwritten, and gives its new path.
+QString SetAside(const QString& sPath);
+
+/// The bytes this user can still write to the drive of `sPath`, or nothing when that cannot be told.
+std::optional<std::uint64_t> FreeSpace(const QString& sPath);
+
+}  // namespace FileSystem
+
+/// An open file descriptor, closed with this object.
+class FileDescriptor {
+public:
+    /// Opens as open(2) does, or throws.
+    FileDescriptor(const QString& sPath, int iFlags, unsigned mode = 0600);
+    ~FileDescriptor();
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+    int Get() const { return _descriptor; }
+
+private:
+    int _descriptor;
+};
+
+/// Excludes other threads and processes that lock the same path, until it is destroyed or its process dies.
+class FileLock {
+public:
+    /// Waits for the lock; throws `ErrorKind::Busy` when that takes more than ten seconds.
+    explicit FileLock(const QString& sPath);
+
+private:
+    FileDescriptor _file;
+};

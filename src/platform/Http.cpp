@@ -1,0 +1,184 @@
+#include "platform/Http.h"
+
+#include <QRegularExpression>
+#include <QStringDecoder>
+
+#include "platform/DigestAuthenticationHeader.h"
+#include "platform/TcpConnection.h"
+
+namespace {
+
+[[noreturn]] void ThrowEndedEarly(std::source_location where = std::source_location::current()) {
+    throw Error(ErrorKind::Reset, "The connection was closed before the response was complete.", nullptr, where);
+}
+
+void RemoveHeader(HttpHeaders& headers, QByteArrayView name) {
+    std::erase_if(headers, [&](const auto& header) { return header.first.compare(name, Qt::CaseInsensitive) == 0; });
+}
+
+/// One request and the head of its answer, on a new connection.
+Task<std::shared_ptr<HttpBodyStream>> ExchangeAsync(HttpRequest request, QByteArray authorization,
+                                                    QDeadlineTimer deadline) {
+    if (!authorization.isEmpty()) {
+        RemoveHeader(request.headers, "Authorization");
+        request.headers.emplace_back("Authorization", authorization);
+    }
+    const QByteArray message = Http::FormatRequest(request.method, request.url, request.headers, request.body);
+    const bool bTls = request.url.scheme() == "https";
+
+    auto connection = std::make_unique<TcpConnection>(request.cancel);
+    co_await connection->ConnectAsync(request.url.host(), static_cast<quint16>(request.url.port(bTls ? 443 : 80)),
+                                      deadline, bTls ? TcpConnection::Security::Tls : TcpConnection::Security::None);
+    connection->Write(message);
+
+    QByteArray received;
+    for (;;) {
+        while (auto head = HttpResponseHead::Take(received)) {
+            if (head->iStatus < 200) continue;  // an interim answer
+            head->url = request.url;
+            co_return std::make_shared<HttpBodyStream>(std::move(connection), std::move(*head), received, request);
+        }
+        const QByteArray more = co_await connection->ReadAsync(deadline);
+        if (more.isEmpty()) ThrowEndedEarly();
+        received += more;
+    }
+}
+
+/// The Authorization value for the best challenge that can be met; empty when there is none.
+QByteArray AnswerChallenge(const HttpRequest& request, const HttpResponseHead& head) {
+    const auto& [sUserName, sPassword, bBasicUpFront] = request.credentials;
+    QByteArray basic;
+    for (const auto& [sScheme, sParameter] : head.Challenges()) {
+        if (sScheme.toLower() == "basic") basic = Http::BasicAuthorization(sUserName, sPassword);
+        if (sScheme.toLower() != "digest") continue;
+
+        // Newer cameras offer SHA-256 first and MD5 after it.
+        const auto digest = DigestAuthenticationHeader::Parse(sParameter);
+        if (!digest.IsAnswerable()) continue;
+        return "Digest " +
+               digest.Answer(sUserName, sPassword, 1, Http::RequestTarget(request.url), request.method).toUtf8();
+    }
+    return basic;
+}
+
+Task<std::shared_ptr<HttpBodyStream>> AuthenticatedExchangeAsync(HttpRequest request, QDeadlineTimer deadline) {
+    const auto& [sUserName, sPassword, bBasicUpFront] = request.credentials;
+    const bool bHasCredentials = !sUserName.isEmpty();
+    const auto upFront =
+        bHasCredentials && bBasicUpFront ? Http::BasicAuthorization(sUserName, sPassword) : QByteArray();
+
+    auto stream = co_await ExchangeAsync(request, upFront, deadline);
+    if (bHasCredentials && stream->Head().iStatus == 401) {
+        if (const QByteArray answer = AnswerChallenge(request, stream->Head());
+            !answer.isEmpty() && answer != upFront) {
+            stream.reset();  // some cameras serve one connection at a time
+            stream = co_await ExchangeAsync(request, answer, deadline);
+        }
+    }
+    co_return stream;
+}
+
+/// The request that the answer redirects to, if it does so and that is safe.
+std::optional<HttpRequest> Redirected(HttpRequest request, const HttpResponseHead& head) {
+    const bool bKeepsMethod = head.iStatus == 307 || head.iStatus == 308;
+    const QByteArray location = head.Header("Location");
+    if ((!bKeepsMethod && (head.iStatus < 301 || head.iStatus > 303)) || location.isEmpty()) return std::nullopt;
+
+    const QUrl target = request.url.resolved(QUrl::fromEncoded(location));
+    const bool bLeavesTls = request.url.scheme() == "https" && target.scheme() != "https";
+    if (request.iMaxRedirects-- <= 0 || !Http::IsWebAddress(target) || bLeavesTls) return std::nullopt;
+
+    if (!bKeepsMethod && request.method != "HEAD") {
+        request.method = "GET";
+        request.body.clear();
+        RemoveHeader(request.headers, "Content-Type");
+    }
+    if (target.host() != request.url.host()) {
+        if (!request.body.isEmpty()) return std::nullopt;  // an ONVIF request has its credentials in the body
+        request.credentials = {};
+        RemoveHeader(request.headers, "Authorization");
+        RemoveHeader(request.headers, "Cookie");
+    }
+    request.url = target;
+    return request;
+}
+
+}  // namespace
+
+QString HttpResponse::Text() const {
+    static const QRegularExpression charset(R"(charset="?([\w-]+))", QRegularExpression::CaseInsensitiveOption);
+    const QByteArray name = charset.match(QString::fromLatin1(Header("Content-Type"))).captured(1).toLatin1();
+    const auto named = QStringConverter::encodingForName(name.constData()).value_or(QStringConverter::Utf8);
+    return QStringDecoder(QStringConverter::encodingForData(body).value_or(named)).decode(body);
+}
+
+HttpBodyStream::HttpBodyStream(std::unique_ptr<TcpConnection> connection, HttpResponseHead head, QByteArray received,
+                               const HttpRequest& request)
+    : _connection(std::move(connection)),
+      _head(std::move(head)),
+      _readTimeout(request.readTimeout),
+      _maxBodySize(request.maxBodySize),
+      _decoder(_head, request.method),
+      _received(std::move(received)) {}
+
+HttpBodyStream::~HttpBodyStream() = default;
+
+Task<QByteArray> HttpBodyStream::ReadAsync(qsizetype maxSize) {
+    return ReadUntilAsync(maxSize, QDeadlineTimer(_readTimeout));
+}
+
+Task<QByteArray> HttpBodyStream::ReadToEndAsync(std::chrono::milliseconds timeout) {
+    const auto self = shared_from_this();
+    const QDeadlineTimer deadline(timeout);
+    QByteArray body;
+    for (;;) {
+        const QByteArray more = co_await ReadUntilAsync(_maxBodySize + 1, deadline);
+        if (more.isEmpty()) co_return body;
+        if (more.size() > _maxBodySize - body.size()) throw Error(ErrorKind::InvalidData, "The response is too large.");
+        body += more;
+    }
+}
+
+void HttpBodyStream::Close() {
+    _connection->Close();
+}
+
+Task<QByteArray> HttpBodyStream::ReadUntilAsync(qsizetype maxSize, QDeadlineTimer deadline) {
+    const auto self = shared_from_this();
+    _connection->ThrowIfEnded();
+    for (;;) {
+        QByteArray body = _decoder.Take(_received, maxSize);
+        if (!body.isEmpty() || _decoder.IsComplete() || maxSize <= 0) co_return body;
+
+        const QByteArray more = co_await _connection->ReadAsync(deadline);
+        if (more.isEmpty()) {
+            if (!_decoder.MayEnd()) ThrowEndedEarly();
+            co_return more;
+        }
+        _received += more;
+    }
+}
+
+bool Http::IsWebAddress(const QUrl& url) {
+    return url.isValid() && !url.host().isEmpty() && (url.scheme() == "http" || url.scheme() == "https");
+}
+
+Task<HttpResponse> Http::SendAsync(HttpRequest request) {
+    const QDeadlineTimer deadline(request.timeout);
+    const auto stream = co_await OpenAsync(std::move(request));
+    const QByteArray body = co_await stream->ReadToEndAsync(std::chrono::milliseconds(deadline.remainingTime()));
+    co_return HttpResponse{stream->Head(), body};
+}
+
+Task<std::shared_ptr<HttpBodyStream>> Http::OpenAsync(HttpRequest request) {
+    if (!IsWebAddress(request.url)) {
+        throw Error(ErrorKind::InvalidArgument, "The address is not a valid http or https address.");
+    }
+    const QDeadlineTimer deadline(request.timeout);
+    for (;;) {
+        auto stream = co_await AuthenticatedExchangeAsync(request, deadline);
+        auto next = Redirected(request, stream->Head());
+        if (!next) co_return stream;
+        request = std::move(*next);
+    }
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+// The program's one HTTP client, for any thread with an event loop.
+//
+// It is not QNetworkAccessManager because cameras need what that cannot do: a request carries only the headers it is
+// given (no User-Agent, Accept or Accept-Encoding), is never sent twice behind the caller's back, has a connection of
+// its own however many streams a recorder serves, and shares no cookies or credentials with any other.
+//
+// A status is never a failure: see `IsSuccess` and `EnsureSuccess`. Failures are `Error`s of these kinds:
+// `InvalidArgument` (not an http or https address), `HostNotFound`, `Refused`, `Unreachable`, `Tls`, `Reset`,
+// `TimedOut`, `Cancelled`, and `InvalidData` (not HTTP, or too large).
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+#include <QDeadlineTimer>
+
+#include "platform/Async.h"
+#include "platform/ByteSource.h"
+#include "platform/HttpMessage.h"
+
+class TcpConnection;
+
+/// Given to the request's own host, and to no other that it redirects to. A challenge is answered once, with Digest
+/// where that is offered.
+struct HttpCredentials {
+    QString sUserName;  ///< Empty means no credentials.
+    QString sPassword;
+    bool bBasicUpFront = false;  ///< Sends them as Basic before the server has asked.
+};
+
+struct HttpRequest {
+    QUrl url;  ///< Its user information is not used.
+    QByteArray method = "GET";
+    HttpHeaders headers;
+    QByteArray body;
+    HttpCredentials credentials;
+    /// For everything that `SendAsync` or `OpenAsync` does, challenges and redirects included.
+    std::chrono::milliseconds timeout = 100s;
+    /// For each later read of a stream.
+    std::chrono::milliseconds readTimeout = 100s;
+    /// For a body that is read whole.
+    qsizetype maxBodySize = 32 * 1024 * 1024;
+    /// A redirect that is not followed is the answer: one past this number, one from https to another scheme, and one
+    /// that would take the body to another host.
+    int iMaxRedirects = 10;
+    CancelToken cancel;
+};
+
+/// A whole answer.
+struct HttpResponse : HttpResponseHead {
+    QByteArray body;
+
+    /// The body in the character set that a byte-order mark or the content type names, else as UTF-8.
+    QString Text() const;
+};
+
+/// An answer whose body is still arriving. The server is held back while nobody reads. It stays on the thread that
+/// opened it; dropping it closes the connection.
+class HttpBodyStream final : public ByteSource, public std::enable_shared_from_this<HttpBodyStream> {
+public:
+    HttpBodyStream(std::unique_ptr<TcpConnection> connection, HttpResponseHead head, QByteArray received,
+                   const HttpRequest& request);
+    ~HttpBodyStream() override;
+
+    const HttpResponseHead& Head() const { return _head; }
+
+    /// The next bytes of the body; none at its end. A body that breaks off throws `Reset`.
+    Task<QByteArray> ReadAsync(qsizetype maxSize = 256 * 1024) override;
+    /// The rest of the body, within the request's `maxBodySize` and the given time.
+    Task<QByteArray> ReadToEndAsync(std::chrono::milliseconds timeout);
+    /// Closes the connection. A read that is waiting, and any later one, throws `Cancelled`.
+    void Close();
+
+private:
+    Task<QByteArray> ReadUntilAsync(qsizetype maxSize, QDeadlineTimer deadline);
+
+    const std::unique_ptr<TcpConnection> _connection;
+    const HttpResponseHead _head;
+    const std::chrono::milliseconds _readTimeout;
+    const qsizetype _maxBodySize;
+    HttpBodyDecoder _decoder;
+    QByteArray _received;
+};
+
+namespace Http {
+
+/// Whether this client can fetch the address: http or https, with a host.
+bool IsWebAddress(const QUrl& url);
+
+/// Sends the request and reads the whole answer.
+Task<HttpResponse> SendAsync(HttpRequest request);
+
+/// Sends the request and ends as soon as the answer's headers are in.
+Task<std::shared_ptr<HttpBodyStream>> OpenAsync(HttpRequest request);
+
+}  // namespace Http
