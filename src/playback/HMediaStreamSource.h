@@ -3,6 +3,7 @@
 #include <QUrl>
 #include <functional>
 
+#include "core/QueueLimitSize.h"
 #include "playback/EncodingProperties.h"
 #include "playback/VideoSampleQueue.h"
 
@@ -104,7 +105,7 @@ private:
     std::chrono::milliseconds _tsPreVideo{};
     std::chrono::milliseconds _tsActual{};
     Clock::time_point _lastVideoSampleReport = Clock::now();
-    std::deque<int> _qlsVideoIntervalMS;
+    QueueLimitSize<int> _qlsVideoIntervalMS{100};
     QString _sDebug;
     int _iNonIDRCountBeforeFirstIDR = 0;
     int _iSkippedAudioPacketsCount = 0;

@@ -59,6 +59,7 @@ public:
         QString sAudioDebugInfo;
         QString sVideoPlaybackState;  ///< empty without a player
         QString sVideoPlaybackRate;   ///< empty without a player
+        QString sAudioPlaybackState;  ///< empty without a player
         int iDroppedAudioPacketsCount = 0;
         std::map<int, int> dictFrameRenderingWaitingCount;
     };
@@ -83,6 +84,9 @@ public:
 
     /// One whole H.264 or H.265 picture, for the player or the software path.
     void QueueVideo(const VideoSample& sample);
+    /// How many pictures wait for a player that is playing. A paused or disposed one counts as none: it must not hold
+    /// up the stream, which may be being recorded.
+    int QueuedVideoCount() const;
     void QueueAudio(const Sample& sample);
     /// Returns at once; the picture is decoded and shown on another thread.
     void RenderJPEGAsync(QByteArray abJPEG);
@@ -99,6 +103,7 @@ public:
 private:
     void CreateSources();
     void SetupMediaElementVideoOnly();
+    void StartSoftwarePlayer(const ParameterSets& sets);
     std::optional<AudioEncodingProperties> GetAudioDescriptor() const;
     void OnAbnormalMediaStreamClose(int iSourceID);
     void WatchDog();
@@ -110,7 +115,7 @@ private:
     const QString _sUri;
     QTimer _watchDog;
     AudioFormat _audioFormat;
-    std::optional<ParameterSets> _sets;  // once the players have been set up in this run
+    ParameterSets _sets;  // empty until the players have been set up in this run
     std::vector<VideoSample> _paramSamples;
     VideoSample _IDRSliceDataVideo;
     int _iDroppedAudioPacketsCount = 0;

@@ -1,0 +1,76 @@
+#include "playback/BgraVideoRenderer.h"
+
+#include "playback/FFmpeg.h"
+#include "playback/Picture.h"
+
+namespace {
+
+/// Everything that a scaler is made for.
+struct Conversion {
+    QSize from;
+    QSize to;
+    AVPixelFormat format = AV_PIX_FMT_NONE;
+    int iMatrix = SWS_CS_DEFAULT;
+    bool bFullRange = false;
+
+    bool operator==(const Conversion&) const = default;
+};
+
+Conversion Describe(const Picture& picture, QSize size) {
+    const AVFrame& frame = picture.Frame();
+    // Streams that do not name their colours follow the custom for their size.
+    const bool bHD709 = frame.colorspace == AVCOL_SPC_UNSPECIFIED && frame.height >= 720;
+    return {picture.Size(), size, static_cast<AVPixelFormat>(frame.format),
+            bHD709 ? SWS_CS_ITU709 : static_cast<int>(frame.colorspace), frame.color_range == AVCOL_RANGE_JPEG};
+}
+
+}  // namespace
+
+struct BgraVideoRenderer::Scaler {
+    Conversion conversion;
+    int iLineSize;
+    FFmpeg::Ptr<SwsContext> context;
+    FFmpeg::Ptr<AVBufferPool> bitmaps;
+};
+
+BgraVideoRenderer::BgraVideoRenderer(Quality quality) : _quality(quality) {}
+
+BgraVideoRenderer::~BgraVideoRenderer() = default;
+
+void BgraVideoRenderer::EnsureScaler(const Picture& picture, QSize size) {
+    const Conversion conversion = Describe(picture, size);
+    if (_scaler && _scaler->conversion == conversion) return;
+    _scaler.reset();
+
+    const int iFlags = _quality == Quality::Fast ? SWS_FAST_BILINEAR : SWS_BILINEAR;
+    auto context =
+        FFmpeg::Own(sws_getContext(conversion.from.width(), conversion.from.height(), conversion.format, size.width(),
+                                   size.height(), AV_PIX_FMT_RGB32, iFlags, nullptr, nullptr, nullptr),
+                    "Could not create FFmpeg scaling context.");
+    constexpr int kUnchanged = 1 << 16;
+    const int* coefficients = sws_getCoefficients(conversion.iMatrix);
+    sws_setColorspaceDetails(context.get(), coefficients, conversion.bFullRange, coefficients, 1, 0, kUnchanged,
+                             kUnchanged);
+
+    // The scaler writes whole blocks of pixels, also at the end of a line.
+    const int iLineSize = FFALIGN(size.width(), 32) * 4;
+    auto bitmaps = FFmpeg::Own(av_buffer_pool_init(std::size_t(iLineSize) * (size.height() + 1), nullptr),
+                               "Could not allocate a bitmap.");
+    _scaler.reset(new Scaler{conversion, iLineSize, std::move(context), std::move(bitmaps)});
+}
+
+QImage BgraVideoRenderer::ToBGRA(const Picture& picture, QSize size) {
+    EnsureScaler(picture, size);
+    auto bitmap = FFmpeg::Own(av_buffer_pool_get(_scaler->bitmaps.get()), "Could not allocate a bitmap.");
+    const std::array<std::uint8_t*, 4> planes{bitmap->data};
+    const std::array<int, 4> lineSizes{_scaler->iLineSize};
+
+    const AVFrame& frame = picture.Frame();
+    const int iResult =
+        sws_scale(_scaler->context.get(), frame.data, frame.linesize, 0, frame.height, planes.data(), lineSizes.data());
+    if (iResult <= 0) throw Error(ErrorKind::Other, QString("sws_scale failed. Result=%1").arg(iResult));
+
+    return QImage(
+        planes[0], size.width(), size.height(), lineSizes[0], QImage::Format_RGB32,
+        [](void* buffer) { FFmpeg::Free()(static_cast<AVBufferRef*>(buffer)); }, bitmap.release());
+}
