@@ -1,15 +1,12 @@
 #include "onvif/schema/StoredJson.h"
 
-#include <nlohmann/json.hpp>
-
+#include "core/Json.h"
 #include "onvif/schema/SimpleValue.h"
 #include "onvif/schema/XmlJson.h"
 #include "platform/Error.h"
 
 namespace onvif {
 namespace {
-
-using Json = nlohmann::ordered_json;
 
 constexpr int kMaxDepth = 100;
 

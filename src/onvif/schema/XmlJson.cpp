@@ -2,14 +2,11 @@
 
 #include <algorithm>
 
-#include <nlohmann/json.hpp>
-
+#include "core/Json.h"
 #include "onvif/schema/XmlParser.h"
 
 namespace onvif {
 namespace {
-
-using Json = nlohmann::ordered_json;
 
 constexpr int kMaxDepth = 64;
 constexpr const char* kTextKey = "#text";

@@ -9,9 +9,13 @@
 namespace onvif {
 namespace {
 
+// Far beyond any real answer. They bound the time that a hostile one can take from the UI thread.
 constexpr int kMaxDepth = 64;
 constexpr int kMaxNodes = 250'000;
 constexpr int kMaxPrefixes = 512;
+constexpr int kMaxNamesInElement = 512;
+constexpr int kMaxLengthWithPrefixes = 4096;
+
 constexpr int kMaxTagExcerpt = 80;
 
 struct Name {
@@ -37,6 +41,7 @@ struct Name {
 };
 
 void KeepMentionedPrefixes(XmlElement& element, const QString& sValue, const XmlScope& scope) {
+    if (sValue.size() > kMaxLengthWithPrefixes) return;
     const auto isNameCharacter = [](QChar c) { return c.isLetterOrNumber() || c == '_' || c == '-' || c == '.'; };
     for (qsizetype iColon = sValue.indexOf(':'); iColon >= 0; iColon = sValue.indexOf(':', iColon + 1)) {
         qsizetype iStart = iColon;
@@ -66,12 +71,21 @@ public:
                 element.children.push_back(Build(child, scope, iDepth + 1));
         }
         KeepMentionedPrefixes(element, element.sText, scope);
+        LimitNames(element);
         return element;
     }
 
 private:
     void Count() {
         if (++_iNodes > kMaxNodes) throw XmlError("The document has too many elements and attributes.");
+    }
+
+    static void LimitNames(const XmlElement& element) {
+        if (element.children.size() + element.attributes.size() <= kMaxNamesInElement) return;
+        QSet<QString> names;
+        for (const XmlElement& child : element.children) names.insert(QualifiedName(child.sPrefix, child.sName));
+        if (names.size() + element.attributes.size() > kMaxNamesInElement)
+            throw XmlError("An element has too many different members.");
     }
 
     void ReadDeclarations(pugi::xml_node node, XmlScope& scope) {
@@ -115,7 +129,7 @@ XmlError SyntaxError(const pugi::xml_parse_result& result, const QByteArray& utf
 }  // namespace
 
 XmlElement ParseXml(const QString& sXml) {
-    // Some devices send their whole buffer, padded with zeros.
+    // What follows a zero is left over in the sender's buffer.
     const QByteArray utf8 = sXml.left(sXml.indexOf(QChar(0))).toUtf8();
     const auto isForbidden = [](unsigned char c) { return c < 0x20 && c != '\t' && c != '\n' && c != '\r'; };
     if (std::ranges::any_of(utf8, isForbidden)) throw XmlError("A control character is not allowed in XML.");

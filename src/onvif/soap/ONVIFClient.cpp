@@ -1,0 +1,130 @@
+#include "onvif/soap/ONVIFClient.h"
+
+#include "core/Reports.h"
+#include "onvif/soap/SoapAnswer.h"
+#include "onvif/soap/SoapEnvelope.h"
+#include "platform/Http.h"
+
+namespace onvif {
+namespace {
+
+/// Every kind that the HTTP client names is the doing of the network, the address or the device.
+void NoteTransportFailure(const QString& sReport, const std::exception& ex) {
+    if (KindOf(ex) == ErrorKind::Other)
+        Utility::LogMessageJsonExAsynch(sReport, ex);
+    else
+        PCLUtility::AddLogEx(ex);
+}
+
+/// The answer's body whatever its status, since a SOAP fault comes with 400 or 500. Nothing when none arrived.
+Task<std::optional<QString>> PostAsync(QString sAddress, QString sAction, QByteArray envelope) {
+    const HttpRequest request{
+        .url = QUrl(sAddress),
+        .method = "POST",
+        .headers = {{"SOAPAction", sAction.toUtf8()}, {"Content-Type", "application/soap+xml; charset=utf-8"}},
+        .body = std::move(envelope),
+        .timeout = Scaled(ONVIFClient::kTimeout),
+        .maxBodySize = ONVIFClient::kMaxAnswerBytes,
+    };
+    const QDeadlineTimer deadline(request.timeout);
+    std::shared_ptr<HttpBodyStream> stream;
+    try {
+        stream = co_await Http::OpenAsync(request);
+        QByteArray body = co_await stream->ReadToEndAsync(std::chrono::milliseconds(deadline.remainingTime()));
+        co_return HttpResponse{stream->Head(), std::move(body)}.Text();
+    } catch (const std::exception& ex) {
+        NoteTransportFailure(stream ? "Exception from await hrm.Content.ReadAsStringAsync():"
+                                    : "Exception from  await hc.PostAsync(_sServiceAddress, httpContent).",
+                             ex);
+    }
+    co_return std::nullopt;
+}
+
+}  // namespace
+
+struct ONVIFClient::State {
+    QLatin1String sNameSpace;
+    QString sServiceAddress;
+    QString sUserName;
+    QString sPassword;
+    std::chrono::milliseconds tsDeviceUTCDiff;
+    QString sONVIFCallError = "";
+
+    void LogError(const QString& sError) {
+        if (sONVIFCallError.isEmpty()) sONVIFCallError = sError;
+        PCLUtility::AddLog(sError);
+    }
+
+    void Note(const Trouble& trouble) {
+        if (trouble.failure && !trouble.sReport.isEmpty())
+            Utility::LogMessageJsonExAsynch(trouble.sReport, *trouble.failure);
+        else if (trouble.failure)
+            PCLUtility::AddLogEx(*trouble.failure);
+        for (const QString& sError : trouble.errorTexts) LogError(sError);
+    }
+
+    void NoteUnexpected(const std::exception& ex, const QString& sMethodName, const QString& sResponse) {
+        LogError("An error occurred. Please report this. Error: " + MessageOf(ex));
+        Utility::LogMessageJsonExAsynch("Exception from CallSOAPServiceONVIFResponse() for method " + sMethodName +
+                                            "Async" + NL + "Response: " + NL + sResponse.left(kMaxQuotedCharacters),
+                                        ex);
+    }
+};
+
+ONVIFClient::ONVIFClient(QLatin1String sNameSpace, const QString& sServiceAddress, const QString& sUserName,
+                         const QString& sPassword, const QDateTime& dtONVIFDeviceTime)
+    : _state(std::make_shared<State>(
+          State{sNameSpace, sServiceAddress, sUserName, sPassword,
+                std::chrono::milliseconds(QDateTime::currentDateTimeUtc().msecsTo(dtONVIFDeviceTime))})) {}
+
+QString ONVIFClient::sONVIFCallError() const {
+    return _state->sONVIFCallError;
+}
+
+ONVIFClient::Call ONVIFClient::Prepare(Operation operation, std::initializer_list<SoapParam> spList) const {
+    const QString sMethodName = operation.sName;
+    Call call{_state, operation};
+    _state->sONVIFCallError = "";
+    if (_state->sServiceAddress.isNull()) {
+        _state->LogError("Service address is null.");
+        Utility::LogMessageJsonAsync("Service address is null. sCallerName: " + sMethodName + "Async" + NL +
+                                     "Method name: " + sMethodName);
+        return call;
+    }
+
+    PCLUtility::AddLog("Sending ONVIF command " + sMethodName + NL + _state->sServiceAddress);
+    if (operation.sResultElement == QLatin1String("GetStreamUriResponse")) PCLUtility::AddLog(operation.sResultElement);
+    try {
+        const UsernameToken token{_state->sUserName, _state->sPassword,
+                                  QDateTime::currentDateTimeUtc().addMSecs(_state->tsDeviceUTCDiff.count())};
+        call.request = CreateSoapEnvelope(_state->sNameSpace, operation.sName, spList, token).toUtf8();
+    } catch (const std::exception& ex) {
+        _state->NoteUnexpected(ex, sMethodName, {});
+    }
+    return call;
+}
+
+Task<bool> ONVIFClient::ExchangeAsync(Call call, MutableRef result) {
+    if (call.request.isEmpty()) co_return false;
+    State& client = *call.client;
+    const std::optional<QString> sResponse = co_await PostAsync(
+        client.sServiceAddress, SoapAction(client.sNameSpace, call.operation.sName), std::move(call.request));
+    if (!sResponse) co_return false;
+    if (QStringView(*sResponse).trimmed().isEmpty()) {
+        PCLUtility::AddLog("Empty response.");
+        co_return false;
+    }
+
+    PCLUtility::AddLog(*sResponse);
+    try {
+        Trouble trouble;
+        const bool bRead = ReadAnswer(*sResponse, call.operation, result, trouble);
+        client.Note(trouble);
+        co_return bRead;
+    } catch (const std::exception& ex) {
+        client.NoteUnexpected(ex, call.operation.sName, *sResponse);
+    }
+    co_return false;
+}
+
+}  // namespace onvif

@@ -1,0 +1,64 @@
+#include "onvif/soap/SoapAnswer.h"
+
+#include "core/Text.h"
+#include "onvif/schema/XmlCodec.h"
+#include "onvif/soap/MalformedAnswer.h"
+
+namespace onvif {
+namespace {
+
+std::optional<XmlElement> ParseAnswer(QString& sResponse, const QString& sMethodName, Trouble& trouble) {
+    // Some cameras name an audio encoding that the schema lacks, and some leave a control character in a text.
+    sResponse.replace("Encoding>AMR</", "Encoding>AAC</").remove(QChar(0x06));
+    // Some send their whole buffer, padded with zeros.
+    while (sResponse.endsWith(QChar(0))) sResponse.chop(1);
+    try {
+        return ParseEnvelope(sResponse);
+    } catch (const XmlError& failure) {
+        return GetResponseFromMalformedMessage(sResponse, sMethodName, failure, trouble);
+    }
+}
+
+bool HasResponseElement(const XmlElement& envelope, const QString& sMethodName) {
+    const XmlElement* body = envelope.Child("Body");
+    return body && body->Find(QString(sMethodName + "Response"));
+}
+
+void NoteUnreadable(const Error& failure, const QString& sResponse, const QString& sMethodName, Kind resultKind,
+                    Trouble& trouble) {
+    trouble.failure = failure;
+    if (resultKind != Kind::Record) return;
+    trouble.errorTexts.append("InvalidOperationException from TryBackupDesrialization() for method " + sMethodName);
+    // Nonsense from a clock that was never set is common, and callers go on with this machine's time.
+    if (sMethodName != u"GetSystemDateAndTime") {
+        trouble.sReport = "InvalidOperationException from CallSOAPServiceONVIFResponse() for method " + sMethodName +
+                          NL + "Response:" + NL + sResponse.left(kMaxQuotedCharacters);
+    }
+}
+
+}  // namespace
+
+bool ReadAnswer(QString sResponse, const Operation& operation, MutableRef result, Trouble& trouble) {
+    const QString sMethodName = operation.sName;
+    const std::optional<XmlElement> envelope = ParseAnswer(sResponse, sMethodName, trouble);
+    if (!envelope) return false;
+
+    if (operation.sResultElement.isEmpty()) {
+        *static_cast<bool*>(result.Add()) = HasResponseElement(*envelope, sMethodName);
+        return true;
+    }
+    const XmlElement* wanted = envelope->Find(operation.sResultElement);
+    if (!wanted) {
+        trouble.errorTexts.append("xeResponseParameter is null for " + sMethodName + "Async");
+        return false;
+    }
+    try {
+        ReadXml(*wanted, result);
+        return true;
+    } catch (const Error& failure) {
+        NoteUnreadable(failure, sResponse, sMethodName, result.field.type->kind, trouble);
+        return false;
+    }
+}
+
+}  // namespace onvif

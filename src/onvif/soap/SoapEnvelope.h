@@ -1,0 +1,23 @@
+#pragma once
+
+#include <span>
+
+#include "onvif/soap/Operation.h"
+
+namespace onvif {
+
+/// What goes into a WS-Security user-name token. The password itself is never sent, only a digest.
+struct UsernameToken {
+    QString sUserName;
+    QString sPassword;
+    QDateTime dtCreated;  ///< By the device's clock.
+};
+
+/// The value of the WS-Addressing action and of the SOAPAction header.
+QString SoapAction(QLatin1String sNameSpace, QLatin1String sMethodName);
+
+/// The SOAP 1.2 request for an operation, with a fresh nonce. Throws an `Error` for a value that has no XML form.
+QString CreateSoapEnvelope(QLatin1String sNameSpace, QLatin1String sMethodName, std::span<const SoapParam> spList,
+                           const UsernameToken& token);
+
+}  // namespace onvif

@@ -1,0 +1,129 @@
+#include "core/Log.h"
+#include "onvif/AllClients.h"
+#include "onvif/Samples.h"
+#include "platform/Async.h"
+#include "support/SimulatedDevice.h"
+#include "support/Wait.h"
+
+using namespace onvif;
+using testing::HasSubstr;
+using testing::IsEmpty;
+using testing::Not;
+
+namespace {
+
+template <typename Client>
+Client Connect(const SimulatedDevice& device, const QString& sService, std::chrono::seconds clockOffset = 0s) {
+    return Client(device.ServiceAddress(sService), SimulatedDevice::kUser, SimulatedDevice::kPassword,
+                  QDateTime::currentDateTimeUtc().addSecs(clockOffset.count()));
+}
+
+QStringList Arguments(const DeviceRequest& request) {
+    QStringList leaves;
+    for (const auto& [sPath, sValue] : request.arguments) leaves.append(sPath + '=' + sValue);
+    return leaves;
+}
+
+TEST(Exchange, StampsFollowTheDevicesClock) {
+    qputenv("TZ", "JST-9");
+    SimulatedDevice device(nlohmann::json{{"clock_offset", 3600}});
+
+    const auto unadjusted = Connect<DeviceClient>(device, "device");
+    EXPECT_TRUE(Await(unadjusted.GetSystemDateAndTimeAsync())->UTCDateTime);
+    EXPECT_FALSE(Await(unadjusted.GetDeviceInformationAsync()));
+    EXPECT_EQ(unadjusted.sONVIFCallError(), "xeResponseParameter is null for GetDeviceInformationAsync");
+
+    // The device refuses a nonce that it has seen.
+    device.ClearRequests();
+    const auto adjusted = Connect<DeviceClient>(device, "device", 1h);
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(Await(adjusted.GetDeviceInformationAsync())->Manufacturer, "Acme");
+    EXPECT_THAT(device.Complaints(), IsEmpty());
+}
+
+TEST(Exchange, CredentialsMayHoldAnyCharacterAndThePasswordStaysHere) {
+    SimulatedDevice device(nlohmann::json{{"user", "a&b <%3>"}, {"password", "pässword<"}});
+    PCLUtility::StartLogging();
+    const DeviceClient client(device.ServiceAddress("device"), "a&b <%3>", "pässword<",
+                              QDateTime::currentDateTimeUtc());
+    EXPECT_TRUE(Await(client.GetScopesAsync()));
+    EXPECT_THAT(device.Requests().at(0).sEnvelope.toStdString(), Not(HasSubstr("pässword")));
+    EXPECT_THAT(PCLUtility::GetLog().toStdString(),
+                testing::AllOf(HasSubstr("Sending ONVIF command GetScopes"), HasSubstr("GetScopesResponse"),
+                               Not(HasSubstr("pässword"))));
+}
+
+TEST(Exchange, AbsentParametersAndAZeroZoomAreLeftOut) {
+    SimulatedDevice device;
+    const auto ptz = Connect<PTZClient>(device, "ptz");
+    const auto move = [&](float fZoom) {
+        return Await(ptz.ContinuousMoveAsync({"main", PTZSpeed{Vector2D{0, 0.5f}, Vector1D{fZoom}}}));
+    };
+    EXPECT_TRUE(move(-0.0f));
+    EXPECT_TRUE(move(0.25f));
+    EXPECT_TRUE(Await(ptz.GotoPresetAsync("main", "1", {})));
+    EXPECT_FALSE(Await(ptz.SetPresetAsync("main", "Gate", {})).isEmpty());
+
+    const auto requests = device.Requests();
+    const QStringList panTilt{"ProfileToken=main", "Velocity/PanTilt/@x=0", "Velocity/PanTilt/@y=0.5"};
+    EXPECT_EQ(Arguments(requests.at(0)), panTilt);
+    EXPECT_EQ(Arguments(requests.at(1)), panTilt + QStringList{"Velocity/Zoom/@x=0.25"});
+    EXPECT_EQ(Arguments(requests.at(2)), (QStringList{"ProfileToken=main", "PresetToken=1"}));
+    EXPECT_EQ(Arguments(requests.at(3)), (QStringList{"ProfileToken=main", "PresetName=Gate"}));
+}
+
+TEST(Exchange, AConfigurationCanBeReadChangedAndSentBack) {
+    SimulatedDevice device(nlohmann::json{{"variant", "media2"}});
+    const auto media = Connect<MediaClient>(device, "media");
+    auto encoder = Await(media.GetProfileAsync("main"))->VideoEncoderConfiguration;
+    encoder->RateControl->FrameRateLimit = 12;
+    EXPECT_TRUE(Await(media.SetVideoEncoderConfigurationAsync(encoder, true)));
+
+    const auto profiles = Await(Connect<Media2Client>(device, "media2").GetProfilesAsync({}, {"All"}))->Profiles;
+    EXPECT_EQ(profiles.at(0).Configurations->VideoEncoder->RateControl->FrameRateLimit, 12);
+    EXPECT_THAT(device.Complaints(), IsEmpty());
+}
+
+TEST(Exchange, TheBodyCountsAndNotTheStatus) {
+    SimulatedDevice device;
+    const auto client = Connect<DeviceClient>(device, "device");
+    device.Answer({"*", 1}, "<!DOCTYPE html><html><body>" + QString(2000, 'x') + "<br></body></html>", 401);
+    device.Answer({"*", 1}, Envelope("<tds:Message>Back soon</tds:Message>"), 500);
+    device.Answer({"*", 1}, " \r\n");
+
+    EXPECT_TRUE(Await(client.SystemRebootAsync()).isNull());
+    EXPECT_EQ(client.sONVIFCallError(), "Response is not ONVIF type.");
+    EXPECT_EQ(Await(client.SystemRebootAsync()), "Back soon");
+    EXPECT_EQ(client.sONVIFCallError(), "");
+    EXPECT_TRUE(Await(client.SystemRebootAsync()).isNull());
+    EXPECT_EQ(client.sONVIFCallError(), "");
+    EXPECT_EQ(device.Requests().size(), 3u);
+}
+
+TEST(Exchange, NoAnswerGivesNoResultAndNoErrorText) {
+    SimulatedDevice device;
+    const auto expectNothing = [](const QString& sAddress) {
+        const DeviceClient client(sAddress, {}, {}, {});
+        EXPECT_FALSE(Await(client.GetSystemDateAndTimeAsync())) << sAddress.toStdString();
+        EXPECT_EQ(client.sONVIFCallError(), sAddress.isNull() ? "Service address is null." : "");
+    };
+    for (const QString& sAddress : QStringList{{}, "", "no address", "file:///etc/passwd", "http://127.0.0.1:1/"})
+        expectNothing(sAddress);
+
+    device.Answer({"*", 1}, Envelope("<SystemDateAndTime/>" + QString(ONVIFClient::kMaxAnswerBytes, ' ')));
+    expectNothing(device.ServiceAddress("device"));
+    device.HangUp({"*"});
+    expectNothing(device.ServiceAddress("device"));
+
+    device.Behave();
+    device.Stall({"*"});
+    SetTimeScale(0.005);
+    expectNothing(device.ServiceAddress("device"));
+}
+
+TEST(Exchange, ACallOutlivesItsClientAndItsArguments) {
+    SimulatedDevice device;
+    auto call = Connect<MediaClient>(device, "media").GetProfileAsync(QString("SUB").toLower());
+    EXPECT_EQ(Await(std::move(call))->token, "sub");
+}
+
+}  // namespace
