@@ -1,0 +1,75 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include "mp4/FragmentedFile.h"
+#include "streaming/RecordingState.h"
+#include "streaming/recording/RecordedAudio.h"
+
+class DebugLogger;
+class FragmentQueue;
+class RecordingBuffer;
+
+/// Records one stream. While idle it keeps the last five seconds or so, from a key frame on, and they become the
+/// beginning of the next recording; while recording it hands a fragment to a worker about every five seconds.
+///
+/// The stream's thread feeds it and the UI thread starts and finishes it. They share one lock, which is never held
+/// during I/O, so neither waits for the disk, and a recording can still be finished after its stream has ended.
+///
+///     StartFragmentedMP4(file, recorder.Format()) -> StartRecording(file) -> StartFinishingRecordingAsync()
+///         -> TakeRecordedAudio() -> FinishRecording()
+class Recorder {
+public:
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
+    /// `clock` times the pictures of cameras whose RTP clock runs too slowly.
+    explicit Recorder(std::shared_ptr<DebugLogger> debugLogger, Clock clock = std::chrono::steady_clock::now);
+    /// A recording that is still running gets its last fragment.
+    ~Recorder();
+
+    /// A new connection begins: its times start anew, and its pictures do not follow from the earlier ones.
+    void RestartStream();
+    void SetParameterSets(const ParameterSets& sets);
+    void SetAudioFormat(const MP4::AudioFormat& audio);
+    /// One whole H.264 or H.265 picture, in decoding order.
+    void AddVideo(const VideoSample& sample);
+    /// One AAC access unit or block of PCM, whichever the audio format says.
+    void AddAudio(const Sample& sample);
+
+    RecordingState eRecordingState() const { return _eRecordingState; }
+    /// The stream as it is now; its picture size is that of the parameter sets, or 0.
+    MP4::StreamFormat Format() const;
+
+    /// Starts recording into a file that `StartFragmentedMP4` has begun. False unless the recorder was idle.
+    bool StartRecording(std::shared_ptr<MP4::FragmentedFile> stream);
+    /// Writes what is left and closes the file. False when no recording was running or its end could not be written.
+    /// The state is `Processing` from the call on, until `FinishRecording`.
+    Task<bool> StartFinishingRecordingAsync();
+    /// The G.711 sound of the recording that was finished last. Take it before the next one is finished.
+    RecordedAudio TakeRecordedAudio();
+    /// From `Processing` back to `Idle`; any other state stays.
+    void FinishRecording();
+    /// The stream is over for good: a running recording gets its last fragment, and the pre-buffer is let go.
+    /// `StartFinishingRecordingAsync` still tells how that recording ended.
+    void EndStream();
+
+private:
+    bool IsWriting() const;
+    void CloseRecording();
+
+    const std::shared_ptr<DebugLogger> _debugLogger;
+    const Clock _clock;
+    mutable std::mutex _mutex;
+    std::atomic<RecordingState> _eRecordingState = RecordingState::Idle;
+    MP4::StreamFormat _format;
+    const std::unique_ptr<RecordingBuffer> _buffer;
+    std::shared_ptr<FragmentQueue> _fragments;  ///< of the running recording
+    MP4::StreamFormat _fileFormat;              ///< what the running recording's file declares
+    bool _bParameterSetsChanged = false;        ///< since that file was begun
+    std::chrono::steady_clock::time_point _recordingStartTime;
+    RecordedAudio _recordedAudio;
+};
