@@ -1,0 +1,17 @@
+#pragma once
+
+#include "cameras/setup/SetupStatus.h"
+
+namespace IPSecurity {
+
+/// The first contact with the ONVIF device at `sAddress` (host, optionally with port): reads its clock, identity and
+/// services into a new device model and, unless it is an access-control device, goes on with `SetUpNVT`.
+///
+/// The callback comes once, at the end, unless the caller has gone by then. The task ends after it, never throws and
+/// need not be awaited. `bSlowONVIFRequests` leaves out the optional requests.
+Task<> RetrieveIPSecurityDeviceInfoAsync(QString sAddress, QString sUserName, QString sPassword,
+                                         ONVIFDeviceInfoCallback callbackONVIFDeviceInfoCallback,
+                                         CancelToken bCallerDisposed, StatusSetter StatusPropertySetter,
+                                         std::any oState, bool bSlowONVIFRequests);
+
+}  // namespace IPSecurity

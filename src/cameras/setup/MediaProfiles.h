@@ -1,0 +1,26 @@
+#pragma once
+
+// Reading a camera's media profiles. `dtONVIFDevicetime` is the device's current time. Nothing here throws.
+
+#include <vector>
+
+#include "cameras/setup/SetupStatus.h"
+#include "onvif/schema/Media.h"
+
+class NVTInfo;
+
+namespace IPSecurity {
+
+/// Reads the Media 2 profiles, where there is that service, and the Media profiles into `d`. Only a good answer
+/// replaces a list. The Media service gets a second try after three seconds.
+Task<> RetrieveMediaProfiles(std::shared_ptr<ONVIFDevice> d, QString sUserName, QString sPassword,
+                             QDateTime dtONVIFDevicetime, StatusSetter StatusPropertySetter = {});
+
+/// The profiles of the Media service; none on any failure.
+Task<std::vector<onvif::Profile>> GetMediaProfilesAsync(std::shared_ptr<NVTInfo> ni, QDateTime dtONVIFDevicetime);
+
+/// Asks for a key frame in the profile's stream. Whether the device acknowledged.
+Task<bool> SetSynchronizationPointAsync(std::shared_ptr<NVTInfo> ni, QString sProfileToken,
+                                        QDateTime dtONVIFDevicetime);
+
+}  // namespace IPSecurity

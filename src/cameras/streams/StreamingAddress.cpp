@@ -1,0 +1,126 @@
+#include "cameras/streams/StreamingAddress.h"
+
+#include "cameras/device/Clients.h"
+#include "cameras/device/DeviceTime.h"
+#include "cameras/list/StoredSecrets.h"
+#include "core/Log.h"
+#include "core/Reports.h"
+#include "core/Settings.h"
+#include "onvif/clients/Media2Client.h"
+#include "onvif/clients/MediaClient.h"
+
+namespace IPSecurity {
+namespace {
+
+QString Accept(ONVIFDevice& d, onvif::TransportProtocol protocol, const QString& sUri) {
+    d.sError = "";
+    // Only the HTTP tunnel shares the port of the device's services.
+    return protocol == onvif::TransportProtocol::HTTP ? d.CheckPortOverwriting(sUri) : sUri;
+}
+
+Task<QString> GetStreamingURLFromMedia2Service(std::shared_ptr<NVTInfo> ni, QDateTime dtONVIFDevicetime,
+                                               QString sProfileToken) {
+    const QString sRetrieving = "Retrieving streaming URL from Media 2 Service ";
+    try {
+        const auto d = RequireDevice(ni);
+        const auto client = MakeClient<onvif::Media2Client>(ni, &ONVIFDevice::sMedia2ServiceXAddr, dtONVIFDevicetime);
+        const auto answer = co_await client.GetStreamUriAsync(ni->sTransportProtocolM2(), sProfileToken);
+        if (answer && !answer->Uri.isEmpty()) {
+            PCLUtility::AddLog(sRetrieving + "returned. Uri: " + answer->Uri);
+            co_return Accept(*d, ni->transportProtocol, answer->Uri);
+        }
+        PCLUtility::AddLog(sRetrieving + "failed. Trying Media Service....");
+    } catch (const std::exception& ex) {
+        PCLUtility::AddLog(sRetrieving + "failed with exception: " + MessageOf(ex) + NL + " Trying Media Service....");
+    }
+    co_return {};
+}
+
+}  // namespace
+
+Task<QString> GetStreamingURL(std::shared_ptr<NVTInfo> ni, QDateTime dtONVIFDevicetime, QString sProfileToken) {
+    if (!ni || !ni->onvifDevice) {
+        PCLUtility::AddLog("onvifDevice is null for GetStreamingURL();");
+        co_return {};
+    }
+    try {
+        const DeviceClock clock(dtONVIFDevicetime);
+        if (ni->onvifDevice->GetMediaProfile(sProfileToken)) {
+            const auto sUri = co_await GetStreamingURLFromMedia2Service(ni, clock.Now(), sProfileToken);
+            if (!sUri.isEmpty()) co_return sUri;
+        }
+        co_return co_await GetStreamingURLFromMediaService(ni, clock.Now(), sProfileToken);
+    } catch (const std::exception& ex) {
+        Utility::LogMessageJsonExAsynch("Exception in GetStreamingURL():", ex);
+        co_return {};
+    }
+}
+
+Task<QString> GetStreamingURLFromMediaService(std::shared_ptr<NVTInfo> ni, QDateTime dtONVIFDevicetime,
+                                              QString sProfileToken) {
+    const auto d = RequireDevice(ni);
+    try {
+        onvif::StreamSetup setup;
+        setup.Stream = onvif::StreamType::RTPUnicast;
+        setup.Transport.emplace().Protocol = ni->transportProtocol;
+        const auto client = MakeClient<onvif::MediaClient>(ni, &ONVIFDevice::sMediaServiceXAddr, dtONVIFDevicetime);
+        if (const auto answer = co_await client.GetStreamUriAsync(setup, sProfileToken)) {
+            co_return Accept(*d, setup.Transport->Protocol, answer->Uri);
+        }
+        d->sError = "No streaming URI";
+    } catch (const std::exception& ex) {
+        d->sError = "Retrieving streaming URI failed with error: " + MessageOf(ex);
+    }
+    co_return {};
+}
+
+}  // namespace IPSecurity
+
+namespace IPCameraUtility {
+
+Task<QString> GetStreamingURL(std::shared_ptr<NVTInfo> nvtInfo, QString sProfileToken, QString sCallerName) {
+    if (nvtInfo->bONVIFInfoPending) {
+        Utility::LogMessageJsonAsync("GetStreamingURL() is called while ONVIF setup pending");
+        co_return {};
+    }
+    if (sProfileToken.isEmpty()) {
+        Utility::LogMessageJsonAsync("profile is null in  GetStreamingURL().  from caller:" + sCallerName);
+        co_return {};
+    }
+
+    const auto sTransport = onvif::ToString(nvtInfo->transportProtocol);
+    const auto sKey = Settings::StreamingURLKey(nvtInfo->sID(), sProfileToken, sTransport);
+    const auto sCached = StoredSecrets::OpenSecret(Utility::GetOrSetDefaultSettingValue(sKey, QString("")));
+    if (!sCached.isEmpty()) co_return sCached;
+
+    // A copy, so that an edit meanwhile cannot put the address of another transport under this key.
+    const auto camera = std::make_shared<NVTInfo>(*nvtInfo);
+    const auto dtDevice = co_await IPSecurity::GetSystemUTCDateTimeOrCurrentDateTimeAsync(camera->sAddress);
+    const auto sReported = co_await IPSecurity::GetStreamingURL(camera, dtDevice, sProfileToken);
+    if (sReported.isEmpty()) co_return sReported;
+
+    const auto sUrl = camera->onvifDevice->GetCorrectedStreamingUrl(sReported, sTransport);
+    if (!sUrl.isNull()) Utility::SetSettingValue(sKey, StoredSecrets::ProtectAddress(sUrl));
+    co_return sUrl;
+}
+
+TransportProtocol ConvertONVIFTTransportProtocolToDorvant(onvif::TransportProtocol protocol) {
+    switch (protocol) {
+        case onvif::TransportProtocol::UDP: return TransportProtocol::UDP;
+        case onvif::TransportProtocol::HTTP: return TransportProtocol::HTTP;
+        default: return TransportProtocol::TCP;
+    }
+}
+
+onvif::TransportProtocol ConvertDorvantTransportProtocolToONVIF(TransportProtocol protocol) {
+    switch (protocol) {
+        case TransportProtocol::HTTP: return onvif::TransportProtocol::HTTP;
+        case TransportProtocol::TCP: return onvif::TransportProtocol::RTSP;
+        case TransportProtocol::UDP: return onvif::TransportProtocol::UDP;
+    }
+    Utility::LogMessageJsonAsync("Unhandled Dorvant transport protocol in ConvertDorvantTransportProtocolToONVIF:" +
+                                 ToString(protocol));
+    return onvif::TransportProtocol::RTSP;
+}
+
+}  // namespace IPCameraUtility
