@@ -31,3 +31,6 @@ Task<QString> GetSnapshotURIfromMediaService(std::shared_ptr<const ONVIFDevice> 
                                              QString sUserName, QString sPassword, QDateTime dtONVIFDevicetime);
 
 }  // namespace IPSecurity
+
+/// A snapshot address from its text. Throws `ErrorKind::InvalidArgument` unless it is an absolute address.
+QUrl ParseSnapshotAddress(const QString& sAddress);
