@@ -1,11 +1,11 @@
 #include "core/Reports.h"
 
-#include <QCoreApplication>
 #include <QSet>
 
 #include "core/ReportSender.h"
 #include "core/Settings.h"
 #include "platform/Diagnostics.h"
+#include "platform/MainThread.h"
 
 namespace {
 
@@ -20,13 +20,6 @@ ReportState& Shared() {
     // Never destroyed: other threads may still report while the process exits.
     static auto& state = *new ReportState;
     return state;
-}
-
-/// The reporting thread may have no event loop, or end before the server answers.
-void PostToMainThread(std::function<void()> work) {
-    if (auto* const application = QCoreApplication::instance()) {
-        QMetaObject::invokeMethod(application, std::move(work), Qt::QueuedConnection);
-    }
 }
 
 QString CallerLines(const std::source_location& caller) {
@@ -46,6 +39,7 @@ void Utility::LogMessageJsonAsync(const QString& sMessage) noexcept {
         lock.unlock();
         if (observer) observer(sMasked);
 
+        // This thread may have no event loop, or end before the server answers.
         if (!GetServerURL().isEmpty()) PostToMainThread([sMasked] { Detach(Shared().sender.SendAsync(sMasked)); });
     } catch (const std::exception& ex) {
         PCLUtility::AddLogEx(ex);

@@ -187,7 +187,7 @@ QString Utility::GetServerURL(const QString& sPathAndQuery) {
     // Reports ask for this, so it must not report.
     const QString sServer = RemoveLastStringIfExist(PeekSettingValue(Settings::ServerAddress).trimmed(), "/");
     if (sServer.isEmpty()) return {};
-    return (sServer.contains("://") ? "" : "https://") + sServer + sPathAndQuery;
+    return WithDefaultScheme(sServer) + sPathAndQuery;
 }
 
 #define KESTROVE_INSTANTIATE_SETTING(T)                                        \

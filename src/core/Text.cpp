@@ -9,6 +9,10 @@ QString Utility::RemoveLastStringIfExist(const QString& sContent, const QString&
     return sContent.endsWith(sRemoved) ? sContent.chopped(sRemoved.size()) : sContent;
 }
 
+QString Utility::WithDefaultScheme(const QString& sAddress) {
+    return sAddress.contains("://") ? sAddress : "https://" + sAddress;
+}
+
 QString Utility::ToRegionalText(const QDateTime& time) {
     const QLocale locale;
     // The short time format has no seconds and the long one adds the zone.

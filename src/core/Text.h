@@ -12,6 +12,9 @@ namespace Utility {
 /// `sContent` without `sRemoved` when it ends with that, else unchanged.
 QString RemoveLastStringIfExist(const QString& sContent, const QString& sRemoved);
 
+/// The address with "https://" in front unless it names a scheme.
+QString WithDefaultScheme(const QString& sAddress);
+
 /// Date and time, to the second, as the user's region writes them.
 QString ToRegionalText(const QDateTime& time);
 
