@@ -78,16 +78,19 @@ Task<std::optional<StorageFolder>> App::GetStorageFolderBySubFolderName(QString 
     using enum ErrorKind;
     if (sfMediaStorageFolder.isEmpty()) sfMediaStorageFolder = co_await GetMediaStorageFolderAsync();
     if (sfMediaStorageFolder.isEmpty()) {
-        Utility::ShowAndLogMessage("Sorry, unable to obtain the folder for storing the media file.  Please report this error. ");
+        Utility::ShowAndLogMessage(
+            "Sorry, unable to obtain the folder for storing the media file.  Please report this error. ");
         co_return std::nullopt;
     }
 
     std::optional<QString> sfKestrove;
     try {
-        sfKestrove = co_await OpenOrCreateFolderAsync(sfMediaStorageFolder, sStorageSubFolderName,
-                                                      "sfMediaStorageFolder.CreateFolderAsync", {Denied, Busy, NotFound, IO});
+        sfKestrove =
+            co_await OpenOrCreateFolderAsync(sfMediaStorageFolder, sStorageSubFolderName,
+                                             "sfMediaStorageFolder.CreateFolderAsync", {Denied, Busy, NotFound, IO});
     } catch (const std::exception& ex) {
-        const QString sMessage = "Creating sub-folder Kestrove failed. Root folder " + QFileInfo(sfMediaStorageFolder).fileName() +
+        const QString sMessage = "Creating sub-folder Kestrove failed. Root folder " +
+                                 QFileInfo(sfMediaStorageFolder).fileName() +
                                  " is used to store the media file.  Please report this if it keeps happening.";
         Utility::ShowMessageAsync(sMessage);
         Utility::LogMessageJsonExAsynch(sMessage, ex);
@@ -95,7 +98,8 @@ Task<std::optional<StorageFolder>> App::GetStorageFolderBySubFolderName(QString 
     if (!sfKestrove || sSubFolderName.isEmpty()) co_return StorageFolder{sfMediaStorageFolder, true};
 
     try {
-        const auto sfSubFolder = co_await OpenOrCreateFolderAsync(*sfKestrove, sSubFolderName, "sfKestrove.CreateFolderAsync", {});
+        const auto sfSubFolder =
+            co_await OpenOrCreateFolderAsync(*sfKestrove, sSubFolderName, "sfKestrove.CreateFolderAsync", {});
         if (sfSubFolder) co_return StorageFolder{*sfSubFolder};
     } catch (const std::exception& ex) {
         Utility::LogMessageJsonExAsynch(

@@ -40,7 +40,8 @@ Task<QString> GetMediaStorageFolderAsync();
 
 /// Opens or creates "Kestrove/`sSubFolderName`" in the given folder, or with an empty one in the media folder. When
 /// that fails, the nearest folder above; without a name, the media folder. Nothing when there is no media folder.
-Task<std::optional<StorageFolder>> GetStorageFolderBySubFolderName(QString sfMediaStorageFolder, QString sSubFolderName);
+Task<std::optional<StorageFolder>> GetStorageFolderBySubFolderName(QString sfMediaStorageFolder,
+                                                                   QString sSubFolderName);
 
 /// The media folder's path for display; empty when there is none.
 Task<QString> GetMediaFileStorageLocationPath();

@@ -31,7 +31,8 @@ Task<> ComposeTextAsync(EmailMessage message, QString sBodyText) {
     if (sBodyText.size() > kMaxBodyLength) {
         const QString sFileName = Utility::GetAppPackageName() + "_email_attachment.txt";
         message.sBody += "The debugging is too long for the email body, so only a part of it is shown." + NL + "If " +
-                         sFileName + " is not attached to the email, please attach it manually." + NL + NL + sBodyText + NL;
+                         sFileName + " is not attached to the email, please attach it manually." + NL + NL + sBodyText +
+                         NL;
         const QString sFolder = Folders::Pictures();
         co_await Utility::WriteAllTextAsync(sFolder, sFileName, message.sBody);
         // Not every e-mail program takes an attachment from another program.
@@ -69,7 +70,8 @@ Task<> ComposeLongTextAsync(EmailMessage message, bool bDebugging, QString sBody
         message.sBody =
             "The debugging log may be too long for the email body, so only a part of it is shown.  The entire log is "
             "attached to the email.  Please examine it before sending it out." +
-            NL + "If there is no attachment, please paste the log here.  The log is already copied to the clipboard." + NL;
+            NL + "If there is no attachment, please paste the log here.  The log is already copied to the clipboard." +
+            NL;
     }
     message.sBody += sText + NL;
     co_await Desktop::Current()->ComposeEmailAsync(message);
@@ -98,8 +100,9 @@ void Utility::EmailLongText(bool bDebugging, const QString& seMailAddress, const
 
 void Utility::EmailFeedback(const QString& seMailAddress) {
     const QString sRoom = NL.repeated(3);
-    EmailTextAsync("Feedback for  " + GetAppNameVer(), seMailAddress,
-                   "Suggestion for improvement:" + sRoom + "Suggested new features:" + sRoom + "Other comments:" + sRoom);
+    EmailTextAsync(
+        "Feedback for  " + GetAppNameVer(), seMailAddress,
+        "Suggestion for improvement:" + sRoom + "Suggested new features:" + sRoom + "Other comments:" + sRoom);
 }
 
 QString Utility::RecipientOrSupport(const QString& seMailAddress) {
@@ -110,6 +113,6 @@ QString Utility::RecipientOrSupport(const QString& seMailAddress) {
 }
 
 QUrl Utility::MailtoLink(const QString& sRecipient, const QString& sSubject, const QString& sBody) {
-    return QUrl::fromEncoded("mailto:?to=" + QUrl::toPercentEncoding(sRecipient, "@") +
-                             "&subject=" + QUrl::toPercentEncoding(sSubject) + "&body=" + QUrl::toPercentEncoding(sBody));
+    return QUrl::fromEncoded("mailto:?to=" + QUrl::toPercentEncoding(sRecipient, "@") + "&subject=" +
+                             QUrl::toPercentEncoding(sSubject) + "&body=" + QUrl::toPercentEncoding(sBody));
 }

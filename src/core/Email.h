@@ -11,7 +11,8 @@ namespace Utility {
 void EmailTextAsync(const QString& sSubject, const QString& seMailAddress, const QString& sBodyText);
 
 /// Opens a mailto link. With `bDebugging` the log goes to the clipboard, for the user to paste.
-void EmailTextbyLaunch(bool bDebugging, const QString& seMailAddress, const QString& sSubject, const QString& sBodyText);
+void EmailTextbyLaunch(bool bDebugging, const QString& seMailAddress, const QString& sSubject,
+                       const QString& sBodyText);
 
 /// With `bDebugging` the body is the log, which is also attached when it is long.
 void EmailLongText(bool bDebugging, const QString& seMailAddress, const QString& sSubject, const QString& sBodyText);

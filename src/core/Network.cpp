@@ -21,7 +21,8 @@ bool IsUsable(const QNetworkInterface& adapter) {
 
 Task<> ScanAdaptersAsync(std::shared_ptr<bool> bConnected, AsyncEvent scanned) {
     try {
-        *bConnected = co_await RunOnWorker([] { return std::ranges::any_of(QNetworkInterface::allInterfaces(), IsUsable); });
+        *bConnected =
+            co_await RunOnWorker([] { return std::ranges::any_of(QNetworkInterface::allInterfaces(), IsUsable); });
     } catch (const std::exception& ex) {
         Utility::LogMessageJsonExAsynch("Exception from HasNetworkConnection():", ex);
     }

@@ -28,7 +28,8 @@ bool HasInternetConnection();
 Task<QString> GetPublicIP();
 
 /// Fetches a page. The credentials are given when its server asks for them. A status that is no success is a failure.
-Task<WebPage> RetrieveWebPageAsync(QString sURL, QString sUserName = {}, QString sPassword = {}, CancelToken cancel = {});
+Task<WebPage> RetrieveWebPageAsync(QString sURL, QString sUserName = {}, QString sPassword = {},
+                                   CancelToken cancel = {});
 
 /// Whether the address's host and port accept a TCP connection over IPv4, and if not, why.
 Task<std::pair<bool, QString>> ValidateURLAsync(QString sURL);

@@ -29,7 +29,8 @@ Task<> CountExperienceAsync(PendingWork) {
     co_await Delay(10ms);
     const int iCount = Increased(Utility::GetPositiveExperienceCount(), 1);
     Utility::SetSettingValue(Settings::POSITIVE_EXPERIENCE_COUNT_KEY, iCount);
-    if (iCount % ReportStep(iCount) == 0) Utility::LogMessageJsonAsync("Positive experience: " + QString::number(iCount));
+    if (iCount % ReportStep(iCount) == 0)
+        Utility::LogMessageJsonAsync("Positive experience: " + QString::number(iCount));
 }
 
 Task<> StoreReviewedAsync(bool bIsReviewed, PendingWork) {
@@ -41,8 +42,9 @@ Task<> StoreReviewedAsync(bool bIsReviewed, PendingWork) {
 
 void Utility::IncreasePositiveExperience() {
     // On one thread, so that views which end together are all counted.
-    PostToMainThread(
-        [pending = PendingWork()] { Detach(CountExperienceAsync(pending), "Exception by IncreasePositiveExperience():"); });
+    PostToMainThread([pending = PendingWork()] {
+        Detach(CountExperienceAsync(pending), "Exception by IncreasePositiveExperience():");
+    });
 }
 
 int Utility::GetPositiveExperienceCount() {

@@ -17,7 +17,9 @@
 namespace {
 
 QString QueryPair(const QString& sName, const QString& sValue) {
-    const auto escaped = [](const QString& sText) { return QString(QUrl::toPercentEncoding(sText)).replace("%20", "+"); };
+    const auto escaped = [](const QString& sText) {
+        return QString(QUrl::toPercentEncoding(sText)).replace("%20", "+");
+    };
     return sValue.isNull() ? escaped(sName) : escaped(sName) + '=' + escaped(sValue);
 }
 
@@ -66,7 +68,8 @@ QString FailureNotice(const std::exception& ex) {
 
 }  // namespace
 
-void Utility::ShowToast(const QString& sTitle, const QString& sMessage, const QString& sImageSource, bool bShowOnlyOnce) {
+void Utility::ShowToast(const QString& sTitle, const QString& sMessage, const QString& sImageSource,
+                        bool bShowOnlyOnce) {
     PostToMainThread([=] { Detach(ShowToastAsync(sTitle, sMessage, sImageSource, bShowOnlyOnce)); });
 }
 
@@ -85,7 +88,8 @@ Task<> Utility::CopyToClipboard(QString sText) {
         }
         ShowMessageAsync(FailureNotice(ex) + NL + "Text to be copied: " + NL + sText);
         if (KindOf(ex) != ErrorKind::Busy) {
-            LogMessageJsonExAsynch("Exception from CopyToClipboard(). iLastWorkingLine: " + QString::number(__LINE__), ex);
+            LogMessageJsonExAsynch("Exception from CopyToClipboard(). iLastWorkingLine: " + QString::number(__LINE__),
+                                   ex);
         }
     }
 }
@@ -132,5 +136,6 @@ bool Utility::LaunchFile(const QString& sPath) {
 }
 
 void Utility::ShowAddressNotSet(const Setting<QString>& address) {
-    ShowMessageAsync(XRUtils::GetString("the_address_for_this_command_is_not_set_").arg(address.sKey, SettingsStore::Path()));
+    ShowMessageAsync(
+        XRUtils::GetString("the_address_for_this_command_is_not_set_").arg(address.sKey, SettingsStore::Path()));
 }

@@ -29,8 +29,9 @@ Task<> OfferEmailAsync(QString sErrorMessage, QString sAppInfo, QString sStackTr
     if (std::exchange(bAsking, true)) co_return;
     const auto asked = qScopeGuard([] { bAsking = false; });
 
-    const QString sQuestion = " Error: " + sErrorMessage + NL +
-                              " We apologize for this inconvenience. Could you kindly report this error to us via email?";
+    const QString sQuestion =
+        " Error: " + sErrorMessage + NL +
+        " We apologize for this inconvenience. Could you kindly report this error to us via email?";
     if (!co_await Utility::ShowConfirmationDialogAsync("Error Report", sQuestion, "Yes", "No")) co_return;
 
     const QString sRecipient = Utility::RecipientOrSupport({});
@@ -52,8 +53,9 @@ void Utility::ReportErrorAsync(const QString& sErrorMessage, const std::exceptio
         QString sStackTrace;
         if (ex) {
             sStackTrace = PCLUtility::RetrieveStackTrace(*ex);
-            LogMessageJsonAsync(ReportPrefix(sStackTrace) + "Exception: " + MessageOf(*ex) + NL + "From: " + sCallerName +
-                                NL + "Type: " + Diagnostics::TypeName(*ex) + NL + "Stack trace: " + sStackTrace);
+            LogMessageJsonAsync(ReportPrefix(sStackTrace) + "Exception: " + MessageOf(*ex) + NL +
+                                "From: " + sCallerName + NL + "Type: " + Diagnostics::TypeName(*ex) + NL +
+                                "Stack trace: " + sStackTrace);
             if (sShown.isEmpty()) sShown = MessageOf(*ex);
         } else {
             LogMessageJsonExAsynch("Error report. ex?.Message is null. " + sErrorMessage, nullptr);
@@ -78,8 +80,8 @@ void Utility::ShowAndLogMessage(const QString& sMessage) {
 }
 
 void Utility::ShowAndLogException(const std::exception& ex, std::source_location caller) {
-    ReportErrorAsync(XRUtils::GetString("sorry_an_error_has_just_occurred_please_report_this_error_") + MessageOf(ex), &ex,
-                     Diagnostics::FunctionName(caller));
+    ReportErrorAsync(XRUtils::GetString("sorry_an_error_has_just_occurred_please_report_this_error_") + MessageOf(ex),
+                     &ex, Diagnostics::FunctionName(caller));
 }
 
 void Utility::ProcessUnhandledException(const std::exception& ex) {
@@ -89,7 +91,8 @@ void Utility::ProcessUnhandledException(const std::exception& ex) {
                            "Stack trace: " + PCLUtility::RetrieveStackTrace(ex));
         if (sMessage.contains("compression")) return;
         ReportErrorAsync(
-            "We are sorry but the operation has to be stopped due to an unknown error.  Please help us identify the issue "
+            "We are sorry but the operation has to be stopped due to an unknown error.  Please help us identify the "
+            "issue "
             "so that we can address it as soon as possible. Error:" +
                 NL + sMessage,
             &ex, "ProcessUnhandledException");

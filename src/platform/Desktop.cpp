@@ -25,7 +25,8 @@ QDBusMessage NotifyCall(const Toast& toast) {
 
     auto call = QDBusMessage::createMethodCall("org.freedesktop.Notifications", "/org/freedesktop/Notifications",
                                                "org.freedesktop.Notifications", "Notify");
-    call.setArguments({"Kestrove", kReplacesNone, "kestrove", toast.sTitle, sBody, QStringList(), hints, kDefaultDuration});
+    call.setArguments(
+        {"Kestrove", kReplacesNone, "kestrove", toast.sTitle, sBody, QStringList(), hints, kDefaultDuration});
     return call;
 }
 
@@ -56,7 +57,8 @@ public:
     bool Launch(const QUrl& uri) override { return QDesktopServices::openUrl(uri); }
 
     Task<> ComposeEmailAsync(EmailMessage message) override {
-        if (message.sRecipient.startsWith('-')) throw Error(ErrorKind::InvalidArgument, "The e-mail address is not valid.");
+        if (message.sRecipient.startsWith('-'))
+            throw Error(ErrorKind::InvalidArgument, "The e-mail address is not valid.");
         QStringList arguments{"--utf8"};
         if (!message.sSubject.isEmpty()) arguments << "--subject" << message.sSubject;
         // One argument may have 128 KiB, and xdg-email passes the body on as one, percent-encoded.

@@ -17,14 +17,16 @@ Task<> RunOnMainThread(std::function<void()> work) {
         work();
         co_return;
     }
-    const Completion<std::exception_ptr> done;
-    PostToMainThread([work, done] {
+    const AsyncEvent done;
+    std::exception_ptr failure;
+    PostToMainThread([&work, &failure, done] {
         try {
             work();
-            done.Set(nullptr);
         } catch (...) {
-            done.Set(std::current_exception());
+            failure = std::current_exception();
         }
+        done.Set();
     });
-    if (const auto failure = co_await done.WaitAsync()) std::rethrow_exception(failure);
+    co_await done.WaitAsync();
+    if (failure) std::rethrow_exception(failure);
 }

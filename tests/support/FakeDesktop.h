@@ -15,7 +15,9 @@ public:
         QUrl link;
     };
 
-    FakeDesktop() { Replace({this, [](Desktop*) {}}); }
+    FakeDesktop() {
+        Replace({this, [](Desktop*) {}});
+    }
     ~FakeDesktop() override { Replace(nullptr); }
 
     std::vector<Toast> toasts;

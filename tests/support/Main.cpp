@@ -9,6 +9,9 @@
 #include <QGuiApplication>
 #include <QProcess>
 
+#include "core/Log.h"
+#include "core/Strings.h"
+#include "support/ExpectedReports.h"
 #include "support/Paths.h"
 
 #if __has_feature(address_sanitizer)
@@ -78,6 +81,10 @@ int main(int argc, char** argv) {
 
     const QGuiApplication application(argc, argv);
     qInstallMessageHandler(FailOnWarnings);
+    ExpectedReports::FailOnOthers();
+    PCLUtility::StartLogging();
+    XRUtils::Initialize(XRUtils::kLibraryStrings);
+    XRUtils::Initialize(XRUtils::kAppStrings, false);
     const int iResult = RUN_ALL_TESTS();
 
     // Look for leaks while the event loop still exists: a coroutine that is waiting on it has not leaked.
