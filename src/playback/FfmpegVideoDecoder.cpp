@@ -21,6 +21,9 @@ AVCodecID CodecID(VideoEncoding encoding) {
     }
 }
 
+// Set when a driver decodes but does not give the pictures back. The rebuilt players then decode in software.
+std::atomic<bool> bHardwareFailed = false;
+
 /// The graphics card that all decoders share, or null.
 const AVBufferRef* HardwareDevice() {
     static const AVBufferRef* const device = [] {
@@ -28,7 +31,7 @@ const AVBufferRef* HardwareDevice() {
         if (QDir("/dev/dri").exists()) av_hwdevice_ctx_create(&created, AV_HWDEVICE_TYPE_VAAPI, nullptr, nullptr, 0);
         return created;
     }();
-    return device;
+    return bHardwareFailed ? nullptr : device;
 }
 
 }  // namespace
@@ -44,7 +47,10 @@ struct FfmpegVideoDecoder::State {
         if (frame->format != AV_PIX_FMT_VAAPI) return std::make_shared<Picture>(*frame);
         const auto copy = FFmpeg::NewFrame();
         iLastError = av_hwframe_transfer_data(copy.get(), frame.get(), 0);
-        if (iLastError < 0) return nullptr;
+        if (iLastError < 0) {
+            bHardwareFailed = true;
+            return nullptr;
+        }
         av_frame_copy_props(copy.get(), frame.get());
         return std::make_shared<Picture>(*copy);
     }
