@@ -1,0 +1,122 @@
+#include "streaming/rtp/OutputSetup.h"
+
+#include <QStringList>
+
+#include "codec/NALUnit.h"
+
+OutputSetup::OutputSetup(RTPContext& context) : _context(context), _sets{.encoding = context.H26xEncoding()} {}
+
+void OutputSetup::Advance(std::uint64_t ulStreamTime) {
+    if (_bH26XInitialized) return;
+    const RTPDescription& description = _context.description;
+    if (description.bUseOpenSouce) return InitializeOpenSource();
+
+    const bool bSetsKnown = !_sets.sPS.empty() && !_sets.pPS.empty();
+    if (!_bH264Presetup && (bSetsKnown || _iQueuedSamples >= description.iH264InitializationSizeMax)) {
+        Presetup(ulStreamTime);
+    }
+    if (_bH264Presetup && (_iQueuedSamples > 2 || description.AudioEncodingName == u"Unknown")) {
+        _context.listener.AddLog(
+            "H.26x pre-setup has finished and the video samples are sufficient for initializing MediaElements. ");
+        _context.listener.SetupMediaElement(_sets);
+        _context.listener.ShowStatus("Media playing has started.");
+        _bH26XInitialized = true;
+    }
+}
+
+void OutputSetup::InitializeOpenSource() {
+    _bH26XInitialized = true;
+    DecodeDescribedSets();
+    LogMissingSets();
+    for (const auto* set : {&_sets.vPS, &_sets.sPS, &_sets.pPS}) {
+        if (!set->empty()) _context.counter.AddNALTypeCount(NALType(_sets.encoding, set->front()));
+    }
+    _context.listener.InitializeOpenSource(_sets);
+}
+
+void OutputSetup::LogMissingSets() {
+    const RTPDescription& description = _context.description;
+    RTPListener& listener = _context.listener;
+    if (IsH265() && _sets.vPS.empty()) {
+        listener.AddLog("Unable to obtain VPS from sprop_vps.  sprop_vps: " + description.sprop_vps);
+    }
+    if (_sets.sPS.empty()) {
+        listener.AddLog(IsH265() ? QString("Unable to obtain SPS from sprop_sps.  sprop_sps: " + description.sprop_sps)
+                                 : QString("Unable to obtain SPS from sprop_parameter_sets.  Sprop_parameter_sets: " +
+                                           description.Sprop_parameter_sets));
+    } else if (_sets.pPS.empty()) {
+        listener.AddLog(IsH265() ? QString("Unable to obtain PPS from sprop_pps.  sprop_pps: " + description.sprop_pps)
+                                 : QString("Obtained SPS, but no PPS. "));
+    }
+}
+
+void OutputSetup::Presetup(std::uint64_t ulStreamTime) {
+    DecodeDescribedSets();
+    if (_sets.sPS.empty()) return;
+
+    const std::vector<VideoSample> samples = _sets.ToSamples(ulStreamTime);
+    if (!IsH265()) {
+        for (const VideoSample& sample : samples) _context.counter.AddNALTypeCount(sample->byteNALType);
+        LogMissingSets();
+    }
+    _bH264Presetup = true;
+    _iQueuedSamples += std::ssize(samples);
+    _context.listener.QueueParameterSets(samples);
+}
+
+void OutputSetup::DecodeDescribedSets() {
+    if (std::exchange(_bDescribedSetsDecoded, true)) return;
+    const RTPDescription& description = _context.description;
+    const ParameterSets before = _sets;
+    if (IsH265()) {
+        Decode(description.sprop_vps, _sets.vPS);
+        Decode(description.sprop_sps, _sets.sPS);
+        Decode(description.sprop_pps, _sets.pPS);
+    } else {
+        const QStringList parts = description.Sprop_parameter_sets.trimmed().split(',');
+        const bool bReadable = !_sets.sPS.empty() || Decode(parts[0], _sets.sPS);
+        if (!bReadable) {
+            _context.listener.AddLog("Sprop_parameter_sets is set to null due to the exception. Sprop_parameter_sets: ");
+        } else if (parts.size() == 2 && _sets.pPS.empty()) {
+            Decode(parts[1], _sets.pPS);
+        }
+    }
+    if (_sets != before) _context.listener.OnParameterSets(_sets);
+}
+
+bool OutputSetup::Decode(const QString& sBase64, std::vector<std::uint8_t>& set) {
+    if (sBase64.isEmpty()) return true;
+    const auto result =
+        QByteArray::fromBase64Encoding(sBase64.trimmed().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!result) {
+        _context.listener.AddLog("A parameter set is not valid Base64: " + sBase64);
+        return false;
+    }
+    // Some cameras encode the start code with the set.
+    const std::vector<std::uint8_t> bytes(result.decoded.begin(), result.decoded.end());
+    const auto unit = NVTUtility::RemoveStartCode(bytes);
+    set.assign(unit.begin(), unit.end());
+    return true;
+}
+
+void OutputSetup::Capture(std::span<const std::uint8_t> unit) {
+    const std::uint8_t byteNALType = NALType(_sets.encoding, unit.front());
+    std::vector<std::uint8_t>* set = nullptr;
+    if (IsH265() && byteNALType == H265::NAL_VPS) set = &_sets.vPS;
+    if (byteNALType == (IsH265() ? H265::NAL_SPS : H264::NAL_SPS)) set = &_sets.sPS;
+    if (byteNALType == (IsH265() ? H265::NAL_PPS : H264::NAL_PPS)) set = &_sets.pPS;
+    if (!set || !set->empty()) return;
+
+    set->assign(unit.begin(), unit.end());
+    RTPListener& listener = _context.listener;
+    if (!IsH265()) {
+        listener.AddLog(set == &_sets.sPS
+                            ? QString("SPS has been set in AppendNALData(). iDataCount: %1").arg(unit.size() - 1)
+                            : QString("PPS has been set in AppendNALData()."));
+    } else if (set != &_sets.pPS) {
+        listener.AddLog(QString("Received H.265 %1 unit.  RTP Packets total: %2")
+                            .arg(set == &_sets.vPS ? "VPS" : "SPS")
+                            .arg(_context.counter.Statistics().iRTPPacketsTotal));
+    }
+    listener.OnParameterSets(_sets);
+}
