@@ -1,0 +1,185 @@
+"""A camera that speaks plain HTTP: an endless MJPEG stream, and snapshots.
+
+    /snapshot...   one JPEG picture
+    /page...       a web page whose image is /snapshot.jpg
+    /status/404    that status code
+    /redirect      302 to the option `location`
+    anything else  the MJPEG stream
+
+`DEFAULTS` lists the options. `set` changes them while streams are running.
+"""
+
+import base64
+import functools
+import hashlib
+import io
+import secrets
+import ssl
+import subprocess
+import tempfile
+import threading
+import time
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from urllib.request import parse_http_list, parse_keqv_list
+
+from PIL import Image
+
+import peer
+
+DEFAULTS = {
+    "authentication": "none",  # or "basic", "digest", "both" (Basic is offered first)
+    "user": "admin",
+    "password": "secret",
+    "colour": "red",  # a CSS name or "#rrggbb"
+    "width": 320,
+    "height": 240,
+    "fps": 20,
+    "content_length": True,  # whether the parts of the stream carry one
+    "frames": None,  # a stream breaks off in the middle of the picture after so many
+    "stalled": False,  # streams stay open and send nothing
+    "delay": 0,  # seconds before a request is answered
+    "location": "/snapshot.jpg",
+}
+REALM = "camera"
+BOUNDARY = "picture"
+
+
+@functools.cache
+def _picture(colour, width, height):
+    jpeg = io.BytesIO()
+    Image.new("RGB", (width, height), colour).save(jpeg, "JPEG", quality=90)
+    return jpeg.getvalue()
+
+
+def _md5(*parts):
+    return hashlib.md5(":".join(parts).encode()).hexdigest()
+
+
+class MjpegServer:
+    def __init__(self, address="127.0.0.1", port=0, tls=False, **options):
+        self.options = dict(DEFAULTS)
+        self.set(**options)
+        self.nonce = secrets.token_hex(16)
+        self.log = []
+        self.streams = set()
+        self._certificate = ""
+        self._server = ThreadingHTTPServer((address, port), functools.partial(_Handler, self))
+        self._server.handle_error = lambda *_: None  # clients hang up at any moment
+        if tls:
+            self._use_tls(address)
+        threading.Thread(target=self._server.serve_forever, daemon=True).start()
+
+    def info(self):
+        return {"port": self._server.server_port, "certificate": self._certificate}
+
+    def set(self, **options):
+        if unknown := options.keys() - DEFAULTS.keys():
+            raise ValueError(f"unknown options {unknown}")
+        self.options.update(options)
+
+    def requests(self):
+        """Every request so far: its "path", its "authorization" and whether that was "accepted"."""
+        return list(self.log)
+
+    def open_streams(self):
+        return len(self.streams)
+
+    def break_off(self):
+        """Ends the streams that are running; new ones are served."""
+        self.streams.clear()
+
+    def _use_tls(self, address):
+        with tempfile.TemporaryDirectory() as folder:
+            certificate, key = f"{folder}/certificate", f"{folder}/key"
+            subprocess.run(
+                ["openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes", "-subj",
+                 "/CN=camera", "-addext", f"subjectAltName=IP:{address}", "-out", certificate, "-keyout", key],
+                check=True, capture_output=True)
+            context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+            context.load_cert_chain(certificate, key)
+            with open(certificate) as file:
+                self._certificate = file.read()
+        self._server.socket = context.wrap_socket(self._server.socket, server_side=True, do_handshake_on_connect=False)
+
+
+class _Handler(BaseHTTPRequestHandler):
+    def __init__(self, camera, *arguments):
+        self._camera = camera
+        self._options = camera.options
+        super().__init__(*arguments)
+
+    def log_message(self, *_):
+        pass
+
+    def do_GET(self):
+        authorization = self.headers.get("Authorization", "")
+        accepted = self._accepts(authorization)
+        self._camera.log.append({"path": self.path, "authorization": authorization, "accepted": accepted})
+        time.sleep(self._options["delay"])
+        if not accepted:
+            self._answer(401, b"Unauthorized", [("WWW-Authenticate", text) for text in self._challenges()])
+        elif self.path.startswith("/snapshot"):
+            self._answer(200, self._jpeg(), [("Content-Type", "image/jpeg")])
+        elif self.path.startswith("/page"):
+            self._answer(200, b'<html><body><img src="snapshot.jpg"></body></html>', [("Content-Type", "text/html")])
+        elif self.path.startswith("/status/"):
+            self._answer(int(self.path.removeprefix("/status/")), b"", [])
+        elif self.path == "/redirect":
+            self._answer(302, b"", [("Location", self._options["location"])])
+        else:
+            self._stream()
+
+    def _challenges(self):
+        basic, digest = f'Basic realm="{REALM}"', f'Digest realm="{REALM}", nonce="{self._camera.nonce}", qop="auth"'
+        return {"basic": [basic], "digest": [digest], "both": [basic, digest]}[self._options["authentication"]]
+
+    def _accepts(self, authorization):
+        wanted, user, password = (self._options[name] for name in ("authentication", "user", "password"))
+        scheme, _, value = authorization.partition(" ")
+        if scheme == "Basic" and wanted in ("basic", "both"):
+            return value == base64.b64encode(f"{user}:{password}".encode()).decode()
+        if scheme == "Digest" and wanted in ("digest", "both"):
+            fields = parse_keqv_list(parse_http_list(value))
+            protection = [fields.get(name, "") for name in ("nc", "cnonce", "qop")]
+            expected = _md5(_md5(user, REALM, password), self._camera.nonce, *protection, _md5("GET", self.path))
+            return fields.get("response") == expected
+        return wanted == "none"
+
+    def _jpeg(self):
+        return _picture(*(self._options[name] for name in ("colour", "width", "height")))
+
+    def _answer(self, status, body, headers):
+        self.send_response(status)
+        for name, value in [*headers, ("Content-Length", len(body))]:
+            self.send_header(name, value)
+        self.end_headers()
+        self.wfile.write(body)
+
+    def _stream(self):
+        self._camera.streams.add(self)
+        try:
+            self.send_response(200)
+            self.send_header("Content-Type", f"multipart/x-mixed-replace; boundary={BOUNDARY}")
+            self.end_headers()
+            sent = 0
+            while self in self._camera.streams:
+                if not self._options["stalled"]:
+                    part = self._part()
+                    if sent == self._options["frames"]:
+                        self.wfile.write(part[: len(part) // 2])
+                        return
+                    self.wfile.write(part)
+                    sent += 1
+                time.sleep(1 / self._options["fps"])
+        finally:
+            self._camera.streams.discard(self)
+
+    def _part(self):
+        jpeg = self._jpeg()
+        length = [f"Content-Length: {len(jpeg)}"] if self._options["content_length"] else []
+        lines = [f"--{BOUNDARY}", "Content-Type: image/jpeg", *length, f"X-Timestamp: {time.time()}", "", ""]
+        return "\r\n".join(lines).encode() + jpeg + b"\r\n"
+
+
+if __name__ == "__main__":
+    peer.run(MjpegServer)
