@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "codec/SyntaxReader.h"
+#include "core/Log.h"
 #include "platform/Error.h"
 
 std::vector<std::span<const std::uint8_t>> SplitNALUnits(std::span<const std::uint8_t> bytes) {
@@ -73,8 +74,9 @@ NALUnitHeader::NALUnitHeader(std::span<const std::uint8_t> abHeader) {
         nal_unit_type = bits.ReadByte(6);
         nuh_layer_id = bits.ReadByte(6);
         nuh_temporal_id_plus1 = bits.ReadByte(3);
-    } catch (const Error&) {
-        // The fields not reached stay 0.
+    } catch (const Error& ex) {
+        PCLUtility::AddLog(QString("abHeader.Length: %1").arg(abHeader.size()));
+        PCLUtility::AddLogEx(ex);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "codec/NALUnit.h"
+#include "core/Text.h"
 #include "platform/Error.h"
 
 namespace {
@@ -33,13 +34,10 @@ const char* DescribeUnassignedH265Type(std::uint8_t byteNALType) {
 }
 
 QString DescribeLargeSPS(std::span<const std::uint8_t> bytes) {
-    QString sText = QString("Large H.26x parameter payload size in in ProcessH26xPayload(): %1\nNAL Type: %2\n")
-                        .arg(bytes.size() - 1)
-                        .arg(H264::NAL_SPS);
+    const QString sText = "Large H.26x parameter payload size in in ProcessH26xPayload(): " + QString::number(bytes.size() - 1) + NL + "NAL Type: 7" + NL;
     const auto units = SplitNALUnits(bytes);
     if (units.size() < 2) return sText + "Unable to find another NAL unit in this large parameter payload";
-    return sText + QString("Found another NAL unit. New first NAL unit size: %1\nSecond NAL unit type:%2, size: %3")
-                       .arg(units[0].size() - 1)
+    return sText + QString("Found another NAL unit. New first NAL unit size: %1").arg(units[0].size() - 1) + NL + QString("Second NAL unit type:%1, size: %2")
                        .arg(NALType(VideoEncoding::H264, units[1].front()))
                        .arg(units[1].size() - 1);
 }

@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include "codec/NALUnit.h"
+#include "core/ByteOrder.h"
 
 OutputSetup::OutputSetup(RTPContext& context) : _context(context), _sets{.encoding = context.H26xEncoding()} {}
 
@@ -93,8 +94,7 @@ bool OutputSetup::Decode(const QString& sBase64, std::vector<std::uint8_t>& set)
         return false;
     }
     // Some cameras encode the start code with the set.
-    const std::vector<std::uint8_t> bytes(result.decoded.begin(), result.decoded.end());
-    const auto unit = NVTUtility::RemoveStartCode(bytes);
+    const auto unit = NVTUtility::RemoveStartCode(AsBytes(result.decoded));
     set.assign(unit.begin(), unit.end());
     return true;
 }

@@ -1,5 +1,6 @@
 #include "streaming/rtp/RTCP.h"
 
+#include "core/ByteOrder.h"
 #include "platform/Error.h"
 
 namespace {
@@ -7,7 +8,7 @@ namespace {
 constexpr std::uint8_t kSenderReport = 200;
 
 void AppendWord(std::vector<std::uint8_t>& bytes, std::uint32_t uiWord) {
-    for (const int iShift : {24, 16, 8, 0}) bytes.push_back(static_cast<std::uint8_t>(uiWord >> iShift));
+    for (const std::uint8_t byte : PCLUtility::GetByteArrayBigEndian(uiWord)) bytes.push_back(byte);
 }
 
 /// Puts the common header (version 2, no padding flag, a count of one) before `body` and fills up the last word.

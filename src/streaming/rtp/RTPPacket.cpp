@@ -1,5 +1,7 @@
 #include "streaming/rtp/RTPPacket.h"
 
+#include "core/ByteOrder.h"
+
 std::optional<RTPHeader> RTPHeader::Parse(std::span<const std::uint8_t> bytes) {
     constexpr std::ptrdiff_t kFixedHeader = 12;
     const std::ptrdiff_t iLength = std::ssize(bytes);
@@ -10,7 +12,7 @@ std::optional<RTPHeader> RTPHeader::Parse(std::span<const std::uint8_t> bytes) {
     header.bExtension = bytes[0] & 0x10;
     header.bMarker = bytes[1] & 0x80;
     header.iSequence = Read16(bytes, 2);
-    header.uiTimeStamp = std::uint32_t{Read16(bytes, 4)} << 16 | Read16(bytes, 6);
+    header.uiTimeStamp = PCLUtility::ToUIntBigEndian(bytes, 4);
     header.iStartIndex = kFixedHeader + 4 * (bytes[0] & 0x0F);
     if (header.bExtension) {
         if (header.iStartIndex + 4 > iLength) return std::nullopt;

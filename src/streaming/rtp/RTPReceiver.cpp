@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "core/Text.h"
 #include "platform/Error.h"
 #include "streaming/rtp/AudioDepacketiser.h"
 #include "streaming/rtp/CircularTimeStamp.h"
@@ -17,7 +18,7 @@ using Bytes = std::span<const std::uint8_t>;
 /// The end of a failure's report: the source line that threw, where that is known, and the failure's text.
 QString DescribeFailure(const std::exception& ex) {
     const auto* error = dynamic_cast<const Error*>(&ex);
-    return QString("%1\n%2").arg(error ? error->Where().line() : 0).arg(MessageOf(ex));
+    return QString::number(error ? error->Where().line() : 0) + NL + MessageOf(ex);
 }
 
 }  // namespace

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+
+#include <QString>
+#include <QUrl>
+
+#include "platform/Http.h"
+
+/// What a caller may change about `HTTPStream::GetHTTPStreamAsync`.
+struct HTTPStreamOptions {
+    /// Ends the request, and every later read of its stream.
+    CancelToken cancel{};
+    /// For each read of the body.
+    std::chrono::milliseconds readTimeout = 100s;
+};
+
+/// The answer to one GET for a camera's picture or stream. It stays on the thread that asked for it.
+class HTTPStream {
+public:
+    /// Opens the address, with Basic credentials up front and Digest on request. An HTTPS address that cannot be
+    /// reached is tried once more as HTTP. Never throws and never gives null; the course of it goes to the debugging log.
+    static Task<std::shared_ptr<HTTPStream>> GetHTTPStreamAsync(QUrl uri, QString sUserName, QString sPassword,
+                                                                HTTPStreamOptions options = {});
+
+    /// Opens an HTTPS address as HTTP on the default port; null for any other address. The user chose to protect the
+    /// password, so here it is only used when the camera asks for it.
+    static Task<std::shared_ptr<HTTPStream>> TryBacupHTTPStreamAsync(QUrl uri, QString sUserName, QString sPassword,
+                                                                     HTTPStreamOptions options = {});
+
+    /// Closes the connection, as dropping this object and its stream does.
+    void Dispose();
+
+    /// The body; null when the camera gave none.
+    std::shared_ptr<HttpBodyStream> stream;
+    /// Why there is no body, for the user.
+    QString sError;
+};

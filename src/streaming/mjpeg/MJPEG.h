@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+
+#include "platform/Async.h"
+
+namespace MJPEG {
+
+/// Takes a JPEG picture with an empty message and the count of picture bytes read so far, or no bytes and the reason.
+/// When it has thrown more than five times in a row it is given the picture again with its own failure's message.
+using MJPEGCallback = std::function<void(const QByteArray& abData, const QString& sError, std::int64_t lTotalReadBytes)>;
+
+/// Reads an MJPEG stream on the calling thread and hands each picture to `callback`.
+///
+/// The task ends after one callback without bytes when the stream cannot be opened, fails or ends, and without any
+/// further callback when `stop` is cancelled. A stream that brings no picture for a long time is reported in the same
+/// way and then opened anew.
+Task<> StreamMjpeg(QUrl uri, QString sUserName, QString sPassword, MJPEGCallback callback, CancelToken stop);
+
+}  // namespace MJPEG

@@ -1,0 +1,83 @@
+#include "streaming/mjpeg/HTTPStream.h"
+
+#include <gmock/gmock.h>
+#include <QSslConfiguration>
+
+#include "core/Log.h"
+#include "support/MjpegServer.h"
+#include "support/Wait.h"
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+
+namespace {
+
+std::shared_ptr<HTTPStream> Open(const QUrl& url, const QString& sPassword = MjpegServer::kPassword) {
+    return Await(HTTPStream::GetHTTPStreamAsync(url, MjpegServer::kUser, sPassword));
+}
+
+/// The authentication scheme of each request that the camera has seen.
+std::vector<std::string> Schemes(MjpegServer& camera) {
+    std::vector<std::string> schemes;
+    for (const auto& request : camera.Requests()) {
+        const std::string sValue = request.at("authorization");
+        schemes.push_back(sValue.substr(0, sValue.find(' ')));
+    }
+    return schemes;
+}
+
+}  // namespace
+
+TEST(HTTPStream, SendsBasicUpFrontAndDigestOnRequest) {
+    PCLUtility::StartLogging();
+    MjpegServer camera({{"authentication", "basic"}});
+    const auto snapshot = Open(camera.SnapshotUrl());
+    ASSERT_TRUE(snapshot->stream);
+    EXPECT_TRUE(Await(snapshot->stream->ReadToEndAsync(kPatience)).endsWith("\xFF\xD9"));
+
+    camera.Set({{"authentication", "digest"}});
+    EXPECT_TRUE(Open(camera.Url("/Video.cgi?Channel=1"))->stream);
+    EXPECT_THAT(Schemes(camera), ElementsAre("Basic", "Basic", "Digest"));
+    EXPECT_THAT(PCLUtility::GetLog().toStdString(), testing::Not(HasSubstr("response=")));
+
+    camera.Set({{"location", "/snapshot.jpg"}});
+    EXPECT_TRUE(Open(camera.Url("/redirect"))->stream);
+}
+
+TEST(HTTPStream, SaysWhyThereIsNoStream) {
+    MjpegServer camera({{"authentication", "both"}});
+    const auto refused = Open(camera.Url(), "wrong");
+    EXPECT_FALSE(refused->stream);
+    EXPECT_THAT(refused->sError.toStdString(), HasSubstr("401"));
+    EXPECT_THAT(Schemes(camera), ElementsAre("Basic", "Digest"));
+
+    for (const QUrl& url : {camera.Url("/status/404"), QUrl("http://127.0.0.1:9/"), QUrl("file:///etc/passwd")}) {
+        const auto failed = Open(url);
+        EXPECT_FALSE(failed->stream);
+        EXPECT_FALSE(failed->sError.isEmpty());
+    }
+}
+
+TEST(HTTPStream, KeepsCredentialsFromAnotherHost) {
+    MjpegServer other({{"address", "127.0.0.2"}, {"authentication", "both"}});
+    MjpegServer camera({{"location", other.Url().toString().toStdString()}});
+    EXPECT_FALSE(Open(camera.Url("/redirect"))->stream);
+    EXPECT_THAT(Schemes(other), ElementsAre(""));
+}
+
+TEST(HTTPStream, FallsBackToHTTPOnlyWhenHTTPSCannotBeHad) {
+    MjpegServer secure({{"tls", true}, {"authentication", "digest"}});
+    EXPECT_FALSE(Open(secure.Url())->stream);  // an unknown certificate, and nothing at port 80
+
+    MjpegServer plain({{"port", 80}, {"authentication", "both"}});
+    EXPECT_TRUE(Open(secure.Url())->stream);
+    EXPECT_THAT(Schemes(plain), ElementsAre("", "Digest"));
+
+    QSslConfiguration trust = QSslConfiguration::defaultConfiguration();
+    trust.addCaCertificate(QSslCertificate(secure.Certificate()));
+    QSslConfiguration::setDefaultConfiguration(trust);
+    EXPECT_TRUE(Open(secure.Url())->stream);
+    EXPECT_FALSE(Open(secure.Url(), "wrong")->stream);
+    EXPECT_THAT(Schemes(secure), ElementsAre("Basic", "Digest", "Basic", "Digest"));
+    EXPECT_EQ(plain.Requests().size(), 2u);
+}
