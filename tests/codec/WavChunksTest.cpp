@@ -14,7 +14,7 @@ TEST(WavChunks, ReadAHeaderThatTricklesInAndWriteItBack) {
     NVT::CircularStream stream(ring);
     const std::jthread sender([&] {
         for (qsizetype iSent = 0; iSent < header.size(); std::this_thread::yield()) {
-            iSent += QCoro::waitFor(stream.WriteAsync(header.mid(iSent)));
+            iSent += Await(stream.WriteAsync(header.mid(iSent)));
         }
         ring->Close();
     });

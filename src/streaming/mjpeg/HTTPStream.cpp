@@ -88,7 +88,7 @@ private:
             if (bFinal) throw;
             _log.AddLog("HttpRequestException. " + ex.Message());
         }
-        co_return nullptr;
+        co_return Body();
     }
 
     Task<Body> AuthenticateAsync(Body answer) {
@@ -212,7 +212,7 @@ Task<std::shared_ptr<HTTPStream>> HTTPStream::GetHTTPStreamAsync(QUrl uri, QStri
 
 Task<std::shared_ptr<HTTPStream>> HTTPStream::TryBacupHTTPStreamAsync(QUrl uri, QString sUserName, QString sPassword,
                                                                       HTTPStreamOptions options) {
-    if (uri.scheme() != "https") co_return nullptr;
+    if (uri.scheme() != "https") co_return std::shared_ptr<HTTPStream>();
     uri.setScheme("http");
     uri.setPort(-1);
     PCLUtility::AddLog("Calling GetHTTPStreamAsync() again with an HTTP URL converted from the original HTTPS URL.");
