@@ -97,7 +97,8 @@ TEST(H264SPS, RefusesValuesOutOfRange) {
         {BaselineStart().ue({2, 1}).u(1, 0).ue({1 << 28, 44}).u(4, 0b1100).Finish(), "pic_width"},
         {BaselineStart().ue({2, 1}).u(1, 0).ue({0, 0}).u(3, 0b111).ue({4, 4, 0, 0}).u(1, 0).Finish(), "cropped"},
     };
-    for (const auto& [unit, sText] : cases) EXPECT_THAT([&] { H264::SPS{unit}; }, ThrowsMessage<Error>(HasSubstr(sText)));
+    for (const auto& [unit, sText] : cases)
+        EXPECT_THAT([&] { H264::SPS{unit}; }, ThrowsMessage<Error>(HasSubstr(sText)));
 }
 
 TEST(H265SPS, GivesWhatTheConfigurationRecordNeeds) {

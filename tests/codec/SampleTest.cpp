@@ -8,7 +8,8 @@
 TEST(SliceData, JoinsPiecesThatShareAnArray) {
     const DataPacket whole(FromHex("00010203040506070809"));
     SliceData sample;
-    sample.queueData = {DataPacket(whole.abData(), 6), DataPacket(whole.abData(), 10), DataPacket(whole.abData(), 1, 3)};
+    sample.queueData = {DataPacket(whole.abData(), 6), DataPacket(whole.abData(), 10),
+                        DataPacket(whole.abData(), 1, 3)};
     EXPECT_EQ(ToHex(sample.getData()), "06070809010203");
 
     SliceData copy = sample;

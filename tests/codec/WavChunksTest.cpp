@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <QBuffer>
+#include <QTimer>
 
 #include "codec/CircularStream.h"
 #include "core/CircularBuffer.h"
@@ -12,12 +13,13 @@ TEST(WavChunks, ReadAHeaderThatTricklesInAndWriteItBack) {
         "52494646 a43e0000 57415645 666d7420 10000000 0100 0100 401f0000 803e0000 0200 1000 64617461 803e0000");
     const auto ring = std::make_shared<CircularBuffer>(3);
     NVT::CircularStream stream(ring);
-    const std::jthread sender([&] {
-        for (qsizetype iSent = 0; iSent < header.size(); std::this_thread::yield()) {
-            iSent += Await(stream.WriteAsync(header.mid(iSent)));
-        }
-        ring->Close();
+    QByteArray unsent = header;
+    QTimer sender;
+    sender.callOnTimeout([&] {
+        unsent.remove(0, Await(stream.WriteAsync(unsent)));
+        if (unsent.isEmpty()) ring->Close();
     });
+    sender.start(1ms);
 
     const RIFFChunk riff = Await(RIFFChunk::CreateFromReaderAsync(stream));
     const fmtChunk format = Await(fmtChunk::CreateFromReaderAsync(stream));

@@ -51,8 +51,8 @@ private:
         }
         if (!bFallBack) co_return;
 
-        const auto backup =
-            co_await HTTPStream::TryBacupHTTPStreamAsync(_uri, _credentials.sUserName, _credentials.sPassword, _options);
+        const auto backup = co_await HTTPStream::TryBacupHTTPStreamAsync(_uri, _credentials.sUserName,
+                                                                         _credentials.sPassword, _options);
         if (backup->stream) {
             _result = backup;
             _log.AddLog("Obtained a backup HTTPStream successfully for " + _uri.toString());
@@ -117,8 +117,9 @@ private:
             if (sScheme.contains("DIGEST", Qt::CaseInsensitive) && challenge.IsAnswerable()) {
                 _log.AddLog("Requesting parameter: " + sParameter);
                 _log.AddLog("Server response header: " + NL + challenge.ToString());
-                const QString sValue = "Digest " + Utility::DigestAuthValue(_credentials.sUserName, _credentials.sPassword,
-                                                                            challenge, ++nc, head.url, "GET");
+                const QString sValue =
+                    "Digest " + Utility::DigestAuthValue(_credentials.sUserName, _credentials.sPassword, challenge,
+                                                         ++nc, head.url, "GET");
                 _log.AddLog("Request header: " + NL + "Authorization: " + sValue);
                 return sValue.toUtf8();
             }
@@ -135,10 +136,8 @@ private:
     }
 
     Task<Body> GetAsync(const QUrl& url, const QByteArray& authorization) const {
-        HttpRequest request{.url = url,
-                            .timeout = kRequestTimeout,
-                            .readTimeout = _options.readTimeout,
-                            .cancel = _options.cancel};
+        HttpRequest request{
+            .url = url, .timeout = kRequestTimeout, .readTimeout = _options.readTimeout, .cancel = _options.cancel};
         if (!authorization.isEmpty()) request.headers.emplace_back("Authorization", authorization);
         return Http::OpenAsync(std::move(request));
     }

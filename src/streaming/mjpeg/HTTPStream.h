@@ -20,7 +20,8 @@ struct HTTPStreamOptions {
 class HTTPStream {
 public:
     /// Opens the address, with Basic credentials up front and Digest on request. An HTTPS address that cannot be
-    /// reached is tried once more as HTTP. Never throws and never gives null; the course of it goes to the debugging log.
+    /// reached is tried once more as HTTP. Never throws and never gives null; the course of it goes to the debugging
+    /// log.
     static Task<std::shared_ptr<HTTPStream>> GetHTTPStreamAsync(QUrl uri, QString sUserName, QString sPassword,
                                                                 HTTPStreamOptions options = {});
 

@@ -13,7 +13,8 @@ namespace MJPEG {
 
 /// Takes a JPEG picture with an empty message and the count of picture bytes read so far, or no bytes and the reason.
 /// When it has thrown more than five times in a row it is given the picture again with its own failure's message.
-using MJPEGCallback = std::function<void(const QByteArray& abData, const QString& sError, std::int64_t lTotalReadBytes)>;
+using MJPEGCallback =
+    std::function<void(const QByteArray& abData, const QString& sError, std::int64_t lTotalReadBytes)>;
 
 /// Reads an MJPEG stream on the calling thread and hands each picture to `callback`.
 ///

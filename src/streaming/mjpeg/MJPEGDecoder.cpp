@@ -33,7 +33,8 @@ void MJPEGDecoder::StartDecoding() {
         dispatch([this, size, sError] { OnDecoded(size, sError); });
     });
     // There is no callback once `_stop` is cancelled, which happens before this object goes.
-    _reading = MJPEG::StreamMjpeg(StreamingUri, sUserName, sPassword, std::bind_front(&MJPEGDecoder::OnFrame, this), _stop);
+    _reading =
+        MJPEG::StreamMjpeg(StreamingUri, sUserName, sPassword, std::bind_front(&MJPEGDecoder::OnFrame, this), _stop);
 }
 
 void MJPEGDecoder::Dispose(bool bDisposing) {

@@ -34,12 +34,15 @@ const char* DescribeUnassignedH265Type(std::uint8_t byteNALType) {
 }
 
 QString DescribeLargeSPS(std::span<const std::uint8_t> bytes) {
-    const QString sText = "Large H.26x parameter payload size in in ProcessH26xPayload(): " + QString::number(bytes.size() - 1) + NL + "NAL Type: 7" + NL;
+    const QString sText =
+        "Large H.26x parameter payload size in in ProcessH26xPayload(): " + QString::number(bytes.size() - 1) + NL +
+        "NAL Type: 7" + NL;
     const auto units = SplitNALUnits(bytes);
     if (units.size() < 2) return sText + "Unable to find another NAL unit in this large parameter payload";
-    return sText + QString("Found another NAL unit. New first NAL unit size: %1").arg(units[0].size() - 1) + NL + QString("Second NAL unit type:%1, size: %2")
-                       .arg(NALType(VideoEncoding::H264, units[1].front()))
-                       .arg(units[1].size() - 1);
+    return sText + QString("Found another NAL unit. New first NAL unit size: %1").arg(units[0].size() - 1) + NL +
+           QString("Second NAL unit type:%1, size: %2")
+               .arg(NALType(VideoEncoding::H264, units[1].front()))
+               .arg(units[1].size() - 1);
 }
 
 }  // namespace
@@ -98,9 +101,10 @@ void H26xDepacketiser::ProcessSTAPA(const RTPPacket& packet) {
 void H26xDepacketiser::ProcessFUA(const RTPPacket& packet) {
     const Bytes payload = packet.payload;
     if (payload.size() < 2) {
-        return _context.listener.AddLog(QString("iDataCount < 0. iPayloadCount: 1, iStartIndex: %1, iStartIndexInit: %2")
-                                            .arg(packet.iStartIndex + 2)
-                                            .arg(packet.iStartIndex));
+        return _context.listener.AddLog(
+            QString("iDataCount < 0. iPayloadCount: 1, iStartIndex: %1, iStartIndexInit: %2")
+                .arg(packet.iStartIndex + 2)
+                .arg(packet.iStartIndex));
     }
     const std::uint8_t byteFUHeader = payload[1];
     if (byteFUHeader & kFUAReserved) {

@@ -77,7 +77,8 @@ void OutputSetup::DecodeDescribedSets() {
         const QStringList parts = description.Sprop_parameter_sets.trimmed().split(',');
         const bool bReadable = !_sets.sPS.empty() || Decode(parts[0], _sets.sPS);
         if (!bReadable) {
-            _context.listener.AddLog("Sprop_parameter_sets is set to null due to the exception. Sprop_parameter_sets: ");
+            _context.listener.AddLog(
+                "Sprop_parameter_sets is set to null due to the exception. Sprop_parameter_sets: ");
         } else if (parts.size() == 2 && _sets.pPS.empty()) {
             Decode(parts[1], _sets.pPS);
         }

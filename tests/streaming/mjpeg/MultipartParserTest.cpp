@@ -34,9 +34,11 @@ TEST(MultipartParser, FindsThePicturesHoweverTheBytesArrive) {
         {"no blank line", "--b\r\nContent-Length: " + size + "\r\n" + kPicture},
         {"two blank lines", "--b\r\nContent-Length: " + size + "\r\n\r\n\r\n" + kPicture},
         {"no boundary", "Content-Length: " + size + "\r\n\r\n" + kPicture + "\r\n"},
-        {"bytes before the picture", "Content-Length: " + QByteArray::number(kPicture.size() + 2) + "\n\nxx" + kPicture},
+        {"bytes before the picture",
+         "Content-Length: " + QByteArray::number(kPicture.size() + 2) + "\n\nxx" + kPicture},
         {"a part of text", "--b\nContent-Length: 2\n\nhi\n--b\nContent-Length: " + size + "\n\n" + kPicture},
-        {"an overlong line", "Content-Length: 1" + QByteArray(400, ' ') + "\nContent-Length: " + size + "\n\n" + kPicture},
+        {"an overlong line",
+         "Content-Length: 1" + QByteArray(400, ' ') + "\nContent-Length: " + size + "\n\n" + kPicture},
         {"no length", "--b\r\nContent-Type: image/jpeg\r\n\r\n" + kPicture + "\r\n", kPicture + "\r\n"},
     };
     for (const auto& [sName, part, frame] : cases) {

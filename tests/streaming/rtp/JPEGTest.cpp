@@ -25,7 +25,8 @@ protected:
     void SendScan(const QByteArray& file, const std::string& sFormat, const std::string& sTables = "",
                   const std::string& sExtension = "") {
         const std::string sScan = file.mid(file.indexOf("\xFF\xDA") + 14).toHex().toStdString();
-        Send(sExtension + "00000000" + sFormat + sTables + sScan.substr(0, 200), 0, false, sExtension.empty() ? 0 : 0x10);
+        Send(sExtension + "00000000" + sFormat + sTables + sScan.substr(0, 200), 0, false,
+             sExtension.empty() ? 0 : 0x10);
         Send("00000064" + sFormat + sScan.substr(200), 0, kMarker);
     }
 
