@@ -97,6 +97,3 @@ private:
     bool _bPostConnected = false;
     bool _bClosing = false;
 };
-
-/// The failure of a socket, by kind.
-Error SocketError(const QAbstractSocket& socket);

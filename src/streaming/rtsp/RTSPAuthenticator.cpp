@@ -1,0 +1,61 @@
+#include "streaming/rtsp/RTSPAuthenticator.h"
+
+#include "core/Digest.h"
+#include "core/Reports.h"
+#include "platform/Http.h"
+#include "streaming/rtsp/DecoderLog.h"
+#include "streaming/rtsp/RTSPResponse.h"
+
+namespace {
+
+constexpr int kRefusalsMax = 3;
+
+}  // namespace
+
+QString RTSPAuthenticator::AuthorizationLine(Layer layer, const QString& sMethod) {
+    const auto& challenge = ChallengeOf(layer);
+    if (_options.sUserName.isEmpty() || challenge.method == AuthenticationMethod::None) return {};
+    if (challenge.method == AuthenticationMethod::Basic) {
+        return "Authorization: " + Http::BasicAuthorization(_options.sUserName, _options.sPassword) + "\r\n";
+    }
+    return Utility::DigestAuthHeader(_options.sUserName, _options.sPassword, challenge.digest, ++_nc,
+                                     _options.StreamingUri, sMethod) +
+           "\r\n";
+}
+
+RTSPAuthenticator::Challenge RTSPAuthenticator::Choose(const RTSPResponse& response) {
+    HttpResponseHead head;
+    for (const auto& sValue : response.Headers(u"WWW-Authenticate")) {
+        head.headers.emplace_back("WWW-Authenticate", sValue.toUtf8());
+    }
+
+    // Basic shows the password to the network, so it is taken only when no Digest challenge can be answered.
+    Challenge chosen;
+    for (const auto& [sScheme, sParameter] : head.Challenges()) {
+        if (sScheme.toLower() == "basic") chosen.method = AuthenticationMethod::Basic;
+        if (sScheme.toLower() != "digest" || sParameter.contains('\r')) continue;
+        const auto digest = DigestAuthenticationHeader::Parse(sParameter);
+        if (digest.IsAnswerable()) return {AuthenticationMethod::Digest, digest};
+    }
+    return chosen;
+}
+
+bool RTSPAuthenticator::HandleAuthorizationResponse(const RTSPResponse& response) {
+    const QString sLayer = response.bHTTP ? "HTTP" : "RTSP";
+    _log.ShowStatus(sLayer + " authorization request received. Authorizing...");
+
+    if (const auto chosen = Choose(response); chosen.method != AuthenticationMethod::None) {
+        ChallengeOf(response.bHTTP ? Layer::HTTP : Layer::RTSP) = chosen;
+        const QString sDigest = response.bHTTP ? "digest" : "Digest";
+        const QString sScheme = chosen.method == AuthenticationMethod::Basic ? "basic" : sDigest;
+        _log.ShowStatus("Responding to " + sLayer + ' ' + sScheme + " authentication request...");
+    } else {
+        Utility::LogMessageJsonAsync(response.bHTTP ? "Unknown HTTP authentication request:" + response.Text()
+                                                    : "Unknown authentication request.");
+    }
+
+    if (++_iAuthenticationCount <= kRefusalsMax) return true;
+    _log.ShowStatus("Unable to authenticate the user for " + sLayer +
+                    ".  Please make sure you are using the correct credential.");
+    return false;
+}

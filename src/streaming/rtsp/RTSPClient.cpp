@@ -1,0 +1,223 @@
+#include "streaming/rtsp/RTSPClient.h"
+
+#include <QNetworkProxy>
+
+#include "core/Log.h"
+#include "core/Reports.h"
+#include "streaming/rtsp/DecoderLog.h"
+#include "streaming/rtsp/MediaPipeline.h"
+
+namespace {
+
+constexpr auto kWatchInterval = 6s;
+constexpr auto kSilenceMax = 10s;
+/// A stream that has given more packets than this is known to work, and is reconnected for ever.
+constexpr std::uint64_t kProvenPacketCount = 100;
+
+constexpr auto kRunSpacing = 3s;
+constexpr auto kRetryPause = 3s;
+/// The camera gets time to read TEARDOWN, to notice the closed sockets, and to release a session that was streaming.
+constexpr auto kTeardownPause = 100ms;
+constexpr auto kClosedPause = 1s;
+constexpr auto kStreamedPause = 4s;
+
+}  // namespace
+
+RTSPClient::RTSPClient(RTSPOptions options, DecoderLog& log, MediaPipeline& pipeline, StatePublisher& publisher)
+    : _options(std::move(options)),
+      _log(log),
+      _pipeline(pipeline),
+      _publisher(publisher),
+      _authenticator(_options, log) {
+    _pipeline.SetReportSender([this](std::span<const std::uint8_t> report) {
+        if (_connection) _connection->SendRTCPReport(report);
+    });
+
+    _retryTimer.setSingleShot(true);
+    _retryTimer.setTimerType(Qt::PreciseTimer);
+    _retryTimer.callOnTimeout([this] { RequestRun(); });
+
+    _disconnectedTimer.setSingleShot(true);
+    _disconnectedTimer.callOnTimeout([this] {
+        _log.ShowStatus("Disconnected. Trying to reconnect...");
+        _log.AddLog("iRead == -2. iCurrentSocketID: " + QString::number(_iCurrentSocketID));
+        RequestRun();
+    });
+
+    _dtimerSocketWatch.callOnTimeout([this] { Guarded([&] { ConnectionSockeWatchTimer_Tick(); }); });
+    _dtimerSocketWatch.start(Scaled(kWatchInterval));
+    RequestRun();
+}
+
+RTSPClient::~RTSPClient() {
+    _pipeline.SetReportSender({});
+}
+
+Task<> RTSPClient::StopAsync() {
+    _bGivenUp = true;
+    _run.Cancel();
+    for (auto* timer : {&_dtimerSocketWatch, &_retryTimer, &_disconnectedTimer}) timer->stop();
+    _probes = {};
+
+    const auto guard = co_await _alClose.LockAsync();
+    co_await CloseAsync();
+}
+
+void RTSPClient::RequestRun() {
+    if (_bGivenUp) return;
+    _disconnectedTimer.stop();
+    _retryTimer.stop();
+
+    const auto now = Clock::now();
+    if (_dtLastInitTime && now - *_dtLastInitTime < Scaled(kRunSpacing)) {
+        const auto elapsed = now - *_dtLastInitTime;
+        PCLUtility::AddLog(
+            QString("InstantiateDataReceivingSocketAsync: no need. An initiation finished only %1 seconds ago.")
+                .arg(std::chrono::duration<double>(elapsed).count()));
+        _retryTimer.start(std::chrono::ceil<std::chrono::milliseconds>(Scaled(kRunSpacing) - elapsed));
+        return;
+    }
+
+    EndRun();
+    _bRunActive = true;
+    _dtRunStart = now;
+    std::exchange(_run, {}).Cancel();
+    Detach(InstantiateDataReceivingSocketAsync(++_iCurrentSocketID, _run));
+}
+
+Task<> RTSPClient::InstantiateDataReceivingSocketAsync(int iSocketID, CancelToken superseded) {
+    const auto guard = co_await _alClose.LockAsync();
+    try {
+        if (_connection) {
+            co_await CloseAsync();
+            co_await Delay(Scaled(kClosedPause), superseded);
+        }
+        if (superseded.IsCancelled()) co_return;
+
+        _pipeline.InitializeMediaElements();
+        if (_pipeline.HasReceivedRTP()) {
+            _authenticator.ResetCount();  // refused keep-alives do not count against credentials that gave a stream
+            if (!co_await Delay(Scaled(kStreamedPause), superseded)) co_return;
+        }
+        _publisher.State().iCurrentSocketID = iSocketID;
+        _pipeline.InitializeParams();
+
+        _log.ShowStatus("Connecting with socket ID " + QString::number(iSocketID) + " ...");
+        _dtRunStart = Clock::now();
+        _connection = std::make_unique<RTSPConnection>(_options, _authenticator, _log,
+                                                       static_cast<RTSPConnection::Listener&>(*this));
+        _connection->Open();
+    } catch (const std::exception& ex) {
+        FailRun(ex);
+    }
+}
+
+Task<> RTSPClient::CloseAsync() {
+    if (!_connection) co_return;
+    Guarded("Exception in Close().", [&] { _connection->Teardown(); });
+    // This also lets a call from the connection return before the connection goes.
+    co_await Delay(kTeardownPause);
+    _connection.reset();
+    _log.AddLog("CloseAsync() finished normally");
+}
+
+void RTSPClient::EndRun() {
+    if (std::exchange(_bRunActive, false)) _dtLastInitTime = Clock::now();
+}
+
+void RTSPClient::FailRun(const std::exception& ex) {
+    EndRun();
+    auto& state = _publisher.State();
+    state.bVideoPlayStarted = false;
+    state.sVideoFailureInformation = "Error in communication with the device: " + MessageOf(ex);
+    _publisher.Publish();
+    _log.ShowStatus(state.sVideoFailureInformation);
+    Utility::LogOrReport(state.sVideoFailureInformation, ex);
+}
+
+void RTSPClient::OnConnected(const QString& sIPAddress) {
+    _publisher.State().sIPAddress = sIPAddress;
+    _publisher.Publish();
+}
+
+void RTSPClient::OnConnectFailed(const Error& error) {
+    if (error.Kind() != ErrorKind::TimedOut && error.Kind() != ErrorKind::Unreachable) return FailRun(error);
+
+    EndRun();
+    if (error.Kind() == ErrorKind::TimedOut) ProbeAfterTimeout();
+    const QString sEndPoint = _options.sHost + " port: " + QString::number(_options.iPort) + NL;
+    if (_pipeline.HasPlayed()) {
+        _log.ShowStatus("Lost connection to: " + sEndPoint + "Trying to reconnect...");
+        _retryTimer.start(Scaled(kRetryPause));
+    } else {
+        _log.ShowStatus("Unable to connect to: " + sEndPoint + "Please ensure the RTSP server is accessible");
+    }
+}
+
+/// Only for the log: it tells a slow camera from one that answers on its web port alone, and both from a dead one.
+void RTSPClient::ProbeAfterTimeout() {
+    const auto probe = [this](int iPort, const QString& sSuccess) {
+        auto socket = std::make_unique<QTcpSocket>();
+        QObject::connect(socket.get(), &QTcpSocket::connected, [this, sSuccess, probing = socket.get()] {
+            _log.AddLog(sSuccess);
+            probing->disconnectFromHost();
+        });
+        QObject::connect(socket.get(), &QTcpSocket::errorOccurred, [this, probing = socket.get()] {
+            _log.AddLog("Error occurred while reconnecting: " + probing->errorString());
+        });
+        socket->setProxy(QNetworkProxy::NoProxy);
+        socket->connectToHost(_options.sHost, static_cast<quint16>(iPort));
+        return socket;
+    };
+    _probes = {probe(_options.iPort, "Reconnection worked. "), probe(80, "Reconnection worked for port 80. ")};
+}
+
+void RTSPClient::OnDisconnected() {
+    if (!_bGivenUp && !_retryTimer.isActive()) _disconnectedTimer.start(Scaled(kRetryPause));
+}
+
+void RTSPClient::OnAuthenticationFailed() {
+    // Every further connection would be one more wrong password.
+    _bGivenUp = true;
+    _dtimerSocketWatch.stop();
+}
+
+void RTSPClient::OnDescribed(const MediaDescription& description) {
+    _pipeline.Configure(description);
+}
+
+void RTSPClient::OnPacket(PackeType pt, std::span<const std::uint8_t> abPacket, Clock::time_point arrival) {
+    ++_uiRTPRTCPPacketCount;
+    _pipeline.ProcessPacket(pt, abPacket, arrival);
+}
+
+bool RTSPClient::IsCongested() const {
+    return _pipeline.IsCongested();
+}
+
+TransportStatistics RTSPClient::Statistics() const {
+    return _connection ? _connection->Statistics() : TransportStatistics();
+}
+
+void RTSPClient::CollectStatistics() {
+    _publisher.State().transport = Statistics();
+}
+
+void RTSPClient::ConnectionSockeWatchTimer_Tick() {
+    const auto statistics = Statistics();
+    if (Clock::now() - std::max(_dtRunStart, statistics.dtLastSocketActivity) <= Scaled(kSilenceMax)) return;
+
+    if (_uiRTPRTCPPacketCount > kProvenPacketCount) {
+        _log.ShowStatus("Connection timed out. Trying to reconnect...");
+        RequestRun();
+        return;
+    }
+    _dtimerSocketWatch.stop();
+    if (statistics.iTCPDataCount == 0) {
+        _log.ShowStatus("No data have been received.  Please ensure the video device is accessible.");
+    }
+    _log.ShowStatus(
+        _uiRTPRTCPPacketCount == 0
+            ? "Connection timed out. No video data have been received. Please ensure the device is accessible."
+            : "Connection timed out. Only a few packets of video data have been received.");
+}

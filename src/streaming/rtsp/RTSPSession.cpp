@@ -1,0 +1,294 @@
+#include "streaming/rtsp/RTSPSession.h"
+
+#include <QRegularExpression>
+#include <QUuid>
+
+#include "core/Log.h"
+#include "core/Reports.h"
+#include "platform/Async.h"
+#include "streaming/rtsp/DecoderLog.h"
+#include "streaming/rtsp/MediaDescription.h"
+#include "streaming/rtsp/RTSPAuthenticator.h"
+#include "streaming/rtsp/RTSPResponse.h"
+#include "streaming/rtsp/SDPText.h"
+
+namespace {
+
+using Layer = RTSPAuthenticator::Layer;
+
+constexpr auto kDefaultSessionTimeout = 15s;
+constexpr auto kKeepAliveMargin = 5s;
+/// PLAY does not wait for the answer to the audio SETUP, so that a camera that ignores it still gives video.
+constexpr auto kAudioSetupPause = 200ms;
+
+constexpr auto kUserAgent = "User-Agent:TRV";
+constexpr auto kBlocksize = "Blocksize:3000";
+
+QString Lines(const QStringList& lines) {
+    return lines.join("\r\n") + "\r\n";
+}
+
+}  // namespace
+
+RTSPSession::RTSPSession(RTSPOptions& options, RTSPAuthenticator& authenticator, DecoderLog& log, Listener& listener)
+    : _options(options),
+      _authenticator(authenticator),
+      _log(log),
+      _listener(listener),
+      _sessionTimeout(kDefaultSessionTimeout) {
+    _playTimer.setSingleShot(true);
+    _playTimer.setTimerType(Qt::PreciseTimer);
+    _playTimer.callOnTimeout([this] { Guarded([&] { Play(); }); });
+}
+
+QByteArray RTSPSession::GetHTTPGetRequest() {
+    _sguidRTSPxsessioncookie = QUuid::createUuid().toString(QUuid::Id128);
+    const auto sHead = Lines({
+        "GET " + _options.sVideoStreamPath + " HTTP/1.0",
+        "x-sessioncookie: " + _sguidRTSPxsessioncookie,
+        "Pragma: no-cache",
+        "Cache-Control: no-cache",
+        "Accept: application/x-rtsp-tunnelled",
+        kUserAgent,
+    });
+    return (sHead + _authenticator.AuthorizationLine(Layer::HTTP, "GET") + "\r\n").toUtf8();
+}
+
+QByteArray RTSPSession::GetHTTPPostRequest() {
+    const auto sHead = Lines({
+        "POST " + _options.sVideoStreamPath + " HTTP/1.0",
+        "CSeq: " + QString::number(_icSeq++),
+        kUserAgent,
+        "x-sessioncookie: " + _sguidRTSPxsessioncookie,
+        "Content-Type: application/x-rtsp-tunnelled",
+        "Pragma: no-cache",
+        "Cache-Control: no-cache",
+        "Content-Length: 32767",
+        "Expires: Thurs, 08 Sept 1994 16:00:00 GMT",
+    });
+    return (sHead + _authenticator.AuthorizationLine(Layer::HTTP, "POST") + "\r\n").toUtf8();
+}
+
+void RTSPSession::Start() {
+    _log.ShowStatus("Requesting media stream information....");
+    Describe(false);
+}
+
+void RTSPSession::KeepAlive(TimePoint now) {
+    const auto interval =
+        std::max<std::chrono::milliseconds>(_sessionTimeout - kKeepAliveMargin, _sessionTimeout.count() * 500ms);
+    if (_sSession.isEmpty() || now - _dtSessionRefresh <= interval) return;
+    _dtSessionRefresh = now;
+    SendRTSPCommand("OPTIONS", _options.Address(), {SessionHeader()});
+}
+
+void RTSPSession::Teardown() {
+    _playTimer.stop();
+    if (_sSession.isEmpty()) return;
+    SendRTSPCommand("TEARDOWN", _sPlayPath, {SessionHeader()});
+    _sSession.clear();
+}
+
+void RTSPSession::ProcessRTSPResponse(const RTSPResponse& response) {
+    try {
+        Classify(response);
+    } catch (const std::exception& ex) {
+        if (KindOf(ex) == ErrorKind::InvalidData) {
+            PCLUtility::AddLogEx(ex);
+            return;
+        }
+        Utility::LogMessageJsonExAsynch(
+            "Exception in ProcessRTSPResponse().  " + NL + "sResponse: " + NL + response.Text(), ex);
+        _log.ShowStatus("Error in parsing RTSP response:" + MessageOf(ex));
+    }
+}
+
+void RTSPSession::Classify(const RTSPResponse& response) {
+    if (response.bHTTP) {
+        if (response.iStatus == 401) OnUnauthorized(response);
+        return;
+    }
+    if (response.IsSuccess()) _authenticator.ResetCount();
+
+    const bool bOK = response.iStatus == 200;
+    const auto iCSeq = response.NumberHeader(u"CSeq");
+    const auto sContentType = response.Header(u"Content-Type").value_or(QString());
+    if (bOK && response.Header(u"Public")) {
+        OnOptionsAnswer(response);
+    } else if (response.iStatus == 401) {
+        OnUnauthorized(response);
+    } else if (response.iStatus == 551) {
+        if (!std::exchange(_bRepeatedAfter551, true)) Describe(true);
+    } else if (bOK && sContentType.startsWith("application/sdp", Qt::CaseInsensitive)) {
+        OnDescription(response);
+    } else if (response.Header(u"Transport") && response.Header(u"Session")) {
+        OnSetupAnswer(response);
+    } else if (bOK && iCSeq == _icSeq - 1) {
+        _log.ShowStatus("Media streaming has started.");
+    } else if (response.iStatus == 400 && iCSeq == 0 && !_options.RemoveAlphabetsInURL) {
+        // Some cameras cannot parse a request whose address holds a host name.
+        _options.RemoveAlphabetsInURL = true;
+        _listener.OnRestartNeeded();
+    }
+}
+
+void RTSPSession::OnOptionsAnswer(const RTSPResponse& response) {
+    if (!response.sHead.contains("DESCRIBE")) {
+        _log.AddLog("DESCRIBE is not a part of OPTIONS");
+    } else if (response.sHead.contains("GET_PARAMETER")) {
+        SendRTSPCommand("GET_PARAMETER", _options.Address(), {SessionHeader()});
+    }
+}
+
+void RTSPSession::OnUnauthorized(const RTSPResponse& response) {
+    const bool bTryAgain = _authenticator.HandleAuthorizationResponse(response);
+    // Other requests are not repeated; the next one answers the new challenge.
+    if (!response.bHTTP && _sMethodLast != "DESCRIBE") return;
+
+    if (!bTryAgain) {
+        _listener.OnAuthenticationFailed();
+    } else if (response.bHTTP) {
+        _listener.OnRestartNeeded();
+    } else {
+        Describe(true);
+    }
+}
+
+void RTSPSession::OnDescription(const RTSPResponse& response) {
+    _log.ShowStatus("Media description data have been received.");
+    const auto description = MediaDescription::Read(response, _options.Address(), _options.bMuted);
+    _sPlayPath = description.sPlayPath;
+    _sAudioControlURL = description.sAudioControlURL;
+
+    _log.SetMPEG4(description.videoEncoding == VideoEncoding::MPEG4);
+    for (const auto& [kind, sText] : description.remarks) {
+        switch (kind) {
+            case MediaDescription::Remark::Kind::Status: _log.ShowStatus(sText); break;
+            case MediaDescription::Remark::Kind::Log: _log.AddLog(sText); break;
+            case MediaDescription::Remark::Kind::Report: Utility::LogMessageJsonAsync(sText); break;
+        }
+    }
+    _listener.OnDescribed(description);
+    if (description.sVideoControlURL.isEmpty()) return;
+
+    _log.AddLog("sVideoControlURL: " + description.sVideoControlURL);
+    if (const auto iCSeq = response.NumberHeader(u"CSeq")) _icSeq = std::int64_t{*iCSeq} + 1;
+    _iVideoSetupSeq = _icSeq;
+    QStringList headers{TransportHeader(PackeType::VideoRTP, PackeType::VideoRTPCP)};
+    if (!IsUDP()) headers << kBlocksize;
+    SendRTSPCommand("SETUP", description.sVideoControlURL, headers);
+    _log.ShowStatus("Requesting video streaming setup...");
+}
+
+void RTSPSession::OnSetupAnswer(const RTSPResponse& response) {
+    const auto iCSeq = response.NumberHeader(u"CSeq");
+    if (!iCSeq) throw Error(ErrorKind::Other, "No session in SETUP response");
+    if (!ReadGrantedPair(response.Header(u"Transport").value(), *iCSeq) || *iCSeq != _iVideoSetupSeq) return;
+
+    const auto sSession = response.Header(u"Session").value();
+    if (sSession.isEmpty()) return;
+    ReadSessionHeader(sSession);
+    if (_sAudioControlURL.isEmpty()) {
+        Play();
+    } else {
+        SetUpAudio();
+    }
+}
+
+bool RTSPSession::ReadGrantedPair(const QString& sTransport, int iCSeq) {
+    const auto sPair = GetSDPParam(IsUDP() ? "server_port" : "interleaved", sTransport);
+    if (sPair.isEmpty()) return false;
+    const auto pair = sPair.split('-');
+    if (pair.size() != 2) {
+        _log.AddLog("ProcessData() in response to SETUP, interleaved = " + sPair);
+        return false;
+    }
+    const int iRTP = ParseSDPNumber(pair[0]);
+    const int iRTCP = ParseSDPNumber(pair[1]);
+
+    const bool bVideo = iCSeq == _iVideoSetupSeq;
+    if (!bVideo && iCSeq != _iAudioSetupSeq) {
+        const QString sIssue =
+            "This device has a compatibility issue.  CSeq of SETUP response does not have a corresponding value.";
+        _log.ShowStatus(sIssue);
+        _log.AddLog(sIssue + QString("  iVideoSetupSeq: %1,  iAudioSetupSeq: %2, iCSeqRespone: %3")
+                                 .arg(_iVideoSetupSeq)
+                                 .arg(_iAudioSetupSeq)
+                                 .arg(iCSeq));
+        return false;
+    }
+
+    if (IsUDP()) {
+        _listener.OnSource(GetSDPParam("source", sTransport).trimmed());
+    } else {
+        _listener.OnChannel(bVideo ? PackeType::VideoRTP : PackeType::AudioRTP, iRTP);
+        _listener.OnChannel(bVideo ? PackeType::VideoRTPCP : PackeType::AudioRTPCP, iRTCP);
+    }
+    return true;
+}
+
+void RTSPSession::ReadSessionHeader(const QString& sValue) {
+    _sSession = sValue.section(';', 0, 0).trimmed();
+    _dtSessionRefresh = std::chrono::steady_clock::now();
+
+    const auto sTimeout = GetSDPParam("timeout", sValue).trimmed();
+    if (sTimeout.isEmpty()) return;
+    bool bOk = false;
+    const std::chrono::seconds timeout(sTimeout.toInt(&bOk));
+    if (bOk) {
+        _sessionTimeout = timeout < 1s ? kDefaultSessionTimeout : timeout;
+    } else {
+        Utility::LogMessageJsonAsync("Exception in parsing a session timeout value: " + sTimeout);
+    }
+}
+
+void RTSPSession::Describe(bool bRepeat) {
+    QStringList headers{"Accept: application/sdp", "Bandwidth: 512000"};
+    if (bRepeat) headers << "Accept-Language: en-US";
+    SendRTSPCommand("DESCRIBE", _options.Address(), headers);
+}
+
+QString RTSPSession::TransportHeader(PackeType rtp, PackeType rtcp) const {
+    if (IsUDP()) {
+        return "Transport: RTP/AVP;unicast;client_port=" + _listener.LocalPort(rtp) + '-' + _listener.LocalPort(rtcp);
+    }
+    return QString("Transport: RTP/AVP/TCP;unicast;interleaved=") + (rtp == PackeType::VideoRTP ? "0-1" : "2-3");
+}
+
+void RTSPSession::SetUpAudio() {
+    _iAudioSetupSeq = _icSeq;
+    _log.ShowStatus("Requesting audio streaming setup...");
+    _log.AddLog("sAudioControlURL: " + _sAudioControlURL);
+    SendRTSPCommand("SETUP", _sAudioControlURL,
+                    {TransportHeader(PackeType::AudioRTP, PackeType::AudioRTPCP), kBlocksize, SessionHeader()});
+    _playTimer.start(kAudioSetupPause);
+}
+
+void RTSPSession::Play() {
+    _log.ShowStatus("Streaming setup has been completed");
+    _log.ShowStatus("Requesting media play...");
+    _sPlayPath.replace("http://", "rtsp://");  // as some cameras call their base behind the tunnel
+    SendRTSPCommand("PLAY", _sPlayPath, {"Range: npt=0.000000-", "x-prebuffer: maxtime=2.000000", SessionHeader()});
+}
+
+void RTSPSession::SendRTSPCommand(const QString& sMethod, const QString& sAddress, const QStringList& headers) {
+    _log.LogRTSPCommunication("Sending RTSP command: " + sMethod + "...");
+
+    static const QRegularExpression letter("[A-Za-z]");
+    auto sTarget = sAddress;
+    if (const auto sHost = _options.StreamingUri.host(QUrl::FullyEncoded);
+        _options.RemoveAlphabetsInURL && sHost.contains(letter)) {
+        const QString sWritten = sHost.contains(':') ? '[' + sHost + ']' : sHost;
+        sTarget.replace("//" + sWritten, "//123.123.123.123", Qt::CaseInsensitive);
+    }
+    const QStringList start{sMethod + ' ' + sTarget + " RTSP/1.0", "CSeq: " + QString::number(_icSeq++)};
+    const auto request = CreateCommandString((start + headers).join("\r\n"), sMethod).toUtf8();
+
+    _sMethodLast = sMethod;
+    _listener.Write(_options.transportProtocol == TransportProtocol::HTTP ? request.toBase64() : request);
+    _log.LogRTSPCommunication(QString("Finished sending RTSP command: %1, icSeq: %2").arg(sMethod).arg(_icSeq));
+}
+
+QString RTSPSession::CreateCommandString(const QString& sCommand, const QString& sMethod) {
+    return Lines({sCommand, kUserAgent}) + _authenticator.AuthorizationLine(Layer::RTSP, sMethod) + "\r\n";
+}

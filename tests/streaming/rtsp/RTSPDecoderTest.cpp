@@ -1,0 +1,210 @@
+// The decoder against a scripted peer: handshakes that stall, refusals, and what goes over the wire.
+
+#include <gmock/gmock.h>
+
+#include "Viewer.h"
+#include "streaming/rtsp/StreamState.h"
+#include "support/Peer.h"
+
+namespace {
+
+using nlohmann::json;
+using enum TransportProtocol;
+
+const std::string kOK = "RTSP/1.0 200 OK\r\nCSeq: {cseq}\r\n";
+const std::string kDigest = "WWW-Authenticate: Digest realm=\"cam\", nonce=\"n\"\r\n\r\n";
+const std::string kDescription = "m=video 0 RTP/AVP 26\r\na=control:v\r\nm=audio 0 RTP/AVP 0\r\na=control:a\r\n";
+const std::string kRTPPacket = "801a0001000000000000000100";
+
+/// One reply, for every request of a method.
+json Always(json steps) {
+    return json::array({steps.is_array() ? steps : json::array({steps})});
+}
+
+std::string Described(std::size_t iDeclared = kDescription.size()) {
+    return kOK + "Content-Type: application/sdp\r\nContent-Length: " + std::to_string(iDeclared) + "\r\n\r\n" +
+           kDescription;
+}
+
+/// A camera that goes through the handshake and sends no media.
+json Handshake() {
+    return {
+        {"GET", Always("HTTP/1.0 200 OK\r\n\r\n")},
+        {"DESCRIBE", Always(Described())},
+        {"SETUP", Always(kOK + "Session: 77\r\nTransport: interleaved=0-1;server_port=2-3;source=127.0.0.3\r\n\r\n")},
+        {"PLAY", Always(kOK + "\r\n")},
+    };
+}
+
+struct Camera : Peer {
+    explicit Camera(const json& script) : Peer("scripted_rtsp", {{"script", script}}) {}
+
+    QUrl Url(const QString& sUserInfo = {}) const {
+        return QUrl("rtsp://" + sUserInfo + "127.0.0.1:" + QString::number(Port()) + "/live?channel=1");
+    }
+
+    QStringList Requests(const QString& sStart = {}) {
+        QStringList requests;
+        for (const auto& request : Call("requests")) {
+            const auto sText = QString::fromStdString(request["text"]);
+            if (sText.startsWith(sStart)) requests << sText;
+        }
+        return requests;
+    }
+
+    [[nodiscard]] bool WaitForRequest(const QString& sStart, int iTimes = 1) {
+        return WaitFor([&] { return Requests(sStart).size() >= iTimes; });
+    }
+};
+
+TEST(RTSPDecoder, OpensTheTunnelAndKeepsCredentialsOutOfAddresses) {
+    auto script = Handshake();
+    script["GET"].insert(script["GET"].begin(),
+                         json::array({"HTTP/1.0 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"r\"\r\n\r\n"}));
+    Camera camera(script);
+    Viewer viewer(camera.Url("me:p%40ss:word@"), HTTP);
+    viewer.decoder.StartDecoding();
+    ASSERT_TRUE(viewer.WaitForStatus("Media streaming has started."));
+
+    const QString sBasic = "Authorization: Basic " + QByteArray("me:p@ss:word").toBase64();
+    const auto gets = camera.Requests("GET /live?channel=1 HTTP/1.0\r\nx-sessioncookie: ");
+    ASSERT_EQ(gets.size(), 2);
+    EXPECT_TRUE(gets[0].endsWith("User-Agent:TRV\r\n\r\n"));
+    EXPECT_TRUE(gets[1].contains(sBasic));
+    EXPECT_TRUE(camera.Requests("POST /live?channel=1 HTTP/1.0\r\nCSeq: 0\r\n").value(0).contains(sBasic));
+    EXPECT_EQ(camera.Requests("DESCRIBE " + camera.Url().toString() + " RTSP/1.0\r\nCSeq: 1\r\n").size(), 1);
+
+    viewer.decoder.LogSummary();
+    const auto sAll = camera.Requests().join("") + viewer.statuses.join("") + viewer.decoder.debugLogger->GetLog();
+    EXPECT_FALSE(sAll.contains("ss:word"));
+}
+
+TEST(RTSPDecoder, StopsAfterFourRefusalsEvenIfEachClosesTheConnection) {
+    SetTimeScale(0.2);
+    const std::pair<TransportProtocol, const char*> cases[] = {{HTTP, "GET"}, {TCP, "DESCRIBE"}};
+    for (const auto& [protocol, sMethod] : cases) {
+        const std::string sLayer = protocol == HTTP ? "HTTP" : "RTSP";
+        Camera camera({{sMethod, Always({sLayer + "/1.0 401 Unauthorized\r\n" + kDigest, {{"close", true}}})}});
+        Viewer viewer(camera.Url("me:wrong@"), protocol);
+        viewer.decoder.StartDecoding();
+        ASSERT_TRUE(viewer.WaitForStatus(QString::fromStdString("Unable to authenticate the user for " + sLayer)));
+        RunFor(1500ms);
+        EXPECT_EQ(camera.Requests().size(), 4);
+        EXPECT_TRUE(viewer.statuses.last().startsWith("Unable to authenticate"));
+    }
+}
+
+TEST(RTSPDecoder, GoesOnWithADescriptionShorterThanDeclared) {
+    auto script = Handshake();
+    script["DESCRIBE"] = Always(Described(kDescription.size() + 2));
+    Camera camera(script);
+    Viewer viewer(camera.Url(), TCP);
+    viewer.decoder.StartDecoding();
+    EXPECT_TRUE(camera.WaitForRequest("PLAY"));
+}
+
+TEST(RTSPDecoder, TakesDatagramsOnlyFromTheCamera) {
+    auto script = Handshake();
+    const auto datagram = [](const char* sFrom, int iOffset) {
+        return json{{"udp", kRTPPacket}, {"from", sFrom}, {"offset", iOffset}};
+    };
+    script["PLAY"] = Always(
+        {datagram("127.0.0.2", 1), datagram("127.0.0.2", 0), datagram("127.0.0.1", 0), datagram("127.0.0.3", 1)});
+    Camera camera(script);
+    Viewer viewer(camera.Url(), UDP);
+    viewer.decoder.StartDecoding();
+
+    ASSERT_TRUE(viewer.WaitForStatus("Remote address: 127.0.0.3 UDP Port: "));
+    const auto& transport = viewer.decoder.State().transport;
+    ASSERT_TRUE(WaitFor([&] { return transport.uiRTPRTCPPacketCount >= 2; }));
+    EXPECT_EQ(transport.uiRTPRTCPPacketCount, 2u);
+    EXPECT_TRUE(
+        camera.Requests("SETUP").first().contains(QRegularExpression(R"(client_port=\d*[02468]-\d*[13579]\r)")));
+}
+
+TEST(RTSPDecoder, GivesUpOnACameraThatNeverStreamed) {
+    SetTimeScale(0.2);
+    Camera mute(json::object());
+    auto script = Handshake();
+    script["PLAY"] = Always({{"hex", "2400000d" + kRTPPacket}});
+    Camera brief(script);
+
+    const std::pair<QUrl, QStringList> cases[] = {
+        {mute.Url(), {"No data have been received.", "Connection timed out. No video data have been received."}},
+        {brief.Url(), {"Connection timed out. Only a few packets of video data have been received."}},
+    };
+    for (const auto& [uri, statuses] : cases) {
+        Viewer viewer(uri, TCP);
+        viewer.decoder.StartDecoding();
+        for (const auto& sStatus : statuses) EXPECT_TRUE(viewer.WaitForStatus(sStatus));
+    }
+    EXPECT_EQ(brief.Requests("DESCRIBE").size(), 1);
+}
+
+TEST(RTSPDecoder, SaysWhyItCannotStart) {
+    const std::tuple<QString, QString, std::optional<bool>> cases[] = {
+        {"", "Empty streaming URL", std::nullopt},
+        {"camera", "Error: the URL for streaming appears to be wrong:camera", std::nullopt},
+        {"rtsp://192.0.2.1/", "Unable to connect to: 192.0.2.1 port: 554\r\nPlease ensure", std::nullopt},
+        {"http://127.0.0.1:9/", "Error in communication with the device: ", false},
+    };
+    for (const auto& [sAddress, sStatus, bOutcome] : cases) {
+        Viewer viewer(QUrl(sAddress), TCP);
+        viewer.decoder.StartDecoding();
+        EXPECT_TRUE(viewer.WaitForStatus(sStatus)) << sAddress.toStdString();
+        EXPECT_EQ(viewer.decoder.bVideoPlayStarted, bOutcome);
+    }
+}
+
+TEST(RTSPDecoder, ConnectsToTheOverridingPort) {
+    Camera camera(Handshake());
+    Viewer viewer(QUrl("rtsp://127.0.0.1:9/live"), TCP);
+    viewer.decoder.iRTSP_OverwritePort = camera.Port();
+    viewer.decoder.StartDecoding();
+    EXPECT_TRUE(camera.WaitForRequest("DESCRIBE rtsp://127.0.0.1:9/live "));
+    EXPECT_TRUE(viewer.WaitForStatus(QString("Overwriting Port:%1  Original RTSP port:9").arg(camera.Port())));
+}
+
+using RTSPDisposal = testing::TestWithParam<TransportProtocol>;
+INSTANTIATE_TEST_SUITE_P(, RTSPDisposal, kEveryTransport, testing::PrintToStringParamName());
+
+TEST_P(RTSPDisposal, AtEveryStepEndsTheSessionAndLeavesNothing) {
+    struct Step {
+        std::string sUnanswered;
+        QString sAwaited;
+        int iTimes;
+        int iTeardowns;
+    };
+    const Step steps[] = {
+        {"", "", 0, 0},
+        {GetParam() == HTTP ? "GET" : "DESCRIBE", "", 1, 0},
+        {"DESCRIBE", "DESCRIBE", 1, 0},
+        {"SETUP", "SETUP", 1, 0},
+        {"PLAY", "SETUP", 2, 1},
+        {"PLAY", "PLAY", 1, 1},
+        {"", "PLAY", 1, 1},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(&step - steps);
+        auto script = Handshake();
+        script.erase(step.sUnanswered);
+        Camera camera(script);
+        const int iBefore = CountStreamResources();
+
+        Viewer viewer(camera.Url(), GetParam());
+        viewer.decoder.StartDecoding();
+        if (step.iTimes > 0) {
+            ASSERT_TRUE(camera.WaitForRequest(step.sAwaited, step.iTimes));
+            EXPECT_GE(CountStreamResources(), iBefore + 2);
+        }
+        const auto statuses = viewer.statuses;
+        viewer.Close();
+
+        EXPECT_TRUE(WaitFor([&] { return CountStreamResources() == iBefore; }));
+        ASSERT_TRUE(WaitFor([&] { return camera.Call("open_connections") == 0; }));
+        EXPECT_EQ(camera.Requests("TEARDOWN").size(), step.iTeardowns);
+        EXPECT_EQ(viewer.statuses, statuses);
+    }
+}
+
+}  // namespace

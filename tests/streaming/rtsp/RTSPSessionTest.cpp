@@ -1,0 +1,164 @@
+#include "streaming/rtsp/RTSPSession.h"
+
+#include <gmock/gmock.h>
+
+#include "core/Log.h"
+#include "streaming/rtsp/DecoderLog.h"
+#include "streaming/rtsp/RTSPAuthenticator.h"
+#include "streaming/rtsp/RTSPResponse.h"
+#include "support/Wait.h"
+
+namespace {
+
+using testing::HasSubstr;
+using testing::Not;
+using testing::StartsWith;
+
+const QString kJPEG = "m=video 0 RTP/AVP 26\r\na=control:v\r\n";
+const QString kG711 = "m=audio 0 RTP/AVP 0\r\na=control:a\r\n";
+
+struct RTSPSessionTest : testing::Test, RTSPSession::Listener {
+    void Answer(int iStatus, int iCSeq, const QString& sHeaders = {}, const QString& sBody = {}) {
+        const auto sHead = QString("RTSP/1.0 %1 X\r\nCSeq: %2\r\n").arg(iStatus).arg(iCSeq) + sHeaders + "\r\n\r\n";
+        session.ProcessRTSPResponse({.iStatus = iStatus, .sHead = sHead, .sBody = sBody});
+    }
+    void Describe(const QString& sBody, int iCSeq = 0) { Answer(200, iCSeq, "Content-Type: application/sdp", sBody); }
+    void Establish(const QString& sSession) {
+        session.Start();
+        Describe(kJPEG);
+        Answer(200, 1, "Transport: RTP/AVP/TCP;interleaved=0-1\r\nSession: " + sSession);
+    }
+
+    void Write(const QByteArray& request) override { sent.push_back(request.toStdString()); }
+    QString LocalPort(PackeType pt) const override { return QString::number(5000 + static_cast<int>(pt)); }
+    void OnDescribed(const MediaDescription&) override {}
+    void OnChannel(PackeType pt, int iChannel) override { channels[pt] = iChannel; }
+    void OnSource(const QString&) override {}
+    void OnRestartNeeded() override { ++iRestarts; }
+    void OnAuthenticationFailed() override { bRefused = true; }
+
+    std::vector<std::string> sent;
+    std::map<PackeType, int> channels;
+    int iRestarts = 0;
+    bool bRefused = false;
+    QString sStatus;
+
+    RTSPOptions options{.StreamingUri = QUrl("rtsp://cam/cam1"), .sUserName = "admin", .sPassword = "secret"};
+    DecoderLog log{std::make_shared<DebugLogger>("test"), [this](const QString& s) { sStatus = s; }};
+    RTSPAuthenticator authenticator{options, log};
+    RTSPSession session{options, authenticator, log, *this};
+};
+
+TEST_F(RTSPSessionTest, SpeaksTheWholeDialogue) {
+    session.Start();
+    Describe("s=Public Unauthorized 401 \r\n" + kJPEG + kG711, 7);
+    Answer(200, 8, "Transport: RTP/AVP/TCP;unicast;interleaved=4-5\r\nSession: 1234;timeout=60");
+    Answer(200, 9, "Transport: RTP/AVP/TCP;interleaved=6-7;ssrc=1\r\nSession: other");
+    EXPECT_EQ(sent.size(), 3u) << "PLAY comes a moment later";
+    ASSERT_TRUE(WaitFor([&] { return sent.size() == 4; }));
+    Answer(200, 10);
+    EXPECT_EQ(sStatus, "Media streaming has started.");
+    session.Teardown();
+    session.Teardown();
+
+    const std::string sEnd = "\r\nUser-Agent:TRV\r\n\r\n";
+    const std::string sTransport = "\r\nTransport: RTP/AVP/TCP;unicast;interleaved=";
+    EXPECT_THAT(
+        sent,
+        testing::ElementsAre(
+            "DESCRIBE rtsp://cam/cam1 RTSP/1.0\r\nCSeq: 0\r\nAccept: application/sdp\r\nBandwidth: 512000" + sEnd,
+            "SETUP rtsp://cam/cam1/v RTSP/1.0\r\nCSeq: 8" + sTransport + "0-1\r\nBlocksize:3000" + sEnd,
+            "SETUP rtsp://cam/cam1/a RTSP/1.0\r\nCSeq: 9" + sTransport + "2-3\r\nBlocksize:3000\r\nSession: 1234" +
+                sEnd,
+            "PLAY rtsp://cam/cam1 RTSP/1.0\r\nCSeq: 10\r\nRange: npt=0.000000-\r\nx-prebuffer: maxtime=2.000000\r\n"
+            "Session: 1234" +
+                sEnd,
+            "TEARDOWN rtsp://cam/cam1 RTSP/1.0\r\nCSeq: 11\r\nSession: 1234" + sEnd));
+    EXPECT_EQ(channels.at(PackeType::VideoRTPCP), 5);
+    EXPECT_EQ(channels.at(PackeType::AudioRTP), 6);
+}
+
+TEST_F(RTSPSessionTest, OffersItsPortsOverUDPAndIgnoresAStrayAnswer) {
+    options.transportProtocol = TransportProtocol::UDP;
+    session.Start();
+    Describe(kJPEG);
+    EXPECT_THAT(sent.back(), HasSubstr("Transport: RTP/AVP;unicast;client_port=5000-5001\r\nUser-Agent"));
+    Answer(200, 5, "Transport: RTP/AVP;server_port=6000-6001\r\nSession: 1");
+    EXPECT_TRUE(sStatus.contains("CSeq of SETUP response does not have a corresponding value."));
+    session.Teardown();
+    EXPECT_EQ(sent.size(), 2u);
+}
+
+TEST_F(RTSPSessionTest, KeepsTheSessionAliveWithoutFlooding) {
+    Establish("1;timeout=4");
+    const auto start = std::chrono::steady_clock::now();
+    sent.clear();
+    session.KeepAlive(start + 2001ms);
+    session.KeepAlive(start + 4s);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_THAT(sent[0], StartsWith("OPTIONS rtsp://cam/cam1 RTSP/1.0\r\nCSeq: 3\r\nSession: 1\r\n"));
+
+    Answer(200, 3, "Public: DESCRIBE, PLAY");
+    Answer(200, 3, "Public: GET_PARAMETER");
+    EXPECT_EQ(sent.size(), 1u);
+    Answer(200, 3, "Public: DESCRIBE, GET_PARAMETER");
+    EXPECT_THAT(sent.back(), StartsWith("GET_PARAMETER "));
+}
+
+TEST_F(RTSPSessionTest, PrefersAnAnswerableDigestToBasic) {
+    const std::pair<QString, std::string> cases[] = {
+        {R"(Digest realm="a basic, Basic cam", nonce="n", qop="auth")", R"(qop="auth", nc=00000001)"},
+        {"Basic realm=\"r\"\r\nWWW-Authenticate: Digest realm=\"r\", nonce=\"second\"", R"(nonce="second")"},
+        {R"(Basic realm="r", Digest realm="d", nonce="n")", R"(Digest username="admin", realm="d")"},
+        {R"(Digest nonce="sha", algorithm=SHA-256, Digest nonce="md5", algorithm=MD5)", R"(nonce="md5")"},
+        {R"(Digest realm="r", nonce="n", qop="auth-int", basic realm="r")",
+         "Authorization: Basic YWRtaW46c2VjcmV0\r\n"},
+    };
+    session.Start();
+    for (const auto& [sChallenge, sExpected] : cases) {
+        authenticator.ResetCount();
+        Answer(401, 0, "WWW-Authenticate: " + sChallenge);
+        EXPECT_THAT(sent.back(), HasSubstr(sExpected));
+        EXPECT_THAT(sent.back(), HasSubstr("Accept-Language: en-US"));
+    }
+}
+
+TEST_F(RTSPSessionTest, RepeatsNoRequestButDescribeAfterAChallenge) {
+    Establish("1");
+    for (int i = 0; i < 5; ++i) Answer(401, 2, "WWW-Authenticate: Basic realm=\"r\"");
+    EXPECT_THAT(sent.back(), StartsWith("PLAY "));
+    EXPECT_FALSE(bRefused);
+    session.Teardown();
+    EXPECT_THAT(sent.back(), HasSubstr("Authorization: Basic "));
+}
+
+TEST_F(RTSPSessionTest, RepeatsDescribeOnceForAnUnsupportedOption) {
+    session.Start();
+    Answer(551, 0);
+    Answer(551, 1);
+    EXPECT_EQ(sent.size(), 2u);
+}
+
+TEST_F(RTSPSessionTest, HidesAHostNameThatTheCameraRefuses) {
+    session.Start();
+    Answer(400, 0);
+    Answer(400, 0);
+    EXPECT_EQ(iRestarts, 1);
+    session.Start();
+    EXPECT_THAT(sent.back(), StartsWith("DESCRIBE rtsp://123.123.123.123/cam1 "));
+}
+
+TEST_F(RTSPSessionTest, WarnsOfMPEG4InEveryStatus) {
+    Describe("m=video 0 RTP/AVP 96\r\na=rtpmap:96 MP4V-ES/90000\r\na=fmtp:96 config=00\r\na=control:v\r\n");
+    EXPECT_EQ(sStatus, "Video encoding MP4V-ES is not supported. \r\nRequesting video streaming setup...");
+}
+
+TEST_F(RTSPSessionTest, LogsARepeatedExchangeSixTimes) {
+    for (int i = 0; i < 9; ++i) log.LogRTSPCommunication(QString("Again\r\nCSeq: %1\r\nDate: %1 May\r\n\r\n").arg(i));
+    EXPECT_EQ(log.Logger()->Text().count("Again"), 6);
+    EXPECT_THAT(log.Logger()->Text().toStdString(), Not(HasSubstr("exceeded")));
+    for (int i = 0; i <= 1000; ++i) log.LogRTSPCommunication(QString::number(i));
+    EXPECT_EQ(log.Logger()->Text().count("Log message count exceeded 1000. "), 1);
+}
+
+}  // namespace
