@@ -79,7 +79,7 @@ Task<> BackupDataAsync() {
         {.sStatementName = "File.Copy()", .atExcludedExceptions = {ErrorKind::Busy}, .sCaller = "BackupDataAsync"});
 }
 
-Task<> WriteAsync(Store& store) {
+Task<bool> WriteAsync(Store& store) {
     const auto lock = co_await store.alDeviceDctionary.LockAsync();
     // Captured on this thread, where nothing can change the records meanwhile.
     const StoredCameras now = CameraListFile::Capture(*store.dictDeviceCache);
@@ -91,6 +91,7 @@ Task<> WriteAsync(Store& store) {
                                             .iTrialCountMax = 6,
                                             .sCaller = "SaveDictDeviceAsync"});
     if (!bSaved) PCLUtility::AddLog("stream is null in SaveDictDeviceAsync()");
+    co_return bSaved;
 }
 
 }  // namespace
@@ -112,7 +113,7 @@ Task<> SaveDictDeviceAsync(std::shared_ptr<DeviceDictionary> dictDevice) {
         if (!dictDevice) throw Error(ErrorKind::InvalidArgument, "There is no camera list to save.");
         *store.dictDeviceCache = *dictDevice;
         store.bCached = true;
-        co_await WriteAsync(store);
+        if (!co_await WriteAsync(store)) co_return;
         Detach(BackupDataAsync(), QString("Exception from backing up file:") + sDeviceDictionaryFilePath);
     } catch (const std::exception& ex) {
         Utility::LogOrReport("Error in serializing to DictDevice.xml: ", ex);

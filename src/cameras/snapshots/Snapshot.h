@@ -10,7 +10,7 @@
 #include "cameras/NVTType.h"
 #include "platform/Task.h"
 
-class HttpBodyStream;
+class ByteSource;
 class ONVIFDevice;
 class SimpleLogger;
 
@@ -48,7 +48,7 @@ struct Snapshot {
     static Task<QByteArray> GetSnapshotDataAsync(QUrl uri, QString sUserName, QString sPassword, bool bFinal);
     /// The same for an answer that is open already.
     static Task<QByteArray> GetImageFromStream(QUrl uri, QString sUserName, QString sPassword, bool bFinal,
-                                               std::shared_ptr<HttpBodyStream> stream);
+                                               std::shared_ptr<ByteSource> stream);
 
     /// The picture at the device's snapshot address, which is asked for and remembered if need be. Its steps go to
     /// `sl`, which must outlive the task. Throws when the address is malformed.

@@ -1,0 +1,104 @@
+#include "cameras/discovery/Discover.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "platform/Async.h"
+#include "support/Peer.h"
+#include "support/Wait.h"
+
+namespace {
+
+using nlohmann::json;
+using testing::ElementsAre;
+using testing::UnorderedElementsAre;
+
+json Camera(const std::string& sName, const std::string& sHost) {
+    return {{"name", sName}, {"xaddrs", "http://" + sHost + "/onvif/device_service"}};
+}
+
+struct Discovery : testing::Test {
+    void Start() {
+        discover->StartDiscover([this](const auto& dd, const QString& sMessage) {
+            EXPECT_NE(dd.has_value(), !sMessage.isNull());
+            reports.push_back(dd ? dd->sName : sMessage);
+        });
+    }
+
+    std::optional<Discover> discover{std::in_place};
+    std::vector<QString> reports;
+};
+
+TEST_F(Discovery, FindsEachResponderOnce) {
+    json printer = Camera("Printer", "10.77.0.30");
+    printer["types"] = "tds:Device";
+    Peer cameras("discovery_responder",
+                 {{"cameras", {Camera("Front Door", "10.77.0.10"), printer, Camera("Yard", "10.77.0.11:8080")}}});
+    Peer others("discovery_responder",
+                {{"texts", json::array({"<broken", R"({"Type":"Quarnel","DeviceName":"P","IP":"10.77.0.20"})"})}});
+    Start();
+
+    json requests;
+    ASSERT_TRUE(WaitFor([&] { return (requests = cameras.Call("requests")).size() >= 12 && reports.size() >= 3; }));
+    EXPECT_THAT(reports, UnorderedElementsAre("Front Door", "Yard", "Quarnel P"));
+
+    std::set<std::string> hosts, probeIds, resolveIds;
+    for (const json& request : requests) {
+        hosts.insert(request["host"]);
+        if (request["action"] == "Resolve") {
+            resolveIds.insert(request["id"]);
+        } else {
+            EXPECT_EQ(request["types"], "dp0:NetworkVideoTransmitter");
+            EXPECT_TRUE(probeIds.insert(request["id"]).second);
+        }
+    }
+    EXPECT_THAT(hosts, ElementsAre("10.77.0.1", "10.77.0.2"));
+    EXPECT_EQ(resolveIds.size(), 1u);
+}
+
+TEST_F(Discovery, SaysThatNothingAnsweredAndStillTakesLateAnswers) {
+    SetTimeScale(0.02);
+    Peer responder("discovery_responder");
+    Start();
+    ASSERT_TRUE(WaitFor([&] { return reports.size() == 2 && !responder.Call("requests").empty(); }));
+
+    responder.Call("answer_late", {{"camera", Camera("Late", "10.77.0.10")}});
+    ASSERT_TRUE(WaitFor([&] { return reports.size() > 2; }));
+    EXPECT_THAT(reports, ElementsAre("No devices have been discovered.", "No devices have been discovered.", "Late"));
+}
+
+TEST_F(Discovery, StoppingIsFinalAndLeavesTheLog) {
+    EXPECT_TRUE(Await(Discover::GetDiscoveryLogAsync()).startsWith("Unable to find the discovery log file. Error: "));
+    Peer responder("discovery_responder", {{"cameras", json::array({Camera("Yard", "10.77.0.10")})}});
+    Start();
+    ASSERT_TRUE(WaitFor([&] { return !reports.empty() && !responder.Call("requests").empty(); }));
+
+    Await(discover->StopAsync());
+    Start();
+    responder.Call("answer_late", {{"camera", Camera("Late", "10.77.0.11")}});
+    RunFor(300ms);
+    EXPECT_THAT(reports, ElementsAre("Yard"));
+
+    const QString sLog = Await(Discover::GetDiscoveryLogAsync());
+    EXPECT_TRUE(sLog.contains("Discovery message received.") && sLog.contains("name/Yard")) << sLog.toStdString();
+}
+
+TEST_F(Discovery, TheCallbackMayDestroyTheSearch) {
+    Peer responder("discovery_responder", {{"cameras", {Camera("A", "10.77.0.10"), Camera("B", "10.77.0.11")}}});
+    discover->StartDiscover([this](const auto& dd, const QString&) {
+        discover.reset();
+        reports.push_back(dd->sName);
+    });
+    ASSERT_TRUE(WaitFor([&] { return !reports.empty(); }));
+    RunFor(300ms);
+    EXPECT_EQ(reports.size(), 1u);
+}
+
+TEST_F(Discovery, TellsItsCallerWhenThereIsNoNetwork) {
+    ASSERT_EQ(std::system("PATH=$PATH:/usr/sbin:/sbin ip link delete kv0"), 0);
+    Start();
+    ASSERT_TRUE(WaitFor([&] { return !reports.empty(); }));
+    EXPECT_THAT(reports, ElementsAre("Discovery failed"));
+}
+
+}  // namespace
