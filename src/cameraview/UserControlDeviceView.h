@@ -1,0 +1,125 @@
+#pragma once
+
+#include <vector>
+
+#include "cameraview/IUserConrolDeviceView.h"
+#include "cameraview/ViewPart.h"
+
+class PictureControls;
+class ProfileChooser;
+class SoundControls;
+class StreamLifeCycle;
+class VideoInformation;
+class ViewLayout;
+
+/// Shows one camera. This is the face that pages see; the work is done by its parts (`ViewPart`).
+///
+///     _ucdv = std::make_shared<UserControlDeviceView>();        // QML: DeviceView { view: page.ucdv }
+///     _ucdv->Initialize(std::static_pointer_cast<MyPage>(shared_from_this()), si, false);
+///     _ucdv->UserControlDeviceView_Unloaded();                  // on leaving, and before dropping a view
+///
+/// The view does not depend on its QML item, which may come and go, and keeps itself alive while it finishes.
+class UserControlDeviceView : public ObservableObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Owned by a page")
+    Q_PROPERTY(ViewState* shared READ State CONSTANT)
+    Q_PROPERTY(ControlLayer* controlLayer READ Layer CONSTANT)
+    Q_PROPERTY(UserControlMediaFileToastNotification* ucMediaFileToastNotification READ Toast CONSTANT)
+    Q_PROPERTY(ViewLayout* layout MEMBER _layout CONSTANT)
+    Q_PROPERTY(PictureControls* picture MEMBER _picture CONSTANT)
+    Q_PROPERTY(SoundControls* sound MEMBER _sound CONSTANT)
+    Q_PROPERTY(ProfileChooser* profiles MEMBER _profiles CONSTANT)
+    Q_PROPERTY(VideoInformation* information MEMBER _information CONSTANT)
+    Q_PROPERTY(bool bConcurrentH264Warning MEMBER _bConcurrentH264Warning NOTIFY changed)
+    Q_MOC_INCLUDE("cameraview/stream/ProfileChooser.h")
+    Q_MOC_INCLUDE("cameraview/viewing/PictureControls.h")
+    Q_MOC_INCLUDE("cameraview/viewing/SoundControls.h")
+    Q_MOC_INCLUDE("cameraview/viewing/VideoInformation.h")
+    Q_MOC_INCLUDE("cameraview/viewing/ViewLayout.h")
+
+    // Recording and snapshots.
+
+    // Pan, tilt, zoom, presets and focus.
+
+    // Listening, talking and commands.
+
+public:
+    /// Row and column are those of the view's cell in the host's grid.
+    explicit UserControlDeviceView(int iRow = 0, int iColumn = 0);
+    ~UserControlDeviceView() override;
+
+    /// Shows the camera of `siValue` (which may be null) in place of any earlier one. Returns at once.
+    void Initialize(std::shared_ptr<IUserConrolDeviceView> host, std::shared_ptr<StreamInfo> siValue, bool bMultiView);
+    /// Starts the stream anew; the task ends when the decoder has been started or there is none. Never throws.
+    Task<> InitializeFinalAsync();
+    /// Finishes a recording, saves the camera's record, leaves a thumbnail for its tile and ends the stream.
+    /// Returns at once; from then on the host is not called. A second call does nothing.
+    void UserControlDeviceView_Unloaded();
+
+    const std::shared_ptr<StreamInfo>& si() const { return _state->si(); }
+    /// Null while no stream is set up.
+    const std::shared_ptr<VideoDecoder>& decoder() const { return _state->decoder; }
+    /// Cancelling it ends the view's work for this camera; `Initialize` makes a new one.
+    const CancelToken& bDisposed() const { return _state->bDisposed; }
+    QString sDeviceName() const { return _state->sDeviceName(); }
+    int iRow() const { return _state->iRow; }
+    int iColumn() const { return _state->iColumn; }
+    QDeadlineTimer dtControlLayerDisplayTime() const { return Layer()->dtControlLayerDisplayTime(); }
+
+    /// The decoder choice; it counts from the next set-up.
+    void SetUseOpenSouce(bool bUseOpenSouce) { _state->bUseOpenSouce = bUseOpenSouce; }
+    void SetIsMuted(bool bMuted);
+    /// For a host that returns to its grid by itself; it is not called back.
+    void SetFullScreen(bool bFullScreen) { _state->SetFullScreen(bFullScreen); }
+    bool bShowVideoInfo() const;
+    void SetShowVideoInfo(bool bShow);
+    /// The last lines of the video information.
+    void SetMemoryStatus(const QString& sMemoryStatus);
+
+    void StartRecording();
+    /// Ends when the view can record again; the files are finished in the background.
+    Task<> StopRecordingAsync();
+    void TakeSnapshot();
+
+    void ResetDigitalPTZ();
+    /// To be called after the camera's `bForcedDigitalPTZ` has changed.
+    void SetPTZModeDisplay();
+
+    ViewState* State() const { return _state.get(); }
+
+    Q_INVOKABLE void btRefresh_Click();
+    Q_INVOKABLE void LayoutRoot_PointerEntered();
+
+signals:
+    void OnUCPointerEntered();
+
+private:
+    /// Makes a part that lives at least as long as the view and is told of its life cycle.
+    template <typename Part, typename... Arguments>
+    Part* Add(Arguments&&... arguments) {
+        const auto part = std::make_shared<Part>(_state, std::forward<Arguments>(arguments)...);
+        _parts.push_back(part);
+        return part.get();
+    }
+
+    ControlLayer* Layer() const { return _state->controlLayer.get(); }
+    UserControlMediaFileToastNotification* Toast() const { return _state->ucMediaFileToastNotification.get(); }
+
+    const std::shared_ptr<ViewState> _state;
+    std::vector<std::shared_ptr<ViewPart>> _parts;
+    std::shared_ptr<StreamLifeCycle> _lifeCycle;
+    bool _bConcurrentH264Warning = false;
+
+    ViewLayout* _layout = nullptr;
+    PictureControls* _picture = nullptr;
+    SoundControls* _sound = nullptr;
+    ProfileChooser* _profiles = nullptr;
+    VideoInformation* _information = nullptr;
+
+    // Recording and snapshots.
+
+    // Pan, tilt, zoom, presets and focus.
+
+    // Listening, talking and commands.
+};

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <memory>
+
+#include <QtQml/qqml.h>
+
+#include "cameraview/StreamInfo.h"
+#include "cameraview/viewing/ControlLayer.h"
+#include "controls/ObservableObject.h"
+#include "controls/panels/UserControlMediaFileToastNotification.h"
+#include "platform/Async.h"
+#include "playback/VideoCanvas.h"
+
+class IUserConrolDeviceView;
+class MediaPlayer;
+class RTSPDecoder;
+class VideoDecoder;
+
+/// What the parts of one camera view have in common: the camera, its stream and the status. UI thread only.
+///
+/// A view may be given another camera during any wait, so a coroutine takes its copies of `ni()`, `decoder` and
+/// `bDisposed` before the first.
+class ViewState : public ObservableObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Owned by a camera view")
+    Q_PROPERTY(std::shared_ptr<VideoCanvas> img READ Canvas CONSTANT)
+    Q_PROPERTY(QString sDeviceName READ sDeviceName NOTIFY changed)
+    Q_PROPERTY(QString sTip READ sTip NOTIFY tipChanged)
+    Q_PROPERTY(bool bShowStatus READ bShowStatus NOTIFY changed)
+    Q_PROPERTY(bool bIsDecoding READ bIsDecoding NOTIFY changed)
+    Q_PROPERTY(bool bHasCamera MEMBER _bHasCamera NOTIFY changed)
+    Q_PROPERTY(bool bONVIF MEMBER _bONVIF NOTIFY changed)
+    Q_PROPERTY(bool bIsQuarnel MEMBER _bIsQuarnel NOTIFY changed)
+    Q_PROPERTY(bool bMultiView READ bMultiView NOTIFY changed)
+    Q_PROPERTY(bool bFullScreen READ bFullScreen NOTIFY changed)
+
+public:
+    ViewState();
+
+    /// Null before the first `Initialize`, and in a cell that never had a camera.
+    const std::shared_ptr<StreamInfo>& si() const { return _si; }
+    /// The camera list's own record; null without a camera.
+    std::shared_ptr<NVTInfo> ni() const { return _si ? _si->ni : nullptr; }
+    void SetStreamInfo(std::shared_ptr<StreamInfo> si);
+
+    /// `decoder`, if it is one for RTSP.
+    std::shared_ptr<RTSPDecoder> rtspDecoder() const;
+
+    /// Hands the stream record to the host, if there is one.
+    void SaveStreamInfo() const;
+    /// Starts writing the camera's record to the camera list.
+    void Save_niCurrent() const;
+
+    QString sDeviceName() const { return _sDeviceName; }
+    /// The status text; the last writer wins.
+    QString sTip() const { return _sTip; }
+    void SetTip(const QString& sTip);
+    /// Whether the name and the status text lie over the picture.
+    bool bShowStatus() const { return _bShowStatus; }
+    void SetShowStatus(bool bShow) { Set(_bShowStatus, bShow); }
+    /// From the start of a set-up until pictures come.
+    bool bIsDecoding() const { return _bIsDecoding; }
+    void SetIsDecoding(bool bDecoding);
+    bool bMultiView() const { return _bMultiView; }
+    void SetMultiView(bool bMultiView) { Set(_bMultiView, bMultiView); }
+    /// Whether this cell is shown alone.
+    bool bFullScreen() const { return _bFullScreen; }
+    void SetFullScreen(bool bFullScreen) { Set(_bFullScreen, bFullScreen); }
+
+    /// Cancelled when the view is unloaded or initialized again, which replaces it.
+    CancelToken bDisposed;
+    /// Cancelled when `decoder` is disposed; each decoder has its own.
+    CancelToken streamEnded;
+    /// Null while no stream is set up.
+    std::shared_ptr<VideoDecoder> decoder;
+    /// New with each decoder. An MJPEG camera has neither, a phone camera only the one for sound.
+    std::shared_ptr<MediaPlayer> mpeVideo;
+    std::shared_ptr<MediaPlayer> mpeAudio;
+    /// Pictures are shown as they are decoded, without a player.
+    bool bUseOpenSouce = false;
+
+    std::weak_ptr<IUserConrolDeviceView> iucdvParent;
+    int iRow = 0;
+    int iColumn = 0;
+
+    const std::shared_ptr<VideoCanvas> img;
+    const std::shared_ptr<ControlLayer> controlLayer;
+    const std::shared_ptr<UserControlMediaFileToastNotification> ucMediaFileToastNotification;
+
+signals:
+    void tipChanged();
+
+private:
+    std::shared_ptr<VideoCanvas> Canvas() const { return img; }
+
+    std::shared_ptr<StreamInfo> _si;
+    QString _sDeviceName;
+    QString _sTip;
+    bool _bShowStatus = true;
+    bool _bIsDecoding = false;
+    bool _bHasCamera = false;
+    bool _bONVIF = false;
+    bool _bIsQuarnel = false;
+    bool _bMultiView = false;
+    bool _bFullScreen = false;
+};
