@@ -41,7 +41,7 @@ VideoDecoder::Dispatcher VideoDecoder::coreDispatcher() const {
     // The flag is set on the UI thread before the decoder goes, so a call that finds it clear finds the decoder too.
     return [bStop = bStop](std::function<void()> call) {
         PostToMainThread([bStop, call = std::move(call)] {
-            if (!bStop->bValue()) Guarded(call);
+            if (!bStop->bValue()) call();
         });
     };
 }
