@@ -38,11 +38,7 @@ RTSPClient::RTSPClient(RTSPOptions options, DecoderLog& log, MediaPipeline& pipe
     _retryTimer.callOnTimeout([this] { RequestRun(); });
 
     _disconnectedTimer.setSingleShot(true);
-    _disconnectedTimer.callOnTimeout([this] {
-        _log.ShowStatus("Disconnected. Trying to reconnect...");
-        _log.AddLog("iRead == -2. iCurrentSocketID: " + QString::number(_iCurrentSocketID));
-        RequestRun();
-    });
+    _disconnectedTimer.callOnTimeout([this] { ReconnectAfterBreak(); });
 
     _dtimerSocketWatch.callOnTimeout([this] { Guarded([&] { ConnectionSockeWatchTimer_Tick(); }); });
     _dtimerSocketWatch.start(Scaled(kWatchInterval));
@@ -176,6 +172,15 @@ void RTSPClient::OnDisconnected() {
     if (!_bGivenUp && !_retryTimer.isActive()) _disconnectedTimer.start(Scaled(kRetryPause));
 }
 
+void RTSPClient::ReconnectAfterBreak() {
+    // A UDP stream may outlive its RTSP connection. While datagrams still come, it is left to the watch.
+    if (Clock::now() - Statistics().dtLastSocketActivity < Scaled(kRetryPause) / 2) return;
+
+    _log.ShowStatus("Disconnected. Trying to reconnect...");
+    _log.AddLog("iRead == -2. iCurrentSocketID: " + QString::number(_iCurrentSocketID));
+    RequestRun();
+}
+
 void RTSPClient::OnAuthenticationFailed() {
     // Every further connection would be one more wrong password.
     _bGivenUp = true;
@@ -187,7 +192,8 @@ void RTSPClient::OnDescribed(const MediaDescription& description) {
 }
 
 void RTSPClient::OnPacket(PackeType pt, std::span<const std::uint8_t> abPacket, Clock::time_point arrival) {
-    ++_uiRTPRTCPPacketCount;
+    // The watch may have given up on a camera that was only slow to begin.
+    if (_uiRTPRTCPPacketCount++ == kProvenPacketCount) _dtimerSocketWatch.start();
     _pipeline.ProcessPacket(pt, abPacket, arrival);
 }
 

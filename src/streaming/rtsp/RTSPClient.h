@@ -32,6 +32,7 @@ private:
     void EndRun();
     void FailRun(const std::exception& ex);
     void ProbeAfterTimeout();
+    void ReconnectAfterBreak();
     void ConnectionSockeWatchTimer_Tick();
     TransportStatistics Statistics() const;
 

@@ -55,7 +55,12 @@ RTSPConnection::~RTSPConnection() {
 template <typename Sender, typename Signal>
 void RTSPConnection::Connect(Sender& sender, Signal signal, void (RTSPConnection::*handler)()) {
     QObject::connect(&sender, signal, [this, handler] {
-        if (!_bClosing) Guarded([&] { (this->*handler)(); });
+        try {
+            if (!_bClosing) (this->*handler)();
+        } catch (const std::exception& ex) {
+            _log.ShowStatus("Error occurred: " + MessageOf(ex));
+            PCLUtility::AddLogEx(ex);
+        }
     });
 }
 

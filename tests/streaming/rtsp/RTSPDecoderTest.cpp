@@ -141,6 +141,44 @@ TEST(RTSPDecoder, GivesUpOnACameraThatNeverStreamed) {
     EXPECT_EQ(brief.Requests("DESCRIBE").size(), 1);
 }
 
+TEST(RTSPDecoder, WatchesAStreamThatBeganAfterItHadGivenUp) {
+    SetTimeScale(0.1);
+    std::string sFrames;
+    for (int i = 0; i < 101; ++i) sFrames += "2400000d" + kRTPPacket;
+    auto script = Handshake();
+    script["PLAY"] = Always({{{"sleep", 3}}, {{"hex", sFrames}}});
+    Camera camera(script);
+    Viewer viewer(camera.Url(), TCP);
+    viewer.decoder.StartDecoding();
+    EXPECT_TRUE(viewer.WaitForStatus("Connection timed out. Trying to reconnect..."));
+    EXPECT_TRUE(camera.WaitForRequest("TEARDOWN"));
+    EXPECT_TRUE(camera.WaitForRequest("DESCRIBE", 2));
+}
+
+TEST(RTSPDecoder, LetsDatagramsOutliveTheConnection) {
+    auto steps = json::array({{{"close", true}}});
+    for (int i = 0; i < 50; ++i) {
+        steps.push_back({{"udp", kRTPPacket}});
+        steps.push_back({{"sleep", 0.1}});
+    }
+    auto script = Handshake();
+    script["PLAY"] = Always(steps);
+    Camera camera(script);
+    Viewer viewer(camera.Url(), UDP);
+    viewer.decoder.StartDecoding();
+    EXPECT_TRUE(WaitFor([&] { return viewer.decoder.State().transport.uiRTPRTCPPacketCount == 50; }));
+    EXPECT_EQ(camera.Requests("DESCRIBE").size(), 1);
+}
+
+TEST(RTSPDecoder, ProbesAHostThatDoesNotAnswer) {
+    SetTimeScale(0.1);
+    Viewer viewer(QUrl("rtsp://10.77.0.99/"), TCP);
+    viewer.decoder.StartDecoding();
+    ASSERT_TRUE(viewer.WaitForStatus("Unable to connect to: 10.77.0.99 port: 554"));
+    const auto& log = *viewer.decoder.debugLogger;
+    EXPECT_TRUE(WaitFor([&] { return log.Text().count("Error occurred while reconnecting: ") == 2; }));
+}
+
 TEST(RTSPDecoder, SaysWhyItCannotStart) {
     const std::tuple<QString, QString, std::optional<bool>> cases[] = {
         {"", "Empty streaming URL", std::nullopt},
