@@ -1,7 +1,8 @@
 #include "playback/AudioOutput.h"
 
+#include <future>
+
 #include <QAudioSink>
-#include <QCoreApplication>
 #include <QMediaDevices>
 #include <QThread>
 
@@ -45,9 +46,16 @@ private:
 /// event loop, and some of them stay with the thread that first asked for a device.
 class SoundThread : public QThread {
 public:
-    /// Runs the call there and waits for it.
-    static void Call(const std::function<void()>& call) {
-        QMetaObject::invokeMethod(&Instance()._context, call, Qt::BlockingQueuedConnection);
+    /// Runs the call there, waits for it, and throws what it throws.
+    static void Call(std::function<void()> call) {
+        std::packaged_task<void()> task(std::move(call));
+        auto done = task.get_future();
+        {
+            const std::scoped_lock lock(Instance()._mutex);
+            Instance()._calls.push_back(std::move(task));
+        }
+        QMetaObject::invokeMethod(&Instance()._context, [] { Instance().RunNext(); }, Qt::QueuedConnection);
+        done.get();
     }
 
 private:
@@ -63,7 +71,17 @@ private:
         return instance;
     }
 
+    void RunNext() {
+        std::unique_lock lock(_mutex);
+        auto task = std::move(_calls.front());
+        _calls.pop_front();
+        lock.unlock();
+        task();
+    }
+
     QObject _context;
+    std::mutex _mutex;
+    std::deque<std::packaged_task<void()>> _calls;
 };
 
 class DeviceOutput : public AudioOutput {

@@ -18,6 +18,25 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+#if __has_feature(thread_sanitizer)
+#include <sched.h>
+#include <sys/syscall.h>
+
+#include <cstdarg>
+
+// QProcess starts a child in the parent's memory, which ThreadSanitizer does not survive. This one gets its own.
+extern "C" __attribute__((no_sanitize("thread"))) int clone(int (*child)(void*), void*, int iFlags, void* argument,
+                                                            ...) noexcept {
+    std::va_list rest;
+    va_start(rest, argument);
+    int* const pidfd = va_arg(rest, int*);
+    va_end(rest);
+    const long iResult = syscall(SYS_clone, iFlags & ~CLONE_VM, nullptr, pidfd, nullptr, nullptr);
+    if (iResult == 0) syscall(SYS_exit_group, child(argument));
+    return static_cast<int>(iResult);
+}
+#endif
+
 extern "C" const char* __asan_default_options() {
     return "detect_stack_use_after_return=0:quarantine_size_mb=64";
 }
