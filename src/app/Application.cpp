@@ -1,0 +1,95 @@
+#include "app/Application.h"
+
+#include <QQuickWindow>
+
+#include "controls/LifeCycle.h"
+#include "controls/shell/NavigationKeys.h"
+#include "core/App.h"
+#include "core/Dialogs.h"
+#include "core/Reports.h"
+#include "core/Settings.h"
+#include "core/Strings.h"
+#include "core/UserReports.h"
+#include "platform/Folders.h"
+#include "playback/FfmpegInitializer.h"
+
+Application::Application() {
+    Utility::InstallFailureHandler();
+    App::InitializeXRUtils();
+    Guarded("Exception from App construction:", [&] {
+        PCLUtility::StartLogging();
+        PCLUtility::AddLog("App starting.");
+        App::bStartWithMultiView = Utility::GetOrSetDefaultSettingValue(Settings::sStartWithMultiViewKey);
+        PCLUtility::AddLog("App construction finished. ");
+        FfmpegInitializer::Initialize();
+        RegisterInstance();
+        DeriveCrashFlag();
+    });
+}
+
+void Application::RegisterInstance() {
+    try {
+        _instance.emplace(Folders::Local() + "/instances", "sRegisteredInstance");
+    } catch (const std::exception& ex) {
+        _sRegistrationFailure = MessageOf(ex);
+        Utility::LogOrReport("Exception from checking app instances.", ex);
+    }
+}
+
+void Application::DeriveCrashFlag() const {
+    // While another instance runs, the flags describe that one, not a run that has ended.
+    if (!_instance || _instance->OtherCount() == 0) {
+        const bool bCrashed = !Utility::GetOrSetDefaultSettingValue(Settings::NORMAL_EXIT_KEY) &&
+                              Utility::GetOrSetDefaultSettingValue(Settings::LAST_PAGE_MULTIVIEW);
+        Utility::SetSettingValue(Settings::CRASH_KEY, bCrashed);
+    }
+    Utility::SetSettingValue(Settings::NORMAL_EXIT_KEY, false);
+}
+
+void Application::EnsureFrame(Shell& shell, const QString& sArguments) {
+    PCLUtility::AddLog("OnLaunched() started.");
+    _shell = &shell;
+    auto& window = shell.Window().QuickWindow();
+    window.installEventFilter(this);
+    connect(&shell.Window(), &AppWindow::restartRequested, this, [this] { Quit(true); });
+    _gamePads.emplace([&] {
+        if (window.isActive()) shell.Keys().BackRequested();
+    });
+
+    shell.RootFrame()->Navigate(PageId::MainPage, sArguments);
+    window.show();
+
+    if (!_instance) {
+        Utility::ShowMessageAsync(
+            XRUtils::GetString("an_error_occurred_please_report_it_to_us_if_this_keeps_happening_") + NL +
+            _sRegistrationFailure);
+    } else if (_instance->OtherCount() == 0) {
+        PCLUtility::AddLog("First Instance");
+    } else {
+        Utility::ShowMessageAsync("Instances of Kestrove: " + QString::number(_instance->OtherCount() + 1), 2, false);
+    }
+}
+
+bool Application::eventFilter(QObject*, QEvent* event) {
+    if (event->type() == QEvent::Close) Quit();
+    return false;
+}
+
+void Application::Quit(bool bRestart) {
+    const bool bAlreadyQuitting = LifeCycle::IsQuitting();
+    _bRestart = bRestart && (_bRestart || !bAlreadyQuitting);  // being told to end overrules a restart under way
+    if (bAlreadyQuitting) return;
+    LifeCycle::BeginQuitting();
+    Detach(QuitAsync());
+}
+
+Task<> Application::QuitAsync() {
+    co_await Delay(0ms);  // a page may have asked, from a handler that must return before the page goes
+    _shell->RootFrame()->Close();
+    _shell->Window().QuickWindow().hide();
+    Utility::SetDialogHost(nullptr);
+
+    co_await PendingWork::AllDoneAsync();
+    Utility::SetSettingValue(Settings::NORMAL_EXIT_KEY, true);
+    emit ended(_bRestart);
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <optional>
+
+#include "controls/Shell.h"
+#include "platform/session/GamePads.h"
+#include "platform/session/Instance.h"
+
+/// One run of the app with its window, from start-up to an orderly end.
+class Application : public QObject {
+    Q_OBJECT
+
+public:
+    /// Prepares the process: log, resource strings, start flags. Comes before the window, which needs the strings.
+    Application();
+
+    /// Shows the main page in `shell`, which from now on ends the run when its window is closed.
+    void EnsureFrame(Shell& shell, const QString& sArguments);
+
+    /// Leaves the page, lets recordings, teardowns and saves finish, and then emits `ended`.
+    void Quit(bool bRestart = false);
+
+signals:
+    void ended(bool bRestart);
+
+private:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void RegisterInstance();
+    void DeriveCrashFlag() const;
+    Task<> QuitAsync();
+
+    std::optional<Instance> _instance;
+    QString _sRegistrationFailure;
+    std::optional<GamePads> _gamePads;
+    Shell* _shell = nullptr;
+    bool _bRestart = false;
+};

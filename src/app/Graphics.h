@@ -1,0 +1,5 @@
+#pragma once
+
+/// Draws with the software scene graph where OpenGL would be emulated, which costs video more than twice the CPU.
+/// QT_QUICK_BACKEND overrules this. Call it before the first window is made.
+void ChooseSceneGraph();

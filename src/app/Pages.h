@@ -1,0 +1,6 @@
+#pragma once
+
+#include "controls/Frame.h"
+
+/// Every page of the app.
+PageTable AllPages();

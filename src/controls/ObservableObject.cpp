@@ -1,0 +1,7 @@
+#include "controls/ObservableObject.h"
+
+#include <QQmlEngine>
+
+ObservableObject::ObservableObject() {
+    QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
+}

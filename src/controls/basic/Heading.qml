@@ -1,0 +1,8 @@
+import QtQuick
+import Kestrove.Controls
+
+Paragraph {
+    font.pixelSize: Theme.fontHeading
+    font.weight: Font.DemiBold
+    Accessible.role: Accessible.Heading
+}

@@ -1,0 +1,68 @@
+import QtQuick
+import QtQuick.Controls.Universal as C
+import QtQuick.Layouts
+import Kestrove.Controls
+
+// A choice from a list of texts (or of objects, with `textRole`). Bind `index` and write back in `onPicked`, which
+// only the user causes. Afterwards the picker shows `index` again.
+Field {
+    id: picker
+
+    property alias model: combo.model
+    property alias textRole: combo.textRole
+    property int index: -1
+    readonly property alias text: combo.displayText
+
+    signal picked(int index)
+
+    C.ComboBox {
+        id: combo
+
+        function follow(): void {
+            currentIndex = Qt.binding(() => picker.index < count ? picker.index : -1);
+        }
+
+        Layout.fillWidth: true
+        Accessible.name: picker.label
+        Component.onCompleted: follow()
+        onModelChanged: follow()
+        onActivated: chosen => {
+            if (chosen !== picker.index)
+                picker.picked(chosen);
+            follow();
+        }
+        background: FieldFace {
+            focused: combo.visualFocus || combo.down
+        }
+        contentItem: Label {
+            leftPadding: Theme.unit + Theme.half
+            text: combo.displayText
+        }
+        indicator: Glyph {
+            x: combo.width - width - Theme.unit
+            height: combo.height
+            name: "expand_more"
+        }
+        delegate: C.ItemDelegate {
+            id: option
+
+            required property int index
+
+            width: ListView.view.width
+            text: combo.count > index && combo.model ? combo.textAt(index) : ""
+            highlighted: combo.highlightedIndex === index
+            contentItem: Label {
+                text: option.text
+                color: option.index === combo.currentIndex ? Theme.accent : Theme.text
+            }
+            background: ButtonFace {
+                button: option
+                color: option.highlighted ? Theme.hover : "transparent"
+            }
+        }
+        popup.background: Card {
+            color: Theme.raised
+            border.color: Theme.outline
+        }
+    }
+}

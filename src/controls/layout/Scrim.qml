@@ -1,0 +1,15 @@
+import QtQuick
+import Kestrove.Controls
+
+// Darkens its parent and keeps the pointer from reaching what lies under it.
+Rectangle {
+    anchors.fill: parent
+    color: Theme.scrim
+
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.AllButtons
+        hoverEnabled: true
+        onWheel: wheel => wheel.accepted = true
+    }
+}

@@ -1,0 +1,70 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls.Universal as C
+import QtQuick.Layouts
+import Kestrove.Controls
+
+C.Popup {
+    id: dialog
+
+    required property DialogSlot slot
+
+    anchors.centerIn: parent
+    width: Math.min(520, parent.width - 2 * Theme.gap)
+    height: Math.min(implicitHeight, parent.height - 2 * Theme.gap)
+    padding: Theme.wide
+    modal: true
+    focus: true
+    closePolicy: C.Popup.NoAutoClose
+    visible: slot.bOpen
+    C.Overlay.modal: Rectangle {
+        color: Theme.scrim
+    }
+    background: Card {
+        radius: Theme.radius + Theme.half
+        border.color: Theme.outline
+    }
+    contentItem: ColumnLayout {
+        objectName: dialog.objectName
+        spacing: Theme.gap
+        Keys.onEscapePressed: dialog.slot.answer(-1)
+        Accessible.role: Accessible.Dialog
+        Accessible.name: dialog.slot.sTitle || dialog.slot.sMessage
+
+        Heading {
+            visible: text !== ""
+            text: dialog.slot.sTitle
+        }
+        Form {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.preferredHeight: contentHeight
+            margin: 0
+
+            SelectableText {
+                objectName: "tbDialogMessage"
+                text: dialog.slot.sMessage
+            }
+        }
+        RowLayout {
+            Layout.alignment: Qt.AlignRight
+            visible: dialog.slot.buttons.length > 0
+            spacing: Theme.unit
+
+            Repeater {
+                model: dialog.slot.buttons
+
+                TextButton {
+                    required property int index
+                    required property string modelData
+
+                    objectName: "btDialog" + index
+                    text: modelData
+                    primary: index === dialog.slot.buttons.length - 1
+                    focus: primary
+                    onClicked: dialog.slot.answer(index)
+                }
+            }
+        }
+    }
+}

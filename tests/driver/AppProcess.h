@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QProcess>
+
+/// The real program in a process of its own, sharing the test's folders and network. Killed when this goes.
+class AppProcess {
+public:
+    explicit AppProcess(const QStringList& arguments = {});
+    ~AppProcess();
+
+    /// Waits until the program's debugging log has held `sPart` that many times.
+    [[nodiscard]] bool WaitForLog(const QString& sPart, int iCount = 1);
+    QString Log();
+
+    /// Sends the signal and gives the exit status, or -1 when the program was killed or did not end.
+    int End(int iSignal);
+
+private:
+    QProcess _process;
+    QString _sLog;
+};
