@@ -73,10 +73,21 @@ function(_kestrove_add_qml_module target uri sources)
     target_include_directories(${target} PRIVATE ${sources})
     target_link_libraries(${target} PUBLIC Qt6::Quick)
 
+    # The modules that this one links to, for qmllint to find its types' bases in.
+    set(modules QtQuick)
+    get_target_property(libraries ${target} LINK_LIBRARIES)
+    list(FILTER libraries INCLUDE REGEX "^kestrove::")
+    foreach(library IN LISTS libraries)
+        get_target_property(module ${library} QT_QML_MODULE_URI)
+        if(module)
+            list(APPEND modules ${module})
+        endif()
+    endforeach()
+
     string(REPLACE "." "/" folder ${uri})
     qt_add_qml_module(${target}
         URI ${uri} VERSION 1.0 RESOURCE_PREFIX /qt/qml OUTPUT_DIRECTORY ${KESTROVE_QML_DIR}/${folder}
-        IMPORT_PATH ${KESTROVE_QML_DIR} DEPENDENCIES QtQuick NO_CACHEGEN QML_FILES ${qml_files})
+        IMPORT_PATH ${KESTROVE_QML_DIR} DEPENDENCIES ${modules} NO_CACHEGEN QML_FILES ${qml_files})
     target_precompile_headers(${target}plugin REUSE_FROM kestrove_pch)
     target_link_libraries(${target} INTERFACE $<$<STREQUAL:$<TARGET_PROPERTY:TYPE>,EXECUTABLE>:${target}plugin>)
 endfunction()

@@ -10,7 +10,8 @@ namespace {
 
 bool HasHardwareOpenGL() {
     // Asking OpenGL loads the emulator, a hundred megabytes of it, so look for a device first.
-    if (QDir("/dev/dri").entryList({"renderD*"}, QDir::System).isEmpty() && !QFile::exists("/dev/nvidiactl")) return false;
+    if (QDir("/dev/dri").entryList({"renderD*"}, QDir::System).isEmpty() && !QFile::exists("/dev/nvidiactl"))
+        return false;
 
     QOffscreenSurface surface;
     surface.create();

@@ -17,7 +17,8 @@ bool Holds(const QVariant& value, T expected) {
 template <typename T>
 T Require(const QVariant& value) {
     if (value.metaType() != QMetaType::fromType<T>()) {
-        throw Error(ErrorKind::InvalidArgument, QString("The value must be of type ") + QMetaType::fromType<T>().name());
+        throw Error(ErrorKind::InvalidArgument,
+                    QString("The value must be of type ") + QMetaType::fromType<T>().name());
     }
     return value.value<T>();
 }

@@ -1,7 +1,7 @@
 #include <gmock/gmock.h>
 
-#include "controls/Converters.h"
 #include "SamplePage.h"
+#include "controls/Converters.h"
 #include "controls/panels/DebuggingLog.h"
 #include "core/Settings.h"
 #include "driver/Driver.h"
@@ -85,8 +85,8 @@ TEST_F(Controls, OnlyTheNewestNoticeHidesTheToastAndItNeverShowsAnotherFilesPict
 
 TEST_F(Controls, ANumberBoxTurnsRedForWhatIsNoSuchNumber) {
     const std::tuple<const char*, bool, bool> cases[] = {
-        {"0", true, true}, {" 7 ", true, true}, {"-1", false, true}, {"1.5", true, false}, {"2147483648", true, false},
-        {"", false, false},
+        {"0", true, true},    {" 7 ", true, true},         {"-1", false, true},
+        {"1.5", true, false}, {"2147483648", true, false}, {"", false, false},
     };
     for (const auto& [sText, bNonNegative, bInteger] : cases) {
         page->setProperty("sName", sText);

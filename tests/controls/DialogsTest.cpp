@@ -47,8 +47,11 @@ TEST(Dialogs, AQuestionIsTrueOnlyForItsFirstButton) {
 
 TEST(Dialogs, ThePickersOwnButtonsGiveTheSuggestedFileOrNothing) {
     Driver ui({});
-    const PickerRequest request{.kind = PickerRequest::Kind::SaveFile, .startLocation = PickerRequest::Location::Pictures,
-                                .sTypeName = "Commands", .extensions = {".cmd"}, .sSuggestedName = "Yard.cmd"};
+    const PickerRequest request{.kind = PickerRequest::Kind::SaveFile,
+                                .startLocation = PickerRequest::Location::Pictures,
+                                .sTypeName = "Commands",
+                                .extensions = {".cmd"},
+                                .sSuggestedName = "Yard.cmd"};
     auto saved = Utility::PickAsync(request);
     auto* save = ui.FindByText("Save");
     ui.Screenshot("picker");

@@ -1,12 +1,16 @@
 #include "driver/Driver.h"
 
 #include <gtest/gtest.h>
+#include <QFontDatabase>
 #include <QPointer>
 #include <QQuickWindow>
 #include <QTest>
 
 #include "controls/VisualTree.h"
-#include "core/App.h"
+
+#if __has_feature(address_sanitizer)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace {
 
@@ -46,7 +50,11 @@ QQuickItem* InputOf(QQuickItem* field) {
 
 PageTable AfterPreparing(PageTable pages) {
     QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
-    App::InitializeXRUtils();
+#if __has_feature(address_sanitizer)
+    // Fontconfig leaks a little while it reads its set-up, and matching that to a suppression takes a second.
+    const __lsan::ScopedDisabler notOurs;
+    QFontDatabase::families();
+#endif
     return pages;
 }
 

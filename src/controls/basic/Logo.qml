@@ -1,10 +1,10 @@
 import QtQuick
-import Kestrove.Controls
 
 Image {
     property int size: 32
 
     source: "qrc:/assets/kestrove.svg"
-    sourceSize: Qt.size(size, size)
+    sourceSize.width: size
+    sourceSize.height: size
     Accessible.ignored: true
 }

@@ -7,6 +7,7 @@ T.Button {
     id: control
 
     property string tip
+    readonly property bool wantsTip: tip !== "" && visible && !down && (hovered || visualFocus)
 
     implicitWidth: Math.max(implicitBackgroundWidth, implicitContentWidth + leftPadding + rightPadding)
     implicitHeight: Math.max(implicitBackgroundHeight, implicitContentHeight + topPadding + bottomPadding)
@@ -17,6 +18,7 @@ T.Button {
     Accessible.name: text || tip
     Keys.onReturnPressed: click()
     Keys.onEnterPressed: click()
+    onWantsTipChanged: Tips.offer(control, wantsTip ? tip : "")
 
     function click(): void {
         if (checkable) {
@@ -24,14 +26,5 @@ T.Button {
             toggled();
         }
         clicked();
-    }
-
-    Loader {
-        active: control.tip !== "" && (control.hovered || control.visualFocus)
-        sourceComponent: Tip {
-            parent: control
-            text: control.tip
-            Component.onCompleted: open()
-        }
     }
 }

@@ -3,6 +3,13 @@
 #include <QImage>
 #include <QQuickItem>
 
+/// Lets the QML tools know the type of properties that hold a picture.
+struct ImageForQml {
+    Q_GADGET
+    QML_ANONYMOUS
+    QML_FOREIGN(QImage)
+};
+
 /// Shows a still `QImage` from a model: whole and centred, or with `bCrop` filling the item.
 class StillImage : public QQuickItem {
     Q_OBJECT

@@ -56,10 +56,10 @@ Scrim {
                 visible: panel.model.bSubjectBoxVisible
 
                 Hint {
-                    text: [Strings.get("please_briefly_describe_why_you_would_like_to_email_this_debugging_log_"),
-                        Strings.get("you_will_be_able_to_cancel_the_email_later_"),
-                        Strings.get("we_usually_respond_within_one_business_day_"),
-                        Strings.get("please_check_the_spam_folder_if_you_do_not_see_our_response_")].join(" ")
+                    text: Strings.get("please_briefly_describe_why_you_would_like_to_email_this_debugging_log_")
+                        + " " + Strings.get("you_will_be_able_to_cancel_the_email_later_")
+                        + " " + Strings.get("we_usually_respond_within_one_business_day_")
+                        + " " + Strings.get("please_check_the_spam_folder_if_you_do_not_see_our_response_")
                 }
                 RowLayout {
                     TextBox {

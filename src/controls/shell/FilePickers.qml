@@ -12,8 +12,7 @@ Item {
         const request = dialogs.picker;
         const dialog = request.bFolder ? folder : file;
         dialog.currentFolder = request.folder;
-        if (request.sCommitText !== "")
-            dialog.acceptLabel = request.sCommitText;
+        dialog.acceptLabel = request.sCommitText;
         if (!request.bFolder) {
             file.nameFilters = [request.sFilter];
             file.fileMode = request.bSave ? FileDialog.SaveFile : FileDialog.OpenFile;

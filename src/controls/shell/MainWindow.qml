@@ -65,6 +65,11 @@ C.ApplicationWindow {
             }
         }
     }
+    Tip {
+        parent: Tips.target
+        text: Tips.text
+        visible: Tips.target !== null
+    }
     Loader {
         active: Shell.dialogs.bPicking
         sourceComponent: FilePickers {

@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Universal as C
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import Kestrove.Controls
 
 C.Popup {
@@ -17,7 +18,13 @@ C.Popup {
     focus: true
     closePolicy: C.Popup.NoAutoClose
     visible: slot.bOpen
-    C.Overlay.modal: Rectangle {
+    onOpened: {
+        if (buttons.count > 0)
+            buttons.itemAt(buttons.count - 1).forceActiveFocus();
+        else
+            contentItem.forceActiveFocus();
+    }
+    T.Overlay.modal: Rectangle {
         color: Theme.scrim
     }
     background: Card {
@@ -52,6 +59,8 @@ C.Popup {
             spacing: Theme.unit
 
             Repeater {
+                id: buttons
+
                 model: dialog.slot.buttons
 
                 TextButton {
@@ -61,7 +70,6 @@ C.Popup {
                     objectName: "btDialog" + index
                     text: modelData
                     primary: index === dialog.slot.buttons.length - 1
-                    focus: primary
                     onClicked: dialog.slot.answer(index)
                 }
             }

@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QStandardPaths>
 
+#include "core/Strings.h"
+
 namespace {
 
 QString StartFolder(PickerRequest::Location location) {
@@ -19,16 +21,18 @@ QString StartFolder(PickerRequest::Location location) {
 }
 
 QVariantMap Describe(const PickerRequest& request, const QString& sFolder) {
+    const bool bSave = request.kind == PickerRequest::Kind::SaveFile;
     const auto sPatterns = '*' + request.extensions.join(" *");
     const auto sTypeName = request.sTypeName.isEmpty() ? sPatterns : request.sTypeName;
     return {
         {"bFolder", request.kind == PickerRequest::Kind::Folder},
-        {"bSave", request.kind == PickerRequest::Kind::SaveFile},
+        {"bSave", bSave},
         {"folder", QUrl::fromLocalFile(sFolder)},
         {"suggestion", QUrl::fromLocalFile(sFolder + '/' + QString(request.sSuggestedName).replace('/', '_'))},
         {"sFilter", sTypeName + " (" + sPatterns + ')'},
         {"sSuffix", request.extensions.value(0).mid(1)},
-        {"sCommitText", request.sCommitText},
+        {"sCommitText",
+         request.sCommitText.isEmpty() ? XRUtils::GetString(bSave ? "save" : "open") : request.sCommitText},
     };
 }
 
