@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include "core/Json.h"
+#include "core/Masking.h"
 #include "platform/DataProtection.h"
 
 namespace StoredSecrets {
@@ -11,7 +12,11 @@ namespace {
 /// Not left to `QUrl`: people type passwords with "/", "#" or "@" unescaped, and such an address holds one no less.
 bool HoldsPassword(const QString& sAddress) {
     static const QRegularExpression userInformation(QStringLiteral(R"(^(?:\s*+[\w+.-]++://)?+[^/:]*+:.*@)"));
-    return userInformation.match(sAddress).hasMatch();
+    if (userInformation.match(sAddress).hasMatch()) return true;
+
+    // Many cameras take it as a parameter instead.
+    const QString sFromHost = sAddress.section('@', -1);
+    return PCLUtility::MaskSecrets(sFromHost) != sFromHost;
 }
 
 /// A member of a camera record that can hold a secret.

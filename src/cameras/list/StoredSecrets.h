@@ -10,7 +10,8 @@
 
 namespace StoredSecrets {
 
-/// The protected form of an address that has a password in it ("rtsp://user:password@host/"), else the address.
+/// The protected form of an address that has a password in it ("rtsp://user:password@host/", "...?pwd=password"),
+/// else the address.
 QString ProtectAddress(const QString& sAddress);
 
 /// The secret in a protected form, or null when it cannot be opened. Any other text is returned as it is.

@@ -47,7 +47,7 @@ TEST(CameraList, SurvivesARestartWithNoPasswordInAnyFile) {
         camera->sUriAudioOutput = "admin:pw-of-audio@10.0.0.1/talk";
         camera->listCustomCommands = {{"Plain", "http://10.0.0.1/off"}, {"On", "http://u:pw-of-command@10.0.0.1/on"}};
         camera->onvifDevice = std::make_shared<ONVIFDevice>();
-        camera->onvifDevice->muSnapShot.emplace().Uri = "http://admin:pw-of-device@10.0.0.1/jpg";
+        camera->onvifDevice->muSnapShot.emplace().Uri = "http://10.0.0.1/jpg?user=admin&pwd=pw-of-device";
         cameras.Set(camera);
         return camera;
     };
