@@ -107,7 +107,7 @@ Task<QString> GetH264URL(std::shared_ptr<NVTInfo> nvtInfo) {
 }
 
 Task<QString> GetSingleViewURL(std::shared_ptr<NVTInfo> nvtInfo) {
-    if (nvtInfo->mvtTye == NVTType::RTSP) co_return nvtInfo->sAddress;
+    if (nvtInfo->mvtTye == NVTType::RTSP) co_return std::as_const(nvtInfo->sAddress);
     co_return co_await ProfileURLAsync(nvtInfo, SingleViewProfileToken, "GetSingleViewURL");
 }
 
@@ -116,7 +116,7 @@ Task<QString> GetJPEGURL(std::shared_ptr<NVTInfo> nvtInfo, int iPixelCount) {
         switch (nvtInfo->mvtTye) {
             case NVTType::LEGACY: co_return "";
             case NVTType::ONVIF: co_return co_await JPEGProfileURLAsync(nvtInfo, iPixelCount);
-            case NVTType::MJPEG: co_return nvtInfo->sAddress;
+            case NVTType::MJPEG: co_return std::as_const(nvtInfo->sAddress);
             case NVTType::RTSP: co_return nvtInfo->sVideoEncoding() == "JPEG" ? nvtInfo->sAddress : "";
             case NVTType::QUARNEL: co_return "http://" + nvtInfo->sAddress + "/mjpeg";
         }
