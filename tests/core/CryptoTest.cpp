@@ -1,0 +1,77 @@
+#include <QCryptographicHash>
+#include <QProcess>
+
+#include "core/Ciphers.h"
+#include "core/Digest.h"
+#include "core/TestHelpers.h"
+
+using namespace Utility;
+
+namespace {
+
+TEST(MD5, AgreesWithQtAtEveryPaddingLength) {
+    QByteArray input;
+    for (int i = 0; i < 200; input += static_cast<char>(i++ * 7)) {
+        ASSERT_EQ(MD5Core::GetHash(input), QCryptographicHash::hash(input, QCryptographicHash::Md5)) << i;
+    }
+    EXPECT_EQ(MD5Core::GetHashString(QString("abc")), "900150983CD24FB0D6963F7D28E17F72");
+}
+
+TEST(Digest, GivesTheResponseOfRfc2617) {
+    const auto challenge = DigestAuthenticationHeader::Parse(
+        R"(Digest realm="testrealm@host.com", qop="auth,auth-int", nonce="dcd98b7102dd2f0e8b11d0f600bfb0c093", )"
+        R"(opaque="5ccc069c403ebaf9f0171e9517f40e41")");
+    EXPECT_EQ(challenge.Answer("Mufasa", "Circle Of Life", 1, "/dir/index.html", "GET", "0a4f113b"),
+              R"(username="Mufasa", realm="testrealm@host.com", nonce="dcd98b7102dd2f0e8b11d0f600bfb0c093", )"
+              R"(uri="/dir/index.html", response="6629fae49393a05397450978507c4ef1", qop="auth", nc=00000001, )"
+              R"(cnonce="0a4f113b", opaque="5ccc069c403ebaf9f0171e9517f40e41")");
+}
+
+TEST(Digest, NamesTheRequestExactlyAndQuotesSafely) {
+    const QUrl uri("rtsp://name:secret@Cam:554/Streaming/A%20b?Channel=1");
+    const auto answer = [&](const QString& sUser, const QString& sQop) {
+        return DigestAuthValue(sUser, "p", {.realm = "r", .nonce = "n", .qop = sQop}, 0xAB, uri, "DESCRIBE");
+    };
+    EXPECT_THAT(answer(R"(a"\)", ""), Holds(QRegularExpression(
+        R"(^username="a\\"\\\\", realm="r", nonce="n", uri="/Streaming/A%20b\?Channel=1", response="[0-9a-f]{32}"$)")));
+    EXPECT_THAT(answer("u", "auth-int, auth"), Holds(QRegularExpression(R"(qop="auth", nc=000000AB, cnonce="[0-9a-f]{16}"$)")));
+    EXPECT_EQ(FailureOf([&] { answer("u", "auth-int"); }), ErrorKind::Unsupported);
+    EXPECT_EQ(FailureOf([&] { answer("u\r\nX: y", ""); }), ErrorKind::InvalidArgument);
+    EXPECT_THAT(DigestAuthHeader("u", "p", "r", "n", "auth", 1, "/A", "GET"),
+                Holds(QRegularExpression(R"(^\r\nAuthorization: Digest .*uri="/A", qop=auth, nc=00000001, )"
+                                         R"(cnonce="[0-9A-F]{32}", response="[0-9A-F]{32}"$)")));
+}
+
+TEST(Digest, ParametersAreFoundByTheirWholeName) {
+    const QString sHeader = R"(Digest cnonce="no", realm="a, nonce=no \"b\"", nonce = yes,stale=FALSE)";
+    EXPECT_EQ(PCLUtility::getParamValue(sHeader, "nonce"), "yes");
+    EXPECT_EQ(PCLUtility::getParamValue(sHeader, "realm"), R"(a, nonce=no "b")");
+    EXPECT_EQ(PCLUtility::getParamValue(sHeader, "stale"), "FALSE");
+    EXPECT_EQ(PCLUtility::getParamValue(sHeader, "qop"), "");
+}
+
+TEST(Ciphers, AgreeWithOpenssl) {
+    const QString sPlain = R"({"sName":"Küche","sAddress":"10.0.0.2"})";
+    QProcess openssl;
+    openssl.start("openssl", {"enc", "-aes-128-ecb", "-K", QByteArray("quilmerta3333333").toHex()});
+    openssl.write(sPlain.toUtf8());
+    openssl.closeWriteChannel();
+    ASSERT_TRUE(openssl.waitForFinished(kPatience.count()));
+    const QByteArray file = openssl.readAllStandardOutput();
+
+    EXPECT_EQ(DecryptSymetric(file, "quilmerta"), sPlain);
+    EXPECT_EQ(EncryptSymetric(sPlain, "quilmerta"), file);
+    EXPECT_FALSE(DecryptSymetric(file, "another"));
+    EXPECT_FALSE(DecryptSymetric(file.chopped(1), "quilmerta"));
+}
+
+TEST(Ciphers, RefuseWhatCannotBeAKeyOrAFile) {
+    const ExpectedReports reports({"Exception from DecryptSymetric():"});
+    EXPECT_EQ(DecryptSymetric(EncryptSymetric("text", QString(32, 'k')), QString(32, 'k')), "text");
+    EXPECT_THROW(EncryptSymetric("text", QString(20, 'k')), Error);
+    EXPECT_THROW(EncryptSymetric("", "key"), Error);
+    EXPECT_THAT(DecryptSymetric({}, "key").value(), Holds("Error in decryption: "));
+    EXPECT_EQ(EncryptInvertByte("Aé"), "\xBE\x3C\x56");
+}
+
+}  // namespace

@@ -1,0 +1,111 @@
+#include "core/Log.h"
+
+#include <QRegularExpression>
+
+#include "core/AppInfo.h"
+#include "core/TestHelpers.h"
+
+using namespace PCLUtility;
+using testing::Not;
+
+namespace {
+
+TEST(Masking, HidesSecretsAndKeepsTheRest) {
+    const std::pair<QString, QString> cases[] = {
+        {"GET rtsp://admin:SECRET@10.0.0.2:554/main failed", "GET rtsp://***@10.0.0.2:554/main failed"},
+        {"rtsp://admin:SE/CR@E T@cam/main", "rtsp://***@cam/main"},
+        {"rtsp://admin:1234@cam/a and http://SECRET@cam/b", "rtsp://***@cam/a and http://***@cam/b"},
+        {"rtsp://admin:12#SECRET@cam/a", "rtsp://***@cam/a"},
+        {"Address: admin:SECRET@10.0.0.2:80", "Address: ***@10.0.0.2:80"},
+        {"http://cam/a.cgi?user=u&pwd=SECRET&n=1", "http://cam/a.cgi?user=u&pwd=***&n=1"},
+        {"http://cam/a?loginuse=u&loginpas=SECRET b?p=SECRET", "http://cam/a?loginuse=u&loginpas=*** b?p=***"},
+        {"rtsp://cam/user=u_password=SECRET_channel=1.sdp", "rtsp://cam/user=u_password=***"},
+        {"CSeq: 2\r\nAuthorization: Basic SECRET==\r\nAccept: x", "CSeq: 2\r\nAuthorization: Basic ***\r\nAccept: x"},
+        {"Request header: \r\nDigest username=\"u\", response=\"SECRET\"", "Request header: \r\nDigest ***"},
+        {"Request header: \r\nBasic SECRET==", "Request header: \r\nBasic ***"},
+        {"<s:Password Type=\"d\">SEC\nRET</s:Password><N>1</N>", "<s:Password Type=\"d\">***</s:Password><N>1</N>"},
+        {"<tt:PSK><tt:Key><![CDATA[SECRET]]></tt:Key></tt:PSK>", "<tt:PSK>***</tt:PSK>"},
+        {"<Password/><Passphrase>SECR", "<Password/><Passphrase>***"},
+        {R"(<User password="SEC RET" name="u"/>)", R"(<User password=*** name="u"/>)"},
+        {R"({"sPassword": "SEC\"RET", "sName": "Hall"})", R"({"sPassword": "***", "sName": "Hall"})"},
+        {R"({"tt:Password":{"@Type":"d","#text":"SEC}RET"},"a":1})", R"({"tt:Password":"***","a":1})"},
+        {R"({\"sPassword\":\"SECRET\",\"a\":1})", R"({\"sPassword\":\"***\",\"a\":1})"},
+        {"Password: SECRET\r\nNext", "Password: ***\r\nNext"},
+    };
+    for (const auto& [sText, sMasked] : cases) {
+        EXPECT_EQ(MaskSecrets(sText), sMasked);
+        EXPECT_EQ(MaskSecrets(sMasked), sMasked);
+    }
+
+    for (const QString sHarmless :
+         {"http://cam:8080/users/a@b", "http://[fe80::1]:80/x help@example.org", "12:30:45 Key: sRecordingKey",
+          "<Profile token=\"main\"><KeyFrame>1</KeyFrame></Profile>", "WWW-Authenticate: Digest realm=\"r\"",
+          "Basic authentication is used", "Unhandled authorization scheme: NTLM"}) {
+        EXPECT_EQ(MaskSecrets(sHarmless), sHarmless);
+    }
+}
+
+TEST(Masking, CopesWithBrokenAndHugeTexts) {
+    EXPECT_THAT(MaskSecrets("rtsp://u:SECRET@cam " + QString(QChar(0xD83D))), Not(Holds("SECRET")));
+    for (const QString sFiller : {"a", "<", "\"", "://a:", "<Key", "\"key\":{", "x@"}) {
+        EXPECT_THAT(MaskSecrets(sFiller.repeated(50'000) + "\n?password=SECRET").right(50), Not(Holds("SECRET")));
+    }
+    EXPECT_EQ(MaskSecrets("<Key>" + QString(500'000, 'x') + "</Key>").size(), 14);
+}
+
+TEST(Log, WritesOnlyWhileItIsOn) {
+    StartLogging();
+    const QString sStart = "Debugging Log.\r\n" + Utility::GetAppNameVer() + NL;
+    EXPECT_EQ(GetLog(), sStart);
+
+    AddLog("one");
+    StopLogging();
+    AddLog("two");
+    AddLogEx(std::runtime_error("three"));
+    const QRegularExpression entry(R"(\A\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}:\r\none\r\n\r\n\z)");
+    EXPECT_THAT(GetLog().mid(sStart.size()), Holds(entry));
+}
+
+TEST(Log, KeepsItsEndOncePastTheLimit) {
+    const auto sizeAfterAnEntry = [](qsizetype size) {
+        DebugLogger log(QString(size - 18, 'h'));
+        EXPECT_EQ(log.Text().size(), size);
+        log.AddLog("");
+        return log.Text().size() - 30;
+    };
+    EXPECT_EQ(sizeAfterAnEntry(200'000), 200'000);
+    EXPECT_EQ(sizeAfterAnEntry(200'001), 150'000);
+}
+
+TEST(Log, AFailureNamesItsKindItsOriginAndItsCauses) {
+    const Error middle(ErrorKind::Reset, "middle", std::make_exception_ptr(std::runtime_error("root")));
+    AddLogEx(Error(ErrorKind::TimedOut, "outer", std::make_exception_ptr(middle)));
+    EXPECT_THAT(GetLog(), Holds(QRegularExpression(
+                              "outer\r\nError.TimedOut\r\n   at .*LogTest.cpp:line \\d+\r\nInnerException:\r\nmiddle\r\n"
+                              "   at .*\nInnerException:\r\nroot\r\n")));
+}
+
+TEST(DebugLogger, CapsCountedEntriesAcrossThreads) {
+    DebugLogger log("Header");
+    {
+        std::vector<std::jthread> threads;
+        for (int i = 0; i < 4; ++i) {
+            threads.emplace_back([&] {
+                for (int j = 0; j < 50; ++j) log.AddLog("often", 3);
+            });
+        }
+    }
+    log.AddLog("alone", 0);
+    log.AddLog("alone", 0);
+    EXPECT_EQ(log.Text().count("often"), 3);
+    EXPECT_TRUE(log.GetLog().endsWith("Log Message Counts:\r\n\r\n3: often\r\n1: alone\r\n"));
+}
+
+TEST(SimpleLogger, StampsEntriesOnRequest) {
+    SimpleLogger plain("Title");
+    plain.AddLog("entry");
+    EXPECT_EQ(plain.GetLog(), "Title\r\nentry\r\n");
+    EXPECT_THAT(SimpleLogger("Title", true).GetLog(), Holds(QRegularExpression("^.+\\d:\\d\\d:\\d\\d.*\r\n\tTitle\r\n")));
+}
+
+}  // namespace

@@ -1,0 +1,204 @@
+#include "platform/Http.h"
+
+#include <gmock/gmock.h>
+#include <QThread>
+
+#include "support/Failures.h"
+#include "support/WebServer.h"
+
+using testing::ElementsAre;
+using testing::Key;
+
+namespace {
+
+HttpResponse Send(HttpRequest request) {
+    return Await(Http::SendAsync(std::move(request)));
+}
+
+TEST(Http, SendsOnlyWhatItIsGivenAndReadsTheBodyOfAFailure) {
+    WebServer server;
+    server.Route("/Soap", {{"status", 500}, {"body", "<Fault>é</Fault>"}});
+    QUrl url = server.Url("/Soap?A=b%20c");
+    url.setUserInfo("name:secret");
+
+    const auto response = Send({.url = url, .method = "POST", .headers = {{"SOAPAction", "x"}}, .body = "<Ask/>"});
+
+    EXPECT_EQ(response.Text(), "<Fault>é</Fault>");
+    EXPECT_EQ(response.iStatus, 500);
+    EXPECT_THROW(response.EnsureSuccess(), HttpStatusError);
+    const auto request = server.Requests().at(0);
+    EXPECT_EQ(request.sTarget, "/Soap?A=b%20c");
+    EXPECT_EQ(request.sBody, "<Ask/>");
+    EXPECT_EQ(request.Header("Host"), "127.0.0.1:" + QByteArray::number(server.Port()));
+    EXPECT_THAT(request.headers, ElementsAre(Key("Host"), Key("SOAPAction"), Key("Content-Length"), Key("Connection")));
+}
+
+TEST(Http, FindsTheBodyHoweverTheAnswerIsCutUp) {
+    const QByteArray answers[] = {
+        "HTTP/1.1 200 OK\r\ncontent-length: 5\r\n\r\nhello and more",
+        "\r\nHTTP/1.0 200\nstray line\nX: a\n b\n\nhello",
+        "HTTP/1.1 200 OK\r\nContent-Length: 1\r\nTransfer-Encoding: Chunked\r\n\r\n2;x=y\r\nhe\r\n03\r\nllo\r\n0\r\n\r\n",
+    };
+    for (const QByteArray& answer : answers) {
+        std::optional<HttpBodyDecoder> decoder;
+        QByteArray received;
+        QByteArray body;
+        for (const char byte : answer) {
+            received += byte;
+            if (decoder) {
+                body += decoder->Take(received, 100);
+            } else if (const auto head = HttpResponseHead::Take(received)) {
+                decoder.emplace(*head, "GET");
+            }
+        }
+        EXPECT_EQ(body, "hello") << answer.data();
+        EXPECT_TRUE(decoder.value().MayEnd());
+    }
+}
+
+TEST(Http, TellsFailuresApartByKind) {
+    WebServer server;
+    server.Route("/silent", {{"raw", ""}, {"then_stall", true}});
+    server.Route("/endless", {{"body", "x"}, {"then_stall", true}});
+    server.Route("/hangup", {{"raw", ""}});
+    server.Route("/short", {{"raw", "HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nabc"}});
+    server.Route("/rtsp", {{"raw", "RTSP/1.0 400 Bad Request\r\n\r\n"}});
+    server.Route("/headers", {{"raw", "HTTP/1.1 200 OK\r\nX: " + std::string(70'000, 'x')}});
+    server.Route("/chunk", {{"raw", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n-1\r\n"}});
+    server.Route("/large", {{"body", "0123456789"}, {"repeat", 11}});
+
+    using enum ErrorKind;
+    const std::pair<HttpRequest, ErrorKind> cases[] = {
+        {{.url = QUrl("file:///etc/passwd")}, InvalidArgument},
+        {{.url = server.Url(), .headers = {{"X", "a\r\nInjected: b"}}}, InvalidArgument},
+        {{.url = QUrl("http://127.0.0.1:1/")}, Refused},
+        {{.url = QUrl("http://192.0.2.1/")}, Unreachable},
+        {{.url = server.Url("/silent"), .timeout = 200ms}, TimedOut},
+        {{.url = server.Url("/endless"), .timeout = 200ms}, TimedOut},
+        {{.url = server.Url("/hangup"), .method = "POST"}, Reset},
+        {{.url = server.Url("/short")}, Reset},
+        {{.url = server.Url("/rtsp")}, InvalidData},
+        {{.url = server.Url("/headers")}, InvalidData},
+        {{.url = server.Url("/chunk")}, InvalidData},
+        {{.url = server.Url("/large"), .maxBodySize = 100}, InvalidData},
+    };
+    for (const auto& [request, kind] : cases) {
+        EXPECT_EQ(FailureOf(Http::SendAsync(request)), kind) << request.url.toString().toStdString();
+    }
+    EXPECT_EQ(std::ranges::count(server.Requests(), "/hangup", &WebRequest::sTarget), 1) << "a command was repeated";
+}
+
+TEST(Http, AnswersAChallengeOnceAndPrefersDigest) {
+    WebServer server;
+    const std::string sUser = "a\"b";
+    server.Route("/Both", {{"auth", {"basic", "digest-sha256", "digest"}}, {"user", sUser}, {"password", "pä:ss"}});
+    server.Route("/basic", {{"auth", {"basic"}}, {"user", sUser}, {"password", "pä:ss"}});
+
+    const auto schemesSent = [&](const char* sPath, const QString& sPassword, bool bUpFront, int iStatus) {
+        const auto before = server.Requests().size();
+        EXPECT_EQ(Send({.url = server.Url(sPath), .credentials = {"a\"b", sPassword, bUpFront}}).iStatus, iStatus);
+        const auto requests = server.Requests();
+        QByteArrayList schemes;
+        for (auto i = before; i < requests.size(); ++i) schemes << requests[i].Header("Authorization").split(' ').first();
+        return schemes;
+    };
+    EXPECT_THAT(schemesSent("/Both?Q=1", "pä:ss", false, 200), ElementsAre("", "Digest"));
+    EXPECT_THAT(schemesSent("/Both", "wrong", true, 401), ElementsAre("Basic", "Digest"));
+    EXPECT_THAT(schemesSent("/basic", "pä:ss", false, 200), ElementsAre("", "Basic"));
+    EXPECT_THAT(schemesSent("/basic", "pä:ss", true, 200), ElementsAre("Basic"));
+    EXPECT_THAT(schemesSent("/basic", "wrong", true, 401), ElementsAre("Basic"));
+}
+
+TEST(Http, SplitsChallengesThatShareAHeader) {
+    const HttpResponseHead head{.headers = {{"www-authenticate", R"(Basic realm="a, Digest b", Digest qop="auth", nonce = n)"}}};
+    const auto challenges = head.Challenges();
+    ASSERT_EQ(challenges.size(), 2U);
+    EXPECT_EQ(challenges[1].sScheme, "Digest");
+    EXPECT_EQ(challenges[1].sParameter, R"(qop="auth", nonce = n)");
+}
+
+TEST(Http, CredentialsFollowARedirectOnlyOnTheirHost) {
+    WebServer camera;
+    WebServer other(nlohmann::json{{"host", "127.0.0.2"}});
+    const auto redirect = [&](const char* sPath, int iStatus, const QString& sTo) {
+        camera.Route(sPath, {{"status", iStatus}, {"headers", {{"Location", sTo.toStdString()}}}});
+    };
+    redirect("/moved", 301, "picture");
+    redirect("/away", 302, other.Url("/picture").toString());
+    redirect("/soap", 307, other.Url("/soap").toString());
+    redirect("/file", 302, "file:///etc/passwd");
+    redirect("/circle", 302, "/circle");
+    for (auto* server : {&camera, &other}) server->Route("/picture", {{"auth", {"basic"}}, {"password", "secret"}});
+    const HttpCredentials credentials{"admin", "secret", true};
+
+    EXPECT_EQ(Send({.url = camera.Url("/moved"), .credentials = credentials}).iStatus, 200);
+    EXPECT_EQ(Send({.url = camera.Url("/away"), .credentials = credentials}).iStatus, 401);
+    EXPECT_EQ(Send({.url = camera.Url("/away"), .headers = {{"authorization", "Basic eDp5"}}}).iStatus, 401);
+    EXPECT_EQ(Send({.url = camera.Url("/soap"), .method = "POST", .body = "<Password/>"}).iStatus, 307);
+    EXPECT_EQ(Send({.url = camera.Url("/file")}).iStatus, 302);
+    EXPECT_EQ(Send({.url = camera.Url("/circle")}).iStatus, 302);
+
+    ASSERT_EQ(other.Requests().size(), 2U);
+    for (const auto& request : other.Requests()) EXPECT_EQ(request.Header("Authorization"), "");
+}
+
+TEST(Http, ChecksTheCertificateAndNeverLeavesTls) {
+    WebServer server(nlohmann::json{{"tls", true}});
+    server.Route("/", {{"body", std::string(1000, 'x')}, {"repeat", 3000}});
+    server.Route("/down", {{"status", 302}, {"headers", {{"Location", "http://127.0.0.1:1/"}}}});
+    EXPECT_EQ(FailureOf(Http::SendAsync({.url = server.Url()})), ErrorKind::Tls);
+    EXPECT_TRUE(server.Requests().empty());
+
+    server.TrustCertificate();
+    EXPECT_EQ(Send({.url = server.Url()}).body.size(), 3'000'000);
+    EXPECT_EQ(Send({.url = server.Url("/down")}).iStatus, 302);
+}
+
+TEST(Http, AStreamHoldsTheServerBackAndLosesNothing) {
+    constexpr qint64 kTotal = 64'000'000;
+    WebServer server;
+    server.Route("/", {{"body", std::string(64'000, 'x')}, {"repeat", 1000}, {"chunked", true}});
+    const auto stream = Await(Http::OpenAsync({.url = server.Url()}));
+    RunFor(500ms);
+    EXPECT_LT(server.BytesSent(), kTotal / 2);
+
+    const auto countAsync = [](std::shared_ptr<HttpBodyStream> body) -> Task<qint64> {
+        qint64 iCount = 0;
+        while (const auto iRead = (co_await body->ReadAsync()).size()) iCount += iRead;
+        co_return iCount;
+    };
+    EXPECT_EQ(Await(countAsync(stream)), kTotal);
+}
+
+TEST(Http, ManyStreamsToOneHostRunAtOnceAndEachCanBeEnded) {
+    WebServer server;
+    server.Route("/", {{"body", "frame"}, {"then_stall", true}});
+    const CancelToken cancel;
+    std::vector<std::shared_ptr<HttpBodyStream>> streams;
+    for (int i = 0; i < 16; ++i) {
+        streams.push_back(Await(Http::OpenAsync({.url = server.Url(), .readTimeout = i == 0 ? 500ms : kPatience, .cancel = cancel})));
+        if (i > 0) EXPECT_EQ(Await(streams.back()->ReadFullyAsync(5)), "frame");
+    }
+    EXPECT_EQ(FailureOf(streams[0]->ReadFullyAsync(6)), ErrorKind::TimedOut);
+
+    auto closed = streams[1]->ReadAsync();
+    auto cancelled = streams[2]->ReadAsync();
+    streams[1]->Close();
+    streams.clear();
+    EXPECT_EQ(FailureOf(std::move(closed)), ErrorKind::Cancelled);
+    cancel.Cancel();
+    EXPECT_EQ(FailureOf(std::move(cancelled)), ErrorKind::Cancelled);
+    EXPECT_TRUE(WaitFor([&] { return server.OpenConnections() == 0; }));
+}
+
+TEST(Http, WorksOnAnotherThread) {
+    WebServer server;
+    server.Route("/", {{"raw", "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.0 200 OK\r\nContent-Type: text/plain; charset=ISO-8859-1\r\n\r\né"}});
+    QString sText;
+    const std::unique_ptr<QThread> thread(QThread::create([&, url = server.Url()] { sText = Send({.url = url}).Text(); }));
+    thread->start();
+    thread->wait();
+    EXPECT_EQ(sText, "é");
+}
+
+}  // namespace
