@@ -21,7 +21,7 @@ const std::vector<Rule>& Rules() {
     static const auto& rules = *new std::vector<Rule>{
         // User information. People type passwords with "/", "@" and blanks unescaped, so whatever follows "name:"
         // and is not a port counts, up to the last "@" of the address.
-        {R"(://[^\s/:@\[]*+:(?!\d{1,5}(?:[/?#\s"'<,;)]|$))[^\r\n@]{0,128}+(?:@[^\s@]{0,128}+(?=@))*+@)", "://***@"},
+        {R"(://[^\s/:@\[]*+:(?!\d{1,5}(?:[/?#\s"'<,;)]|$))[^\r\n@]{0,128}+(?:@(?:[^\s@]{0,128}+|[^\r\n/:@]{0,32}+)(?=@))*+@)", "://***@"},
         {R"(://[^\s/]{1,256}@)", "://***@"},
         // The same in an address without a scheme.
         {R"((?<![^\s"'=>(,])(?!mailto:)[\w.%-]{1,64}+:(?!//)[^\s/"<]{1,128}@(?=[\w\[]))", "***@"},
@@ -39,6 +39,8 @@ const std::vector<Rule>& Rules() {
         {R"re((?s)("[\w:@.-]{0,64}?(?:password|passphrase|passwd|pwd|psk|secret|key|(?:access|refresh)_token)"\s*+:\s*+))re"
          R"((?:"(?:[^"\\]++|\\.)*+"?|\{(?:[^{}"]++|"(?:[^"\\]++|\\.)*+"?)*+\}?|\[[^\]]*+\]?|-?\d++))",
          "\\1\"***\""},
+        // The same in JSON that is itself inside a JSON text.
+        {R"re(((?:password|passphrase|passwd|pwd|psk|secret|key)\\"\s*+:\s*+\\").*?(?=\\"[,}]|\z))re", "\\1***"},
 
         // Parameters and attributes. Some cameras put them into the path: "/user=admin_password=x_channel=1".
         {R"(((?:pass(?:word|wd|phrase)?|pwd|psw|secret|loginpas|api_?key|(?:access|refresh)_token)\d?(?:=|%3D)))"

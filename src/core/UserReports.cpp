@@ -53,9 +53,11 @@ void Utility::ReportErrorAsync(const QString& sErrorMessage, const std::exceptio
         QString sStackTrace;
         if (ex) {
             sStackTrace = PCLUtility::RetrieveStackTrace(*ex);
-            LogMessageJsonAsync(ReportPrefix(sStackTrace) + "Exception: " + MessageOf(*ex) + NL +
+            const QString sText = ReportPrefix(sStackTrace) + "Exception: " + MessageOf(*ex) + NL +
                                 "From: " + sCallerName + NL + "Type: " + Diagnostics::TypeName(*ex) + NL +
-                                "Stack trace: " + sStackTrace);
+                                "Stack trace: " + sStackTrace;
+            LogMessageJsonAsync(sText);
+            PCLUtility::AddLog(sText);
             if (sShown.isEmpty()) sShown = MessageOf(*ex);
         } else {
             LogMessageJsonExAsynch("Error report. ex?.Message is null. " + sErrorMessage, nullptr);

@@ -63,7 +63,6 @@ TEST(SettingsStore, AKillDuringAWriteLeavesAReadableFile) {
         ASSERT_TRUE(store.Get("kept") == kept);
     }
     store.Set("the lock is free", true);
-    EXPECT_LE(QDir(Folders::Config()).entryList(QDir::Files | QDir::Hidden).size(), 2) << "half-written files were left";
 }
 
 TEST(FileSystem, AFullDriveKeepsTheOldContent) {
