@@ -21,7 +21,8 @@ const std::vector<Rule>& Rules() {
     static const auto& rules = *new std::vector<Rule>{
         // User information. People type passwords with "/", "@" and blanks unescaped, so whatever follows "name:"
         // and is not a port counts, up to the last "@" of the address.
-        {R"(://[^\s/:@\[]*+:(?!\d{1,5}(?:[/?#\s"'<,;)]|$))[^\r\n@]{0,128}+(?:@(?:[^\s@]{0,128}+|[^\r\n/:@]{0,32}+)(?=@))*+@)", "://***@"},
+        {R"(://[^\s/:@\[]*+:(?!\d{1,5}(?:[/?#\s"'<,;)]|$))[^\r\n@]{0,128}+(?:@(?:[^\s@]{0,128}+|[^\r\n/:@]{0,32}+)(?=@))*+@)",
+         "://***@"},
         {R"(://[^\s/]{1,256}@)", "://***@"},
         // The same in an address without a scheme.
         {R"((?<![^\s"'=>(,])(?!mailto:)[\w.%-]{1,64}+:(?!//)[^\s/"<]{1,128}@(?=[\w\[]))", "***@"},

@@ -54,8 +54,8 @@ void Utility::ReportErrorAsync(const QString& sErrorMessage, const std::exceptio
         if (ex) {
             sStackTrace = PCLUtility::RetrieveStackTrace(*ex);
             const QString sText = ReportPrefix(sStackTrace) + "Exception: " + MessageOf(*ex) + NL +
-                                "From: " + sCallerName + NL + "Type: " + Diagnostics::TypeName(*ex) + NL +
-                                "Stack trace: " + sStackTrace;
+                                  "From: " + sCallerName + NL + "Type: " + Diagnostics::TypeName(*ex) + NL +
+                                  "Stack trace: " + sStackTrace;
             LogMessageJsonAsync(sText);
             PCLUtility::AddLog(sText);
             if (sShown.isEmpty()) sShown = MessageOf(*ex);

@@ -32,9 +32,12 @@ TEST(Digest, NamesTheRequestExactlyAndQuotesSafely) {
     const auto answer = [&](const QString& sUser, const QString& sQop) {
         return DigestAuthValue(sUser, "p", {.realm = "r", .nonce = "n", .qop = sQop}, 0xAB, uri, "DESCRIBE");
     };
-    EXPECT_THAT(answer(R"(a"\)", ""), Holds(QRegularExpression(
-        R"(^username="a\\"\\\\", realm="r", nonce="n", uri="/Streaming/A%20b\?Channel=1", response="[0-9a-f]{32}"$)")));
-    EXPECT_THAT(answer("u", "auth-int, auth"), Holds(QRegularExpression(R"(qop="auth", nc=000000AB, cnonce="[0-9a-f]{16}"$)")));
+    EXPECT_THAT(
+        answer(R"(a"\)", ""),
+        Holds(QRegularExpression(
+            R"(^username="a\\"\\\\", realm="r", nonce="n", uri="/Streaming/A%20b\?Channel=1", response="[0-9a-f]{32}"$)")));
+    EXPECT_THAT(answer("u", "auth-int, auth"),
+                Holds(QRegularExpression(R"(qop="auth", nc=000000AB, cnonce="[0-9a-f]{16}"$)")));
     EXPECT_EQ(FailureOf([&] { answer("u", "auth-int"); }), ErrorKind::Unsupported);
     EXPECT_EQ(FailureOf([&] { answer("u\r\nX: y", ""); }), ErrorKind::InvalidArgument);
     EXPECT_THAT(DigestAuthHeader("u", "p", "r", "n", "auth", 1, "/A", "GET"),

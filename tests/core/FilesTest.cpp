@@ -48,7 +48,8 @@ TEST(Files, ATreeIsListedTopFirst) {
 
 TEST(Files, AFileThatCannotBeMadeIsShownInTheToast) {
     QString sShown;
-    EXPECT_FALSE(Await(CreateFileEx(TempPath("absent"), "a.mp4", [&](const auto&, const auto& sText, auto) { sShown = sText; })));
+    EXPECT_FALSE(Await(
+        CreateFileEx(TempPath("absent"), "a.mp4", [&](const auto&, const auto& sText, auto) { sShown = sText; })));
     EXPECT_THAT(sShown, Holds("No such file or directory"));
 }
 
@@ -63,7 +64,8 @@ TEST(Files, PicturesAreSavedOpaqueAndGarbageIsLogged) {
     QImage picture(3, 2, QImage::Format_ARGB32);
     picture.fill(qRgba(10, 20, 30, 0));
     ASSERT_TRUE(Await(SaveWriteableBitmap(Folders::Cache(), "a.png", picture)));
-    EXPECT_EQ(Await(GetBitmapImageAsync(FileSystem::ReadFile(Folders::Cache() + "/a.png"))).pixel(2, 1), qRgb(10, 20, 30));
+    EXPECT_EQ(Await(GetBitmapImageAsync(FileSystem::ReadFile(Folders::Cache() + "/a.png"))).pixel(2, 1),
+              qRgb(10, 20, 30));
     EXPECT_TRUE(Await(GetBitmapImageAsync("0123456789")).isNull());
     EXPECT_THAT(PCLUtility::GetLog(), Holds("GetBitmapImageAsync() abData size: 10"));
 }

@@ -130,7 +130,8 @@ TEST(Json, AMemberIsAnArrayWhetherItsElementCameOnceOrOften) {
 }
 
 TEST(Json, HostileTextsAreRefused) {
-    for (const QByteArray& text : {QByteArray("{\"a\":"), QByteArray("1e999"), QByteArray(50'000, '[') + QByteArray(50'000, ']')}) {
+    for (const QByteArray& text :
+         {QByteArray("{\"a\":"), QByteArray("1e999"), QByteArray(50'000, '[') + QByteArray(50'000, ']')}) {
         EXPECT_EQ(FailureOf([&] { ParseJson(text); }), ErrorKind::InvalidData);
     }
     EXPECT_EQ(ToJsonText(ParseJson(QByteArray("\xEF\xBB\xBF{\"b\":1,\"a\":2}"))), "{\"b\":1,\"a\":2}");

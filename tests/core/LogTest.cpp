@@ -80,9 +80,10 @@ TEST(Log, KeepsItsEndOncePastTheLimit) {
 TEST(Log, AFailureNamesItsKindItsOriginAndItsCauses) {
     const Error middle(ErrorKind::Reset, "middle", std::make_exception_ptr(std::runtime_error("root")));
     AddLogEx(Error(ErrorKind::TimedOut, "outer", std::make_exception_ptr(middle)));
-    EXPECT_THAT(GetLog(), Holds(QRegularExpression(
-                              "outer\r\nError.TimedOut\r\n   at .*LogTest.cpp:line \\d+\r\nInnerException:\r\nmiddle\r\n"
-                              "   at .*\nInnerException:\r\nroot\r\n")));
+    EXPECT_THAT(GetLog(),
+                Holds(QRegularExpression(
+                    "outer\r\nError.TimedOut\r\n   at .*LogTest.cpp:line \\d+\r\nInnerException:\r\nmiddle\r\n"
+                    "   at .*\nInnerException:\r\nroot\r\n")));
 }
 
 TEST(DebugLogger, CapsCountedEntriesAcrossThreads) {
@@ -105,7 +106,8 @@ TEST(SimpleLogger, StampsEntriesOnRequest) {
     SimpleLogger plain("Title");
     plain.AddLog("entry");
     EXPECT_EQ(plain.GetLog(), "Title\r\nentry\r\n");
-    EXPECT_THAT(SimpleLogger("Title", true).GetLog(), Holds(QRegularExpression("^.+\\d:\\d\\d:\\d\\d.*\r\n\tTitle\r\n")));
+    EXPECT_THAT(SimpleLogger("Title", true).GetLog(),
+                Holds(QRegularExpression("^.+\\d:\\d\\d:\\d\\d.*\r\n\tTitle\r\n")));
 }
 
 }  // namespace

@@ -11,10 +11,12 @@ using namespace Utility;
 namespace {
 
 TEST(Network, KnowsPrivateAddresses) {
-    for (const char* sAddress : {"192.168.1.9:8080", " 172.31.255.1 ", "172.16.0.1", "http://u:p@10.1.2.3:81/a", "10.0.0.1:80/a"}) {
+    for (const char* sAddress :
+         {"192.168.1.9:8080", " 172.31.255.1 ", "172.16.0.1", "http://u:p@10.1.2.3:81/a", "10.0.0.1:80/a"}) {
         EXPECT_TRUE(PCLUtility::IsIPPrivate(sAddress)) << sAddress;
     }
-    for (const char* sAddress : {"172.32.0.1", "192.169.0.1", "127.0.0.1", "10.0.0", "camera:80", "http://10.0.0.1.example.org", ""}) {
+    for (const char* sAddress :
+         {"172.32.0.1", "192.169.0.1", "127.0.0.1", "10.0.0", "camera:80", "http://10.0.0.1.example.org", ""}) {
         EXPECT_FALSE(PCLUtility::IsIPPrivate(sAddress)) << sAddress;
     }
 }
@@ -53,8 +55,10 @@ TEST(Announcements, OnlyNewOnesAreAskedForAndBadAnswersChangeNothing) {
                      {{"body", sAnswer}, {"auth", {"basic"}}, {"user", "anonymous"}, {"password", "quilmerta"}});
         return Await(ReadNewAnnouncements());
     };
-    EXPECT_EQ(read(R"([{"RecordID":4,"ApplicationVersion":"1.1","Message":"A\\nB"},{"RecordID":6,"ApplicationVersion":"1.2","Message":"C"}])"),
-              "1.1\r\nA\r\nB\r\n\r\n1.2\r\nC\r\n\r\nThis running version: " + GetAppVer());
+    EXPECT_EQ(
+        read(
+            R"([{"RecordID":4,"ApplicationVersion":"1.1","Message":"A\\nB"},{"RecordID":6,"ApplicationVersion":"1.2","Message":"C"}])"),
+        "1.1\r\nA\r\nB\r\n\r\n1.2\r\nC\r\n\r\nThis running version: " + GetAppVer());
     EXPECT_EQ(read("[]"), "");
     EXPECT_EQ(read("<html>"), "");
     const ExpectedReports reports({"Error in ReadNewAnnouncements():"});

@@ -30,7 +30,8 @@ protected:
     QStringList Delivered() {
         const QString sLast = "last " + QUuid::createUuid().toString();
         LogMessageJsonAsync(sLast);
-        EXPECT_TRUE(WaitFor([&] { return QFileInfo::exists(sFile) && FileSystem::ReadFile(sFile).contains(sLast.toUtf8()); }));
+        EXPECT_TRUE(
+            WaitFor([&] { return QFileInfo::exists(sFile) && FileSystem::ReadFile(sFile).contains(sLast.toUtf8()); }));
         QStringList texts;
         for (const auto& request : server.Requests()) texts << JsonValue<QString>(ParseJson(request.sBody), "Message");
         texts.removeIf([](const QString& sText) { return sText.startsWith("last "); });
@@ -142,7 +143,8 @@ TEST_F(Reports, APasswordReachesNoLogReportOrFile) {
 
     QStringList everything = delivered;
     everything << PCLUtility::GetLog() << PCLUtility::GetTempLog() << component.GetLog() << trace.GetLog();
-    for (QDirIterator files(QDir::homePath(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); files.hasNext();) {
+    for (QDirIterator files(QDir::homePath(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+         files.hasNext();) {
         everything << FileSystem::ReadFile(files.next());
     }
     EXPECT_THAT(everything, testing::Each(Not(Holds(sMarker))));
@@ -153,8 +155,9 @@ TEST_F(Reports, ACameraIsReportedWithoutTheMachineId) {
     ASSERT_TRUE(server.WaitForRequests(1));
     const WebRequest request = server.Requests()[0];
     EXPECT_EQ(request.sTarget, "/Home/DeviceReport/NVT");
-    EXPECT_THAT(request.sBody, Holds(QRegularExpression(
-                                   R"(^\{"App":"Vaz","HardwareID":"([0-9A-F]{2}-){31}[0-9A-F]{2}","Make":"Acme","Model":null\}$)")));
+    EXPECT_THAT(request.sBody,
+                Holds(QRegularExpression(
+                    R"(^\{"App":"Vaz","HardwareID":"([0-9A-F]{2}-){31}[0-9A-F]{2}","Make":"Acme","Model":null\}$)")));
 }
 
 Task<> FailLaterAsync(ErrorKind kind, QString sMessage) {
@@ -172,9 +175,10 @@ TEST(Failures, TheKindDecidesBetweenLogAndReport) {
 
     EXPECT_THAT(PCLUtility::GetLog(), Not(Holds("Exception from A():")));
     EXPECT_THAT(reports.All(),
-                ElementsAre(Holds(QRegularExpression("^Exception from C\\(\\):\r\nError: null exception message\r\n Stack Trace:\r\n"
-                                                     ".*FailLaterAsync.*\nType: Error\r\nCaller: TestBody\r\nCaller Line:\\d+\r\n"
-                                                     "Caller File:.*tests/core/ReportsTest.cpp$")),
+                ElementsAre(Holds(QRegularExpression(
+                                "^Exception from C\\(\\):\r\nError: null exception message\r\n Stack Trace:\r\n"
+                                ".*FailLaterAsync.*\nType: Error\r\nCaller: TestBody\r\nCaller Line:\\d+\r\n"
+                                "Caller File:.*tests/core/ReportsTest.cpp$")),
                             Holds("No failure\r\nCaller: TestBody\r\n")));
 }
 
@@ -190,7 +194,8 @@ TEST(Failures, OneThatNobodyCaughtIsLoggedReportedAndOfferedAsAnEmail) {
     Detach(FailLaterAsync(ErrorKind::Other, "it's #1 &bcc=x"));
 
     EXPECT_THAT(dialogs.Next(), Holds("it's #1 &bcc=x\r\n We apologize"));
-    EXPECT_THAT(PCLUtility::GetLog(), testing::AllOf(Holds("no answer"), Holds("Unhandled exception: bad compression")));
+    EXPECT_THAT(PCLUtility::GetLog(),
+                testing::AllOf(Holds("no answer"), Holds("Unhandled exception: bad compression")));
     EXPECT_THAT(reports.All(), ElementsAre(Holds("From: ProcessUnhandledException")));
     ASSERT_TRUE(WaitFor([&] { return !desktop.launched.empty(); }));
     const QUrlQuery fields(desktop.launched[0]);

@@ -41,7 +41,8 @@ TEST(Retry, TheLastFailureIsReportedUnlessItIsKnown) {
         options.sCaller = "Test";
         options.ucMediaFileToastNotification = [&](const QString&, const QString& sText, auto) { toasts << sText; };
         int iCalls = 0;
-        EXPECT_FALSE(Await(RepeatTryActionAsync([fail = Flaky(iCalls, 9, 0)] { return RunOnWorker([fail] { fail(); }); }, options)));
+        EXPECT_FALSE(Await(
+            RepeatTryActionAsync([fail = Flaky(iCalls, 9, 0)] { return RunOnWorker([fail] { fail(); }); }, options)));
         EXPECT_EQ(iCalls, 3);
     }
     EXPECT_THAT(reports.All(), ElementsAre(Holds("other Exception.\r\nCaller: Test\r\nError.Busy: in use 3")));

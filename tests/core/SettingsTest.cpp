@@ -51,8 +51,9 @@ TEST(Settings, TheFirstReadStoresTheDefaultUnlessThereIsNone) {
 
 TEST(Settings, AValueOfAnotherTypeGivesWayToTheDefault) {
     ExpectedReports reports;
-    FileSystem::ReplaceFile(SettingsStore::Path(),
-                            R"({"SHOW_TILE_CAPTION": "yes", "Passphrase": 1, "TileSize": "bigger", "DecoderType": "2", "later": [1]})");
+    FileSystem::ReplaceFile(
+        SettingsStore::Path(),
+        R"({"SHOW_TILE_CAPTION": "yes", "Passphrase": 1, "TileSize": "bigger", "DecoderType": "2", "later": [1]})");
     EXPECT_TRUE(GetOrSetDefaultSettingValue(Settings::SHOW_TILE_CAPTION));
     const QString sPassphrase = GetOrSetDefaultSettingValue(Settings::Passphrase);
     EXPECT_EQ(GetOrSetDefaultSettingValue(Settings::sTileSizeKey), TileSize::Normal);

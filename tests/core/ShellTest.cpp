@@ -94,8 +94,8 @@ TEST_F(Shell, EveryWayOfFailingToSendIsExplained) {
     desktop.bCanLaunch = false;
     EmailTextbyLaunch(false, {}, "a&b", "1\r\n#2");
     EXPECT_THAT(dialogs.Next(), Holds("Please make sure a default email application exists"));
-    EXPECT_EQ(desktop.launched.at(0).toEncoded(),
-              "mailto:?to=help@example.org&subject=a%26b&body=Kestrove%20" + GetAppVer().toUtf8() + "%0D%0A1%0D%0A%232");
+    EXPECT_EQ(desktop.launched.at(0).toEncoded(), "mailto:?to=help@example.org&subject=a%26b&body=Kestrove%20" +
+                                                      GetAppVer().toUtf8() + "%0D%0A1%0D%0A%232");
 
     desktop.failure = Error(ErrorKind::NotFound, "No program.");
     EmailFeedback();

@@ -21,11 +21,13 @@ QString Component(const QString& sName, const std::map<QString, QByteArray>& ent
 }
 
 TEST(Strings, TheChosenLanguageComesBeforeTheSystemsAndEnglishLast) {
-    const QString sLibrary = Component("library", {{"values", "<string name='a'>English</string><string name='b'>only</string>"},
-                                                   {"values-pt", "<string name='a'>Português</string>"},
-                                                   {"values-fr", "<string name='a'>Français</string>"}});
+    const QString sLibrary =
+        Component("library", {{"values", "<string name='a'>English</string><string name='b'>only</string>"},
+                              {"values-pt", "<string name='a'>Português</string>"},
+                              {"values-fr", "<string name='a'>Français</string>"}});
     QLocale::setDefault(QLocale("pt_BR"));
-    const std::pair<QString, QString> cases[] = {{"", "Português"}, {"default", "Português"}, {"FR", "Français"}, {"ja", "English"}};
+    const std::pair<QString, QString> cases[] = {
+        {"", "Português"}, {"default", "Português"}, {"FR", "Français"}, {"ja", "English"}};
     for (const auto& [sCode, sText] : cases) {
         Initialize(sLibrary, true, sCode);
         EXPECT_EQ(GetString("a"), sText);
@@ -38,7 +40,8 @@ TEST(Strings, FilesAreReadByTheirRules) {
     Initialize(Component("library", {{"values", R"(<string name="label">"Encoding: "</string><!-- note -->
         <string name="label">again</string><item name="mixed">say "<![CDATA[>]]>" isn\'t</item>
         <string>nameless</string><string name="after">never</string>)"}}));
-    Initialize(Component("app", {{"values", "<string name='label'>app</string><string name='own'>own text</string>"}}), false);
+    Initialize(Component("app", {{"values", "<string name='label'>app</string><string name='own'>own text</string>"}}),
+               false);
 
     EXPECT_EQ(GetString("label"), "Encoding: ");
     EXPECT_EQ(GetString("mixed"), "say \">\" isn't");

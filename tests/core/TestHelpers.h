@@ -19,7 +19,9 @@ public:
     ~RecordedDialogs() override { Utility::SetDialogHost(nullptr); }
 
     /// Waits for the next dialog and gives its text.
-    QString Next() { return WaitFor([&] { return !texts.isEmpty(); }) ? texts.takeFirst() : "(none)"; }
+    QString Next() {
+        return WaitFor([&] { return !texts.isEmpty(); }) ? texts.takeFirst() : "(none)";
+    }
 
     QStringList texts;
     int iButton = 0;

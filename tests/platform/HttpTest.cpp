@@ -37,7 +37,8 @@ TEST(Http, FindsTheBodyHoweverTheAnswerIsCutUp) {
     const QByteArray answers[] = {
         "HTTP/1.1 200 OK\r\ncontent-length: 5\r\n\r\nhello and more",
         "\r\nHTTP/1.0 200\nstray line\nX: a\n b\n\nhello",
-        "HTTP/1.1 200 OK\r\nContent-Length: 1\r\nTransfer-Encoding: Chunked\r\n\r\n2;x=y\r\nhe\r\n03\r\nllo\r\n0\r\n\r\n",
+        "HTTP/1.1 200 OK\r\nContent-Length: 1\r\nTransfer-Encoding: "
+        "Chunked\r\n\r\n2;x=y\r\nhe\r\n03\r\nllo\r\n0\r\n\r\n",
     };
     for (const QByteArray& answer : answers) {
         std::optional<HttpBodyDecoder> decoder;
@@ -99,7 +100,8 @@ TEST(Http, AnswersAChallengeOnceAndPrefersDigest) {
         EXPECT_EQ(Send({.url = server.Url(sPath), .credentials = {"a\"b", sPassword, bUpFront}}).iStatus, iStatus);
         const auto requests = server.Requests();
         QByteArrayList schemes;
-        for (auto i = before; i < requests.size(); ++i) schemes << requests[i].Header("Authorization").split(' ').first();
+        for (auto i = before; i < requests.size(); ++i)
+            schemes << requests[i].Header("Authorization").split(' ').first();
         return schemes;
     };
     EXPECT_THAT(schemesSent("/Both?Q=1", "pä:ss", false, 200), ElementsAre("", "Digest"));
@@ -110,7 +112,8 @@ TEST(Http, AnswersAChallengeOnceAndPrefersDigest) {
 }
 
 TEST(Http, SplitsChallengesThatShareAHeader) {
-    const HttpResponseHead head{.headers = {{"www-authenticate", R"(Basic realm="a, Digest b", Digest qop="auth", nonce = n)"}}};
+    const HttpResponseHead head{
+        .headers = {{"www-authenticate", R"(Basic realm="a, Digest b", Digest qop="auth", nonce = n)"}}};
     const auto challenges = head.Challenges();
     ASSERT_EQ(challenges.size(), 2U);
     EXPECT_EQ(challenges[1].sScheme, "Digest");
@@ -176,7 +179,8 @@ TEST(Http, ManyStreamsToOneHostRunAtOnceAndEachCanBeEnded) {
     const CancelToken cancel;
     std::vector<std::shared_ptr<HttpBodyStream>> streams;
     for (int i = 0; i < 16; ++i) {
-        streams.push_back(Await(Http::OpenAsync({.url = server.Url(), .readTimeout = i == 0 ? 500ms : kPatience, .cancel = cancel})));
+        streams.push_back(
+            Await(Http::OpenAsync({.url = server.Url(), .readTimeout = i == 0 ? 500ms : kPatience, .cancel = cancel})));
         if (i > 0) EXPECT_EQ(Await(streams.back()->ReadFullyAsync(5)), "frame");
     }
     EXPECT_EQ(FailureOf(streams[0]->ReadFullyAsync(6)), ErrorKind::TimedOut);
@@ -193,9 +197,13 @@ TEST(Http, ManyStreamsToOneHostRunAtOnceAndEachCanBeEnded) {
 
 TEST(Http, WorksOnAnotherThread) {
     WebServer server;
-    server.Route("/", {{"raw", "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.0 200 OK\r\nContent-Type: text/plain; charset=ISO-8859-1\r\n\r\né"}});
+    server.Route(
+        "/",
+        {{"raw",
+          "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.0 200 OK\r\nContent-Type: text/plain; charset=ISO-8859-1\r\n\r\né"}});
     QString sText;
-    const std::unique_ptr<QThread> thread(QThread::create([&, url = server.Url()] { sText = Send({.url = url}).Text(); }));
+    const std::unique_ptr<QThread> thread(
+        QThread::create([&, url = server.Url()] { sText = Send({.url = url}).Text(); }));
     thread->start();
     thread->wait();
     EXPECT_EQ(sText, "é");
