@@ -1,0 +1,70 @@
+#include "streaming/mjpeg/MJPEGDecoder.h"
+
+#include <gmock/gmock.h>
+
+#include "support/MjpegServer.h"
+#include "support/Playback.h"
+#include "support/Wait.h"
+
+using testing::HasSubstr;
+using testing::StartsWith;
+
+namespace {
+
+class MJPEGPlayback : public testing::Test {
+protected:
+    void Start(const QString& sPassword = MjpegServer::kPassword) {
+        decoder->StreamingUri = camera.Url();
+        decoder->sUserName = MjpegServer::kUser;
+        decoder->sPassword = sPassword;
+        decoder->img = canvas;
+        decoder->StartDecoding();
+    }
+    bool Shows(const QColor& colour) {
+        const auto matches = [&](QColor shown) {
+            return std::abs(shown.red() - colour.red()) + std::abs(shown.blue() - colour.blue()) < 30;
+        };
+        return WaitFor([&] { return canvas->LastPicture() && matches(ColorOf(canvas->LastPicture())); });
+    }
+
+    MjpegServer camera{{{"authentication", "digest"}, {"colour", "red"}}};
+    std::shared_ptr<VideoCanvas> canvas = std::make_shared<VideoCanvas>();
+    std::unique_ptr<MJPEGDecoder> decoder = std::make_unique<MJPEGDecoder>();
+};
+
+}  // namespace
+
+TEST_F(MJPEGPlayback, PlaysPausesAndFailsWhenTheStreamBreaks) {
+    Start();
+    ASSERT_TRUE(Shows(Qt::red));
+    ASSERT_TRUE(WaitFor([&] { return decoder->fFrameRate > 0 && decoder->fDataRateMbits > 0; }));
+    EXPECT_THAT(decoder->VideoInfo().toStdString(), HasSubstr("Resolution: 320x240"));
+
+    decoder->bPause->bValue(true);
+    camera.Set({{"colour", "blue"}, {"content_length", false}});
+    ASSERT_TRUE(WaitFor([&] { return QImage::fromData(decoder->_abJPEG).pixelColor(0, 0).blue() > 200; }));
+    RunFor(200ms);
+    EXPECT_GT(ColorOf(canvas->LastPicture()).red(), 200);
+    decoder->bPause->bValue(false);
+    ASSERT_TRUE(Shows(Qt::blue));
+
+    camera.BreakOff();
+    ASSERT_TRUE(WaitFor([&] { return decoder->bVideoPlayStarted == false; }));
+    EXPECT_THAT(decoder->sVideoFailureInformation.toStdString(), StartsWith("MJPEG error: "));
+}
+
+TEST_F(MJPEGPlayback, AWrongPasswordIsAFailure) {
+    Start("wrong");
+    ASSERT_TRUE(WaitFor([&] { return decoder->bVideoPlayStarted == false; }));
+    EXPECT_THAT(decoder->VideoInfo().toStdString(), HasSubstr("401"));
+}
+
+TEST_F(MJPEGPlayback, MayGoWhileConnectingOrPlaying) {
+    Start();
+    decoder = std::make_unique<MJPEGDecoder>();
+    Start();
+    ASSERT_TRUE(Shows(Qt::red));
+    decoder.reset();
+    Await(PendingWork::AllDoneAsync());
+    EXPECT_TRUE(WaitFor([&] { return camera.OpenStreams() == 0; }));
+}
