@@ -1,6 +1,7 @@
 #include "streaming/mjpeg/HTTPStream.h"
 
 #include <atomic>
+#include <utility>
 
 #include "core/Digest.h"
 #include "core/Reports.h"

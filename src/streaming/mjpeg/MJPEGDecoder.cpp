@@ -1,5 +1,7 @@
 #include "streaming/mjpeg/MJPEGDecoder.h"
 
+#include <utility>
+
 #include "core/Reports.h"
 #include "playback/JpegRenderer.h"
 #include "streaming/mjpeg/MJPEG.h"

@@ -1,5 +1,7 @@
 #include "streaming/rtp/AudioDepacketiser.h"
 
+#include <utility>
+
 #include "codec/BitStream.h"
 #include "codec/G711.h"
 #include "platform/Error.h"

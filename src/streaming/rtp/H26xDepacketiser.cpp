@@ -1,6 +1,7 @@
 #include "streaming/rtp/H26xDepacketiser.h"
 
 #include <array>
+#include <utility>
 
 #include "codec/NALUnit.h"
 #include "core/Text.h"

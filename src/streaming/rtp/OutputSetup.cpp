@@ -1,5 +1,7 @@
 #include "streaming/rtp/OutputSetup.h"
 
+#include <utility>
+
 #include <QStringList>
 
 #include "codec/NALUnit.h"

@@ -1,6 +1,7 @@
 #include "streaming/rtp/RTPReceiver.h"
 
 #include <optional>
+#include <utility>
 
 #include "core/Text.h"
 #include "platform/Error.h"

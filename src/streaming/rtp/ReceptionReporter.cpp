@@ -1,6 +1,7 @@
 #include "streaming/rtp/ReceptionReporter.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QRandomGenerator>
 #include <QUuid>

@@ -1,6 +1,7 @@
 #include "streaming/rtp/StreamCounter.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
