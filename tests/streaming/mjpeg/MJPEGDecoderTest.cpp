@@ -20,11 +20,8 @@ protected:
         decoder->img = canvas;
         decoder->StartDecoding();
     }
-    bool Shows(const QColor& colour) {
-        const auto matches = [&](QColor shown) {
-            return std::abs(shown.red() - colour.red()) + std::abs(shown.blue() - colour.blue()) < 30;
-        };
-        return WaitFor([&] { return canvas->LastPicture() && matches(ColorOf(canvas->LastPicture())); });
+    bool Shows(const QString& sColour) {
+        return WaitFor([&] { return ColorOf(canvas->LastPicture()) == sColour; });
     }
 
     MjpegServer camera{{{"authentication", "digest"}, {"colour", "red"}}};
@@ -36,7 +33,7 @@ protected:
 
 TEST_F(MJPEGPlayback, PlaysPausesAndFailsWhenTheStreamBreaks) {
     Start();
-    ASSERT_TRUE(Shows(Qt::red));
+    ASSERT_TRUE(Shows("red"));
     ASSERT_TRUE(WaitFor([&] { return decoder->fFrameRate > 0 && decoder->fDataRateMbits > 0; }));
     EXPECT_THAT(decoder->VideoInfo().toStdString(), HasSubstr("Resolution: 320x240"));
 
@@ -44,9 +41,9 @@ TEST_F(MJPEGPlayback, PlaysPausesAndFailsWhenTheStreamBreaks) {
     camera.Set({{"colour", "blue"}, {"content_length", false}});
     ASSERT_TRUE(WaitFor([&] { return QImage::fromData(decoder->_abJPEG).pixelColor(0, 0).blue() > 200; }));
     RunFor(200ms);
-    EXPECT_GT(ColorOf(canvas->LastPicture()).red(), 200);
+    EXPECT_EQ(ColorOf(canvas->LastPicture()), "red");
     decoder->bPause->bValue(false);
-    ASSERT_TRUE(Shows(Qt::blue));
+    ASSERT_TRUE(Shows("blue"));
 
     camera.BreakOff();
     ASSERT_TRUE(WaitFor([&] { return decoder->bVideoPlayStarted == false; }));
@@ -63,7 +60,7 @@ TEST_F(MJPEGPlayback, MayGoWhileConnectingOrPlaying) {
     Start();
     decoder = std::make_unique<MJPEGDecoder>();
     Start();
-    ASSERT_TRUE(Shows(Qt::red));
+    ASSERT_TRUE(Shows("red"));
     decoder.reset();
     Await(PendingWork::AllDoneAsync());
     EXPECT_TRUE(WaitFor([&] { return camera.OpenStreams() == 0; }));
