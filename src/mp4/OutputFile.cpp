@@ -1,0 +1,96 @@
+#include "mp4/OutputFile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace MP4 {
+namespace {
+
+constexpr std::size_t kBufferSize = 256 * 1024;
+
+}  // namespace
+
+OutputFile::OutputFile(const QString& sPath) : _sPath(sPath), _file(sPath, O_WRONLY | O_CREAT | O_TRUNC, 0666) {}
+
+void OutputFile::Fail(const char* sAction) const {
+    const int iErrno = errno;
+    throw Error::FromErrno(iErrno, QString("Cannot %1 %2").arg(sAction, _sPath));
+}
+
+void OutputFile::Write(std::span<const std::uint8_t> bytes) {
+    if (_buffer.size() + bytes.size() > kBufferSize) Drain();
+    if (bytes.size() >= kBufferSize)
+        Put(bytes);
+    else
+        _buffer.insert(_buffer.end(), bytes.begin(), bytes.end());
+}
+
+void OutputFile::Drain() {
+    Put(_buffer);
+    _buffer.clear();
+}
+
+void OutputFile::Put(std::span<const std::uint8_t> bytes) {
+    while (!bytes.empty()) {
+        const ssize_t iWritten = ::pwrite(_file.Get(), bytes.data(), bytes.size(), _uiWritten);
+        if (iWritten < 0 && errno == EINTR) continue;
+        if (iWritten < 0) Fail("write");
+        _uiWritten += iWritten;
+        bytes = bytes.subspan(iWritten);
+    }
+}
+
+void OutputFile::CopyFrom(int iSource, std::uint64_t uiOffset, std::uint64_t uiLength) {
+    Drain();
+    const std::uint64_t uiStart = _uiWritten;
+    const std::uint64_t uiEnd = uiOffset + uiLength;
+    // A file system that cannot tell where its holes are has none.
+    const auto find = [&](int iWhence, std::uint64_t uiFallback) {
+        const off_t iFound = ::lseek(iSource, uiOffset, iWhence);
+        return iFound < 0 ? uiFallback : std::min<std::uint64_t>(iFound, uiEnd);
+    };
+    while (uiOffset < uiEnd) {
+        const std::uint64_t uiData = find(SEEK_DATA, uiOffset);
+        _uiWritten += uiData - uiOffset;
+        uiOffset = uiData;
+        const std::uint64_t uiHole = find(SEEK_HOLE, uiEnd);
+        const std::uint64_t uiStop = uiHole > uiOffset ? uiHole : uiEnd;
+        CopyData(iSource, uiOffset, uiStop - uiOffset);
+        uiOffset = uiStop;
+    }
+    // Lets the disk work while the next stretch is copied. Only a hint: `Flush` reports what fails.
+    ::sync_file_range(_file.Get(), uiStart, uiLength, SYNC_FILE_RANGE_WRITE);
+}
+
+void OutputFile::CopyData(int iSource, std::uint64_t uiOffset, std::uint64_t uiLength) {
+    while (uiLength > 0) {
+        _buffer.resize(std::min<std::uint64_t>(uiLength, kBufferSize));
+        const ssize_t iRead = ::pread(iSource, _buffer.data(), _buffer.size(), uiOffset);
+        if (iRead < 0 && errno == EINTR) continue;
+        if (iRead < 0) Fail("read the media data for");
+        if (iRead == 0) throw Error(ErrorKind::InvalidData, "The source of " + _sPath + " has become shorter.");
+        Put(std::span(_buffer).first(iRead));
+        uiOffset += iRead;
+        uiLength -= iRead;
+    }
+    _buffer.clear();
+}
+
+void OutputFile::Flush() {
+    Drain();
+    const bool bEndsInHole = ::lseek(_file.Get(), 0, SEEK_END) < static_cast<off_t>(_uiWritten);
+    if (bEndsInHole) Truncate(_uiWritten);
+    // EINVAL: this kind of file cannot be synchronised.
+    if (::fdatasync(_file.Get()) != 0 && errno != EINVAL) Fail("write");
+}
+
+void OutputFile::Truncate(std::uint64_t uiSize) {
+    _buffer.clear();
+    _uiWritten = uiSize;
+    if (::ftruncate(_file.Get(), uiSize) != 0) Fail("resize");
+}
+
+}  // namespace MP4
