@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/Error.h"
+
 namespace MP4 {
 namespace {
 
