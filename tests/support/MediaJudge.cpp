@@ -15,7 +15,7 @@ int PicturesShownByGStreamer(const QString& sPath) {
     QProcess player;
     player.setProcessChannelMode(QProcess::MergedChannels);
     player.start("gst-launch-1.0",
-                 {"-v", "playbin", "flags=video+audio+native-video", "uri=" + QUrl::fromLocalFile(sPath).toEncoded(),
+                 {"-v", "playbin", "flags=video+audio+native-video+soft-volume", "uri=" + QUrl::fromLocalFile(sPath).toEncoded(),
                   "video-sink=fakesink name=pictures silent=false sync=false", "audio-sink=fakesink sync=false"});
     const bool bEnded = player.waitForFinished(kPatience.count());
     const QStringList lines = QString(player.readAll()).split('\n');
@@ -29,14 +29,15 @@ int PicturesShownByGStreamer(const QString& sPath) {
 
 testing::AssertionResult Plays(const QString& sPath) {
     try {
-        const QStringList video =
-            Probe(sPath, "-count_frames -count_packets -show_entries stream=codec_type,nb_read_frames,nb_read_packets")
+        // A line for each packet, then one for the stream.
+        QStringList video =
+            Probe(sPath, "-count_frames -show_entries packet=codec_type,flags:stream=codec_type,nb_read_frames")
                 .filter("video");
-        const int iFrames = video.value(0).section(',', 1, 1).toInt();
-        const int iPackets = video.value(0).section(',', 2, 2).toInt();
+        const int iFrames = video.isEmpty() ? 0 : video.takeLast().section(',', 1, 1).toInt();
+        const auto iPackets = video.size();
         if (iFrames == 0 || iFrames != iPackets)
             return testing::AssertionFailure() << iPackets << " video packets gave " << iFrames << " pictures";
-        if (!PacketsOf(sPath).front().bKeyFrame) return testing::AssertionFailure() << "it begins with no key frame";
+        if (!video.front().startsWith("video,K")) return testing::AssertionFailure() << "it begins with no key frame";
         if (const int iShown = PicturesShownByGStreamer(sPath); iShown != iFrames)
             return testing::AssertionFailure() << "GStreamer showed " << iShown << " of " << iFrames << " pictures";
         return testing::AssertionSuccess();

@@ -2,10 +2,13 @@
 
 #include "core/Log.h"
 #include "core/Reports.h"
+#include "streaming/VideoDecoder.h"
 #include "streaming/recording/FragmentQueue.h"
 #include "streaming/recording/RecordingBuffer.h"
 
 namespace {
+
+constexpr qsizetype kSummaryLengthMax = 1000;
 
 Task<bool> FailedAsync() {
     co_return false;
@@ -61,6 +64,18 @@ MP4::StreamFormat Recorder::Format() const {
     return format;
 }
 
+QString Recorder::GetAudioSmapleSummary() const {
+    const std::lock_guard lock(_mutex);
+    QString sSummary = "Recording audio sample summary:";
+    for (const MP4::SampleGroup& group : _buffer->AudioGroups()) {
+        if (sSummary.size() > kSummaryLengthMax) break;
+        const double dSeconds = static_cast<double>(group.listSamples.front().data->uTimeStampTick) / kTicksPerSecond;
+        sSummary += NL + "First sample time stamp (s): " + Rounded(dSeconds, 3) +
+                    "\tGroup Sample Size: " + QString::number(group.listSamples.size());
+    }
+    return sSummary;
+}
+
 void Recorder::AddVideo(const VideoSample& sample) {
     const std::lock_guard lock(_mutex);
     if (_eRecordingState == RecordingState::Processing) return;
@@ -85,7 +100,7 @@ void Recorder::AddVideo(const VideoSample& sample) {
 
 void Recorder::AddAudio(const Sample& sample) {
     const std::lock_guard lock(_mutex);
-    if (_eRecordingState == RecordingState::Processing) return;
+    if (!_bEnableAudio || _eRecordingState == RecordingState::Processing) return;
     if (IsWriting() && !_format.audio.CanContinue(_fileFormat.audio)) return;
 
     if (_format.audio.IsAAC())

@@ -34,6 +34,8 @@ public:
     /// A new connection begins: its times start anew, and its pictures do not follow from the earlier ones.
     void RestartStream();
     void SetParameterSets(const ParameterSets& sets);
+    /// Whether sound is recorded at all; it is unless this says otherwise.
+    void EnableAudio(bool bEnable) { _bEnableAudio = bEnable; }
     void SetAudioFormat(const MP4::AudioFormat& audio);
     /// One whole H.264 or H.265 picture, in decoding order.
     void AddVideo(const VideoSample& sample);
@@ -43,6 +45,8 @@ public:
     RecordingState eRecordingState() const { return _eRecordingState; }
     /// The stream as it is now; its picture size is that of the parameter sets, or 0.
     MP4::StreamFormat Format() const;
+    /// The queued AAC groups, for the log.
+    QString GetAudioSmapleSummary() const;
 
     /// Starts recording into a file that `StartFragmentedMP4` has begun. False unless the recorder was idle.
     bool StartRecording(std::shared_ptr<MP4::FragmentedFile> stream);
@@ -65,6 +69,7 @@ private:
     const Clock _clock;
     mutable std::mutex _mutex;
     std::atomic<RecordingState> _eRecordingState = RecordingState::Idle;
+    std::atomic<bool> _bEnableAudio = true;
     MP4::StreamFormat _format;
     const std::unique_ptr<RecordingBuffer> _buffer;
     std::shared_ptr<FragmentQueue> _fragments;  ///< of the running recording

@@ -43,6 +43,8 @@ public:
     MP4::Fragment TakeLastFragment();
     std::deque<Sample> TakePCM();
 
+    const MP4::SampleGroups& AudioGroups() const { return _audio.Queue(); }
+
 private:
     void Group(MP4::RecordedSample picture, std::int64_t iTime);
     void DecideTimeBase(TimePoint now);

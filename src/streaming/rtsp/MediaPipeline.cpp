@@ -3,6 +3,7 @@
 #include "core/AtomicBool.h"
 #include "core/Log.h"
 #include "core/Reports.h"
+#include "streaming/recording/Recorder.h"
 #include "streaming/rtsp/DecoderLog.h"
 
 namespace {
@@ -13,10 +14,11 @@ constexpr int kCongestedQueueLength = 20 * 64;
 }  // namespace
 
 MediaPipeline::MediaPipeline(MediaOutput::Targets targets, std::shared_ptr<const AtomicBool> bPause, DecoderLog& log,
-                             StatePublisher& publisher)
+                             StatePublisher& publisher, Recorder& recorder)
     : _log(log),
       _publisher(publisher),
       _state(publisher.State()),
+      _recorder(recorder),
       _bMuted(targets.bMuted),
       _bUseOpenSouce(targets.bUseOpenSouce),
       _output(std::move(targets), OutputListener(std::move(bPause))),
@@ -50,6 +52,7 @@ void MediaPipeline::InitializeMediaElements() {
 
 void MediaPipeline::InitializeParams() {
     _receiver.Reset();
+    _recorder.RestartStream();
     _state.RTSPStartTime = std::chrono::steady_clock::now();
     _state.parameterSets = {};
     CollectStatistics();
@@ -61,6 +64,12 @@ void MediaPipeline::Configure(const MediaDescription& description) {
     rtp.bMuted = _bMuted;
     rtp.bUseOpenSouce = _bUseOpenSouce;
     _output.SetAudioFormat({rtp.AudioEncodingName, description.Wfx, description.HEAACwf});
+    _recorder.SetParameterSets({.encoding = description.videoEncoding});
+    _recorder.SetAudioFormat({.AudioEncodingCommonName = description.AudioEncodingCommonName,
+                              .ClockRateAudioHZ = rtp.ClockRateAudioHZ,
+                              .bitrate = description.bitrate,
+                              .HEAACwf = description.HEAACwf,
+                              .Wfx = description.Wfx.value_or(WaveFormatEx())});
     _receiver.Configure(std::move(rtp));
 
     _state.description = description;
@@ -84,6 +93,7 @@ bool MediaPipeline::IsCongested() const {
 void MediaPipeline::CollectStatistics() {
     _state.rtp = _receiver.Statistics();
     _state.output = _output.GetSummary();
+    _state.sAudioSampleSummary = _recorder.GetAudioSmapleSummary();
 }
 
 void MediaPipeline::OnVideoPlayStarted() {
@@ -93,12 +103,15 @@ void MediaPipeline::OnVideoPlayStarted() {
 }
 
 void MediaPipeline::OnParameterSets(const ParameterSets& sets) {
+    _recorder.SetParameterSets(sets);
     _state.parameterSets = sets;
     _publisher.Publish();
 }
 
 void MediaPipeline::OnVideoSample(const VideoSample& sample) {
     _state.bShowStatus = false;
+    // Also before the player has started: it is the first key frame that starts it.
+    _recorder.AddVideo(sample);
     _output.QueueVideo(sample);
 }
 
@@ -121,7 +134,8 @@ void MediaPipeline::OnJPEGFrame(const Sample& sample, PictureSize size) {
 }
 
 void MediaPipeline::OnAudioSample(const Sample& sample) {
-    _output.QueueAudio(sample);
+    _recorder.AddAudio(sample);
+    if (_recorder.eRecordingState() != RecordingState::Processing) _output.QueueAudio(sample);
 }
 
 void MediaPipeline::SendRTCPReport(std::span<const std::uint8_t> report) {

@@ -6,16 +6,17 @@
 
 class AtomicBool;
 class DecoderLog;
+class Recorder;
 
-/// The road of a stream's media, on the stream's thread: packets to the RTP receiver, its samples to the players.
-/// It outlasts reconnections.
+/// The road of a stream's media, on the stream's thread: packets to the RTP receiver, its samples to the recorder
+/// and the players. It outlasts reconnections.
 class MediaPipeline final : private RTPListener {
 public:
     using SendReport = std::function<void(std::span<const std::uint8_t>)>;
 
-    /// `log` and `publisher` must outlive the pipeline.
+    /// `log`, `publisher` and `recorder` must outlive the pipeline.
     MediaPipeline(MediaOutput::Targets targets, std::shared_ptr<const AtomicBool> bPause, DecoderLog& log,
-                  StatePublisher& publisher);
+                  StatePublisher& publisher, Recorder& recorder);
 
     /// Where receiver reports go.
     void SetReportSender(SendReport sendReport) { _sendReport = std::move(sendReport); }
@@ -59,6 +60,7 @@ private:
     DecoderLog& _log;
     StatePublisher& _publisher;
     StreamState& _state;
+    Recorder& _recorder;
     const bool _bMuted;
     const bool _bUseOpenSouce;
     SendReport _sendReport;

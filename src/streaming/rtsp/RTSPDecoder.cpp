@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "playback/VideoCanvas.h"
 #include "streaming/StreamThread.h"
+#include "streaming/recording/Recorder.h"
 #include "streaming/rtsp/DecoderLog.h"
 #include "streaming/rtsp/RTSPStream.h"
 #include "streaming/rtsp/StreamSummary.h"
@@ -28,9 +29,12 @@ RTSPDecoder::RTSPDecoder()
                                                 if (const auto setter = StatusPropertySetter) setter(sStatus);
                                             });
                                         })),
-      _state(std::make_unique<StreamState>()) {}
+      _state(std::make_unique<StreamState>()),
+      _recorder(std::make_shared<Recorder>(debugLogger)) {}
 
-RTSPDecoder::~RTSPDecoder() = default;
+RTSPDecoder::~RTSPDecoder() {
+    _recorder->EndStream();
+}
 
 void RTSPDecoder::StartDecoding() {
     if (bDisposed) return;
@@ -100,7 +104,8 @@ void RTSPDecoder::StartStream(const RTSPOptions& options) {
     _publisher =
         std::make_shared<StatePublisher>([this, dispatch = coreDispatcher()] { dispatch([this] { TakeState(); }); });
 
-    auto stream = std::make_unique<RTSPStream>(_log, _publisher);
+    _recorder->EnableAudio(bEnableAudioInRecording);
+    auto stream = std::make_unique<RTSPStream>(_log, _publisher, _recorder);
     _stream = stream.get();
     _thread = std::make_unique<StreamThread>(std::move(stream), [stream = _stream] { return stream->StopAsync(); });
 
@@ -130,8 +135,39 @@ void RTSPDecoder::TakeState() {
 
 void RTSPDecoder::Dispose(bool bDisposing) {
     VideoDecoder::Dispose(bDisposing);
+    _recorder->EndStream();
     _thread.reset();
     _stream = nullptr;
+}
+
+MP4::StreamFormat RTSPDecoder::RecordingFormat() const {
+    MP4::StreamFormat format = _recorder->Format();
+    if (format.iWidth == 0) {
+        // JPEG video has no parameter sets.
+        format.iWidth = iWidth;
+        format.iHeight = iHeight;
+    }
+    return format;
+}
+
+bool RTSPDecoder::StartRecording(std::shared_ptr<MP4::FragmentedFile> stream) {
+    const bool bStarted = _recorder->StartRecording(std::move(stream));
+    eRecordingState = _recorder->eRecordingState();
+    return bStarted;
+}
+
+Task<bool> RTSPDecoder::StartFinishingRecordingAsync() {
+    eRecordingState = RecordingState::Processing;
+    return _recorder->StartFinishingRecordingAsync();
+}
+
+RecordedAudio RTSPDecoder::TakeRecordedAudio() {
+    return _recorder->TakeRecordedAudio();
+}
+
+void RTSPDecoder::FinishRecording() {
+    _recorder->FinishRecording();
+    eRecordingState = _recorder->eRecordingState();
 }
 
 bool RTSPDecoder::Post(std::function<void(MediaPipeline&)> call) {

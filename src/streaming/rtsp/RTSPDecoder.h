@@ -4,12 +4,15 @@
 #include <span>
 
 #include "codec/VideoEncoding.h"
+#include "mp4/FragmentedFile.h"
 #include "playback/Picture.h"
 #include "streaming/VideoDecoder.h"
+#include "streaming/recording/RecordedAudio.h"
 
 class DecoderLog;
 class MediaPipeline;
 class MediaPlayer;
+class Recorder;
 class RTSPStream;
 class StatePublisher;
 class StreamThread;
@@ -74,6 +77,20 @@ public:
     /// All else that is known of the stream (streaming/rtsp/StreamState.h).
     const StreamState& State() const { return *_state; }
 
+    // Recording, in the order of the calls; streaming/recording/Recorder.h has the details. `Dispose` ends a running
+    // recording with its last fragment, and it can still be finished afterwards.
+    /// What `Utility::StartFragmentedMP4` needs to begin a file.
+    MP4::StreamFormat RecordingFormat() const;
+    /// False unless `eRecordingState` was `Idle`.
+    bool StartRecording(std::shared_ptr<MP4::FragmentedFile> stream);
+    /// Writes the last fragment and closes the file. False when nothing was being recorded or that write failed.
+    Task<bool> StartFinishingRecordingAsync();
+    /// The G.711 sound of the recording just finished.
+    RecordedAudio TakeRecordedAudio();
+    /// From `Processing` back to `Idle`.
+    void FinishRecording();
+    bool HasAudioForRecording() const { return bEnableAudioInRecording && !AudioEncodingCommonName().isEmpty(); }
+
     /// Queues a call for the stream's thread, ahead of a later `Dispose`. False, and no call, unless that thread runs.
     bool Post(std::function<void(MediaPipeline&)> call);
 
@@ -85,6 +102,7 @@ private:
 
     const std::shared_ptr<DecoderLog> _log;
     const std::unique_ptr<StreamState> _state;
+    const std::shared_ptr<Recorder> _recorder;
     std::shared_ptr<StatePublisher> _publisher;
     std::unique_ptr<StreamThread> _thread;
     RTSPStream* _stream = nullptr;  // belongs to the thread, and is only touched there

@@ -5,7 +5,7 @@ constexpr auto kStatisticsInterval = 500ms;
 }
 
 void RTSPStream::Start(RTSPOptions options, MediaOutput::Targets targets, std::shared_ptr<const AtomicBool> bPause) {
-    _pipeline.emplace(std::move(targets), std::move(bPause), *_log, *_publisher);
+    _pipeline.emplace(std::move(targets), std::move(bPause), *_log, *_publisher, *_recorder);
     _client.emplace(std::move(options), *_log, *_pipeline, *_publisher);
     _statisticsTimer.callOnTimeout([this] { Guarded([&] { PublishStatistics(); }); });
     _statisticsTimer.start(kStatisticsInterval);

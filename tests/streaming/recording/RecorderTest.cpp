@@ -5,6 +5,7 @@
 
 #include "core/Log.h"
 #include "mp4/TranscodeMP4.h"
+#include "platform/Async.h"
 #include "streaming/recording/Recorder.h"
 #include "support/CodedStream.h"
 #include "support/SmallDisk.h"
