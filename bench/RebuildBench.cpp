@@ -32,10 +32,10 @@ QByteArray Run(const QString& sProgram, const QStringList& arguments) {
 
 /// Repeats five seconds of 8 Mbit/s video until the file is large enough.
 void Record(const QString& sPath, qint64 iSize) {
-    const QByteArray coded =
-        Run("ffmpeg", QProcess::splitCommand(
-                          u"-v error -nostdin -f lavfi -i testsrc2=s=1280x720:r=25:d=5,noise=alls=30:allf=t -c:v libx264 "
-                          "-preset ultrafast -g 25 -b:v 8M -maxrate 8M -bufsize 8M -f h264 -"));
+    const QByteArray coded = Run(
+        "ffmpeg", QProcess::splitCommand(
+                      u"-v error -nostdin -f lavfi -i testsrc2=s=1280x720:r=25:d=5,noise=alls=30:allf=t -c:v libx264 "
+                      "-preset ultrafast -g 25 -b:v 8M -maxrate 8M -bufsize 8M -f h264 -"));
     MP4::StreamFormat format{.iWidth = 1280, .iHeight = 720};
     MP4::Fragment fragment;
     for (const auto unit : SplitNALUnits(AsBytes(coded))) {
@@ -83,7 +83,8 @@ int Measure(qint64 iMegabytes, const QString& sFolder) {
     FileSystem::RemoveFile(sOutput);
 
     // Our result is on the disk when the rebuild ends, because the source is deleted next. FFmpeg's is not.
-    const double dPeer = Seconds([&] { Run("ffmpeg", {"-v", "error", "-nostdin", "-i", sSource, "-c", "copy", sOutput}); });
+    const double dPeer =
+        Seconds([&] { Run("ffmpeg", {"-v", "error", "-nostdin", "-i", sSource, "-c", "copy", sOutput}); });
     const double dPeerOnDisk = dPeer + Seconds([&] { Run("sync", {"--data", sOutput}); });
 
     std::printf("Rebuilding %lld MB: %.2f s, %.1f MB of extra memory\n", iMegabytes, dOurs, dMemory);
@@ -97,7 +98,8 @@ int Measure(qint64 iMegabytes, const QString& sFolder) {
 int main(int argc, char** argv) try {
     const QCoreApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.value(1) != "--record") return Measure(arguments.value(1, "1024").toLongLong(), arguments.value(2, "."));
+    if (arguments.value(1) != "--record")
+        return Measure(arguments.value(1, "1024").toLongLong(), arguments.value(2, "."));
     Record(arguments.value(2), arguments.value(3).toLongLong());
     return EXIT_SUCCESS;
 } catch (const std::exception& ex) {

@@ -17,10 +17,8 @@ std::uint64_t BoxReader::Position() const {
 }
 
 void BoxReader::Require(std::uint64_t uiCount) const {
-    if (uiCount > Remaining())
-        throw MalformedBox(ErrorKind::InvalidData, "A field lies beyond the end of its box.");
-    if (uiCount > Available())
-        throw EndOfStream();
+    if (uiCount > Remaining()) throw MalformedBox(ErrorKind::InvalidData, "A field lies beyond the end of its box.");
+    if (uiCount > Available()) throw EndOfStream();
 }
 
 void BoxReader::Read(std::span<std::uint8_t> target) {
@@ -40,8 +38,7 @@ std::uint64_t BoxReader::ReadNumber(std::size_t uiWidth) {
     std::array<std::uint8_t, sizeof(std::uint64_t)> bytes{};
     Read(std::span(bytes).last(uiWidth));
     std::uint64_t uiValue = 0;
-    for (const std::uint8_t byte : bytes)
-        uiValue = uiValue << 8 | byte;
+    for (const std::uint8_t byte : bytes) uiValue = uiValue << 8 | byte;
     return uiValue;
 }
 

@@ -30,11 +30,13 @@ AVCConfigurationBox::AVCConfigurationBox(const Bytes& sps, const Bytes& pps) : M
 void AVCConfigurationBox::Fields(FieldCoder& code) {
     AVCDecoderConfigurationRecord& record = AVCConfig;
     if (record.listSPS.size() > 0x1F)
-        throw Error(ErrorKind::Other,
-                    "numOfSequenceParameterSets in AVCDecoderConfigurationRecord cannot be greater than 0x1F (i.e. 31)");
+        throw Error(
+            ErrorKind::Other,
+            "numOfSequenceParameterSets in AVCDecoderConfigurationRecord cannot be greater than 0x1F (i.e. 31)");
     if (record.listPPS.size() > 0xFF)
-        throw Error(ErrorKind::Other,
-                    "numOfPictureParameterSets in AVCDecoderConfigurationRecord cannot be greater than 0xFF (i.e. 255)");
+        throw Error(
+            ErrorKind::Other,
+            "numOfPictureParameterSets in AVCDecoderConfigurationRecord cannot be greater than 0xFF (i.e. 255)");
 
     // The bits above the length size and above the SPS count are reserved, and all ones.
     std::uint8_t byteLengthSize = 0xFC | record.lengthSizeMinusOne;

@@ -22,25 +22,21 @@ void DecoderConfigDescriptor::PopulateData(Bytes& listData) const {
     AppendNumber(listData, bufferSizeDB, 3);
     AppendNumber(listData, maxBitrate, 4);
     AppendNumber(listData, avgBitrate, 4);
-    for (const auto& info : listDecoderSpecificInfo)
-        AppendBytes(listData, info.OutputData());
-    for (const auto& index : listprofileLevelIndicationIndexDescr)
-        AppendBytes(listData, index.OutputData());
+    for (const auto& info : listDecoderSpecificInfo) AppendBytes(listData, info.OutputData());
+    for (const auto& index : listprofileLevelIndicationIndexDescr) AppendBytes(listData, index.OutputData());
 }
 
 void ES_Descriptor::PopulateData(Bytes& listData) const {
     AppendNumber(listData, ES_ID, 2);
     listData.push_back((streamDependenceFlag ? 0x80 : 0) | (URL_Flag ? 0x40 : 0) | (OCRstreamFlag ? 0x20 : 0) |
                        (streamPriority & 0x1F));
-    if (streamDependenceFlag)
-        AppendNumber(listData, dependsOn_ES_ID, 2);
+    if (streamDependenceFlag) AppendNumber(listData, dependsOn_ES_ID, 2);
     if (URL_Flag) {
         const QByteArray url = URLstring.toUtf8().left(0xFF);
         AppendNumber(listData, url.size(), 1);
         listData.insert(listData.end(), url.begin(), url.end());
     }
-    if (OCRstreamFlag)
-        AppendNumber(listData, OCR_ES_Id, 2);
+    if (OCRstreamFlag) AppendNumber(listData, OCR_ES_Id, 2);
     AppendBytes(listData, decConfigDescr.OutputData());
     AppendBytes(listData, slConfigDescr.OutputData());
 }

@@ -5,8 +5,7 @@
 namespace MP4 {
 
 void AppendNumber(Bytes& bytes, std::uint64_t uiValue, std::size_t uiWidth) {
-    while (uiWidth-- > 0)
-        bytes.push_back(static_cast<std::uint8_t>(uiValue >> 8 * uiWidth));
+    while (uiWidth-- > 0) bytes.push_back(static_cast<std::uint8_t>(uiValue >> 8 * uiWidth));
 }
 
 void AppendBytes(Bytes& bytes, std::span<const std::uint8_t> more) {
@@ -40,8 +39,7 @@ void FieldCoder::Text(QString& sText) {
         QByteArray utf8;
         while (!AtEnd()) {
             const auto character = static_cast<char>(_input->ReadNumber(1));
-            if (character == '\0')
-                break;
+            if (character == '\0') break;
             utf8 += character;
         }
         sText = QString::fromUtf8(utf8);

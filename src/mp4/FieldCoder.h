@@ -28,8 +28,7 @@ public:
     /// A field that is in the file only under a condition.
     template <std::integral T>
     void If(bool bPresent, T& value) {
-        if (bPresent)
-            Code(value);
+        if (bPresent) Code(value);
     }
 
     /// An integer that takes `uiWidth` bytes in the file.
@@ -51,14 +50,12 @@ public:
     template <class T, std::invocable<T&> CodeEntry>
     void Entries(std::vector<T>& list, std::size_t uiCount, CodeEntry codeEntry) {
         if (!IsReading()) {
-            for (T& entry : list)
-                codeEntry(entry);
+            for (T& entry : list) codeEntry(entry);
             return;
         }
         // The list grows with the bytes that really follow, never by what the count claims.
         list.clear();
-        while (list.size() < uiCount)
-            codeEntry(list.emplace_back());
+        while (list.size() < uiCount) codeEntry(list.emplace_back());
     }
 
     /// A count, which is taken from the list when writing, and then the entries.
@@ -84,8 +81,7 @@ private:
 
     template <class T, std::size_t N>
     void Code(std::array<T, N>& values) {
-        for (T& value : values)
-            Code(value);
+        for (T& value : values) Code(value);
     }
 
     void Put(std::uint64_t uiValue, std::size_t uiWidth);

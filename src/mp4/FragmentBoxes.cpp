@@ -23,11 +23,9 @@ void TrackExtendsBox::InitializeData(std::uint32_t uiTrackID, std::uint32_t uiDe
 
 void TrackExtendsBox::Fields(FieldCoder& code) {
     MP4BoxFull::Fields(code);
-    if (code.AtEnd())
-        return;
+    if (code.AtEnd()) return;
     code(track_ID, default_sample_description_index, default_sample_duration, default_sample_size);
-    if (code.IsReading())
-        InitializeData(track_ID, default_sample_duration);
+    if (code.IsReading()) InitializeData(track_ID, default_sample_duration);
     std::uint16_t uiDependencies = (sample_depends_on & 3) << 8 | (sample_is_depended_on & 3) << 6 |
                                    (sample_has_redundancy & 3) << 4 | (sample_padding_value & 7) << 1 |
                                    (sample_is_difference_sample ? 1 : 0);
@@ -36,20 +34,17 @@ void TrackExtendsBox::Fields(FieldCoder& code) {
 
 MovieExtendsBox::MovieExtendsBox(bool bHasAudio) : MP4Box(TYPE) {
     listTrackExtendsBox.push_back(&Add<TrackExtendsBox>(TrackID(Track::Video), 33));
-    if (bHasAudio)
-        listTrackExtendsBox.push_back(&Add<TrackExtendsBox>(TrackID(Track::Audio), 1024));
+    if (bHasAudio) listTrackExtendsBox.push_back(&Add<TrackExtendsBox>(TrackID(Track::Audio), 1024));
 }
 
 void MovieExtendsBox::LoadChildren(BoxReader& reader) {
     listTrackExtendsBox.clear();
-    while (reader.Remaining() > 0)
-        listTrackExtendsBox.push_back(LoadChild<TrackExtendsBox>(reader));
+    while (reader.Remaining() > 0) listTrackExtendsBox.push_back(LoadChild<TrackExtendsBox>(reader));
 }
 
 void MovieFragmentHeaderBox::Fields(FieldCoder& code) {
     MP4BoxFull::Fields(code);
-    if (!code.AtEnd())
-        code(sequence_number);
+    if (!code.AtEnd()) code(sequence_number);
 }
 
 void TrackFragmentHeaderBox::Fields(FieldCoder& code) {
@@ -63,8 +58,7 @@ void TrackFragmentHeaderBox::Fields(FieldCoder& code) {
 }
 
 bool TrackFragmentRunBox::IsSyncSample(std::size_t uiIndex) const {
-    if (flags & kSampleFlags)
-        return (listSampleRun[uiIndex].sample_flags & SampleRun::kNonSyncBit) == 0;
+    if (flags & kSampleFlags) return (listSampleRun[uiIndex].sample_flags & SampleRun::kNonSyncBit) == 0;
     return uiIndex == 0 && (flags & kFirstSampleFlags) && (first_sample_flags & SampleRun::kNonSyncBit) == 0;
 }
 
@@ -98,20 +92,17 @@ void TrackFragmentBox::LoadChildren(BoxReader& reader) {
 }
 
 std::int64_t MovieFragmentBox::GetDuration(const TrackFragmentBox* trackFragment) {
-    if (!trackFragment)
-        return 0;
+    if (!trackFragment) return 0;
     std::int64_t lDuration = 0;
     for (const TrackFragmentRunBox* run : trackFragment->listTrackFragmentRunBox) {
-        for (const auto& sample : run->listSampleRun)
-            lDuration += sample.sample_duration;
+        for (const auto& sample : run->listSampleRun) lDuration += sample.sample_duration;
     }
     return lDuration;
 }
 
 void MovieFragmentBox::LoadChildren(BoxReader& reader) {
     while (const auto header = reader.NextHeader()) {
-        if (Accept(reader, *header, movieFragmentHeaderBox))
-            continue;
+        if (Accept(reader, *header, movieFragmentHeaderBox)) continue;
         TrackFragmentBox* trackFragment = nullptr;
         if (!Accept(reader, *header, trackFragment))
             throw MalformedBox(ErrorKind::InvalidData, "Unhandled mp4Box in MovieFragmentBox: " + header->sType);
@@ -141,8 +132,8 @@ void MediaDataBox::Fields(FieldCoder& code) {
 std::uint64_t MediaDataBox::AnnouncedLength() const {
     if (iMediaDataSize > 0 && !listMediaData.empty())
         throw Error(ErrorKind::Other, QString("IMPOSSIBLE: iMediaDataSize: %1, listMediaData.size(): %2")
-                                            .arg(iMediaDataSize)
-                                            .arg(listMediaData.size()));
+                                          .arg(iMediaDataSize)
+                                          .arg(listMediaData.size()));
     return iMediaDataSize;
 }
 

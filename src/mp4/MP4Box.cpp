@@ -2,8 +2,8 @@
 
 #include <QtEndian>
 
-#include <cstdlib>
 #include <cxxabi.h>
+#include <cstdlib>
 #include <limits>
 
 namespace MP4 {
@@ -24,14 +24,12 @@ public:
 
 std::uint32_t FourCharacterCode(const QString& sText, const char* sRefusal) {
     const QByteArray utf8 = sText.toUtf8();
-    if (sText.size() != 4 || utf8.size() != 4)
-        throw Error(ErrorKind::Other, sRefusal + sText);
+    if (sText.size() != 4 || utf8.size() != 4) throw Error(ErrorKind::Other, sRefusal + sText);
     return qFromBigEndian<std::uint32_t>(utf8.constData());
 }
 
 std::uint32_t MP4Box::TypeCode() const {
-    if (!_type)
-        throw Error(ErrorKind::Other, "Type has not been assigned.");
+    if (!_type) throw Error(ErrorKind::Other, "Type has not been assigned.");
     return *_type;
 }
 
@@ -52,10 +50,8 @@ void MP4Box::PopulateData() {
 std::uint64_t MP4Box::Length() {
     PopulateData();
     std::uint64_t uiLength = kHeaderLength + listData.size() + AnnouncedLength();
-    for (const Bytes& run : listDataList)
-        uiLength += run.size();
-    for (const auto& child : listChildren)
-        uiLength += child->Length();
+    for (const Bytes& run : listDataList) uiLength += run.size();
+    for (const auto& child : listChildren) uiLength += child->Length();
     return uiLength > kSmallSizeMax ? uiLength + kLargeSizeLength : uiLength;
 }
 
@@ -65,22 +61,18 @@ std::uint64_t MP4Box::HeaderLength() {
 
 void MP4Box::Write(ByteSink& stream, bool bKeepSize) {
     const std::uint64_t uiLength = Length();
-    if (!bKeepSize)
-        uiSize = uiLength;
+    if (!bKeepSize) uiSize = uiLength;
 
     const bool bLarge = uiSize > kSmallSizeMax;
     Bytes header;
     AppendNumber(header, bLarge ? 1 : uiSize, 4);
     AppendNumber(header, TypeCode(), 4);
-    if (bLarge)
-        AppendNumber(header, uiSize, kLargeSizeLength);
+    if (bLarge) AppendNumber(header, uiSize, kLargeSizeLength);
 
     stream.Write(header);
     stream.Write(listData);
-    for (const Bytes& run : listDataList)
-        stream.Write(run);
-    for (const auto& child : listChildren)
-        child->Write(stream, bKeepSize);
+    for (const Bytes& run : listDataList) stream.Write(run);
+    for (const auto& child : listChildren) child->Write(stream, bKeepSize);
 }
 
 Bytes MP4Box::ToBytes() {
@@ -91,8 +83,7 @@ Bytes MP4Box::ToBytes() {
 
 void MP4Box::Load(BoxReader& reader) {
     const BoxHeader header = reader.ReadHeader();
-    if (header.sType != sType())
-        ThrowWrongTypeException(header.sType);
+    if (header.sType != sType()) ThrowWrongTypeException(header.sType);
     LoadBody(reader, header);
 }
 

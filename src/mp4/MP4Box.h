@@ -68,8 +68,7 @@ protected:
     /// When `header` opens a `Box`: reads it as a new child, points `typed` at it and gives true.
     template <class Box>
     bool Accept(BoxReader& reader, const BoxHeader& header, Box*& typed) {
-        if (header.sType != QLatin1String(Box::TYPE))
-            return false;
+        if (header.sType != QLatin1String(Box::TYPE)) return false;
         typed = &Add<Box>();
         typed->LoadBody(reader, header);
         return true;

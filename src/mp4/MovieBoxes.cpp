@@ -19,7 +19,8 @@ void FileTypeBox::Fields(FieldCoder& code) {
     code(_major_brand, minor_version);
     if (code.IsReading()) {
         compatible_brands.clear();
-        for (std::uint32_t uiBrand = 0; !code.AtEnd(); compatible_brands << PCLUtility::GetStringFromUintBigEndian(uiBrand))
+        for (std::uint32_t uiBrand = 0; !code.AtEnd();
+             compatible_brands << PCLUtility::GetStringFromUintBigEndian(uiBrand))
             code(uiBrand);
         return;
     }

@@ -2,8 +2,8 @@
 
 #include "core/Dialogs.h"
 #include "core/Log.h"
-#include "core/Retry.h"
 #include "core/Reports.h"
+#include "core/Retry.h"
 #include "mp4/OutputFile.h"
 #include "mp4/SampleLists.h"
 #include "mp4/SampleRuns.h"
@@ -66,11 +66,11 @@ private:
 
 Task<std::shared_ptr<OutputFile>> OpenRegularFileAsync(QString sPath, QString sCaller) {
     const auto open = [sPath] { return std::make_shared<OutputFile>(sPath); };
-    return Utility::RepeatTryAsync(
-        [open] { return RunOnWorker(open); },
-        {.sStatementName = "sfVideoFile.OpenStreamForWriteAsync",
-         .atExcludedExceptions = {ErrorKind::NotFound, ErrorKind::Busy, ErrorKind::IO, ErrorKind::DiskFull, ErrorKind::Denied},
-         .sCaller = sCaller});
+    return Utility::RepeatTryAsync([open] { return RunOnWorker(open); },
+                                   {.sStatementName = "sfVideoFile.OpenStreamForWriteAsync",
+                                    .atExcludedExceptions = {ErrorKind::NotFound, ErrorKind::Busy, ErrorKind::IO,
+                                                             ErrorKind::DiskFull, ErrorKind::Denied},
+                                    .sCaller = sCaller});
 }
 
 }  // namespace MP4
@@ -78,7 +78,8 @@ Task<std::shared_ptr<OutputFile>> OpenRegularFileAsync(QString sPath, QString sC
 Task<bool> Utility::FinishRecording(QString sfVideoFile, MP4::StreamFormat format, MP4::Fragment samples) {
     PCLUtility::AddLog("Finishing recording...");
     if (format.iWidth == 0 || format.iHeight == 0)
-        ShowMessageAsync(QString("Grabbing a frame failed.  Width: %1 Height: %2").arg(format.iWidth).arg(format.iHeight));
+        ShowMessageAsync(
+            QString("Grabbing a frame failed.  Width: %1 Height: %2").arg(format.iWidth).arg(format.iHeight));
 
     // The track carries its parameter sets in its first picture: a sample of their own would be a picture that fails.
     if (format.video.encoding == VideoEncoding::H264 && !samples.video.empty() &&

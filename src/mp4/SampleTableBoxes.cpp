@@ -10,7 +10,8 @@ namespace MP4 {
 
 void TimeToSampleBox::Fields(FieldCoder& code) {
     MP4BoxFull::Fields(code);
-    code.Table(entry_count, listTimeToSample, [&](TimeToSample& entry) { code(entry.sample_count, entry.sample_delta); });
+    code.Table(entry_count, listTimeToSample,
+               [&](TimeToSample& entry) { code(entry.sample_count, entry.sample_delta); });
 }
 
 void CompositionOffsetBox::Fields(FieldCoder& code) {
@@ -23,8 +24,7 @@ void SampleSizeBox::Fields(FieldCoder& code) {
     MP4BoxFull::Fields(code);
     sample_count = static_cast<std::uint32_t>(listSampleSize.size());
     code(sample_size, sample_count);
-    if (sample_size == 0)
-        code.Entries(listSampleSize, sample_count, [&](std::uint32_t& uiSize) { code(uiSize); });
+    if (sample_size == 0) code.Entries(listSampleSize, sample_count, [&](std::uint32_t& uiSize) { code(uiSize); });
 }
 
 void SyncSampleBox::Fields(FieldCoder& code) {
@@ -86,7 +86,8 @@ void SampleTableBox::Configure(Track track, const StreamFormat& format) {
     if (track == Track::Video)
         sampleDescriptionTalbe->AddVideoDescription(format);
     else
-        sampleDescriptionTalbe->AddAudioDescrition(format.audio.AudioEncodingCommonName, format.audio.bitrate, format.audio.AudioSpecificConfig());
+        sampleDescriptionTalbe->AddAudioDescrition(format.audio.AudioEncodingCommonName, format.audio.bitrate,
+                                                   format.audio.AudioSpecificConfig());
     Add<TimeToSampleBox>();
     Add<SampleToChunkBox>();
     Add<SampleSizeBox>();
@@ -99,7 +100,7 @@ void SampleTableBox::RemoveTables() {
 
 void SampleTableBox::LoadChildren(BoxReader& reader) {
     static constexpr std::array kTables{TimeToSampleBox::TYPE, SampleToChunkBox::TYPE, SampleSizeBox::TYPE,
-                                       ChunkOffsetBox::TYPE};
+                                        ChunkOffsetBox::TYPE};
     while (const auto header = reader.NextHeader()) {
         if (std::ranges::any_of(kTables, [&](const char* sType) { return header->sType == sType; }))
             reader.SkipBody(*header);

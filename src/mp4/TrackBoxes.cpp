@@ -5,8 +5,7 @@
 namespace MP4 {
 
 std::uint64_t Rescale(std::uint64_t uiDuration, std::uint32_t uiFromScale, std::uint32_t uiToScale) {
-    if (uiFromScale == 0)
-        return 0;
+    if (uiFromScale == 0) return 0;
     return uiDuration / uiFromScale * uiToScale + uiDuration % uiFromScale * uiToScale / uiFromScale;
 }
 
@@ -72,14 +71,12 @@ void DataReferenceBox::Fields(FieldCoder& code) {
 
 void DataReferenceBox::LoadChildren(BoxReader& reader) {
     listDataEntryUrlBox.clear();
-    while (listDataEntryUrlBox.size() < entry_count)
-        listDataEntryUrlBox.push_back(LoadChild<DataEntryUrlBox>(reader));
+    while (listDataEntryUrlBox.size() < entry_count) listDataEntryUrlBox.push_back(LoadChild<DataEntryUrlBox>(reader));
 }
 
 void DataInformationBox::LoadChildren(BoxReader& reader) {
     dataReferenceBox = nullptr;
-    while (reader.Remaining() > 0)
-        dataReferenceBox = LoadChild<DataReferenceBox>(reader);
+    while (reader.Remaining() > 0) dataReferenceBox = LoadChild<DataReferenceBox>(reader);
 }
 
 void MediaInformationBox::Configure(Track track, const StreamFormat& format) {

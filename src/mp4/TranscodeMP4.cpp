@@ -46,8 +46,9 @@ public:
         }
         if (!OpenSource() || !Index()) return false;
 
-        PCLUtility::AddLog("Finished the first reading media data of " + _sSource + NL +
-                           "Starting reading media data by reading this fMP4 file again for writing the transcoded MP4.");
+        PCLUtility::AddLog(
+            "Finished the first reading media data of " + _sSource + NL +
+            "Starting reading media data by reading this fMP4 file again for writing the transcoded MP4.");
         return Complete();
     }
 

@@ -56,7 +56,8 @@ public:
     static constexpr char TYPE[] = "hvc1";
 
     HEVCSampleEntry() : VisualSampleEntry(TYPE) {}
-    HEVCSampleEntry(const Bytes& vps, const Bytes& sps, const Bytes& pps, std::uint16_t uiWidth, std::uint16_t uiHeight);
+    HEVCSampleEntry(const Bytes& vps, const Bytes& sps, const Bytes& pps, std::uint16_t uiWidth,
+                    std::uint16_t uiHeight);
 
     HEVCConfigurationBox* config = nullptr;
 

@@ -20,7 +20,8 @@ namespace {
 QByteArray Spell(const QByteArray& sText) {
     QByteArray bytes;
     bool bQuoted = false;
-    for (const QByteArray& part : sText.split('\'')) bytes += std::exchange(bQuoted, !bQuoted) ? part : QByteArray::fromHex(part);
+    for (const QByteArray& part : sText.split('\''))
+        bytes += std::exchange(bQuoted, !bQuoted) ? part : QByteArray::fromHex(part);
     return bytes;
 }
 
@@ -55,7 +56,8 @@ QByteArray MovieOf(const StreamFormat& format) {
 
 TEST(Boxes, AreWrittenByteForByte) {
     EXPECT_EQ(Written(FileTypeBox()), Spell("00000020'ftypmp42'00000000'avc1mp42isomiso6'"));
-    EXPECT_EQ(Written(DataInformationBox()), Spell("00000024'dinf'0000001C'dref'00000000 00000001 0000000C'url '00000001"));
+    EXPECT_EQ(Written(DataInformationBox()),
+              Spell("00000024'dinf'0000001C'dref'00000000 00000001 0000000C'url '00000001"));
     EXPECT_EQ(Written(HandlerReferenceBox("vide")),
               Spell("0000002E'hdlr'00000000 00000000'vide'00000000 00000000 00000000'Media Handler'00"));
     EXPECT_EQ(Written(MovieExtendsBox(true)),
@@ -127,8 +129,10 @@ TEST(Boxes, WidenOnlyWhenAValueNeedsIt) {
 }
 
 TEST(Boxes, OptionalFieldsOfFragmentsFollowTheirFlags) {
-    const QByteArray run = Boxed("trun", Spell("00000305 00000002 FFFFFFF0 00000001 00000BB8 0000000A 00000FA0 00000014"));
-    const QByteArray header = Boxed("tfhd", Spell("0000003B 00000001 0000000100000002 00000003 00000004 00000005 00000006"));
+    const QByteArray run =
+        Boxed("trun", Spell("00000305 00000002 FFFFFFF0 00000001 00000BB8 0000000A 00000FA0 00000014"));
+    const QByteArray header =
+        Boxed("tfhd", Spell("0000003B 00000001 0000000100000002 00000003 00000004 00000005 00000006"));
     const QByteArray bytes = Boxed("moof", Boxed("traf", header + run));
     const auto fragment = Read<MovieFragmentBox>(bytes);
 
@@ -144,7 +148,9 @@ TEST(Boxes, OptionalFieldsOfFragmentsFollowTheirFlags) {
 
 TEST(Boxes, MalformedInputIsRefused) {
     const auto inTrack = [](const QByteArray& box) { return Boxed("moov", Boxed("trak", box)); };
-    const auto inTable = [&](const QByteArray& box) { return inTrack(Boxed("mdia", Boxed("minf", Boxed("stbl", box)))); };
+    const auto inTable = [&](const QByteArray& box) {
+        return inTrack(Boxed("mdia", Boxed("minf", Boxed("stbl", box))));
+    };
     const std::pair<QByteArray, const char*> movies[] = {
         {Boxed("moof"), "Wrong type for MovieBox to load: moof"},
         {inTrack(Boxed("edts")), "Unhandled mp4BoxTrack: edts"},

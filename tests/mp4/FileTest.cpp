@@ -7,6 +7,7 @@
 #include "mp4/RegularFile.h"
 #include "mp4/TranscodeMP4.h"
 #include "support/CodedStream.h"
+#include "support/ExpectedReports.h"
 #include "support/SmallDisk.h"
 #include "support/Wait.h"
 
@@ -87,6 +88,7 @@ TEST_F(MP4Files, AStreamThatCouldNotBePlayedIsNotStarted) {
         [](StreamFormat& format) { format.video.sPS.resize(6); },
         [](StreamFormat& format) { format.video = {.encoding = VideoEncoding::JPEG}; },
     };
+    const ExpectedReports reports({"Unhandled rtspDecoder.videoEncoding:JPEG"});
     for (const auto& fault : faults) {
         PCLUtility::StartLogging();
         StreamFormat format = good;
@@ -105,9 +107,8 @@ TEST_F(MP4Files, ACutOffRecordingKeepsItsWholeSamples) {
     const qint64 iPayload = whole.indexOf("mdat", iLast) + 4;
     const auto iKeyFrame = static_cast<qint64>(stream.Picture(50, 0)->getDataSizeTotal());
 
-    const std::pair<qint64, int> cuts[] = {{iLast + 3, 50},    {iLast + 30, 50},
-                                           {iLast + 100, 50},  {iPayload - 8, 50},
-                                           {iPayload - 2, 50}, {iPayload + iKeyFrame + 1, 51},
+    const std::pair<qint64, int> cuts[] = {{iLast + 3, 50},       {iLast + 30, 50},   {iLast + 100, 50},
+                                           {iPayload - 8, 50},    {iPayload - 2, 50}, {iPayload + iKeyFrame + 1, 51},
                                            {whole.size() - 1, 75}};
     for (const auto& [iSize, iPictures] : cuts) {
         SCOPED_TRACE(iSize - iLast);

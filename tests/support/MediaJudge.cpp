@@ -14,9 +14,10 @@ QStringList Probe(const QString& sPath, const QString& sArguments) {
 int PicturesShownByGStreamer(const QString& sPath) {
     QProcess player;
     player.setProcessChannelMode(QProcess::MergedChannels);
-    player.start("gst-launch-1.0",
-                 {"-v", "playbin", "flags=video+audio+native-video+soft-volume", "uri=" + QUrl::fromLocalFile(sPath).toEncoded(),
-                  "video-sink=fakesink name=pictures silent=false sync=false", "audio-sink=fakesink sync=false"});
+    player.start(
+        "gst-launch-1.0",
+        {"-v", "playbin", "flags=video+audio+native-video+soft-volume", "uri=" + QUrl::fromLocalFile(sPath).toEncoded(),
+         "video-sink=fakesink name=pictures silent=false sync=false", "audio-sink=fakesink sync=false"});
     const bool bEnded = player.waitForFinished(kPatience.count());
     const QStringList lines = QString(player.readAll()).split('\n');
     const QStringList complaints = lines.filter(QRegularExpression("^(ERROR|WARNING)"));
@@ -55,7 +56,10 @@ std::vector<MediaPacket> PacketsOf(const QString& sPath, const QString& sTrack, 
 }
 
 double DurationOf(const QString& sPath, const QString& sTrack) {
-    return Probe(sPath, "-show_entries stream=duration -select_streams " + sTrack).value(0).section(',', 0, 0).toDouble();
+    return Probe(sPath, "-show_entries stream=duration -select_streams " + sTrack)
+        .value(0)
+        .section(',', 0, 0)
+        .toDouble();
 }
 
 QStringList TracksOf(const QString& sPath) {

@@ -19,9 +19,8 @@ void DecodingOrder::Add(MP4::RecordedSample picture, std::int64_t iShownAt) {
             std::ranges::count_if(_recentTimes, [&](std::int64_t iTime) { return iTime > iShownAt; }));
         // A key frame is never reordered, and no picture goes before all recent ones or onto the time of one: there
         // the camera's clock has been set back.
-        const bool bClockSetBack =
-            uiOvertaken > 0 && (picture.bKeyFrame || uiOvertaken == _recentTimes.size() ||
-                                std::ranges::find(_recentTimes, iShownAt) != _recentTimes.end());
+        const bool bClockSetBack = uiOvertaken > 0 && (picture.bKeyFrame || uiOvertaken == _recentTimes.size() ||
+                                                       std::ranges::find(_recentTimes, iShownAt) != _recentTimes.end());
         if (bClockSetBack || std::abs(iShownAt - _recentTimes.back()) > kStepMax)
             Flush();
         else

@@ -11,7 +11,8 @@ namespace {
 /// About two minutes of video.
 constexpr std::size_t kWaitingFragmentsMax = 24;
 
-/// Apart from the program's other workers, so that a slow rebuild holds up no recording and a stalled disk nothing else.
+/// Apart from the program's other workers, so that a slow rebuild holds up no recording and a stalled disk nothing
+/// else.
 QThreadPool& Writers() {
     static const auto pool = [] {
         auto created = std::make_unique<QThreadPool>();
@@ -79,10 +80,10 @@ void FragmentQueue::Write(Job& job) {
         _bLastWriteFailed = true;
         const MP4::SampleGroups& video = job.fragment.video;
         Utility::LogOrReport(QString("Exception from AddMP4FragmentAsync(). cqSampleGroupVideo?.Count: %1 "
-                                 "cqSampleGroupVideo?.First().listSamples?.Count: %2")
-                                 .arg(video.size())
-                                 .arg(video.front().listSamples.size()) +
-                             NL + logger.GetLog(),
-                         ex);
+                                     "cqSampleGroupVideo?.First().listSamples?.Count: %2")
+                                     .arg(video.size())
+                                     .arg(video.front().listSamples.size()) +
+                                 NL + logger.GetLog(),
+                             ex);
     }
 }

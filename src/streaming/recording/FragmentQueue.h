@@ -15,8 +15,8 @@ class FragmentQueue : public std::enable_shared_from_this<FragmentQueue> {
 public:
     FragmentQueue(std::shared_ptr<MP4::FragmentedFile> stream, std::shared_ptr<DebugLogger> debugLogger);
 
-    /// Queues a fragment; with `bCloseStream` the last one, which may be empty. When the disk has fallen minutes behind,
-    /// a fragment other than the last is dropped.
+    /// Queues a fragment; with `bCloseStream` the last one, which may be empty. When the disk has fallen minutes
+    /// behind, a fragment other than the last is dropped.
     void AddMP4FragmentAsync(MP4::Fragment fragment, bool bCloseStream);
     bool IsClosing() const { return _bClosing; }
     /// Ends once the file is closed. False when the last fragment was not written.

@@ -46,9 +46,9 @@ bool Save(const RecordedAudio& audio, const QString& sPath) {
         return true;
     } catch (const std::exception& ex) {
         Utility::LogOrReport(KindOf(ex) == ErrorKind::NotFound
-                             ? "FileNotFoundException in SavePCMAudioDataAsync(). " + sPath + NL + MessageOf(ex)
-                             : "Exception from SavePCMAudioDataAsync().",
-                         ex);
+                                 ? "FileNotFoundException in SavePCMAudioDataAsync(). " + sPath + NL + MessageOf(ex)
+                                 : "Exception from SavePCMAudioDataAsync().",
+                             ex);
         return false;
     }
 }

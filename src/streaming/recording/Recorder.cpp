@@ -73,7 +73,7 @@ QString Recorder::GetAudioSmapleSummary() const {
         sSummary += NL + "First sample time stamp (s): " + Rounded(dSeconds, 3) +
                     "\tGroup Sample Size: " + QString::number(group.listSamples.size());
     }
-    return sSummary;
+    return sSummary + NL + "Original RTP time stamps of the first batch of audio packets: ";
 }
 
 void Recorder::AddVideo(const VideoSample& sample) {
@@ -89,13 +89,16 @@ void Recorder::AddVideo(const VideoSample& sample) {
 
     // A camera may come back from a restart with other settings. A track cannot change its codec; it can follow a new
     // picture size when the key frames bring their parameter sets, which some cameras only put in their description.
-    if (_format.video.encoding != _fileFormat.video.encoding) return;
+    if (_format.video.encoding != _fileFormat.video.encoding) {
+        _debugLogger->AddLog("The video encoding has changed; the running recording cannot take these pictures.", 1);
+        return;
+    }
     if (picture.bKeyFrame) {
         _bParameterSetsChanged = _bParameterSetsChanged || _format.video != _fileFormat.video;
         if (_bParameterSetsChanged) picture.data = MP4::WithParameterSets(*sample, _format.video);
     }
     _buffer->AddVideo(std::move(picture), sample->ulStreamTime, _clock());
-    if (auto fragment = _buffer->TakeFragment()) _fragments->AddMP4FragmentAsync(std::move(*fragment), false);
+    if (auto fragment = _buffer->TakeFragment()) AddMP4FragmentAsync(std::move(*fragment), false);
 }
 
 void Recorder::AddAudio(const Sample& sample) {
@@ -123,14 +126,16 @@ bool Recorder::StartRecording(std::shared_ptr<MP4::FragmentedFile> stream) {
         return false;
     }
     if (_eRecordingState == RecordingState::Processing) {
-        Utility::LogMessageJsonAsync("Exception: RecordingStatus.Processing when StartRecording(Stream stream) starts. " +
-                                     NL + PCLUtility::GetCallingMethodName());
+        Utility::LogMessageJsonAsync(
+            "Exception: RecordingStatus.Processing when StartRecording(Stream stream) starts. " + NL +
+            PCLUtility::GetCallingMethodName());
         return false;
     }
 
     _recordingStartTime = _clock();
     _fileFormat = *stream->Format();
     _bParameterSetsChanged = false;
+    _dRecordingVideoDuration = _dRecordingAudioDuration = 0;
     // The stream may have begun anew, with other settings, while the file was being opened.
     if (_format.video != _fileFormat.video || !_format.audio.CanContinue(_fileFormat.audio)) _buffer->Clear();
     _buffer->SetAudioClockRate(_fileFormat.audio.ClockRateAudioHZ);
@@ -140,11 +145,28 @@ bool Recorder::StartRecording(std::shared_ptr<MP4::FragmentedFile> stream) {
     return true;
 }
 
+void Recorder::StartRecording() {
+    const std::lock_guard lock(_mutex);
+    if (_eRecordingState == RecordingState::Idle)
+        _eRecordingState = RecordingState::Recording;
+    else if (_eRecordingState == RecordingState::Recording)
+        Utility::LogMessageJsonAsync("Exception: Already RecordingStatus.Recording when StartRecording() starts.");
+    else
+        Utility::LogMessageJsonAsync("Exception: RecordingStatus.Processing when StartRecording() starts.");
+}
+
+void Recorder::AddMP4FragmentAsync(MP4::Fragment fragment, bool bCloseStream) {
+    _dRecordingVideoDuration += MP4::GetTotalSampleGroupListTime(MP4::VIDEO_TIME_SCALE, fragment.video);
+    _dRecordingAudioDuration += MP4::GetTotalSampleGroupListTime(_fileFormat.audio.ClockRateAudioHZ, fragment.audio);
+    _fragments->AddMP4FragmentAsync(std::move(fragment), bCloseStream);
+}
+
 Task<bool> Recorder::StartFinishingRecordingAsync() {
     const std::lock_guard lock(_mutex);
     if (_eRecordingState.exchange(RecordingState::Processing) == RecordingState::Processing) {
         _debugLogger->AddLog(
-            "eRecordingState is neither RecordingState.Recording nor Idle when StartFnishingRecordingAsync() is called.");
+            "eRecordingState is neither RecordingState.Recording nor Idle when StartFnishingRecordingAsync() is "
+            "called.");
         return FailedAsync();
     }
 
@@ -165,7 +187,7 @@ void Recorder::CloseRecording() {
                 "Exception: cqSampleGroupTemp.First().listSamples.Count == 0 in StartFnishingRecordingAsync(). "
                 "Recording duration(MS): " +
                 QString::number((_clock() - _recordingStartTime) / 1ms));
-        _fragments->AddMP4FragmentAsync(std::move(last), true);
+        AddMP4FragmentAsync(std::move(last), true);
         _recordedAudio = {_fileFormat.audio.Wfx, _buffer->TakePCM()};
     }
     _buffer->Clear();
@@ -185,4 +207,25 @@ void Recorder::FinishRecording() {
 void Recorder::EndStream() {
     const std::lock_guard lock(_mutex);
     CloseRecording();
+}
+
+MP4::SampleGroups Recorder::GetListSmapleGroupsVideoCopy() const {
+    const std::lock_guard lock(_mutex);
+    return _buffer->VideoGroups();
+}
+
+MP4::SampleGroups Recorder::GetListSampleGroupsAudioCopy() const {
+    const std::lock_guard lock(_mutex);
+    return _buffer->AudioGroups();
+}
+
+bool Recorder::HasRecording() const {
+    const std::lock_guard lock(_mutex);
+    return !_buffer->VideoGroups().empty();
+}
+
+void Recorder::ClearRecordingSampleGroups() {
+    const std::lock_guard lock(_mutex);
+    _buffer->Clear();
+    _buffer->BeginAtKeyFrame(_clock());
 }

@@ -50,6 +50,8 @@ public:
 
     /// Starts recording into a file that `StartFragmentedMP4` has begun. False unless the recorder was idle.
     bool StartRecording(std::shared_ptr<MP4::FragmentedFile> stream);
+    /// Enters `Recording` without a file, so nothing is written. Reports any state but `Idle`.
+    void StartRecording();
     /// Writes what is left and closes the file. False when no recording was running or its end could not be written.
     /// The state is `Processing` from the call on, until `FinishRecording`.
     Task<bool> StartFinishingRecordingAsync();
@@ -61,7 +63,19 @@ public:
     /// `StartFinishingRecordingAsync` still tells how that recording ended.
     void EndStream();
 
+    /// The closed groups that have not been written, as `Utility::FinishRecording` takes them.
+    MP4::SampleGroups GetListSmapleGroupsVideoCopy() const;
+    MP4::SampleGroups GetListSampleGroupsAudioCopy() const;
+    /// Whether there is a closed group of pictures.
+    bool HasRecording() const;
+    /// Drops every sample that has not been written.
+    void ClearRecordingSampleGroups();
+    /// The seconds of each track that have gone into fragments since the recording started.
+    double dRecordingVideoDuration() const { return _dRecordingVideoDuration; }
+    double dRecordingAudioDuration() const { return _dRecordingAudioDuration; }
+
 private:
+    void AddMP4FragmentAsync(MP4::Fragment fragment, bool bCloseStream);
     bool IsWriting() const;
     void CloseRecording();
 
@@ -76,5 +90,7 @@ private:
     MP4::StreamFormat _fileFormat;              ///< what the running recording's file declares
     bool _bParameterSetsChanged = false;        ///< since that file was begun
     std::chrono::steady_clock::time_point _recordingStartTime;
+    std::atomic<double> _dRecordingVideoDuration = 0;
+    std::atomic<double> _dRecordingAudioDuration = 0;
     RecordedAudio _recordedAudio;
 };

@@ -27,12 +27,13 @@ std::int64_t Microseconds(RecordingBuffer::TimePoint time) {
 RecordingBuffer::RecordingBuffer(std::shared_ptr<DebugLogger> debugLogger)
     : _debugLogger(std::move(debugLogger)),
       _order(std::bind_front(&RecordingBuffer::Group, this)),
-      _video(VIDEO_TIME_SCALE, kPictureSpacing,
-             [this](std::int64_t iSeconds) {
-                 _debugLogger->AddLog(
-                     "Delta time for recording sample group is too big probably due to restarted RTSP. Delta time (s): " +
-                     QString::number(iSeconds));
-             }),
+      _video(
+          VIDEO_TIME_SCALE, kPictureSpacing,
+          [this](std::int64_t iSeconds) {
+              _debugLogger->AddLog(
+                  "Delta time for recording sample group is too big probably due to restarted RTSP. Delta time (s): " +
+                  QString::number(iSeconds));
+          }),
       _audio(0, kAACFrameLength) {}
 
 void RecordingBuffer::SetAudioClockRate(int iClockRateHz) {

@@ -43,6 +43,8 @@ public:
     MP4::Fragment TakeLastFragment();
     std::deque<Sample> TakePCM();
 
+    /// The closed groups.
+    const MP4::SampleGroups& VideoGroups() const { return _video.Queue(); }
     const MP4::SampleGroups& AudioGroups() const { return _audio.Queue(); }
 
 private:

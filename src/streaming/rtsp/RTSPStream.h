@@ -9,7 +9,8 @@
 /// calls are made on its own.
 class RTSPStream final : public QObject {
 public:
-    RTSPStream(std::shared_ptr<DecoderLog> log, std::shared_ptr<StatePublisher> publisher, std::shared_ptr<Recorder> recorder)
+    RTSPStream(std::shared_ptr<DecoderLog> log, std::shared_ptr<StatePublisher> publisher,
+               std::shared_ptr<Recorder> recorder)
         : _log(std::move(log)), _publisher(std::move(publisher)), _recorder(std::move(recorder)) {}
 
     void Start(RTSPOptions options, MediaOutput::Targets targets, std::shared_ptr<const AtomicBool> bPause);

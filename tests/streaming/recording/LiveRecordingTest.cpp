@@ -9,6 +9,7 @@
 #include "../rtsp/Viewer.h"
 #include "mp4/TranscodeMP4.h"
 #include "streaming/rtsp/StreamState.h"
+#include "support/ExpectedReports.h"
 #include "support/Media.h"
 #include "support/MediaJudge.h"
 #include "support/Paths.h"
@@ -21,7 +22,9 @@ constexpr int kPicturesPerSecond = 25;
 /// A viewer of a playing stream, with the record and stop buttons.
 struct RecordingViewer : Viewer {
     RecordingViewer(const QUrl& uri, const QString& sName)
-        : Viewer(uri, TransportProtocol::TCP), sBackup(TempPath(sName + "_backup.mp4")), sFinal(TempPath(sName + ".mp4")) {
+        : Viewer(uri, TransportProtocol::TCP),
+          sBackup(TempPath(sName + "_backup.mp4")),
+          sFinal(TempPath(sName + ".mp4")) {
         decoder.StartDecoding();
     }
 
@@ -94,7 +97,8 @@ TEST_P(LiveRecordingOf, TwentySecondsPlayWholeInBothForms) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(, LiveRecordingOf, testing::Values("h264", "h265"), [](const auto& info) { return info.param; });
+INSTANTIATE_TEST_SUITE_P(, LiveRecordingOf, testing::Values("h264", "h265"),
+                         [](const auto& info) { return info.param; });
 
 TEST(LiveRecording, OutlastsARestartOfTheServer) {
     SetTimeScale(0.2);
@@ -135,6 +139,7 @@ TEST(LiveRecording, JpegVideoIsRefused) {
     RtspServer server(nlohmann::json{{"codec", "jpeg"}});
     RecordingViewer viewer(server.Url(), "Yard");
     ASSERT_TRUE(viewer.WaitForPictures(1));
+    const ExpectedReports reports({"Unhandled rtspDecoder.videoEncoding:JPEG"});
     EXPECT_FALSE(viewer.Start());
     EXPECT_EQ(viewer.decoder.eRecordingState, RecordingState::Idle);
 }

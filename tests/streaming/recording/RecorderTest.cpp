@@ -8,6 +8,7 @@
 #include "platform/Async.h"
 #include "streaming/recording/Recorder.h"
 #include "support/CodedStream.h"
+#include "support/ExpectedReports.h"
 #include "support/SmallDisk.h"
 #include "support/Wait.h"
 
@@ -86,7 +87,8 @@ protected:
     int iNextPicture = 0;
     int iNextSound = 0;
     const QByteArray abTone = MakeTone(500, 8000, 0.04);
-    const Sample tone = std::make_shared<SliceData>(SliceData{.queueData = {DataPacket({abTone.begin(), abTone.end()})}});
+    const Sample tone =
+        std::make_shared<SliceData>(SliceData{.queueData = {DataPacket({abTone.begin(), abTone.end()})}});
 
     std::chrono::steady_clock::time_point now{1h};
     QString sBackup = TempPath("Yard_backup.mp4");
@@ -108,8 +110,20 @@ TEST_F(Recording, BeginsWithThePreBufferAndMissesNothingWhereItWasStarted) {
     EXPECT_NEAR(iCount, 500 + 125, 15);
     ExpectPictures(stream->Hashes(1007 - iCount, iCount));
     EXPECT_DOUBLE_EQ(DurationOf(sFinal), iCount * 0.04);
+    EXPECT_NEAR(recorder->dRecordingVideoDuration(), iCount * 0.04, 0.001);
     EXPECT_NEAR(DurationOf(sFinal, "a"), iCount * 0.04, 0.13) << "the sound begins with the pictures";
     EXPECT_THAT(log->Text().toStdString(), testing::HasSubstr("_bTimeStampBackup: False"));
+}
+
+TEST_F(Recording, ThePreBufferIsAboutFiveSecondsFromAKeyFrameOn) {
+    isKeyFrame = [](int i) { return i % 50 == 0; };
+    Connect(CodedStream().WithAAC());
+    for (Feed(60); iNextPicture < 1000; Feed(1)) {
+        const MP4::SampleGroups video = recorder->GetListSmapleGroupsVideoCopy();
+        ASSERT_TRUE(video.at(0).StartsWithKeyFrame());
+        ASSERT_LE(MP4::GetTotalSampleGroupListTime(MP4::VIDEO_TIME_SCALE, video), 5);
+        ASSERT_LE(MP4::GetTotalSampleGroupListTime(16'000, recorder->GetListSampleGroupsAudioCopy()), 7);
+    }
 }
 
 TEST_F(Recording, TheNextOneHoldsNothingOfTheLastAndBeginsAtAKeyFrame) {
@@ -265,6 +279,7 @@ TEST_F(Recording, AStreamThatEndsLeavesAWholeFile) {
 }
 
 TEST_F(Recording, OnlyAnIdleRecorderStartsAndOnlyARunningOneFinishes) {
+    const ExpectedReports reports({"stream is null", "RecordingStatus.Processing"});
     Connect(CodedStream());
     EXPECT_FALSE(Finish());
     EXPECT_FALSE(recorder->StartRecording(nullptr));
