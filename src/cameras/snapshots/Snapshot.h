@@ -18,7 +18,7 @@ class SimpleLogger;
 /// the record from which a pinned tile refreshes its picture without the camera list.
 ///
 /// Empty bytes stand for no picture. Unless an operation says otherwise it logs or reports its failures and does not
-/// throw them.
+/// throw them. Call them on the UI thread; decoding and file work go to workers.
 struct Snapshot {
     // The tile record (TileRecord.cpp). File names are those of files directly in the local folder.
 
