@@ -1,11 +1,14 @@
 #include "app/Pages.h"
 
 #include "controls/panels/DebuggingLog.h"
+#include "pages/about/About.h"
+#include "pages/home/MainPage.h"
 
 PageTable AllPages() {
     const auto blank = PageType::Of<Page>("Kestrove/Controls/BlankScreen.qml");
     return {
-        {PageId::MainPage, blank},
+        {PageId::MainPage, PageType::Of<MainPage>("Kestrove/Home/MainPageScreen.qml")},
+        {PageId::About, PageType::Of<About>("Kestrove/About/AboutScreen.qml")},
         {PageId::DebuggingLog, PageType::Of<DebuggingLog>("Kestrove/Controls/DebuggingLogScreen.qml")},
         {PageId::DummyPage, blank},
         {PageId::NavigationPageDorvant, blank},

@@ -9,6 +9,10 @@
 void ShowCommandFailure(const QString& sFailureText, const std::exception& ex,
                         std::source_location where = std::source_location::current());
 
+/// The same with the sentence that asks for a report only "if this keeps happening".
+void ShowUnexpectedFailure(const QString& sFailureText, const std::exception& ex,
+                           std::source_location where = std::source_location::current());
+
 /// Lets a command run that nobody awaits: `RunCommand(SaveAsync(), "Exception from btSave_Click():")`.
 void RunCommand(Task<> command, const QString& sFailureText,
                 std::source_location where = std::source_location::current());

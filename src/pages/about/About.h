@@ -1,0 +1,24 @@
+#pragma once
+
+#include "controls/Page.h"
+
+/// The app's name, version and release notes, and the way to the debugging log.
+class About : public Page {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the frame")
+    Q_PROPERTY(QString sAppVer MEMBER _sAppVer NOTIFY changed)
+    Q_PROPERTY(QString sAbout MEMBER _sAbout NOTIFY changed)
+
+public:
+    Task<> OnNavigatedTo(NavigationEvent event) override;
+
+    Q_INVOKABLE void btCopy_Click();
+    Q_INVOKABLE void btPrivacyPolicy_Click();
+    Q_INVOKABLE void btDebuggingLog_Click() { Navigate(PageId::DebuggingLog); }
+
+private:
+    QString _sAppVer;
+    QString _sAbout;
+    QString _sPrivacyPolicyUri;
+};

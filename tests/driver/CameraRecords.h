@@ -1,0 +1,23 @@
+#pragma once
+
+// Cameras for the app under test to find in its list.
+
+#include <QUrl>
+
+#include "cameras/CameraList.h"
+#include "support/Wait.h"
+
+/// A camera that is given by its stream's address.
+inline std::shared_ptr<NVTInfo> StreamCamera(const QString& sName, NVTType type, const QUrl& stream) {
+    const auto camera = std::make_shared<NVTInfo>(sName, "Acme", "X1", stream.toString(), "", "");
+    camera->mvtTye = type;
+    camera->transportProtocol = onvif::TransportProtocol::RTSP;
+    return camera;
+}
+
+/// Makes these cameras the list, in the file too.
+inline void ListCameras(const DeviceDictionary::Records& cameras) {
+    const auto list = std::make_shared<DeviceDictionary>();
+    for (const auto& camera : cameras) list->Set(camera);
+    Await(IPCameraUtility::SaveDictDeviceAsync(list));
+}

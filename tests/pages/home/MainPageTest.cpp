@@ -1,0 +1,313 @@
+#include <gtest/gtest.h>
+#include <QQuickWindow>
+
+#include "cameras/list/ListFiles.h"
+#include "cameras/snapshots/Snapshot.h"
+#include "controls/AppWindow.h"
+#include "core/App.h"
+#include "core/Log.h"
+#include "core/Reviews.h"
+#include "core/Settings.h"
+#include "driver/AppDriver.h"
+#include "driver/CameraRecords.h"
+#include "pages/home/MainPage.h"
+#include "pages/home/tiles/TileRefresh.h"
+#include "support/ExpectedReports.h"
+#include "support/FakeDesktop.h"
+#include "support/MjpegServer.h"
+#include "support/SetUpCamera.h"
+
+namespace {
+
+using Dot = DeviceItem::Dot;
+using Utility::GetOrSetDefaultSettingValue;
+using Utility::SetSettingValue;
+
+DeviceItem& Tile(Driver& app, int index) {
+    return *app.Find("tile" + QString::number(index))->property("item").value<DeviceItem*>();
+}
+
+bool HasPicture(Driver& app, int index) {
+    return !Tile(app, index).property("bmp").value<QImage>().isNull();
+}
+
+void Choose(Driver& app, const QString& sTile, const QString& sEntry) {
+    app.Click(sTile + "/btTileMenu");
+    app.Click(sEntry);
+    ASSERT_TRUE(WaitFor([&] { return !app.IsShown(sEntry); }));
+}
+
+bool StoredNamesBecome(const QString& sNames) {
+    return WaitFor([&] { return NamesOf(CamerasIn(DataFile())) == sNames; });
+}
+
+std::shared_ptr<NVTInfo> PendingCamera(const QString& sName, const QString& sAddress) {
+    const auto camera =
+        std::make_shared<NVTInfo>(sName, "", "", sAddress, SimulatedDevice::kUser, SimulatedDevice::kPassword);
+    camera->mvtTye = NVTType::ONVIF;
+    camera->bONVIFInfoPending = true;
+    return camera;
+}
+
+/// Leaves the main page and comes back to it.
+void GoAwayAndBack(Driver& app) {
+    app.Click("btAbout");
+    app.Click("btBack");
+}
+
+TEST(MainPage, TilesShowSnapshotsAndWhetherTheirCamerasAnswer) {
+    SetSettingValue(Settings::WiFiTileUpdateInterval, 1);
+    SimulatedDevice device;
+    MjpegServer server({{"colour", "blue"}, {"width", 640}});
+    const QUrl dead("rtsp://127.0.0.1:9/stream");
+    const auto withSnapshots = StreamCamera("Garage", NVTType::RTSP, dead);
+    withSnapshots->sUriSnapshot = server.SnapshotUrl().toString();
+    const auto inactive = StreamCamera("Attic", NVTType::RTSP, dead);
+    inactive->bActive = false;
+    const auto legacy = std::make_shared<NVTInfo>();
+    legacy->sName = "<b>An old record with a rather long name</b>";
+    const QUrl portOnly(QString("rtsp://127.0.0.1:%1/stream").arg(server.Port()));
+    ListCameras({SetUpCamera(device, "Front door"), StreamCamera("Garden", NVTType::MJPEG, server.Url()), withSnapshots,
+                 StreamCamera("Yard", NVTType::RTSP, portOnly), inactive, StreamCamera("Shed", NVTType::RTSP, dead),
+                 legacy});
+
+    AppDriver app;
+    ASSERT_TRUE(WaitFor([&] { return Tile(app, 6).sStatus() == "LEGACY" && Tile(app, 5).brushStatus() == Dot::Red; }));
+    ASSERT_TRUE(WaitFor([&] { return HasPicture(app, 0) && HasPicture(app, 1) && HasPicture(app, 2); }));
+    const std::vector dots{Dot::Green, Dot::Green, Dot::Green, Dot::Green, Dot::Gray, Dot::Red, Dot::Red};
+    for (int i = 0; i < std::ssize(dots); ++i) EXPECT_EQ(Tile(app, i).brushStatus(), dots[i]) << i;
+    EXPECT_GT(app.ColorAt(app.Find("tile1/imgSnapshot")).blue(), 200);
+    EXPECT_EQ(app.Text("tile0/tbType"), "ONVIF PTZ A");
+    EXPECT_EQ(app.Text("tile1/tbType"), "Generic MJPEG");
+    EXPECT_FALSE(app.IsShown("tbTip"));
+    app.Screenshot("main");
+    app.Resize(640, 480);
+    app.Screenshot("main-small");
+    app.Click("tile0/btTileMenu");
+    app.Reach(app.Find("mfiEdit"));
+    app.Screenshot("main-small-menu");
+}
+
+TEST(MainPage, TheOnlineTestKnowsEachSchemesPort) {
+    const std::pair<const char*, quint16> cases[] = {
+        {"cam", 80},           {"cam:8080", 8080},    {"rtsp://cam/live", 554}, {"rtsp://u:p@cam:8554/x", 8554},
+        {"https://cam/a", 443}, {"http://cam/a", 80},
+    };
+    for (const auto& [sAddress, port] : cases) {
+        EXPECT_EQ(TileRefresh::OnlineTestTarget(sAddress), std::pair(QString("cam"), port)) << sAddress;
+    }
+    EXPECT_THROW(TileRefresh::OnlineTestTarget(""), Error);
+}
+
+TEST(MainPage, PendingCamerasAreSetUpInTurnAndADeletedOneStaysDeleted) {
+    SimulatedDevice slow;
+    SimulatedDevice device;
+    slow.Stall({"GetDeviceInformation"});
+    ListCameras({PendingCamera("off", "127.0.0.1:9"), PendingCamera("slow", slow.Address()),
+                 PendingCamera("good", device.Address())});
+
+    AppDriver app;
+    ASSERT_TRUE(slow.WaitForRequest("GetDeviceInformation"));
+    EXPECT_TRUE(Tile(app, 0).sStatus().startsWith("ONVIF setup error: "));
+    EXPECT_EQ(app.Text("tile2/tbStatus"), "Pending ONVIF setup");
+    app.Click("tile2");
+    EXPECT_EQ(app.TakeMessage(), "The ONVIF device is being setup in the background, please wait.");
+
+    Choose(app, "tile1", "mfiDelete");
+    app.Answer(true);
+    ASSERT_TRUE(WaitFor([&] { return !app.IsShown("tile2"); }));
+    slow.Behave();
+    ASSERT_TRUE(WaitFor([&] { return HasPicture(app, 1); }));
+    const auto stored = CamerasIn(DataFile());
+    ASSERT_EQ(NamesOf(stored), "off good");
+    EXPECT_TRUE(stored.Values()[0]->bONVIFInfoPending);
+    EXPECT_FALSE(stored.Values()[1]->bONVIFInfoPending);
+}
+
+TEST(MainPage, ADraggedOrderIsStoredAndSurvivesTheNextSave) {
+    StoreCameras("a b c");
+    AppDriver app;
+    const auto drag = [&](const QString& sFrom, const QString& sTo) {
+        app.Drag(app.Reach(app.Find(sFrom)), app.Reach(app.Find(sTo)));
+    };
+    drag("tileAdd", "tile0");
+    EXPECT_EQ(app.Text("tile0/tbName"), "a");
+    drag("tile2", "tile0");
+    ASSERT_TRUE(StoredNamesBecome("c a b"));
+    EXPECT_EQ(app.Text("tile0/tbName"), "c");
+
+    RunFor(200ms);  // the other tiles glide into their places
+    Choose(app, "tile0", "tmfActive");
+    EXPECT_EQ(Tile(app, 0).brushStatus(), Dot::Gray);
+    ASSERT_TRUE(WaitFor([&] { return !CamerasIn(DataFile()).Values()[0]->bActive; }));
+    EXPECT_EQ(NamesOf(CamerasIn(DataFile())), "c a b");
+}
+
+TEST(MainPage, DeletingAsksFirstAndRemovesWhatBelongedToTheCamera) {
+    StoreCameras("a b");
+    const QString sID = TheList()->Values()[0]->sID();
+    SetSettingValue(sID + "_streaming_url", QString("rtsp://a"));
+    Await(Snapshot::SaveSnapShot("picture", 600, sID));
+    AppDriver app;
+
+    app.Click("tile0", Qt::RightButton);
+    EXPECT_FALSE(app.Find("mfiReboot")->isEnabled());
+    app.Click("mfiDelete");
+    app.Answer(false);
+    EXPECT_EQ(NamesOf(*TheList()), "a b");
+
+    Choose(app, "tile0", "mfiDelete");
+    app.Answer(true);
+    EXPECT_TRUE(StoredNamesBecome("b"));
+    EXPECT_TRUE(WaitFor([&] { return Utility::GetSettingValue<QString>(sID + "_streaming_url").isEmpty(); }));
+    EXPECT_TRUE(WaitFor([&] { return Await(Snapshot::GetLastSnapshotFileAsync(sID)).isEmpty(); }));
+
+    Choose(app, "tile0", "mfiDeleteAll");
+    app.Answer(true);
+    EXPECT_TRUE(StoredNamesBecome(""));
+    EXPECT_TRUE(app.WaitForText("There are no cameras yet."));
+    app.Click("tileAdd", Qt::RightButton);
+    app.Screenshot("main-empty");
+    EXPECT_FALSE(app.IsShown("mfiDelete"));
+    app.Click("lvDeviceTiles", Qt::RightButton);
+    EXPECT_TRUE(PCLUtility::GetLog().contains("Non-tile area right-tapped."));
+}
+
+TEST(MainPage, MaintenanceCommandsReachTheDevice) {
+    FakeDesktop desktop;
+    SimulatedDevice device;
+    ListCameras({SetUpCamera(device)});
+    AppDriver app;
+
+    Choose(app, "tile0", "mfiReboot");
+    app.Answer(true);
+    app.TakeMessage();
+    EXPECT_EQ(device.Requests("SystemReboot").size(), 1U);
+
+    for (const auto& [sEntry, sType] : {std::pair("mfiSoftSetFactoryDefault", "Soft"), {"mfihardSetFactoryDefault", "Hard"}}) {
+        Choose(app, "tile0", sEntry);
+        app.Answer(true);
+        EXPECT_TRUE(app.TakeMessage().endsWith("appears to be successful."));
+        EXPECT_EQ(device.Requests("SetSystemFactoryDefault").back().Argument("FactoryDefault"), sType);
+    }
+
+    Choose(app, "tile0", "mfiRetrieveAccessLog");
+    const QString sLog = app.Text("ucTextForEmail/tbText");
+    EXPECT_TRUE(WaitFor([&] { return desktop.sClipboardText == sLog; }));
+    EXPECT_EQ(device.Requests("GetSystemLog").at(0).Argument("LogType"), "Access");
+}
+
+TEST(MainPage, TheHubRemembersItsLabelsAndOpensFolderAndAboutPage) {
+    FakeDesktop desktop;
+    SetSettingValue(Settings::SHOW_TILE_CAPTION, false);
+    SetSettingValue(Settings::PrivacyPageAddress, "https://example.test/privacy");
+    StoreCameras("a b");
+    AppDriver app;
+    app.Click("btMenu");
+    app.Click("btMediaFiles");
+    ASSERT_TRUE(WaitFor([&] { return desktop.launched.size() == 1; }));
+    EXPECT_TRUE(desktop.launched[0].isLocalFile());
+    app.Screenshot("main-bare");
+
+    app.Click("btAbout");
+    EXPECT_TRUE(app.WaitForText("Release notes"));
+    app.Screenshot("about");
+    app.Click("btPrivacyPolicy");
+    EXPECT_EQ(desktop.launched.back(), QUrl("https://example.test/privacy"));
+    app.Click("btCopy");
+    EXPECT_TRUE(app.TakeMessage().endsWith(QString::number(desktop.sClipboardText.size()) + " characters."));
+    app.Click("btDebuggingLog");
+    app.Click("abbClose");
+    app.Click("btBack");
+    app.Find("tile1");
+    EXPECT_FALSE(app.ScreenText().contains("Multi-view"));
+}
+
+TEST(MainPage, AReviewIsAskedForOnlyOnReturningAndLaterPutsItOff) {
+    ExpectedReports reports({"Feedback later."});
+    SetSettingValue(Settings::POSITIVE_EXPERIENCE_COUNT_KEY, 40);
+    SetSettingValue(Settings::LAST_REQUEST_TIME_KEY, QDateTime::currentDateTime().addDays(-3).toSecsSinceEpoch());
+    AppDriver app;
+    ASSERT_TRUE(WaitFor([] { return PCLUtility::GetLog().contains("OnNavigatedTo() finished."); }));
+    EXPECT_FALSE(app.IsShown("ucFeedbackPrompt"));
+
+    GoAwayAndBack(app);
+    app.Find("btLater");
+    app.Screenshot("main-feedback");
+    app.Click("btLater");
+    EXPECT_FALSE(app.IsShown("ucFeedbackPrompt"));
+    EXPECT_FALSE(Utility::isTimeToRequestReview());
+}
+
+/// The main page among blank ones, to see where it leads.
+PageTable MainPageAlone() {
+    PageTable pages{{PageId::MainPage, AllPages().at(PageId::MainPage)}};
+    for (const auto id : {PageId::About, PageId::Display, PageId::MultiView, PageId::ReportDeviceInfo}) {
+        pages[id] = PageType::Of<Page>("Kestrove/Controls/BlankScreen.qml");
+    }
+    return pages;
+}
+
+/// The page that shows once the main page's arrival is over.
+PageId AfterArrival(Driver& app, const std::function<void()>& arrive) {
+    PCLUtility::StartLogging();
+    arrive();
+    auto& frame = *app.GetShell().RootFrame();
+    EXPECT_TRUE(WaitFor([&] { return PCLUtility::GetLog().contains("To() finished.") && !frame.IsNavigating(); }));
+    return *frame.CurrentId();
+}
+
+TEST(MainPage, StartUpRoutingHappensOnlyOnANewArrival) {
+    StoreCameras("a");
+    const QString sID = TheList()->Values()[0]->sID();
+    Driver app(MainPageAlone());
+    const auto launch = [&](const QString& sArguments) {
+        return AfterArrival(app, [&] { app.Open(PageId::MainPage, sArguments); });
+    };
+    const auto back = [&] { return AfterArrival(app, [&] { app.GetShell().RootFrame()->TryGoBack(); }); };
+
+    EXPECT_EQ(launch("GID=" + sID), PageId::Display);
+    EXPECT_EQ(back(), PageId::MainPage);
+    EXPECT_EQ(launch("gid=" + sID), PageId::MainPage);
+    {
+        ExpectedReports reports({"Exception from OnNavigatedTo():"});
+        EXPECT_EQ(launch("GID=nonsense"), PageId::MainPage);
+        EXPECT_TRUE(app.TakeMessage().startsWith("An error occurred."));
+    }
+
+    Choose(app, "tile0", "mfiStartDevice");
+    App::bStartWithMultiView = true;
+    EXPECT_EQ(launch(""), PageId::MultiView);
+    EXPECT_EQ(launch(""), PageId::Display);
+    EXPECT_EQ(back(), PageId::MainPage);
+    Choose(app, "tile0", "mfiStartDevice");
+    EXPECT_EQ(launch(""), PageId::MainPage);
+
+    SetSettingValue(Settings::IsReviewed, true);
+    const auto returnWith = [&](int iCount, ActionState state, int iDaysAgo) {
+        SetSettingValue(Settings::POSITIVE_EXPERIENCE_COUNT_KEY, iCount);
+        SetSettingValue(Settings::sReportDeviceInfoStatusKey, state);
+        SetSettingValue(Settings::sReportDeviceInfoLastCheckTimeKey, QDateTime::currentDateTime().addDays(-iDaysAgo));
+        EXPECT_EQ(launch(""), PageId::MainPage);
+        app.Open(PageId::About);
+        return back() == PageId::ReportDeviceInfo;
+    };
+    EXPECT_TRUE(returnWith(24, ActionState::Pending, 0));
+    EXPECT_FALSE(returnWith(25, ActionState::Pending, 0));
+    EXPECT_FALSE(returnWith(18, ActionState::Pending, 0));
+    EXPECT_FALSE(returnWith(24, ActionState::Later, 2));
+    EXPECT_TRUE(returnWith(24, ActionState::Later, 4));
+}
+
+TEST(MainPage, ARequiredRestartIsAskedForOnceInPlaceOfTheTiles) {
+    SetSettingValue(Settings::sRestartRequiredKey, true);
+    Driver app(AllPages());
+    bool bAsked = false;
+    QObject::connect(&app.GetShell().Window(), &AppWindow::restartRequested, [&] { bAsked = true; });
+    app.Open(PageId::MainPage);
+    EXPECT_TRUE(bAsked);
+    EXPECT_FALSE(app.IsShown("tileAdd"));
+    EXPECT_FALSE(GetOrSetDefaultSettingValue(Settings::sRestartRequiredKey));
+}
+
+}  // namespace
