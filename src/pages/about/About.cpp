@@ -38,7 +38,8 @@ Task<> About::OnNavigatedTo(NavigationEvent event) {
 void About::btCopy_Click() {
     Detach(Utility::CopyToClipboard(_sAbout));
     Utility::ShowMessageAsync(XRUtils::GetString("the_text_has_been_copied_to_the_clipboard_") + "  " +
-                              XRUtils::GetString("length") + ": " + QLocale().toString(_sAbout.size()) + " characters.");
+                              XRUtils::GetString("length") + ": " + QLocale().toString(_sAbout.size()) +
+                              " characters.");
 }
 
 void About::btPrivacyPolicy_Click() {

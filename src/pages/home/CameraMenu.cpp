@@ -24,7 +24,8 @@ Task<> SaveListAsync() {
 }
 
 Task<> RebootAsync(std::shared_ptr<NVTInfo> ni) {
-    if (co_await ConfirmAsync(GetString("reboot_the_camera"), GetString("are_you_sure_you_want_to_reboot_the_device_"))) {
+    if (co_await ConfirmAsync(GetString("reboot_the_camera"),
+                              GetString("are_you_sure_you_want_to_reboot_the_device_"))) {
         Utility::ShowMessageAsync(co_await IPCameraUtility::RebootAsync(ni));
     }
 }

@@ -90,8 +90,12 @@ TEST(MainPage, TilesShowSnapshotsAndWhetherTheirCamerasAnswer) {
 
 TEST(MainPage, TheOnlineTestKnowsEachSchemesPort) {
     const std::pair<const char*, quint16> cases[] = {
-        {"cam", 80},           {"cam:8080", 8080},    {"rtsp://cam/live", 554}, {"rtsp://u:p@cam:8554/x", 8554},
-        {"https://cam/a", 443}, {"http://cam/a", 80},
+        {"cam", 80},
+        {"cam:8080", 8080},
+        {"rtsp://cam/live", 554},
+        {"rtsp://u:p@cam:8554/x", 8554},
+        {"https://cam/a", 443},
+        {"http://cam/a", 80},
     };
     for (const auto& [sAddress, port] : cases) {
         EXPECT_EQ(TileRefresh::OnlineTestTarget(sAddress), std::pair(QString("cam"), port)) << sAddress;
@@ -184,7 +188,8 @@ TEST(MainPage, MaintenanceCommandsReachTheDevice) {
     app.TakeMessage();
     EXPECT_EQ(device.Requests("SystemReboot").size(), 1U);
 
-    for (const auto& [sEntry, sType] : {std::pair("mfiSoftSetFactoryDefault", "Soft"), {"mfihardSetFactoryDefault", "Hard"}}) {
+    for (const auto& [sEntry, sType] :
+         {std::pair("mfiSoftSetFactoryDefault", "Soft"), {"mfihardSetFactoryDefault", "Hard"}}) {
         Choose(app, "tile0", sEntry);
         app.Answer(true);
         EXPECT_TRUE(app.TakeMessage().endsWith("appears to be successful."));
