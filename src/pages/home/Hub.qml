@@ -17,7 +17,7 @@ Rectangle {
 
         x: Theme.unit
         y: 10
-        width: hub.page.bShowMenu ? 184 : Theme.touch
+        width: hub.page.bShowMenu ? Math.max(176, implicitWidth) : Theme.touch
         height: hub.height - y - Theme.unit
         spacing: Theme.half
 

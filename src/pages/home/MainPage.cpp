@@ -173,7 +173,8 @@ Task<> MainPage::InitializeAsync() {
 }
 
 void MainPage::gridTiles_SizeChanged(double dGridWidth, bool bLandscape) {
-    Set(_dTileWidth, GetTileWidth(dGridWidth, bLandscape));
+    _dTileWidth = GetTileWidth(dGridWidth, bLandscape);
+    emit tileWidthChanged();
 }
 
 void MainPage::lvDeviceTiles_SelectionChanged(int index) {

@@ -19,7 +19,7 @@ class MainPage : public Page {
     Q_PROPERTY(bool bFirstRunSetup MEMBER _bFirstRunSetup NOTIFY changed)
     Q_PROPERTY(bool bShowTip MEMBER _bShowTip NOTIFY changed)
     Q_PROPERTY(bool bShowMenu MEMBER _bShowMenu NOTIFY changed)
-    Q_PROPERTY(double dTileWidth MEMBER _dTileWidth NOTIFY changed)
+    Q_PROPERTY(double dTileWidth MEMBER _dTileWidth NOTIFY tileWidthChanged)
     Q_PROPERTY(QString sMediaFileStorageLocation MEMBER _sMediaFileStorageLocation NOTIFY changed)
 
 public:
@@ -41,6 +41,10 @@ public:
     Q_INVOKABLE void lvDeviceTiles_NonTileAreaTapped(bool bHeld);
     /// A hub command, by its button's name.
     Q_INVOKABLE void btClick(const QString& sButtonName);
+
+signals:
+    /// Not `changed`: the width follows the layout, which follows other properties.
+    void tileWidthChanged();
 
 private:
     CameraMenu* Menu() { return &_menuFlyoutContext; }
