@@ -31,6 +31,7 @@ DEFAULTS = {
     "user": "admin",
     "password": "secret",
     "colour": "red",  # a CSS name or "#rrggbb"
+    "pictures": (),  # JPEG pictures, as bytes, to show in a loop in place of the colour
     "width": 320,
     "height": 240,
     "fps": 20,
@@ -146,6 +147,8 @@ class _Handler(BaseHTTPRequestHandler):
         return wanted == "none"
 
     def _jpeg(self):
+        if pictures := self._options["pictures"]:
+            return pictures[int(time.monotonic() * self._options["fps"]) % len(pictures)]
         return _picture(*(self._options[name] for name in ("colour", "width", "height")))
 
     def _answer(self, status, body, headers):

@@ -43,13 +43,14 @@ class Stream:
     gop: int = 25  # pictures from one key frame to the next, and the length of the loop
     slices: int = 1
     color: str = ""  # an FFmpeg colour; empty gives a moving pattern, each picture different
+    pattern: str = "testsrc2"  # the FFmpeg source of that pattern
     kbits: int = 0  # when set, noise at about this many kbit/s
     timestamp: int = -1  # the first video RTP time stamp; random when negative
     dump: str = ""  # a file that receives the loop as an elementary stream
 
     def encode(self):
         """The coded pictures of one loop."""
-        source = f"color=c={self.color}:" if self.color else "testsrc2="
+        source = f"color=c={self.color}:" if self.color else f"{self.pattern}="
         source += f"s={self.width}x{self.height}:r={self.fps}"
         rate = ""
         if self.kbits:

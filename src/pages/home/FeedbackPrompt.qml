@@ -10,9 +10,13 @@ Section {
     objectName: "ucFeedbackPrompt"
     visible: model.bVisible
     width: 360
-    color: Theme.raised
     border.color: Theme.outline
     title: Strings.get("feedback")
+    // A press beside the buttons is not meant for the tile underneath.
+    children: MouseArea {
+        anchors.fill: parent
+        z: -1
+    }
 
     Paragraph {
         text: Strings.get("would_you_like_to_review_this_app_")
