@@ -1,7 +1,5 @@
 #pragma once
 
-#include <vector>
-
 #include "cameraview/IUserConrolDeviceView.h"
 #include "cameraview/ViewPart.h"
 
@@ -31,7 +29,6 @@ class UserControlDeviceView : public ObservableObject {
     Q_PROPERTY(SoundControls* sound MEMBER _sound CONSTANT)
     Q_PROPERTY(ProfileChooser* profiles MEMBER _profiles CONSTANT)
     Q_PROPERTY(VideoInformation* information MEMBER _information CONSTANT)
-    Q_PROPERTY(bool bConcurrentH264Warning MEMBER _bConcurrentH264Warning NOTIFY changed)
     Q_MOC_INCLUDE("cameraview/stream/ProfileChooser.h")
     Q_MOC_INCLUDE("cameraview/viewing/PictureControls.h")
     Q_MOC_INCLUDE("cameraview/viewing/SoundControls.h")
@@ -97,19 +94,13 @@ signals:
 private:
     /// Makes a part that lives at least as long as the view and is told of its life cycle.
     template <typename Part, typename... Arguments>
-    Part* Add(Arguments&&... arguments) {
-        const auto part = std::make_shared<Part>(_state, std::forward<Arguments>(arguments)...);
-        _parts.push_back(part);
-        return part.get();
-    }
+    Part* Add(Arguments&&... arguments);
 
     ControlLayer* Layer() const { return _state->controlLayer.get(); }
     UserControlMediaFileToastNotification* Toast() const { return _state->ucMediaFileToastNotification.get(); }
 
     const std::shared_ptr<ViewState> _state;
-    std::vector<std::shared_ptr<ViewPart>> _parts;
-    std::shared_ptr<StreamLifeCycle> _lifeCycle;
-    bool _bConcurrentH264Warning = false;
+    const std::shared_ptr<StreamLifeCycle> _lifeCycle;
 
     ViewLayout* _layout = nullptr;
     PictureControls* _picture = nullptr;

@@ -13,7 +13,8 @@ enum class DecoderEnd {
 /// cycle. A part knows the shared state but not the view, and its coroutines may outlive both page and view.
 ///
 ///     Initialize   OnReset, BeforeDecoderDisposedAsync, OnCameraChanged, then a set-up
-///     a set-up     BeforeDecoderDisposedAsync, OnSetupStarted, and if it comes to a stream, OnStreamStarted
+///     a set-up     BeforeDecoderDisposedAsync, OnSetupStarted, and if it comes to a stream,
+///                  OnStreamStarting and OnStreamStarted
 ///     unloading    OnReset, BeforeDecoderDisposedAsync
 class ViewPart : public ObservableObject {
     Q_OBJECT
@@ -27,6 +28,8 @@ public:
     /// The state has a new stream record, perhaps without a camera: forget what was known of the last.
     virtual void OnCameraChanged() {}
     virtual void OnSetupStarted() {}
+    /// The state has a new decoder and its players, none of which has been started.
+    virtual void OnStreamStarting() {}
     /// The state has a new decoder, which has just been started. There is no picture yet.
     virtual void OnStreamStarted() {}
     /// The state keeps its camera and its decoder until the task ends. Called only while there is a decoder, and

@@ -8,6 +8,7 @@
 #include "cameraview/viewing/ControlLayer.h"
 #include "controls/ObservableObject.h"
 #include "controls/panels/UserControlMediaFileToastNotification.h"
+#include "core/AtomicBool.h"
 #include "platform/Async.h"
 #include "playback/VideoCanvas.h"
 
@@ -24,7 +25,7 @@ class ViewState : public ObservableObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Owned by a camera view")
-    Q_PROPERTY(std::shared_ptr<VideoCanvas> img READ Canvas CONSTANT)
+    Q_PROPERTY(QVariant img READ Canvas NOTIFY cameraChanged)
     Q_PROPERTY(QString sDeviceName READ sDeviceName NOTIFY changed)
     Q_PROPERTY(QString sTip READ sTip NOTIFY tipChanged)
     Q_PROPERTY(bool bShowStatus READ bShowStatus NOTIFY changed)
@@ -32,6 +33,8 @@ class ViewState : public ObservableObject {
     Q_PROPERTY(bool bHasCamera MEMBER _bHasCamera NOTIFY changed)
     Q_PROPERTY(bool bONVIF MEMBER _bONVIF NOTIFY changed)
     Q_PROPERTY(bool bIsQuarnel MEMBER _bIsQuarnel NOTIFY changed)
+    Q_PROPERTY(bool bInactive MEMBER _bInactive NOTIFY changed)
+    Q_PROPERTY(bool bConcurrentH264Warning MEMBER _bConcurrentH264Warning NOTIFY changed)
     Q_PROPERTY(bool bMultiView READ bMultiView NOTIFY changed)
     Q_PROPERTY(bool bFullScreen READ bFullScreen NOTIFY changed)
 
@@ -62,6 +65,7 @@ public:
     /// From the start of a set-up until pictures come.
     bool bIsDecoding() const { return _bIsDecoding; }
     void SetIsDecoding(bool bDecoding);
+    void SetConcurrentH264Warning(bool bShow) { Set(_bConcurrentH264Warning, bShow); }
     bool bMultiView() const { return _bMultiView; }
     void SetMultiView(bool bMultiView) { Set(_bMultiView, bMultiView); }
     /// Whether this cell is shown alone.
@@ -72,8 +76,13 @@ public:
     CancelToken bDisposed;
     /// Cancelled when `decoder` is disposed; each decoder has its own.
     CancelToken streamEnded;
+    /// Shared with every decoder of the view.
+    const std::shared_ptr<AtomicBool> bRun = std::make_shared<AtomicBool>(true);
+    const std::shared_ptr<AtomicBool> bPause = std::make_shared<AtomicBool>(false);
     /// Null while no stream is set up.
     std::shared_ptr<VideoDecoder> decoder;
+    /// New with each camera, so that a late picture of the one before goes nowhere.
+    std::shared_ptr<VideoCanvas> img;
     /// New with each decoder. An MJPEG camera has neither, a phone camera only the one for sound.
     std::shared_ptr<MediaPlayer> mpeVideo;
     std::shared_ptr<MediaPlayer> mpeAudio;
@@ -84,15 +93,15 @@ public:
     int iRow = 0;
     int iColumn = 0;
 
-    const std::shared_ptr<VideoCanvas> img;
     const std::shared_ptr<ControlLayer> controlLayer;
     const std::shared_ptr<UserControlMediaFileToastNotification> ucMediaFileToastNotification;
 
 signals:
     void tipChanged();
+    void cameraChanged();
 
 private:
-    std::shared_ptr<VideoCanvas> Canvas() const { return img; }
+    QVariant Canvas() const { return QVariant::fromValue(img); }
 
     std::shared_ptr<StreamInfo> _si;
     QString _sDeviceName;
@@ -102,6 +111,8 @@ private:
     bool _bHasCamera = false;
     bool _bONVIF = false;
     bool _bIsQuarnel = false;
+    bool _bInactive = false;
+    bool _bConcurrentH264Warning = false;
     bool _bMultiView = false;
     bool _bFullScreen = false;
 };

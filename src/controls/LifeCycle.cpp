@@ -1,17 +1,14 @@
 #include "controls/LifeCycle.h"
 
-#include <atomic>
-
-namespace {
-
-std::atomic<bool> g_bQuitting = false;
-
-}  // namespace
+const CancelToken& LifeCycle::Quitting() {
+    static const CancelToken quitting;
+    return quitting;
+}
 
 bool LifeCycle::IsQuitting() {
-    return g_bQuitting;
+    return Quitting().IsCancelled();
 }
 
 void LifeCycle::BeginQuitting() {
-    g_bQuitting = true;
+    Quitting().Cancel();
 }

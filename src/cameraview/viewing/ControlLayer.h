@@ -4,6 +4,7 @@
 
 #include <QtQml/qqml.h>
 #include <QDeadlineTimer>
+#include <QSet>
 #include <QTimer>
 
 #include "controls/ObservableObject.h"
@@ -35,6 +36,7 @@ public:
     /// While a stream is awaited there is nothing to cover, and a layer that is showing stays.
     void SetWaiting(bool bWaiting);
 
+    Q_INVOKABLE void SetPopupOpen(bool bOpen) { SetPinned(this, bOpen); }
     Q_INVOKABLE void LayoutRoot_Tapped() { ShowFor(); }
     Q_INVOKABLE void LayoutRoot_PointerMoved();
     Q_INVOKABLE void LayoutRoot_PointerExited();
@@ -44,6 +46,7 @@ public:
 
 private:
     void Update();
+    void Display(bool bDisplay);
 
     QDeadlineTimer _dtControlLayerDisplayTime;
     QTimer _timer;

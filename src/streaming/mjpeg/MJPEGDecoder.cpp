@@ -57,6 +57,7 @@ void MJPEGDecoder::OnFrame(const QByteArray& abData, const QString& sError, std:
         sVideoFailureInformation = "MJPEG error: " + sError;
         return;
     }
+    lastFrameTime = std::chrono::steady_clock::now();
     if (!bPause->bValue()) _renderer->Render(abData);
 
     if (++_iDataReadCount % 10 == 0) {

@@ -31,6 +31,8 @@ public:
     std::shared_ptr<VideoCanvas> img;
     /// The number of pictures shown.
     std::int64_t iFrameCount = 0;
+    /// When the last picture was received. A camera that falls silent does not break the stream.
+    std::chrono::steady_clock::time_point lastFrameTime;
 
 private:
     void OnFrame(const QByteArray& abData, const QString& sError, std::int64_t lTotalReadBytes);

@@ -184,7 +184,13 @@ void RTSPClient::ReconnectAfterBreak() {
 void RTSPClient::OnAuthenticationFailed() {
     // Every further connection would be one more wrong password.
     _bGivenUp = true;
+    StopWatching();
+}
+
+void RTSPClient::StopWatching() {
     _dtimerSocketWatch.stop();
+    _publisher.State().bGivenUp = true;
+    _publisher.Publish();
 }
 
 void RTSPClient::OnDescribed(const MediaDescription& description) {
@@ -218,7 +224,7 @@ void RTSPClient::ConnectionSockeWatchTimer_Tick() {
         RequestRun();
         return;
     }
-    _dtimerSocketWatch.stop();
+    StopWatching();
     if (statistics.iTCPDataCount == 0) {
         _log.ShowStatus("No data have been received.  Please ensure the video device is accessible.");
     }

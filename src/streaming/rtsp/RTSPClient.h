@@ -30,6 +30,7 @@ private:
     Task<> InstantiateDataReceivingSocketAsync(int iSocketID, CancelToken superseded);
     Task<> CloseAsync();
     void EndRun();
+    void StopWatching();
     void FailRun(const std::exception& ex);
     void ProbeAfterTimeout();
     void ReconnectAfterBreak();

@@ -1,0 +1,93 @@
+#include "cameraview/UserControlDeviceView.h"
+
+#include "cameraview/stream/ProfileChooser.h"
+#include "cameraview/stream/StreamLifeCycle.h"
+#include "cameraview/viewing/PictureControls.h"
+#include "cameraview/viewing/SoundControls.h"
+#include "cameraview/viewing/VideoInformation.h"
+#include "cameraview/viewing/ViewLayout.h"
+
+template <typename Part, typename... Arguments>
+Part* UserControlDeviceView::Add(Arguments&&... arguments) {
+    const auto part = std::make_shared<Part>(_state, std::forward<Arguments>(arguments)...);
+    _lifeCycle->Add(part);
+    return part.get();
+}
+
+UserControlDeviceView::UserControlDeviceView(int iRow, int iColumn)
+    : _state(std::make_shared<ViewState>()), _lifeCycle(std::make_shared<StreamLifeCycle>(_state)) {
+    _state->iRow = iRow;
+    _state->iColumn = iColumn;
+
+    _layout = Add<ViewLayout>();
+    _picture = Add<PictureControls>();
+    _sound = Add<SoundControls>();
+    _profiles = Add<ProfileChooser>();
+    _information = Add<VideoInformation>();
+    _lifeCycle->SetDecoderFactory({*_state, *_layout, *_profiles, *_sound});
+    connect(_picture, &PictureControls::stretchSet, this, [this] { _lifeCycle->Tell(&ViewPart::OnStretchChanged); });
+
+    // Recording and snapshots.
+
+    // Pan, tilt, zoom, presets and focus.
+
+    // Listening, talking and commands.
+}
+
+UserControlDeviceView::~UserControlDeviceView() {
+    UserControlDeviceView_Unloaded();
+}
+
+void UserControlDeviceView::Initialize(std::shared_ptr<IUserConrolDeviceView> host, std::shared_ptr<StreamInfo> siValue,
+                                       bool bMultiView) {
+    Detach(_lifeCycle->InitializeAsync(host, std::move(siValue), bMultiView));
+}
+
+Task<> UserControlDeviceView::InitializeFinalAsync() {
+    return _lifeCycle->InitializeFinalAsync();
+}
+
+void UserControlDeviceView::UserControlDeviceView_Unloaded() {
+    _lifeCycle->Unload();
+}
+
+void UserControlDeviceView::SetIsMuted(bool bMuted) {
+    _sound->SetIsMuted(bMuted);
+}
+
+bool UserControlDeviceView::bShowVideoInfo() const {
+    return _information->bShowVideoInfo();
+}
+
+void UserControlDeviceView::SetShowVideoInfo(bool bShow) {
+    _information->SetShowVideoInfo(bShow);
+}
+
+void UserControlDeviceView::SetMemoryStatus(const QString& sMemoryStatus) {
+    _information->sMemoryStatus = sMemoryStatus;
+}
+
+void UserControlDeviceView::btRefresh_Click() {
+    Detach(InitializeFinalAsync());
+}
+
+void UserControlDeviceView::LayoutRoot_PointerEntered() {
+    Layer()->LayoutRoot_PointerMoved();
+    emit OnUCPointerEntered();
+}
+
+// Recording and snapshots.
+
+void UserControlDeviceView::StartRecording() {}
+
+Task<> UserControlDeviceView::StopRecordingAsync() {
+    co_return;
+}
+
+void UserControlDeviceView::TakeSnapshot() {}
+
+// Pan, tilt and zoom.
+
+void UserControlDeviceView::ResetDigitalPTZ() {}
+
+void UserControlDeviceView::SetPTZModeDisplay() {}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+
+#include <QTimer>
+
+class ViewState;
+
+/// Keeps a view's status in step with its decoder, and asks for a new set-up when no video has played for too long.
+class StreamWatchDog {
+public:
+    static constexpr std::chrono::milliseconds REFRESH_TIMEOUT_MS{8000};
+
+    StreamWatchDog(ViewState& state, std::function<void()> setUpAgain);
+
+    /// Watches until `Stop`, or until the view is disposed.
+    void WatchDog();
+    void Stop();
+    /// A set-up has all the time it needs, and the time without video counts from its end.
+    void SetSettingUp(bool bSettingUp);
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    void Pass();
+    /// When the decoder last played, if it counts as playing now.
+    std::optional<Clock::time_point> LastPlayed() const;
+    void ShowDecoderStatus(bool bPlaying);
+    bool ReconnectsByItself() const;
+
+    ViewState& _state;
+    const std::function<void()> _setUpAgain;
+    QTimer _timer;
+    Clock::time_point _lastGood;
+    bool _bSettingUp = false;
+};
