@@ -3,11 +3,15 @@
 #include "controls/panels/DebuggingLog.h"
 #include "pages/about/About.h"
 #include "pages/home/MainPage.h"
+#include "pages/single/DisplayPage.h"
+#include "pages/single/SequenceView.h"
 
 PageTable AllPages() {
     const auto blank = PageType::Of<Page>("Kestrove/Controls/BlankScreen.qml");
     return {
         {PageId::MainPage, PageType::Of<MainPage>("Kestrove/Home/MainPageScreen.qml")},
+        {PageId::Display, PageType::Of<DisplayPage>("Kestrove/Single/DisplayPageScreen.qml")},
+        {PageId::SequenceView, PageType::Of<SequenceView>("Kestrove/Single/SequenceViewScreen.qml")},
         {PageId::About, PageType::Of<About>("Kestrove/About/AboutScreen.qml")},
         {PageId::DebuggingLog, PageType::Of<DebuggingLog>("Kestrove/Controls/DebuggingLogScreen.qml")},
         {PageId::DummyPage, blank},

@@ -14,6 +14,7 @@ Field {
     property bool invalid: false
     property alias readOnly: input.readOnly
     property alias inputMethodHints: input.inputMethodHints
+    property alias validator: input.validator
     readonly property alias text: input.text
 
     signal committed(string text)

@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include "Watching.h"
+#include "cameraview/UserControlDeviceView.h"
+#include "support/MjpegServer.h"
+#include "support/SetUpCamera.h"
+
+namespace {
+
+TEST(SequenceView, GoesRoundTheActiveVideoCamerasUntilItIsLeft) {
+    StayWindowed();
+    Utility::SetSettingValue(Settings::WiFiTileUpdateInterval, 0);
+    Utility::SetSettingValue(Settings::SEQUENCE_VIEW_INTERVAL, 2);
+    MjpegServer red({{"colour", "red"}});
+    MjpegServer blue({{"colour", "blue"}});
+    SimulatedDevice doors(nlohmann::json{{"variant", "door-controller"}});
+    const auto inactive = StreamCamera("inactive", NVTType::MJPEG, red.Url());
+    inactive->bActive = false;
+    ListCameras({StreamCamera("red", NVTType::MJPEG, red.Url()), inactive, SetUpCamera(doors, "doors"),
+                 StreamCamera("blue", NVTType::MJPEG, blue.Url())});
+
+    AppDriver app;
+    app.Click("btSequenceView");
+    QSet<QString> names;
+    auto* view = app.Find("ucdv")->property("view").value<UserControlDeviceView*>();
+    QObject::connect(view->State(), &ViewState::changed, &app.Window(),
+                     [&names, view] { names << view->sDeviceName(); });
+    for (const char* sColor : {"red", "blue", "red"}) ASSERT_TRUE(Shows(app, sColor));
+    view->State()->disconnect(&app.Window());
+    EXPECT_EQ(names, (QSet<QString>{"red", "blue"}));
+
+    Command(app, "abbBack");
+    ASSERT_TRUE(app.WaitForPage(PageId::MainPage));
+    ASSERT_TRUE(WaitFor([&] { return red.OpenStreams() + blue.OpenStreams() == 0; }));
+    RunFor(2500ms);
+    EXPECT_EQ(red.OpenStreams() + blue.OpenStreams(), 0);
+}
+
+TEST(SequenceView, SaysThatThereIsNoCameraAndTakesOnlyANumberAsInterval) {
+    StayWindowed();
+    AppDriver app;
+    app.Click("btSequenceView");
+    EXPECT_EQ(app.TakeMessage(), "No active video device.");
+    app.Screenshot("sequence-empty");
+
+    for (const auto& [sTyped, iStored] : {std::pair("-2 x5", 25), {"", 25}, {"99999999999", 25}, {"0", 0}}) {
+        Command(app, "abbSettings");
+        app.Type("tbInterval", sTyped);
+        app.Screenshot("sequence-settings");
+        app.Click("buttonSettingsAccept");
+        EXPECT_EQ(Utility::GetOrSetDefaultSettingValue(Settings::SEQUENCE_VIEW_INTERVAL), iStored) << sTyped;
+    }
+}
+
+}  // namespace
