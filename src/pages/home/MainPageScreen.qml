@@ -29,8 +29,6 @@ FocusScope {
             font.weight: Font.DemiBold
         }
         TileGrid {
-            id: tiles
-
             Layout.fillWidth: true
             Layout.fillHeight: true
             page: screen.page

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <QQuickWindow>
+#include <QTest>
 
 #include "cameras/list/ListFiles.h"
 #include "cameras/snapshots/Snapshot.h"
@@ -145,6 +146,47 @@ TEST(MainPage, ADraggedOrderIsStoredAndSurvivesTheNextSave) {
     EXPECT_EQ(Tile(app, 0).brushStatus(), Dot::Gray);
     ASSERT_TRUE(WaitFor([&] { return !CamerasIn(DataFile()).Values()[0]->bActive; }));
     EXPECT_EQ(NamesOf(CamerasIn(DataFile())), "c a b");
+}
+
+TEST(MainPage, AFingerScrollsUnlessItHoldsATileFirst) {
+    StoreCameras("a b c d e f g h i j k l");
+    AppDriver app;
+    const std::unique_ptr<QPointingDevice> screen(QTest::createTouchDevice());
+    const auto touch = [&] { return QTest::touchEvent(&app.Window(), screen.get()); };
+    const auto stroke = [&](const QString& sFrom, const QString& sTo, bool bHold) {
+        const QPoint from = app.Reach(app.Find(sFrom));
+        const QPoint to = app.Reach(app.Find(sTo));
+        touch().press(0, from);
+        if (bHold) RunFor(1200ms);
+        for (int i = 1; i <= 12; ++i) {
+            touch().move(0, from + (to - from) * i / 12);
+            app.Grab();  // touch moves are delivered with a frame
+        }
+        touch().release(0, to);
+    };
+
+    stroke("tile1", "tile1", true);
+    app.Find("mfiDelete");
+    app.Key(Qt::Key_Escape);
+    ASSERT_TRUE(WaitFor([&] { return !app.IsShown("mfiDelete"); }));
+    stroke("tile3", "tile0", true);
+    EXPECT_TRUE(StoredNamesBecome("d a b c e f g h i j k l"));
+
+    stroke("tile7", "tile4", false);
+    EXPECT_GT(app.Find("lvDeviceTiles")->property("contentY").toDouble(), 0);
+    EXPECT_EQ(NamesOf(*TheList()), "d a b c e f g h i j k l");
+    EXPECT_EQ(app.GetShell().RootFrame()->CurrentId(), PageId::MainPage);
+}
+
+TEST(MainPage, TheKeyboardReachesATileAndItsMenu) {
+    StoreCameras("a b");
+    AppDriver app;
+    for (int i = 0; i < 12 && !app.Find("tile0")->hasActiveFocus(); ++i) app.Key(Qt::Key_Tab);
+    app.Key(Qt::Key_Right);
+    ASSERT_TRUE(app.Find("tile1")->hasActiveFocus());
+    app.Key(Qt::Key_Menu);
+    app.Click("mfiStartDevice");
+    EXPECT_EQ(GetOrSetDefaultSettingValue(Settings::sStartDeviceGUIKey), TheList()->Values()[1]->sID());
 }
 
 TEST(MainPage, DeletingAsksFirstAndRemovesWhatBelongedToTheCamera) {

@@ -25,7 +25,7 @@ class DisplayPageTest : public testing::Test {
         SetSettingValue(Settings::WiFiTileUpdateInterval, 0);
     }
 
-    ExpectedReports _counts{{"ositive"}};
+    ExpectedReports _counts{{"ositive"}};  // the count of positive experiences is reported now and then
 };
 
 TEST_F(DisplayPageTest, APendingCameraBecomesUsableAndPreviousAndNextGoRoundTheList) {

@@ -41,6 +41,7 @@ Item {
         activeFocusOnTab: true
         boundsBehavior: Flickable.StopAtBounds
         highlightFollowsCurrentItem: activeFocus
+        onCountChanged: if (currentIndex < 0 && count > 0) currentIndex = 0  // or the keyboard has nowhere to begin
         C.ScrollBar.vertical: Scroller {}
         moveDisplaced: Transition {
             NumberAnimation {
