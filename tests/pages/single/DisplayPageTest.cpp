@@ -25,7 +25,7 @@ class DisplayPageTest : public testing::Test {
         SetSettingValue(Settings::WiFiTileUpdateInterval, 0);
     }
 
-    ExpectedReports _counts{{"ositive"}};  // the count of positive experiences is reported now and then
+    ExpectedReports _counts{{"Positive experience: "}};
 };
 
 TEST_F(DisplayPageTest, APendingCameraBecomesUsableAndPreviousAndNextGoRoundTheList) {
