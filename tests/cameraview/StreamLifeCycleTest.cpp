@@ -1,0 +1,269 @@
+#include <QDir>
+
+#include "ViewDriver.h"
+#include "cameras/snapshots/Snapshot.h"
+#include "controls/LifeCycle.h"
+#include "platform/Folders.h"
+#include "streaming/VideoDecoder.h"
+#include "support/ExpectedReports.h"
+#include "support/MjpegServer.h"
+#include "support/RtspServer.h"
+#include "support/SetUpCamera.h"
+
+namespace {
+
+void Leave(ViewDriver& ui) {
+    ui.Reopen();
+    Await(PendingWork::AllDoneAsync());
+}
+
+QString ThumbnailOf(const NVTInfo& camera) {
+    return Await(Snapshot::GetLastSnapshotFileAsync(camera.sID()));
+}
+
+/// An ONVIF camera whose profile "main" is red and "sub" is green.
+struct OnvifCamera {
+    explicit OnvifCamera(const char* sVariant = "media")
+        : device({{"variant", sVariant},
+                  {"ptz", "none"},
+                  {"stream_uri", "rtsp://{host}:" + std::to_string(server.Port()) + "/{profile}"}}) {
+        record->transportProtocol = onvif::TransportProtocol::RTSP;
+    }
+
+    RtspServer server{
+        nlohmann::json::array({{{"path", "/main"}, {"color", "red"}}, {{"path", "/sub"}, {"color", "green"}}})};
+    SimulatedDevice device;
+    std::shared_ptr<NVTInfo> record = SetUpCamera(device);
+};
+
+TEST(CameraView, GoesFromCameraToCameraAndEndsEachStream) {
+    OnvifCamera onvif;
+    RtspServer rtsp({{"codec", "h265"}, {"color", "blue"}});
+    MjpegServer mjpeg(nlohmann::json{{"colour", "white"}});
+    ViewDriver ui;
+
+    ui.Show(onvif.record, "sub");
+    ASSERT_TRUE(ui.WaitForPicture("green"));
+    ui.Show(CameraAt(mjpeg.Url()));
+    ASSERT_TRUE(ui.WaitForPicture("white"));
+    EXPECT_TRUE(WaitFor([&] { return onvif.server.Count("TEARDOWN") == 1; }));
+    ui.Show(CameraAt(rtsp.Url()));
+    ASSERT_TRUE(ui.WaitForPicture("blue"));
+    EXPECT_TRUE(WaitFor([&] { return mjpeg.OpenStreams() == 0; }));
+    Leave(ui);
+    EXPECT_TRUE(WaitFor([&] { return rtsp.Count("TEARDOWN") == 1; }));
+}
+
+TEST(CameraView, ASupersededSetUpLeavesNothingBehind) {
+    OnvifCamera slow;
+    MjpegServer mjpeg(nlohmann::json{{"colour", "blue"}});
+    ViewDriver ui;
+
+    slow.device.Stall({"GetStreamUri"});
+    ui.Show(slow.record, "main");
+    ASSERT_TRUE(slow.device.WaitForRequest("GetStreamUri"));
+    const auto refresh = ui.View().InitializeFinalAsync();
+    ui.Show(CameraAt(mjpeg.Url()));
+    ASSERT_TRUE(ui.WaitForPicture("blue"));
+    const auto decoder = ui.View().decoder();
+
+    slow.device.Behave();
+    ASSERT_TRUE(WaitFor([&] { return refresh.isReady(); }));
+    EXPECT_EQ(ui.View().decoder(), decoder);
+    EXPECT_EQ(slow.server.Count("DESCRIBE"), 0);
+
+    for (int i = 0; i < 3; ++i) ui.View().btRefresh_Click();
+    EXPECT_TRUE(decoder->bDisposed);
+    ASSERT_TRUE(ui.WaitForPicture("blue"));
+    EXPECT_TRUE(WaitFor([&] { return mjpeg.OpenStreams() == 1; }));
+}
+
+TEST(CameraView, TellsWhyThereIsNoPicture) {
+    const auto make = [](NVTType kind, const QString& sAddress) {
+        const auto camera = CameraAt(QUrl(sAddress));
+        camera->mvtTye = kind;
+        return camera;
+    };
+    const auto pending = make(NVTType::ONVIF, "127.0.0.1");
+    pending->bONVIFInfoPending = true;
+    const auto inactive = make(NVTType::RTSP, "rtsp://127.0.0.1/");
+    inactive->bActive = false;
+    const std::pair<std::shared_ptr<NVTInfo>, QString> cases[] = {
+        {make(NVTType::LEGACY, ""), "Unable to obtain a streaming URL."},
+        {pending, "Yard is waiting for ONVIF setup."},
+        {make(NVTType::RTSP, ""), "Unable to obtain a streaming URL."},
+        {make(NVTType::ONVIF, "127.0.0.1"), "Unable to obtain the media profile."},
+        {inactive, "This camera is inactive."},
+    };
+    ViewDriver ui(2);
+    for (const auto& [camera, sText] : cases) {
+        ui.Show(camera);
+        EXPECT_TRUE(ui.WaitForText(sText)) << sText.toStdString();
+        EXPECT_FALSE(ui.View().decoder());
+    }
+
+    ui.Show(StreamInfo{.ni = make(NVTType::RTSP, "rtsp://deleted/")});
+    EXPECT_TRUE(ui.WaitForText("Please select a device"));
+    EXPECT_FALSE(ui.View().si()->ni);
+
+    ExpectedReports reports({"Inner exception from InitializeFinal(). si.ni.mvtTye: MJPEG"});
+    ui.Show(make(NVTType::MJPEG, "camera/video"));
+    EXPECT_TRUE(ui.TakeMessage().contains("not a valid absolute address"));
+}
+
+TEST(CameraView, AsksForTheProfileAndRemembersItOutsideAWall) {
+    for (const bool bMedia2 : {false, true}) {
+        OnvifCamera onvif(bMedia2 ? "media2" : "media");
+        ONVIFDevice& device = *onvif.record->onvifDevice;
+        device.profileSingleView = std::nullopt;
+        device.mediaProfileSingleView = std::nullopt;
+        ViewDriver ui(bMedia2 ? 1 : 3);
+
+        ui.Show(onvif.record);
+        ui.Click("btMediaProfileCancel");
+        ASSERT_TRUE(ui.WaitForText("Unable to obtain the media profile."));
+        EXPECT_TRUE(ui.Host().saved.empty());
+
+        ui.View().btRefresh_Click();
+        const QString sPicker = bMedia2 ? "cbMedia2Profiles" : "cbMediaProfiles";
+        ui.Pick(sPicker, ui.Find(sPicker)->property("model").toStringList().filter("640x360").value(0));
+        ui.Screenshot(sPicker);
+        ui.Click("btMediaProfileOK");
+        ASSERT_TRUE(ui.WaitForPicture("green"));
+        EXPECT_EQ(ui.Host().saved.at(0).sProfileToken, "sub");
+        EXPECT_EQ(device.sSingleViewProfileToken(), bMedia2 ? "sub" : "");
+    }
+}
+
+TEST(CameraView, AsksAgainForAnAddressThatTheCameraDidNotGive) {
+    OnvifCamera onvif;
+    SetTimeScale(0.2);
+    ViewDriver ui;
+    onvif.device.HangUp({"GetStreamUri"});
+    ui.Show(onvif.record, "main");
+    ASSERT_TRUE(ui.WaitForText("Unable to obtain a streaming URL."));
+    onvif.device.Behave();
+    EXPECT_TRUE(ui.WaitForPicture("red"));
+}
+
+TEST(CameraView, AnMjpegCameraThatFallsSilentOrFailsIsReopened) {
+    MjpegServer server;
+    SetTimeScale(0.2);
+    ViewDriver ui;
+    ui.Show(CameraAt(server.Url()));
+    ASSERT_TRUE(ui.WaitForPicture("red"));
+
+    server.Set({{"stalled", true}});
+    ASSERT_TRUE(WaitFor([&] { return ui.IsShown("gWait") && server.Requests().size() > 1; }));
+    server.Set({{"stalled", false}, {"colour", "blue"}});
+    ASSERT_TRUE(ui.WaitForPicture("blue"));
+
+    server.BreakOff();
+    ASSERT_TRUE(ui.WaitForText("MJPEG error: "));
+    server.Set({{"colour", "lime"}});
+    EXPECT_TRUE(ui.WaitForPicture("green"));
+}
+
+/// The parameter is `bUseOpenSouce`.
+class EitherDecoder : public testing::TestWithParam<bool> {};
+INSTANTIATE_TEST_SUITE_P(CameraView, EitherDecoder, testing::Bool());
+
+TEST_P(EitherDecoder, ACameraThatIsOffOrGoesOffComesBack) {
+    RtspServer server(nlohmann::json{{"color", "red"}});
+    server.Stop();
+    SetTimeScale(0.2);
+    ViewDriver ui;
+    ui.View().SetUseOpenSouce(GetParam());
+    ui.Show(CameraAt(server.Url()));
+    ASSERT_TRUE(ui.WaitForText("Error in communication with the device"));
+    ui.Screenshot("off");
+    server.Restart();
+    ASSERT_TRUE(ui.WaitForPicture("red"));
+
+    server.Stop();
+    ASSERT_TRUE(WaitFor([&] { return ui.IsShown("gWait"); }));
+    server.Restart({{"color", "blue"}});
+    EXPECT_TRUE(ui.WaitForPicture("blue"));
+}
+
+TEST_P(EitherDecoder, LeavesAThumbnailAfterMoreThanAGlance) {
+    RtspServer server({{"codec", GetParam() ? "h265" : "h264"}, {"color", "blue"}, {"width", 640}, {"height", 360}});
+    const auto camera = CameraAt(server.Url());
+    ViewDriver ui;
+    const auto watch = [&](double dTimeScale) {
+        SetTimeScale(1);
+        ui.View().SetUseOpenSouce(GetParam());
+        ui.Show(camera);
+        ASSERT_TRUE(ui.WaitForPicture("blue"));
+        SetTimeScale(dTimeScale);
+        ui.View().UserControlDeviceView_Unloaded();
+        SetTimeScale(1);
+        Leave(ui);
+    };
+    watch(100);
+    EXPECT_TRUE(ThumbnailOf(*camera).isEmpty());
+
+    watch(0.01);
+    const QImage thumbnail(ThumbnailOf(*camera));
+    ASSERT_EQ(thumbnail.width(), 600);
+    EXPECT_EQ(ColorName(thumbnail.pixelColor(300, 150)), "blue");
+    EXPECT_TRUE(QDir(Folders::Cache()).entryList({"*.mp4"}).isEmpty());
+    EXPECT_TRUE(WaitFor([&] { return server.Count("TEARDOWN") == 2; }));
+}
+
+TEST(CameraView, QuittingDoesNotWaitForTheThumbnail) {
+    RtspServer server(nlohmann::json{{"color", "blue"}});
+    const auto camera = CameraAt(server.Url());
+    ViewDriver ui;
+    ui.Show(camera);
+    ASSERT_TRUE(ui.WaitForPicture("blue"));
+    const auto decoder = ui.View().decoder();
+    SetTimeScale(0.01);
+    ui.View().UserControlDeviceView_Unloaded();
+    SetTimeScale(1000);
+    ASSERT_TRUE(WaitFor([&] { return decoder->eRecordingState == RecordingState::Recording; }));
+
+    LifeCycle::BeginQuitting();
+    Await(PendingWork::AllDoneAsync());
+    EXPECT_TRUE(WaitFor([&] { return server.Count("TEARDOWN") == 1; }));
+    EXPECT_TRUE(QDir(Folders::Cache()).entryList({"*.mp4"}).isEmpty());
+}
+
+TEST(CameraView, OpeningAndLeavingFiftyTimesLeavesNothingBehind) {
+    RtspServer rtsp(nlohmann::json{{"audio", "pcmu"}, {"gop", 2}});
+    MjpegServer mjpeg;
+    const std::shared_ptr<NVTInfo> cameras[] = {CameraAt(rtsp.Url()), CameraAt(mjpeg.Url())};
+    ViewDriver ui;
+    std::vector<std::weak_ptr<const void>> made;
+    const auto visit = [&](int i) {
+        ui.View().SetUseOpenSouce(i % 4 == 2);
+        ui.Show(cameras[i % 2]);
+        const ViewState& state = *ui.View().State();
+        ASSERT_TRUE(WaitFor([&] { return state.img && state.img->ShownCount() > 0; }));
+        made.insert(made.end(), {ui.View().shared_from_this(), state.shared_from_this(), state.decoder, state.img,
+                                 state.mpeVideo, state.mpeAudio});
+        ui.Reopen();
+    };
+    // Pooled workers come and go, and so does the descriptor of each one's event loop.
+    const auto resources = [] {
+        qsizetype iCount = QDir("/proc/self/fd").entryList(QDir::System | QDir::Files).size();
+        for (const auto& sTask : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile name("/proc/self/task/" + sTask + "/comm");
+            iCount += name.open(QIODevice::ReadOnly) && name.readAll().contains("pooled") ? -1 : 1;
+        }
+        return iCount;
+    };
+    const auto settle = [&] {
+        Await(PendingWork::AllDoneAsync());
+        return WaitFor([&] { return std::ranges::all_of(made, &std::weak_ptr<const void>::expired); });
+    };
+
+    for (int i = 0; i < 4; ++i) visit(i);
+    ASSERT_TRUE(settle());
+    const auto iBefore = resources();
+    for (int i = 0; i < 50; ++i) visit(i);
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(WaitFor([&] { return resources() <= iBefore; })) << resources() << " after " << iBefore;
+}
+
+}  // namespace
