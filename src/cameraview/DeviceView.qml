@@ -20,10 +20,26 @@ FocusScope {
     clip: true
     Accessible.role: Accessible.Pane
     Accessible.name: view.shared.sDeviceName
+    activeFocusOnTab: view.shared.bHasCamera || activeFocus
+    // The buttons must be there before Tab can go to them.
+    Keys.onTabPressed: event => {
+        view.controlLayer.LayoutRoot_Tapped();
+        event.accepted = false;
+    }
+    onActiveFocusChanged: if (activeFocus) view.controlLayer.LayoutRoot_Tapped()
     onWidthChanged: settled.start()
     onHeightChanged: settled.start()
     onYChanged: settled.start()
+    onViewChanged: if (view) view.shared.ShowOn(gridVideo)
+    Component.onCompleted: view.shared.ShowOn(gridVideo)
 
+    Connections {
+        target: root.view.shared
+
+        function onCameraChanged(): void {
+            root.view.shared.ShowOn(gridVideo);
+        }
+    }
     // Tells the size once the layout has settled.
     Timer {
         id: settled
@@ -67,7 +83,6 @@ FocusScope {
 
         objectName: "gridVideo"
         anchors.fill: parent
-        canvas: root.view.shared.img
         stretch: root.view.picture.ImageStretch
     }
 

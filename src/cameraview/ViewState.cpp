@@ -3,6 +3,7 @@
 #include "cameras/CameraList.h"
 #include "cameraview/IUserConrolDeviceView.h"
 #include "core/Reports.h"
+#include "playback/VideoSurface.h"
 #include "streaming/rtsp/RTSPDecoder.h"
 
 namespace {
@@ -34,6 +35,10 @@ void ViewState::SetStreamInfo(std::shared_ptr<StreamInfo> si) {
     SetTip({});
     emit cameraChanged();
     emit changed();
+}
+
+void ViewState::ShowOn(VideoSurface* surface) const {
+    if (surface) surface->SetCanvas(img);
 }
 
 std::shared_ptr<RTSPDecoder> ViewState::rtspDecoder() const {

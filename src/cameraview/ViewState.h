@@ -16,6 +16,7 @@ class IUserConrolDeviceView;
 class MediaPlayer;
 class RTSPDecoder;
 class VideoDecoder;
+class VideoSurface;
 
 /// What the parts of one camera view have in common: the camera, its stream and the status. UI thread only.
 ///
@@ -25,7 +26,7 @@ class ViewState : public ObservableObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Owned by a camera view")
-    Q_PROPERTY(QVariant img READ Canvas NOTIFY cameraChanged)
+    Q_MOC_INCLUDE("playback/VideoSurface.h")
     Q_PROPERTY(QString sDeviceName READ sDeviceName NOTIFY changed)
     Q_PROPERTY(QString sTip READ sTip NOTIFY tipChanged)
     Q_PROPERTY(bool bShowStatus READ bShowStatus NOTIFY changed)
@@ -46,6 +47,10 @@ public:
     /// The camera list's own record; null without a camera.
     std::shared_ptr<NVTInfo> ni() const { return _si ? _si->ni : nullptr; }
     void SetStreamInfo(std::shared_ptr<StreamInfo> si);
+
+    /// Gives the surface the present canvas. As a property's value, QML would keep it and its pictures alive until the
+    /// next garbage collection.
+    Q_INVOKABLE void ShowOn(VideoSurface* surface) const;
 
     /// `decoder`, if it is one for RTSP.
     std::shared_ptr<RTSPDecoder> rtspDecoder() const;
@@ -101,8 +106,6 @@ signals:
     void cameraChanged();
 
 private:
-    QVariant Canvas() const { return QVariant::fromValue(img); }
-
     std::shared_ptr<StreamInfo> _si;
     QString _sDeviceName;
     QString _sTip;

@@ -10,6 +10,7 @@
 ///
 ///     VideoSurface { canvas: view.img; stretch: view.ImageStretch }
 ///
+/// QML keeps such a value until its next garbage collection; where canvases come and go, call `SetCanvas` instead.
 /// A canvas feeds one surface at a time.
 class VideoSurface : public QQuickItem {
     Q_OBJECT

@@ -1,16 +1,13 @@
 #pragma once
 
 #include "HostPage.h"
-#include "cameras/CameraList.h"
+#include "driver/CameraRecords.h"
 #include "driver/Driver.h"
 #include "support/Playback.h"
 
 /// A camera that is given by its stream address.
 inline std::shared_ptr<NVTInfo> CameraAt(const QUrl& address, const QString& sName = "Yard") {
-    const auto camera = std::make_shared<NVTInfo>(sName, "Acme", "X1", address.toString(), "", "");
-    camera->mvtTye = address.scheme() == "rtsp" ? NVTType::RTSP : NVTType::MJPEG;
-    camera->transportProtocol = onvif::TransportProtocol::RTSP;
-    return camera;
+    return StreamCamera(sName, address.scheme() == "rtsp" ? NVTType::RTSP : NVTType::MJPEG, address);
 }
 
 /// A window with one camera view, or a wall of `iSide` by `iSide` named "cell0", "cell1" and so on.

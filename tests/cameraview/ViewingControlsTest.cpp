@@ -92,7 +92,7 @@ TEST(ViewingControls, VideoInformationDescribesTheStream) {
 }
 
 TEST(ViewingControls, OnAWallOnlyTheCellUnderThePointerHasControls) {
-    MjpegServer server(nlohmann::json{{"colour", "steelblue"}, {"fps", 5}});
+    MjpegServer server(nlohmann::json{{"colour", "#3050a0"}, {"fps", 5}});
     ViewDriver ui(6);
     const auto inactive = CameraAt(server.Url(), "Attic");
     inactive->bActive = false;

@@ -1,9 +1,9 @@
 #include "cameraview/stream/StreamLifeCycle.h"
 
 #include "cameras/CameraList.h"
-#include "cameraview/ViewFailure.h"
 #include "cameraview/stream/TileThumbnail.h"
 #include "controls/Commands.h"
+#include "core/Strings.h"
 #include "core/Timing.h"
 #include "playback/MediaPlayer.h"
 #include "streaming/rtsp/RTSPDecoder.h"
@@ -98,9 +98,10 @@ Task<> StreamLifeCycle::InitializeFinalAsync() {
         if (!superseded.IsCancelled()) co_await SetUpAsync(superseded);
     } catch (const std::exception& ex) {
         if (!superseded.IsCancelled()) _state->SetIsDecoding(false);
-        ShowViewFailure(QString("Inner exception from InitializeFinal(). si.ni.mvtTye: %1. si.ni.onvifDevice: %2. ")
-                            .arg(KindNameOf(camera), camera && camera->onvifDevice ? "ONVIFDevice" : ""),
-                        ex);
+        ShowUnexpectedFailure(
+            QString("Inner exception from InitializeFinal(). si.ni.mvtTye: %1. si.ni.onvifDevice: %2. ")
+                .arg(KindNameOf(camera), camera && camera->onvifDevice ? "ONVIFDevice" : ""),
+            ex);
     }
     if (!superseded.IsCancelled()) _watchDog.SetSettingUp(false);
 }

@@ -1,7 +1,7 @@
 #include "cameraview/stream/StreamWatchDog.h"
 
-#include "cameraview/ViewFailure.h"
 #include "cameraview/ViewState.h"
+#include "controls/Commands.h"
 #include "streaming/mjpeg/MJPEGDecoder.h"
 #include "streaming/rtsp/RTSPDecoder.h"
 #include "streaming/rtsp/StreamState.h"
@@ -17,7 +17,7 @@ StreamWatchDog::StreamWatchDog(ViewState& state, std::function<void()> setUpAgai
             Pass();
         } catch (const std::exception& ex) {
             _timer.stop();
-            ShowViewFailure("Exception from WatchDog():", ex);
+            ShowUnexpectedFailure("Exception from WatchDog():", ex);
         }
     });
 }

@@ -1,7 +1,7 @@
 #include "cameraview/viewing/ViewLayout.h"
 
 #include "cameraview/IUserConrolDeviceView.h"
-#include "cameraview/ViewFailure.h"
+#include "controls/Commands.h"
 #include "core/Reports.h"
 
 namespace {
@@ -31,7 +31,7 @@ void ViewLayout::abbFullScreen_Click() {
     try {
         ShowAlone(true);
     } catch (const std::exception& ex) {
-        ShowViewFailure("Exception from abbFullScreen_Click():", ex);
+        ShowUnexpectedFailure("Exception from abbFullScreen_Click():", ex);
     }
 }
 

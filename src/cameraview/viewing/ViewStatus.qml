@@ -8,10 +8,11 @@ Rectangle {
 
     required property ViewState shared
     readonly property bool small: width < 320 || height < 200
+    readonly property bool tiny: width < 140 || room <= 5 * Theme.gap
     readonly property real room: height - 2 * Theme.half
 
     objectName: shared.bShowStatus ? "gWait" : "gridInactive"
-    color: shared.bHasCamera ? Theme.scrim : Theme.background
+    color: shared.bHasCamera ? Theme.scrim : Theme.surface
 
     Column {
         id: column
@@ -25,7 +26,7 @@ Rectangle {
 
             objectName: status.shared.bIsDecoding ? "progressRing" : ""
             anchors.horizontalCenter: parent.horizontalCenter
-            visible: status.room > 5 * Theme.gap
+            visible: !status.tiny || !status.shared.bHasCamera
             name: status.shared.bIsDecoding ? "autorenew" : status.shared.bHasCamera ? "videocam_off" : "add_circle_outline"
             size: status.small ? Theme.iconSize : 2 * Theme.gap
             color: status.shared.bIsDecoding ? Theme.accent : Theme.textDisabled
@@ -56,7 +57,7 @@ Rectangle {
 
             objectName: "tbWait"
             width: parent.width
-            visible: text !== ""
+            visible: text !== "" && (status.shared.bHasCamera || !status.tiny)
             text: status.shared.bInactive ? Strings.get("this_camera_is_inactive_") : status.shared.sTip
             horizontalAlignment: Text.AlignHCenter
             font.pixelSize: status.small ? Theme.fontSmall : Theme.fontBody
