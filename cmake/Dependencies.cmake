@@ -12,3 +12,15 @@ pkg_check_modules(Evdev REQUIRED IMPORTED_TARGET libevdev)
 
 # The system's interpreter, because the test peers need Debian's GObject bindings.
 set(KESTROVE_PYTHON /usr/bin/python3 CACHE FILEPATH "Python for the code generator and the test peers")
+
+# QCoro 0.8 moves out of an lvalue that a coroutine returns: `co_return camera->sAddress;` would empty the camera's
+# address. Where the installed header does that, the build uses a copy that forwards the value instead.
+find_file(KESTROVE_QCORO_TASK qcoro/qcorotask.h PATH_SUFFIXES qcoro6 REQUIRED)
+file(READ ${KESTROVE_QCORO_TASK} installed)
+string(REPLACE "mValue = std::move(value);" "mValue = std::forward<U>(value);" mended "${installed}")
+if(NOT mended STREQUAL installed)
+    string(REGEX REPLACE "#include \"([a-z_]+\\.h)\"" "#include <qcoro/\\1>" mended "${mended}")
+    file(CONFIGURE OUTPUT mended/qcoro/qcorotask.h CONTENT "@mended@" @ONLY)
+    include_directories(BEFORE SYSTEM ${PROJECT_BINARY_DIR}/mended)
+    string(APPEND QCoro6_VERSION "+forwarding")  # tells the precompiled headers apart
+endif()

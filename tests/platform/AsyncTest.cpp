@@ -19,6 +19,13 @@ Task<> HoldLock(AsyncLock* lock, QString* sTrace, QChar name) {
     *sTrace += name;
 }
 
+TEST(Task, ReturningAMemberLeavesItAsItIs) {
+    const auto readAsync = [](std::shared_ptr<QString> sShared) -> Task<QString> { co_return *sShared; };
+    const auto sText = std::make_shared<QString>("kept");
+    EXPECT_EQ(Await(readAsync(sText)), "kept");
+    EXPECT_EQ(*sText, "kept");
+}
+
 TEST(Async, CancellingFromAnotherThreadEndsADelayAtOnce) {
     const CancelToken cancel;
     auto delay = Delay(1h, cancel);
