@@ -1,0 +1,3 @@
+#include <gtest/gtest.h>
+
+#include "pages/explore/texts/UtilityExplore.h"
