@@ -2,7 +2,7 @@
 
 #include "core/Log.h"
 #include "driver/Driver.h"
-#include "support/Paths.h"
+#include "platform/FileSystem.h"
 
 namespace {
 
@@ -45,21 +45,43 @@ TEST(Dialogs, AQuestionIsTrueOnlyForItsFirstButton) {
     EXPECT_FALSE(ask([&] { ui.Key(Qt::Key_Escape); }));
 }
 
-TEST(Dialogs, ThePickersOwnButtonsGiveTheSuggestedFileOrNothing) {
+TEST(Dialogs, ThePickerAddsTheExtensionAndAsksBeforeReplacing) {
     Driver ui({});
-    const PickerRequest request{.kind = PickerRequest::Kind::SaveFile,
-                                .startLocation = PickerRequest::Location::Pictures,
-                                .sTypeName = "Commands",
-                                .extensions = {".cmd"},
-                                .sSuggestedName = "Yard.cmd"};
+    const auto sFolder = QDir::home().filePath("Pictures/Older");
+    QDir().mkpath(sFolder);
+    for (const auto* name : {"/Gate.cmd", "/Other.txt"}) FileSystem::CreateFile(sFolder + name);
+    PickerRequest request{PickerRequest::Kind::SaveFile,
+                          PickerRequest::Location::Pictures,
+                          "Commands",
+                          {".cmd"},
+                          "Yard.cmd",
+                          {},
+                          "remembered"};
+
     auto saved = Utility::PickAsync(request);
-    auto* save = ui.FindByText("Save");
+    ui.Click(ui.FindByText("Older"));
+    ASSERT_TRUE(ui.WaitForText("Gate.cmd"));
+    EXPECT_FALSE(ui.ScreenText().contains("Other.txt"));
     ui.Screenshot("picker");
-    ui.Click(save);
-    EXPECT_EQ(Await(std::move(saved)), QDir::home().filePath("Pictures/Yard.cmd"));
+    ui.Type("tbFileName", "Gate");
+    for (const bool bReplace : {false, true}) {
+        ui.Click("btCommitPick");
+        ui.Answer(bReplace);
+        ASSERT_TRUE(WaitFor([&] { return ui.IsShown("filePicker") != bReplace; }));
+    }
+    EXPECT_EQ(Await(std::move(saved)), sFolder + "/Gate.cmd");
+
+    request.kind = PickerRequest::Kind::OpenFile;
+    request.sSuggestedName.clear();
+    auto opened = Utility::PickAsync(request);  // where the last one was left
+    EXPECT_FALSE(ui.Find("btCommitPick")->isEnabled());
+    ui.Type("tbFolder", "Gate.cmd");
+    ui.Key(Qt::Key_Return);
+    ui.Click("btCommitPick");
+    EXPECT_EQ(Await(std::move(opened)), sFolder + "/Gate.cmd");
 
     auto cancelled = Utility::PickAsync({.kind = PickerRequest::Kind::Folder});
-    ui.Click(ui.FindByText("Cancel"));
+    ui.Key(Qt::Key_Escape);
     EXPECT_EQ(Await(std::move(cancelled)), "");
 }
 

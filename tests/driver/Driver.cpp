@@ -225,11 +225,9 @@ QString Driver::Answer(bool bYes) {
 }
 
 void Driver::PickFile(const QString& sPath) {
-    auto* dialogs = _shell.Dialogs();
-    Require([&] { return dialogs->IsPicking(); }, "a picker");
-    const auto shown = dialogs->property("picker");
-    dialogs->picked(sPath.isEmpty() ? QUrl() : QUrl::fromLocalFile(sPath));
-    Require([&] { return !dialogs->IsPicking() || dialogs->property("picker") != shown; }, "the picker to close");
+    auto* picker = _shell.Dialogs()->Picker();
+    Require([&] { return picker->IsOpen(); }, "a picker");
+    picker->finish(sPath);
 }
 
 QImage Driver::Grab() {

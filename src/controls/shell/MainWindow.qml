@@ -32,6 +32,9 @@ C.ApplicationWindow {
             focus: true
         }
     }
+    FilePickerDialog {
+        picker: Shell.dialogs.picker
+    }
     ModalDialog {
         objectName: "messageDialog"
         slot: Shell.dialogs.message
@@ -69,12 +72,6 @@ C.ApplicationWindow {
         parent: Tips.target
         text: Tips.text
         visible: Tips.target !== null
-    }
-    Loader {
-        active: Shell.dialogs.bPicking
-        sourceComponent: FilePickers {
-            dialogs: Shell.dialogs
-        }
     }
     Connections {
         target: Shell.dialogs

@@ -1,35 +1,22 @@
 pragma ComponentBehavior: Bound
 import QtQuick
-import QtQuick.Controls.Universal as C
 import QtQuick.Layouts
-import QtQuick.Templates as T
 import Kestrove.Controls
 
-C.Popup {
+ModalPopup {
     id: dialog
 
     required property DialogSlot slot
 
-    anchors.centerIn: parent
     width: Math.min(520, parent.width - 2 * Theme.gap)
     height: Math.min(implicitHeight, parent.height - 2 * Theme.gap)
     padding: Theme.wide
-    modal: true
-    focus: true
-    closePolicy: C.Popup.NoAutoClose
     visible: slot.bOpen
     onOpened: {
         if (buttons.count > 0)
             buttons.itemAt(buttons.count - 1).forceActiveFocus();
         else
             contentItem.forceActiveFocus();
-    }
-    T.Overlay.modal: Rectangle {
-        color: Theme.scrim
-    }
-    background: Card {
-        radius: Theme.radius + Theme.half
-        border.color: Theme.outline
     }
     contentItem: ColumnLayout {
         objectName: dialog.objectName

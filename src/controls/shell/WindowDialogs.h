@@ -1,11 +1,9 @@
 #pragma once
 
-#include <map>
-
 #include <QtQml/qqml.h>
-#include <QUrl>
 
 #include "controls/ObservableObject.h"
+#include "controls/shell/FilePicker.h"
 #include "core/Dialogs.h"
 
 /// The state of one of the window's dialogs.
@@ -36,14 +34,13 @@ private:
 };
 
 /// Shows the dialogs and pickers of core/Dialogs.h in the main window.
-class WindowDialogs : public ObservableObject, public DialogHost {
+class WindowDialogs : public QObject, public DialogHost {
     Q_OBJECT
     QML_NAMED_ELEMENT(Dialogs)
     QML_UNCREATABLE("Owned by the shell")
     Q_PROPERTY(DialogSlot* message READ Message CONSTANT)
     Q_PROPERTY(DialogSlot* question READ Question CONSTANT)
-    Q_PROPERTY(bool bPicking MEMBER _bPicking NOTIFY changed)
-    Q_PROPERTY(QVariantMap picker MEMBER _picker NOTIFY changed)
+    Q_PROPERTY(FilePicker* picker READ Picker CONSTANT)
 
 public:
     WindowDialogs();
@@ -51,15 +48,12 @@ public:
 
     Task<int> ShowDialogAsync(Kind kind, DialogRequest request, CancelToken hide) override;
     void ShowFlyout(const QString& sMessage) override { emit flyoutRequested(sMessage); }
-    Task<QString> PickAsync(PickerRequest request) override;
-
-    /// Ends the open picker; an empty address cancels it.
-    Q_INVOKABLE void picked(const QUrl& url);
+    Task<QString> PickAsync(PickerRequest request) override { return _picker->PickAsync(std::move(request)); }
 
     DialogSlot* Message() const { return _message.get(); }
     DialogSlot* Question() const { return _question.get(); }
-    bool IsPicking() const { return _bPicking; }
-    bool IsAnyOpen() const { return _message->IsOpen() || _question->IsOpen() || _bPicking; }
+    FilePicker* Picker() const { return _picker.get(); }
+    bool IsAnyOpen() const { return _message->IsOpen() || _question->IsOpen() || _picker->IsOpen(); }
 
 signals:
     void flyoutRequested(const QString& sMessage);
@@ -67,9 +61,5 @@ signals:
 private:
     const std::shared_ptr<DialogSlot> _message = std::make_shared<DialogSlot>();
     const std::shared_ptr<DialogSlot> _question = std::make_shared<DialogSlot>();
-
-    bool _bPicking = false;
-    QVariantMap _picker;
-    Completion<QString> _pick;
-    std::map<QString, QString> _lastFolders;  // by the pickers' settings identifier
+    const std::shared_ptr<FilePicker> _picker = std::make_shared<FilePicker>();
 };
