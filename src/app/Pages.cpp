@@ -2,6 +2,8 @@
 
 #include "controls/panels/DebuggingLog.h"
 #include "pages/about/About.h"
+#include "pages/explore/explorer/Explore.h"
+#include "pages/explore/recordings/DeviceRecordings.h"
 #include "pages/home/MainPage.h"
 #include "pages/single/DisplayPage.h"
 #include "pages/single/SequenceView.h"
@@ -12,6 +14,8 @@ PageTable AllPages() {
         {PageId::MainPage, PageType::Of<MainPage>("Kestrove/Home/MainPageScreen.qml")},
         {PageId::Display, PageType::Of<DisplayPage>("Kestrove/Single/DisplayPageScreen.qml")},
         {PageId::SequenceView, PageType::Of<SequenceView>("Kestrove/Single/SequenceViewScreen.qml")},
+        {PageId::Explore, PageType::Of<Explore>("Kestrove/Explore/ExploreScreen.qml")},
+        {PageId::DeviceRecordings, PageType::Of<DeviceRecordings>("Kestrove/Explore/DeviceRecordingsScreen.qml")},
         {PageId::About, PageType::Of<About>("Kestrove/About/AboutScreen.qml")},
         {PageId::DebuggingLog, PageType::Of<DebuggingLog>("Kestrove/Controls/DebuggingLogScreen.qml")},
         {PageId::DummyPage, blank},

@@ -9,9 +9,9 @@
 namespace IPSecurity {
 namespace {
 
-/// A level that the device left out reads 0.
+/// A level that the device left out reads as nothing.
 QString LevelText(std::optional<float> level) {
-    return NumberText(level.value_or(0));
+    return level ? NumberText(*level) : "";
 }
 
 template <typename Range>
@@ -49,7 +49,7 @@ QString ElementsToString(const std::vector<onvif::XmlElement>& elements) {
     return sText;
 }
 
-QString NumberText(float fValue) {
+QString NumberText(float fValue, int iMaxDigits) {
     // By way of the float's own shortest text: as a double, 0.1f is 0.10000000149011612.
     char text[32];
     const auto written = std::to_chars(std::begin(text), std::end(text), fValue);
@@ -58,7 +58,7 @@ QString NumberText(float fValue) {
 
     QLocale locale;
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale.toString(dValue, 'g', 9);
+    return locale.toString(dValue, 'g', iMaxDigits);
 }
 
 }  // namespace IPSecurity

@@ -18,6 +18,6 @@ QString GetWhiateBalanceText(const onvif::Nullable<onvif::WhiteBalance20>& balan
 QString ElementsToString(const std::vector<onvif::XmlElement>& elements);
 
 /// A number as the user's region writes it, with as few digits as tell it from its neighbours.
-QString NumberText(float fValue);
+QString NumberText(float fValue, int iMaxDigits = 9);
 
 }  // namespace IPSecurity

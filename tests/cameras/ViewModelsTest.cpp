@@ -50,7 +50,7 @@ TEST(ImagingTexts, WriteShortNumbersInTheUsersRegion) {
     balance.CbGain = 1234.1f;
     balance.Extension.emplace().Any.push_back(onvif::ParseXml("<Tint>2</Tint>"));
     EXPECT_EQ(IPSecurity::GetWhiateBalanceText(balance),
-              "\r\nWhite Balance Mode: AUTO\r\nWhite Balance Cb Gain: 1234,1\r\nWhite Balance Cr Gain: 0"
+              "\r\nWhite Balance Mode: AUTO\r\nWhite Balance Cb Gain: 1234,1\r\nWhite Balance Cr Gain: "
               "\r\n<Tint>2</Tint>");
     EXPECT_EQ(IPSecurity::GetBacklightCompensationText({}),
               "\r\nBacklight compensation mode: \r\nBacklight compensation level: ");
