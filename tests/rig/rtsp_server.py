@@ -44,6 +44,7 @@ class Stream:
     slices: int = 1
     color: str = ""  # an FFmpeg colour; empty gives a moving pattern, each picture different
     pattern: str = "testsrc2"  # the FFmpeg source of that pattern
+    filters: str = ""  # FFmpeg filters for the pictures
     kbits: int = 0  # when set, noise at about this many kbit/s
     timestamp: int = -1  # the first video RTP time stamp; random when negative
     dump: str = ""  # a file that receives the loop as an elementary stream
@@ -52,6 +53,8 @@ class Stream:
         """The coded pictures of one loop."""
         source = f"color=c={self.color}:" if self.color else f"{self.pattern}="
         source += f"s={self.width}x{self.height}:r={self.fps}"
+        if self.filters:
+            source += f",{self.filters}"
         rate = ""
         if self.kbits:
             source += ",noise=alls=60:allf=t"

@@ -1,0 +1,162 @@
+"""Kestrove's figures, each beside its peer in the same run. scripts/bench builds what this needs and runs it."""
+
+import contextlib
+import json
+import os
+import re
+import resource
+import statistics
+import subprocess
+import sys
+import time
+
+from harness import LOOP, NUMBERED, PROGRAMS, ROOT, App, Peer, Process, Relay, camera, cores_used, report
+
+FULL_HD = {"width": 1920, "height": 1080, "kbits": 4000, "gop": LOOP, "filters": NUMBERED}
+SMALL = {"width": 640, "height": 360, "kbits": 600, "gop": LOOP, "filters": NUMBERED}
+FFMPEG = "ffmpeg -nostdin -v error -rtsp_transport tcp"
+WARM_UP = 12
+
+
+def address(server):
+    return f"rtsp://127.0.0.1:{server.port}/stream"
+
+
+def run(command):
+    """The output of a program, and the CPU seconds that it took."""
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    output = subprocess.run(command, shell=True, check=True, stdout=subprocess.PIPE, text=True).stdout
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return output, after.ru_utime + after.ru_stime - before.ru_utime - before.ru_stime
+
+
+def receive():
+    with Peer("rtsp_server", streams=[{"width": 1920, "height": 1080, "kbits": 50000}]) as server:
+        output, ours = run(f"{PROGRAMS}/bench_receive {address(server)} 20")
+        _, theirs = run(f"{FFMPEG} -i {address(server)} -t 20 -c copy -f null -")
+    got = json.loads(output)
+    report(f"Receiving {got['mbits']:.0f} Mbit/s for 20 s", f"{got['pictures']} pictures, {got['lost']} packets lost",
+           "none lost", got["lost"] == 0 and got["pictures"] > 450)
+    report("Its CPU over ffmpeg -c copy", f"{ours / theirs:.2f} ({ours:.2f} s, {theirs:.2f} s)", "1 or less", ours <= theirs)
+
+
+def first_picture():
+    def app(server):
+        with App([camera(address(server))], watch=True) as running:
+            return running.seconds_until("picture")
+
+    def ffplay(server):
+        command = f"ffplay -fflags nobuffer -rtsp_transport tcp -vf showinfo {address(server)}"
+        with Process(command, stderr=subprocess.PIPE) as running:
+            next(line for line in running.process.stderr if b" pts_time:" in line)
+            return time.monotonic() - running.started
+
+    with Peer("rtsp_server", streams=[FULL_HD | {"gop": 25}]) as server:
+        ours, theirs = (statistics.median(player(server) for _ in range(3)) for player in (app, ffplay))
+    report("Launch to first picture", f"{ours:.2f} s; ffplay {theirs:.2f} s", "sooner than ffplay", ours < theirs)
+
+
+def report_lag(relay, app, start, end):
+    """Compares the minute after `start` with that before `end`."""
+    pictures = app.events("picture", start)
+    early = relay.lag([picture for picture in pictures if picture["time"] < start + 60])
+    late = relay.lag([picture for picture in pictures if picture["time"] > end - 60])
+    report(f"Last packet to display, first and last of {(end - start) / 60:.0f} minutes", f"{early:.0f} ms, {late:.0f} ms",
+           "100 ms or less, not growing", max(early, late) <= 100 and late <= early + 10)
+
+
+def lag(minutes=10):
+    with Peer("rtsp_server", streams=[FULL_HD]) as server:
+        relay = Relay(server.port)
+        with App([camera(address(relay))], watch=True) as app:
+            start = app.started + app.seconds_until("picture")
+            time.sleep(60 * minutes)
+            report_lag(relay, app, start, time.monotonic())
+
+
+def rebuild():
+    output, _ = run(f"{PROGRAMS}/bench_rebuild 1024 {ROOT}/build")
+    ours, memory, theirs, _, on_disk, _ = map(float, re.findall(r"\d+\.\d+", output))
+    report("Rebuilding 1 GB, until it is on the disk", f"{ours:.2f} s; ffmpeg {on_disk:.2f} s ({theirs:.2f} s to the page cache)",
+           "no slower", ours <= on_disk)
+    report("Its extra memory", f"{memory:.0f} MB", "under 64 MB", memory < 64)
+
+
+def main_page():
+    with Peer("mjpeg_server") as server:
+        with App([camera(f"http://127.0.0.1:{server.port}/snapshot.jpg", kind=2) for _ in range(50)]) as app:
+            drawn = app.seconds_until("tiles")
+            time.sleep(WARM_UP)
+            idle = cores_used([app], 30)
+    report("Main page with 50 cameras drawn after", f"{drawn:.2f} s", "1 s", drawn <= 1)
+    report("Its CPU when idle", f"{idle:.2%} of a core", "under 1%", idle < 0.01)
+
+
+def watch_wall(server, side):
+    """Cores, megabytes, the slowest cell's pictures a second, and the longest stall in milliseconds."""
+    with App([camera(address(server)) for _ in range(side * side)], side=side) as app:
+        app.seconds_until("picture")
+        time.sleep(WARM_UP)
+        start = time.monotonic()
+        cores = cores_used([app], 30)
+        first, *_, last = seconds = app.events("second", start)
+        assert len(last["shown"]) == side * side
+        rate = min(b - a for a, b in zip(first["shown"], last["shown"])) / (last["time"] - first["time"])
+        return cores, app.memory(), rate, 1000 * max(second["stall"] for second in seconds)
+
+
+def watch_peers(commands):
+    """Cores and megabytes of all together."""
+    with contextlib.ExitStack() as stack:
+        peers = [stack.enter_context(Process(command)) for command in commands]
+        time.sleep(WARM_UP)
+        return cores_used(peers, 20), sum(peer.memory() for peer in peers)
+
+
+def wall():
+    with Peer("rtsp_server", streams=[FULL_HD]) as server:
+        cores, memory, rate, _ = watch_wall(server, 3)
+        decoding, _ = watch_peers([f"{FFMPEG} -threads 1 -i {address(server)} -f null -"] * 9)
+        mpv = "mpv --no-config --vo=x11 --profile=sw-fast --rtsp-transport=tcp"
+        mpv_cores, mpv_memory = watch_peers(f"{mpv} --geometry=640x360+{i % 3 * 640}+{i // 3 * 360} {address(server)}" for i in range(9))
+    report("3 x 3 wall of 1080p25, slowest cell", f"{rate:.1f} pictures a second", "24", rate >= 24)
+    report("Its CPU over nine ffmpeg", f"{cores / decoding:.2f} ({cores:.2f} and {decoding:.2f} cores)", "1.4 or less", cores <= 1.4 * decoding)
+    report("Its CPU over nine mpv", f"{cores / mpv_cores:.2f} (mpv: {mpv_cores:.2f} cores)", "under 1", cores < mpv_cores)
+    report("Its memory over nine mpv", f"{memory / mpv_memory:.2f} ({memory:.0f} and {mpv_memory:.0f} MB)", "under 1", memory < mpv_memory)
+
+
+def large_wall():
+    with Peer("rtsp_server", streams=[SMALL]) as server:
+        _, _, rate, stall = watch_wall(server, 6)
+    report("6 x 6 wall of 360p25, slowest cell", f"{rate:.1f} pictures a second", "its full rate", rate >= 24.5)
+    report("Its UI thread's longest pause", f"{stall:.0f} ms", "under 50 ms", stall < 50)
+
+
+def soak(minutes=20):
+    """Four of nine cameras lose their power for 15 s of every minute."""
+    with Peer("rtsp_server", streams=[SMALL]) as steady:
+        relay, port, samples = Relay(steady.port), 8554, []
+        addresses = [address(relay)] + [address(steady), f"rtsp://127.0.0.1:{port}/stream"] * 4
+        with App([camera(each) for each in addresses], side=3) as app:
+            start = app.started + app.seconds_until("picture")
+            while time.monotonic() < start + 60 * minutes:
+                time.sleep(15)
+                with Peer("rtsp_server", streams=[SMALL], port=port):
+                    time.sleep(45)
+                    before, now = app.events("second")[-2:]
+                    samples.append((app.memory(), all(b > a for a, b in zip(before["shown"], now["shown"]))))
+            report_lag(relay, app, start, time.monotonic())
+    memory, returned = zip(*samples)
+    warm, last = memory[len(memory) // 4], memory[-1]
+    report("Outages after which every cell played", f"{sum(returned)} of {len(returned)}", "all", all(returned))
+    report("Memory growth after the first quarter", f"{last / warm - 1:.1%} ({warm:.0f} to {last:.0f} MB)", "under 2%", last < 1.02 * warm)
+
+
+BENCHMARKS = {each.__name__: each for each in (receive, first_picture, rebuild, main_page, wall, large_wall, lag, soak)}
+
+if __name__ == "__main__":
+    with Process("Xvfb -displayfd 1 -screen 0 1920x1080x24 -nolisten unix -listen local", stdout=subprocess.PIPE) as screen:
+        os.environ |= {"DISPLAY": f":{int(screen.process.stdout.readline())}", "QT_QPA_PLATFORM": "xcb"}
+        for argument in sys.argv[1:] or BENCHMARKS:
+            name, *minutes = argument.split("=")
+            BENCHMARKS[name](*map(float, minutes))
