@@ -5,6 +5,10 @@
 #include "pages/explore/explorer/Explore.h"
 #include "pages/explore/recordings/DeviceRecordings.h"
 #include "pages/home/MainPage.h"
+#include "pages/settings/SettingsPage.h"
+#include "pages/settings/share/ReportDeviceInfo.h"
+#include "pages/settings/share/Share.h"
+#include "pages/settings/spare/PlayVideoFile.h"
 #include "pages/single/DisplayPage.h"
 #include "pages/single/SequenceView.h"
 
@@ -18,6 +22,11 @@ PageTable AllPages() {
         {PageId::DeviceRecordings, PageType::Of<DeviceRecordings>("Kestrove/Explore/DeviceRecordingsScreen.qml")},
         {PageId::About, PageType::Of<About>("Kestrove/About/AboutScreen.qml")},
         {PageId::DebuggingLog, PageType::Of<DebuggingLog>("Kestrove/Controls/DebuggingLogScreen.qml")},
+        {PageId::Settings, PageType::Of<SettingsPage>("Kestrove/Settings/SettingsPageScreen.qml")},
+        {PageId::Share, PageType::Of<Share>("Kestrove/Settings/ShareScreen.qml")},
+        {PageId::ReportDeviceInfo, PageType::Of<ReportDeviceInfo>("Kestrove/Settings/ReportDeviceInfoScreen.qml")},
+        {PageId::PlayVideoFile, PageType::Of<PlayVideoFile>("Kestrove/Settings/PlayVideoFileScreen.qml")},
+        {PageId::ShellPageDebug, PageType::Of<Page>("Kestrove/Settings/ShellPageDebugScreen.qml")},
         {PageId::DummyPage, blank},
         {PageId::NavigationPageDorvant, blank},
         {PageId::BlankPage1, blank},
