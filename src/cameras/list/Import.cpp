@@ -33,6 +33,10 @@ Json Decode(QByteArray ab, ExportFormat format, const QString& sPassphrase) {
     return ParseJson(*text);
 }
 
+ImportResult Failure(const QString& sFileName, const QString& sReason) {
+    return {false, "Importing device list from file " + sFileName + " failed with error: " + sReason};
+}
+
 }  // namespace
 
 DeviceDictionary::Records ReadExportedCameras(QByteArray ab, ExportFormat format, const QString& sPassphrase) {
@@ -59,7 +63,7 @@ Task<ImportResult> AddDeviceFromEncryptedDeviceDictionary(QByteArray ab, QString
     const auto format = FormatOf(sFileName);
     if (!format) {
         PCLUtility::AddLog("The extension is neither .config4 nor .config5. Strange!!!");
-        co_return {};
+        co_return Failure(sFileName, "Its extension is not .config3, .config4 or .config5.");
     }
 
     int iLastWorkingLine = 1;
@@ -89,7 +93,7 @@ Task<ImportResult> AddDeviceFromEncryptedDeviceDictionary(QByteArray ab, QString
                     .arg(iLastWorkingLine),
                 ex);
         }
-        co_return {false, "Importing device list from file " + sFileName + " failed with error: " + MessageOf(ex)};
+        co_return Failure(sFileName, MessageOf(ex));
     }
 }
 

@@ -87,9 +87,9 @@ TEST(Import, AFailureIsToldApartAndAddsNothing) {
         EXPECT_FALSE(result.bSucceeded);
         EXPECT_TRUE(result.sText.startsWith("Importing device list from file " + sFileName + " failed with error: "));
     }
-    for (const auto& result : {Import({}, "a.config5"), Import("text", "a.txt")}) {
-        EXPECT_TRUE(result.bSucceeded && result.sText.isEmpty());
-    }
+    EXPECT_FALSE(Import("text", "a.txt").bSucceeded);
+    const auto nothing = Import({}, "a.config5");
+    EXPECT_TRUE(nothing.bSucceeded && nothing.sText.isEmpty());
     EXPECT_TRUE(TheList()->empty());
     EXPECT_FALSE(PCLUtility::GetLog().contains("pw-of"));
 }
