@@ -32,6 +32,12 @@ Task<> ReportDeviceInfo::OnNavigatedTo(NavigationEvent) {
     emit listDevicesChanged();
 }
 
+QVariantList ReportDeviceInfo::Rows() const {
+    QVariantList rows;
+    for (auto* row : _listDevices) rows << QVariant::fromValue(row);
+    return rows;
+}
+
 void ReportDeviceInfo::btYesUni_Click() {
     if (RequireServer()) RunCommand(ReportAsync(), "Exception from btYesUni_Click().");
 }

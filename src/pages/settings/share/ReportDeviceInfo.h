@@ -27,7 +27,7 @@ class ReportDeviceInfo : public Page {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the frame")
-    Q_PROPERTY(QList<ReportDeviceViewModel*> listDevices MEMBER _listDevices NOTIFY listDevicesChanged)
+    Q_PROPERTY(QVariantList listDevices READ Rows NOTIFY listDevicesChanged)
     Q_PROPERTY(bool bThanking MEMBER _bThanking NOTIFY changed)
 
 public:
@@ -43,6 +43,7 @@ signals:
     void listDevicesChanged();
 
 private:
+    QVariantList Rows() const;
     Task<> ReportAsync();
 
     /// The rows are children of the page, and stay so when they are removed from here.
