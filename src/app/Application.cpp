@@ -2,6 +2,7 @@
 
 #include <QQuickWindow>
 
+#include "app/TileUpdateBackgroundTask.h"
 #include "controls/LifeCycle.h"
 #include "controls/shell/NavigationKeys.h"
 #include "core/App.h"
@@ -21,6 +22,7 @@ Application::Application() {
         PCLUtility::AddLog("App starting.");
         App::bStartWithMultiView = Utility::GetOrSetDefaultSettingValue(Settings::sStartWithMultiViewKey);
         PCLUtility::AddLog("App construction finished. ");
+        Detach(App::RegisterBackgroundTask());
         FfmpegInitializer::Initialize();
         RegisterInstance();
         DeriveCrashFlag();

@@ -8,7 +8,11 @@
 #include "app/Application.h"
 #include "app/Graphics.h"
 #include "app/Pages.h"
+#include "app/TileUpdateBackgroundTask.h"
+#include "core/App.h"
 #include "core/AppInfo.h"
+#include "core/Log.h"
+#include "core/Settings.h"
 #include "platform/session/TerminationSignals.h"
 
 namespace {
@@ -25,10 +29,29 @@ namespace {
     _exit(EXIT_FAILURE);
 }
 
+Task<> RunTaskAndEndAsync(QString sTaskName) {
+    co_await TileUpdateBackgroundTask::Run(sTaskName);
+    co_await PendingWork::AllDoneAsync();
+    // Reports hold no end up, so those of this run are given a moment to leave.
+    if (!Utility::GetServerURL().isEmpty()) co_await Delay(5s);
+    End({}, false);
+}
+
+/// Needs no display, and leaves alone the instance count and the flags that describe the runs with a window.
+int RunWithoutWindow(int argc, char** argv) {
+    const QCoreApplication qt(argc, argv);
+    PCLUtility::StartLogging();
+    App::InitializeXRUtils();
+    Detach(RunTaskAndEndAsync(QCoreApplication::arguments().value(2)));
+    return QCoreApplication::exec();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) try {
     std::signal(SIGPIPE, SIG_IGN);
+    if (argc > 1 && argv[1] == TileUpdateBackgroundTask::kOption) return RunWithoutWindow(argc, argv);
+
     QGuiApplication qt(argc, argv);
     QGuiApplication::setApplicationDisplayName(PCLUtility::sAppName);
     QGuiApplication::setDesktopFileName("kestrove");

@@ -9,6 +9,7 @@
 #include "core/Shell.h"
 #include "core/Strings.h"
 #include "pages/common/AddEditParameters.h"
+#include "pages/common/tiles/Pinning.h"
 #include "pages/home/MainPage.h"
 
 using XRUtils::GetString;
@@ -75,12 +76,16 @@ void CameraMenu::tmfActive_Click() {
 }
 
 bool CameraMenu::IsPinnedToStart() const {
-    return false;
+    return Pinning::IsPinnedToStart(*_diContextMenu->ni);
 }
 
-void CameraMenu::mfiPinLiveTile_Click() {}
+void CameraMenu::mfiPinLiveTile_Click() {
+    Detach(Pinning::ToggleLiveTileAsync(_diContextMenu->ni), "Exception from mfiPinLiveTile_Click():");
+}
 
-void CameraMenu::mfiPinToStart_Click() {}
+void CameraMenu::mfiPinToStart_Click() {
+    Detach(Pinning::TogglePinToStartAsync(_diContextMenu->ni));
+}
 
 void CameraMenu::mfiStartDevice_Click() {
     Utility::SetSettingValue(Settings::sStartDeviceGUIKey, _bStartDevice ? QString("") : _diContextMenu->sGID());

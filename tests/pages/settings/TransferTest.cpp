@@ -85,10 +85,7 @@ TEST(Transfer, MergingGivesOneVideoAndOneAudioTrackAndNeverOverwritesAnInput) {
         app.Click("btMergeMediaFiles");
         app.PickFile(sVideo);
         app.PickFile(sSound);
-        const auto* dialogs = app.GetShell().Dialogs();
-        EXPECT_TRUE(WaitFor([&] {
-            return dialogs->property("picker").toMap()["suggestion"].toUrl().fileName() == "CLIP_with_audio.mp4";
-        }));
+        EXPECT_EQ(app.Text("filePicker/tbFileName"), "CLIP_with_audio.mp4");
         app.PickFile(sOutput);
         return app.TakeMessage();
     };

@@ -1,34 +1,22 @@
 pragma ComponentBehavior: Bound
 
 import QtQuick
-import QtQuick.Controls.Universal as C
 import QtQuick.Layouts
-import QtQuick.Templates as T
 import Kestrove.Controls
 import Kestrove.Settings
 
 // The cameras that are about to be exported.
-C.Popup {
+ModalPopup {
     id: panel
 
     required property CameraExport model
 
-    anchors.centerIn: parent
     width: Math.min(Theme.columnWidth, parent.width - 2 * Theme.gap)
     height: Math.min(implicitHeight, parent.height - 2 * Theme.gap)
     padding: Theme.wide
-    modal: true
-    focus: true
-    closePolicy: C.Popup.NoAutoClose
     visible: model.bShowDeviceSelection
     onOpened: ok.forceActiveFocus()
 
-    T.Overlay.modal: Rectangle {
-        color: Theme.scrim
-    }
-    background: Card {
-        border.color: Theme.outline
-    }
     contentItem: ColumnLayout {
         objectName: "gridDeviceSelection"
         spacing: Theme.unit

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/Task.h"
+
+class NVTInfo;
+
+/// The commands that put a camera on the desktop or take it off. Each leaves a record of the camera as it is now, from
+/// which the background task refreshes the picture.
+namespace Pinning {
+
+/// Makes the camera the one whose picture the app tile shows from the next refresh on, or undoes that.
+Task<> ToggleLiveTileAsync(std::shared_ptr<const NVTInfo> ni);
+
+bool IsPinnedToStart(const NVTInfo& ni);
+/// Asks the user, and gives the camera a tile of its own or removes it. The user is told of a failure.
+Task<> TogglePinToStartAsync(std::shared_ptr<const NVTInfo> ni);
+
+}  // namespace Pinning
