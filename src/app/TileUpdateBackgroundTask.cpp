@@ -54,9 +54,9 @@ Task<> UpdateSecondaryTileAsync(Launcher st) {
     } catch (const std::exception& ex) {
         AddTileUpdateLog("Error occurred for " + st.sName + " Message:" + MessageOf(ex));
         const bool bNameless = !record || record->sName.isEmpty();
-        Utility::LogMessageJsonExAsynch(
-            QString("Exception when updating a secondary tile. snapshot.sName == null") + (bNameless ? "True" : "False"),
-            ex);
+        Utility::LogMessageJsonExAsynch(QString("Exception when updating a secondary tile. snapshot.sName == null") +
+                                            (bNameless ? "True" : "False"),
+                                        ex);
     }
 }
 

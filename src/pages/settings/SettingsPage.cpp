@@ -73,11 +73,9 @@ void SettingsPage::btImport_Click() {
     Detach(CameraImport::PickAndImportAsync());
 }
 
-void SettingsPage::btExportMultiview_Click() {
-}
+void SettingsPage::btExportMultiview_Click() {}
 
-void SettingsPage::btImportMultiview_Click() {
-}
+void SettingsPage::btImportMultiview_Click() {}
 
 void SettingsPage::btMergeMediaFiles_Click() {
     Detach(MergeMediaFilesAsync());

@@ -63,7 +63,8 @@ BackgroundTimer::BackgroundTimer(const QString& sName) : _sUnit("kestrove-" + sN
 Task<bool> BackgroundTimer::RequestAccessAsync() {
     const QString sRuntime = qEnvironmentVariable("XDG_RUNTIME_DIR");
     if (sRuntime.isEmpty() || !QFileInfo::exists(sRuntime + "/systemd/private")) co_return false;
-    const QString sSearched = co_await RunOnWorker([] { return Systemctl({"show", "--property=UnitPath", "--value"}); });
+    const QString sSearched =
+        co_await RunOnWorker([] { return Systemctl({"show", "--property=UnitPath", "--value"}); });
     co_return QProcess::splitCommand(sSearched.trimmed()).contains(UnitFolder());
 }
 

@@ -16,10 +16,12 @@ StartupTaskState StartupTask::State() const {
     using enum StartupTaskState;
     const auto entry = DesktopEntry::Read(Path());
     if (!entry) {
-        return QStandardPaths::locate(QStandardPaths::GenericConfigLocation, _sRelativePath).isEmpty() ? Disabled
-                                                                                                       : EnabledByPolicy;
+        return QStandardPaths::locate(QStandardPaths::GenericConfigLocation, _sRelativePath).isEmpty()
+                   ? Disabled
+                   : EnabledByPolicy;
     }
-    const bool bSwitchedOff = entry->values["Hidden"] == "true" || entry->values["X-GNOME-Autostart-enabled"] == "false";
+    const bool bSwitchedOff =
+        entry->values["Hidden"] == "true" || entry->values["X-GNOME-Autostart-enabled"] == "false";
     return bSwitchedOff ? DisabledByUser : Enabled;
 }
 

@@ -122,7 +122,7 @@ TEST(DesktopTiles, TroubleWithOneTileLeavesTheOthersUpdatedAndOldContentExpires)
     for (const QString sID : {"a", "b", "c"}) Await(Tiles::ShowAsync({.sID = sID, .sName = "Tile " + sID}, sID));
     {
         const ExpectedReports reports({"Exception when updating a secondary tile."});
-        Await(Run(TILE_UPDATE_BACKGROUND_TASK));
+        Await(TileUpdateBackgroundTask::Run(TILE_UPDATE_BACKGROUND_TASK));
     }
     EXPECT_TRUE(GetTileUpdateLog().contains("No device has been set to the back of the Kestrove app tile."));
     EXPECT_TRUE(GetTileUpdateLog().contains("Error occurred for Tile a Message:"));
@@ -134,7 +134,7 @@ TEST(DesktopTiles, TroubleWithOneTileLeavesTheOthersUpdatedAndOldContentExpires)
     Utility::SetSettingValue(Settings::bWiFiStartScreenTileUpdate, false);
     Utility::SetSettingValue(Settings::bCellularStartScreenTileUpdate, false);
     const auto requests = pictures.Requests();
-    Await(Run(TILE_UPDATE_BACKGROUND_TASK));
+    Await(TileUpdateBackgroundTask::Run(TILE_UPDATE_BACKGROUND_TASK));
     EXPECT_TRUE(GetTileUpdateLog().endsWith("User has disabled the start screen tile updating." + NL));
     EXPECT_EQ(pictures.Requests(), requests);
     EXPECT_EQ(IconColor(), "logo");

@@ -86,7 +86,8 @@ TEST(ReportDeviceInfo, YesSendsTheRemainingRowsAsEditedAndClosesNoOtherPage) {
     ASSERT_TRUE(server.WaitForRequests(1));
     ASSERT_EQ(server.Requests().size(), 1U);
     const QString sSent = server.Requests()[0].sTarget + server.Requests()[0].sBody;
-    EXPECT_TRUE(sSent.contains("Corrected") && sSent.contains("DomeNine") && !sSent.contains("Front")) << qPrintable(sSent);
+    EXPECT_TRUE(sSent.contains("Corrected") && sSent.contains("DomeNine") && !sSent.contains("Front"))
+        << qPrintable(sSent);
 }
 
 }  // namespace

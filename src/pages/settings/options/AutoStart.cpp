@@ -56,11 +56,10 @@ void AutoStart::AutoStartCheckBox_Checked() try {
             ShowMessageAsync("Failed to enable auto-start. Please check in Task Manager > Startup tab.");
             return SetOn(false);
         case StartupTaskState::DisabledByUser:
-            return ShowMessageAsync("Auto-start has been disabled by the user. Please check Task Manager > Startup tab.");
-        case StartupTaskState::Enabled:
-            return;
-        case StartupTaskState::EnabledByPolicy:
-            return LogPolicyState();
+            return ShowMessageAsync(
+                "Auto-start has been disabled by the user. Please check Task Manager > Startup tab.");
+        case StartupTaskState::Enabled: return;
+        case StartupTaskState::EnabledByPolicy: return LogPolicyState();
     }
 } catch (const std::exception& ex) {
     ShowUnexpectedFailure("Exception from AutoStartCheckBox_Checked():", ex);
@@ -69,8 +68,7 @@ void AutoStart::AutoStartCheckBox_Checked() try {
 void AutoStart::AutoStartCheckBox_Unchecked() try {
     const StartupTask task = GetStartupTask();
     switch (task.State()) {
-        case StartupTaskState::Disabled:
-            return ShowMessageAsync("Auto-start has already been disabled.");
+        case StartupTaskState::Disabled: return ShowMessageAsync("Auto-start has already been disabled.");
         case StartupTaskState::DisabledByUser:
             return ShowMessageAsync(
                 "Auto-start has already been disabled by the user. Please check Task Manager > Startup tab.");
@@ -82,8 +80,7 @@ void AutoStart::AutoStartCheckBox_Unchecked() try {
             SetOn(true);
             return ShowMessageAsync(
                 "The app failed to disable the auto-start. Please disable it in Task Manager > Startup tab");
-        case StartupTaskState::EnabledByPolicy:
-            return LogPolicyState();
+        case StartupTaskState::EnabledByPolicy: return LogPolicyState();
     }
 } catch (const std::exception& ex) {
     ShowUnexpectedFailure("Exception from AutoStartCheckBox_Unchecked():", ex);

@@ -12,8 +12,8 @@ class StoredOptions : public ObservableObject {
     QML_UNCREATABLE("Owned by the settings page")
 
 // moc expands this, so that an option is one line.
-#define STORED_OPTION(Type, name, setting)                              \
-    Q_PROPERTY(Type name READ name WRITE Set_##name NOTIFY changed)     \
+#define STORED_OPTION(Type, name, setting)                                                \
+    Q_PROPERTY(Type name READ name WRITE Set_##name NOTIFY changed)                       \
     Type name() const { return Utility::GetOrSetDefaultSettingValue(Settings::setting); } \
     void Set_##name(Type value) { Store(Settings::setting, value); }
 

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include <QUuid>
 #include <QtQml/qqml.h>
+#include <QUuid>
 
 #include "controls/ObservableObject.h"
 #include "platform/Task.h"
