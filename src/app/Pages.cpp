@@ -2,6 +2,9 @@
 
 #include "controls/panels/DebuggingLog.h"
 #include "pages/about/About.h"
+#include "pages/access/AccessControl.h"
+#include "pages/explore/editors/EditVideoEncoderConfiguration.h"
+#include "pages/explore/editors/MediaProfileEditor.h"
 #include "pages/explore/explorer/Explore.h"
 #include "pages/explore/recordings/DeviceRecordings.h"
 #include "pages/home/MainPage.h"
@@ -19,6 +22,10 @@ PageTable AllPages() {
         {PageId::Display, PageType::Of<DisplayPage>("Kestrove/Single/DisplayPageScreen.qml")},
         {PageId::SequenceView, PageType::Of<SequenceView>("Kestrove/Single/SequenceViewScreen.qml")},
         {PageId::Explore, PageType::Of<Explore>("Kestrove/Explore/ExploreScreen.qml")},
+        {PageId::MediaProfileEditor, PageType::Of<MediaProfileEditor>("Kestrove/Explore/MediaProfileEditorScreen.qml")},
+        {PageId::EditVideoEncoderConfiguration,
+         PageType::Of<EditVideoEncoderConfiguration>("Kestrove/Explore/EditVideoEncoderConfigurationScreen.qml")},
+        {PageId::AccessControl, PageType::Of<AccessControl>("Kestrove/Access/AccessControlScreen.qml")},
         {PageId::DeviceRecordings, PageType::Of<DeviceRecordings>("Kestrove/Explore/DeviceRecordingsScreen.qml")},
         {PageId::About, PageType::Of<About>("Kestrove/About/AboutScreen.qml")},
         {PageId::DebuggingLog, PageType::Of<DebuggingLog>("Kestrove/Controls/DebuggingLogScreen.qml")},
