@@ -67,7 +67,15 @@ Task<> TcpConnection::ConnectAsync(QString sHost, quint16 port, QDeadlineTimer d
 }
 
 void TcpConnection::Write(const QByteArray& bytes) {
-    if (_socket && _socket->state() == QAbstractSocket::ConnectedState) _socket->write(bytes);
+    if (IsConnected()) _socket->write(bytes);
+}
+
+qint64 TcpConnection::UnsentBytes() const {
+    return _socket ? _socket->bytesToWrite() : 0;
+}
+
+bool TcpConnection::IsConnected() const {
+    return _socket && _socket->state() == QAbstractSocket::ConnectedState;
 }
 
 Task<QByteArray> TcpConnection::ReadAsync(QDeadlineTimer deadline) {

@@ -26,6 +26,9 @@ public:
                         QAbstractSocket::NetworkLayerProtocol protocol = QAbstractSocket::AnyIPProtocol);
     /// Queues bytes for sending. A failure shows in the next read.
     void Write(const QByteArray& bytes);
+    /// How much of what was written the network has not taken yet.
+    qint64 UnsentBytes() const;
+    bool IsConnected() const;
     /// What has arrived, once there is something; nothing when the peer has closed. While nobody reads, little is
     /// taken from the network, which holds the sender back.
     Task<QByteArray> ReadAsync(QDeadlineTimer deadline);

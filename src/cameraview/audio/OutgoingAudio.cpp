@@ -1,0 +1,194 @@
+#include "cameraview/audio/OutgoingAudio.h"
+
+#include <deque>
+
+#include <QtEndian>
+
+#include "cameraview/audio/TalkRequest.h"
+#include "controls/Commands.h"
+#include "core/Dialogs.h"
+#include "core/Retry.h"
+#include "platform/Microphone.h"
+#include "platform/TcpConnection.h"
+
+namespace {
+
+/// The camera should hear the latest speech, not a growing delay: three chunks may wait behind the next one.
+constexpr std::size_t kMostQueuedChunks = 4;
+constexpr qint64 kMostUnsentBytes = 4096;
+constexpr qsizetype kMostAnswerBytes = 64 * 1024;
+constexpr auto kAnswerTime = 1s;
+constexpr auto kConnectTime = 21s;
+
+int LevelOf(const QByteArray& abPCM) {
+    const qsizetype iCount = abPCM.size() / 2;
+    qint64 lSum = 0;
+    for (qsizetype i = 0; i < iCount; ++i) lSum += std::abs(qFromLittleEndian<qint16>(abPCM.constData() + 2 * i));
+    return iCount == 0 ? 0 : static_cast<int>(lSum / iCount);
+}
+
+}  // namespace
+
+class OutgoingAudio::Talk : public std::enable_shared_from_this<Talk> {
+public:
+    Talk(TalkRequest request, AudioDataSentCallback callback)
+        : _request(std::move(request)), _audioDataSentCallback(std::move(callback)) {}
+
+    Task<> StartTalkAsync();
+    void End();
+
+private:
+    Task<> OpenMicrophoneAsync();
+    Task<> SendDataAsync();
+    /// Whether there is a new connection, on which the request's head has been written.
+    Task<bool> InitiateTransmitConnectionAsync(std::optional<QByteArray> answer);
+    Task<> ConnectAsync();
+    Task<QByteArray> ReadAnswerAsync();
+    void AudioStream_DataReading(const QByteArray& abPCM);
+    void SendQueued();
+
+    const TalkRequest _request;
+    const AudioDataSentCallback _audioDataSentCallback;
+    const CancelToken _ended;
+    std::unique_ptr<Microphone> _mc;
+    std::unique_ptr<TcpConnection> _tcpClientPOST;
+    std::deque<QByteArray> queueSpeechData;
+    /// The connection is the one that carries the sound.
+    bool _bAuthorized = false;
+};
+
+Task<> OutgoingAudio::Talk::StartTalkAsync() {
+    const auto self = shared_from_this();
+    if (_request.uri.host().isEmpty() || _request.uri.scheme() != "http") {
+        Utility::ShowMessageAsync(
+            "The appError in starting outgoing audio. Error: Invalid URI: it is no http address." + NL +
+            "URL: " + PCLUtility::MaskSecrets(_request.uri.toString()));
+        co_return;
+    }
+    const bool bOpened = co_await Utility::RepeatTryActionAsync(
+        [this] { return OpenMicrophoneAsync(); },
+        {.sStatementName = "await _mc.InitializeAsync(mcis)",
+         .atExcludedExceptions = {ErrorKind::Denied, ErrorKind::NotFound, ErrorKind::Busy},
+         .sCaller = "StartTalkAsync"});
+    if (_ended.IsCancelled()) co_return;
+    if (!bOpened) {
+        Utility::ShowMessageAsync(
+            "Initializing the microphone failed. Please make sure a microphone is available and working.");
+        co_return;
+    }
+    co_await SendDataAsync();
+}
+
+Task<> OutgoingAudio::Talk::OpenMicrophoneAsync() {
+    if (_ended.IsCancelled()) co_return;
+    _mc = Microphone::Open(
+        {.OnData =
+             [this](const QByteArray& abPCM) {
+                 Guarded("Exception in AudioStream_DataReading():", [&] { AudioStream_DataReading(abPCM); });
+             },
+         .OnFailed =
+             [](const QString& sMessage) { Utility::ShowMessageAsync("Microphone use failed.  Error: " + sMessage); }});
+}
+
+Task<> OutgoingAudio::Talk::SendDataAsync() {
+    bool bConnected = co_await InitiateTransmitConnectionAsync(std::nullopt);
+    if (!_request.IsAmcrest()) {
+        QByteArray answer;
+        if (bConnected) {
+            answer = co_await ReadAnswerAsync();
+        } else {
+            PCLUtility::AddLog("_tcpClientPOST is null or not connected in SendDataAsync()");
+        }
+        bConnected = co_await InitiateTransmitConnectionAsync(answer);
+    }
+    if (_ended.IsCancelled()) co_return;
+    if (!bConnected) {
+        Utility::ShowMessageAsync("Failed to connect to the device for outgoing audio.");
+        co_return;
+    }
+    _bAuthorized = true;
+    SendQueued();
+}
+
+Task<bool> OutgoingAudio::Talk::InitiateTransmitConnectionAsync(std::optional<QByteArray> answer) {
+    using enum ErrorKind;
+    try {
+        const QByteArray head = _request.Head(answer);
+        const bool bConnected = co_await Utility::RepeatTryActionAsync(
+            [this] { return ConnectAsync(); },
+            {.sStatementName = "_tcpClientPOST.ConnectAsync",
+             .atExcludedExceptions = {Refused, Reset, Unreachable, HostNotFound, TimedOut, Denied, Cancelled},
+             .sCaller = "InitiateTransmitConnectionAsync"});
+        if (!bConnected || _ended.IsCancelled()) co_return false;
+        _tcpClientPOST->Write(head);
+        co_return true;
+    } catch (const std::exception& ex) {
+        Utility::LogOrReport("Exception from InitiateTransmitConnection():", ex);
+        co_return false;
+    }
+}
+
+Task<> OutgoingAudio::Talk::ConnectAsync() {
+    if (_ended.IsCancelled()) co_return;
+    _tcpClientPOST = std::make_unique<TcpConnection>(_ended);
+    co_await _tcpClientPOST->ConnectAsync(_request.uri.host(), static_cast<quint16>(_request.uri.port(80)),
+                                          Scaled(kConnectTime), TcpConnection::Security::None,
+                                          QAbstractSocket::IPv4Protocol);
+}
+
+Task<QByteArray> OutgoingAudio::Talk::ReadAnswerAsync() {
+    const QDeadlineTimer deadline(kAnswerTime);
+    QByteArray answer;
+    try {
+        // A camera may keep the connection open, as the request asks, or say nothing at all.
+        while (!answer.contains("\r\n\r\n") && answer.size() < kMostAnswerBytes) {
+            const QByteArray more = co_await _tcpClientPOST->ReadAsync(deadline);
+            if (more.isEmpty()) break;
+            answer += more;
+        }
+    } catch (const std::exception& ex) {
+        Utility::LogOrReport("Exception from reading outgoing audio response:", ex);
+    }
+    _tcpClientPOST->Close();
+    co_return answer;
+}
+
+void OutgoingAudio::Talk::AudioStream_DataReading(const QByteArray& abPCM) {
+    queueSpeechData.push_back(abPCM);
+    if (queueSpeechData.size() > kMostQueuedChunks) queueSpeechData.pop_front();
+    SendQueued();
+    if (_audioDataSentCallback) _audioDataSentCallback(LevelOf(abPCM));
+}
+
+void OutgoingAudio::Talk::SendQueued() {
+    if (!_bAuthorized || !_tcpClientPOST->IsConnected()) return;
+    while (!queueSpeechData.empty() && _tcpClientPOST->UnsentBytes() < kMostUnsentBytes) {
+        _tcpClientPOST->Write(_request.Body(queueSpeechData.front()));
+        queueSpeechData.pop_front();
+    }
+}
+
+void OutgoingAudio::Talk::End() {
+    Guarded("Exception in DisposeAsync():", [this] {
+        _bAuthorized = false;
+        _ended.Cancel();
+        _mc.reset();
+        if (_tcpClientPOST) _tcpClientPOST->Close();
+    });
+}
+
+OutgoingAudio::OutgoingAudio(const QString& sUriAudioOutput, const QString& sMake, const QString& sUserName,
+                             const QString& sPassword, AudioDataSentCallback callback)
+    : _talk(std::make_shared<Talk>(TalkRequest{QUrl(sUriAudioOutput.trimmed()), sMake, sUserName, sPassword},
+                                   std::move(callback))) {
+    RunCommand(_talk->StartTalkAsync(), "Exception from StartTalkAsync().");
+}
+
+OutgoingAudio::~OutgoingAudio() {
+    _talk->End();
+}
+
+Task<> OutgoingAudio::DisposeAsync() {
+    _talk->End();
+    co_return;
+}
