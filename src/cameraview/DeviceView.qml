@@ -138,7 +138,27 @@ FocusScope {
 
         // The snapshot indicator and the recording status.
 
-        // The custom commands and the phone-camera panel.
+        Loader {
+            anchors.fill: parent
+            active: root.view.commands.bgridCustomCommandsVisible
+            sourceComponent: CommandList {
+                commands: root.view.commands
+            }
+        }
+        Loader {
+            anchors.fill: parent
+            active: root.view.commands.bgridNewCustomCommandVisible
+            sourceComponent: CommandEditor {
+                commands: root.view.commands
+            }
+        }
+        Loader {
+            anchors.fill: parent
+            active: root.view.phone.bShowQuarnelControlPanel
+            sourceComponent: PhoneSheet {
+                phone: root.view.phone
+            }
+        }
 
         Loader {
             anchors.fill: parent

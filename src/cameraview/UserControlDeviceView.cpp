@@ -1,5 +1,9 @@
 #include "cameraview/UserControlDeviceView.h"
 
+#include "cameraview/audio/AudioListening.h"
+#include "cameraview/audio/TalkControl.h"
+#include "cameraview/commands/CustomCommands.h"
+#include "cameraview/commands/PhonePanel.h"
 #include "cameraview/stream/ProfileChooser.h"
 #include "cameraview/stream/StreamLifeCycle.h"
 #include "cameraview/viewing/PictureControls.h"
@@ -32,6 +36,10 @@ UserControlDeviceView::UserControlDeviceView(int iRow, int iColumn)
     // Pan, tilt, zoom, presets and focus.
 
     // Listening, talking and commands.
+    Add<AudioListening>();
+    _talk = Add<TalkControl>();
+    _commands = Add<CustomCommands>();
+    _phone = Add<PhonePanel>();
 }
 
 UserControlDeviceView::~UserControlDeviceView() {

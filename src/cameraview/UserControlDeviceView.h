@@ -3,10 +3,13 @@
 #include "cameraview/IUserConrolDeviceView.h"
 #include "cameraview/ViewPart.h"
 
+class CustomCommands;
+class PhonePanel;
 class PictureControls;
 class ProfileChooser;
 class SoundControls;
 class StreamLifeCycle;
+class TalkControl;
 class VideoInformation;
 class ViewLayout;
 
@@ -40,6 +43,12 @@ class UserControlDeviceView : public ObservableObject {
     // Pan, tilt, zoom, presets and focus.
 
     // Listening, talking and commands.
+    Q_PROPERTY(TalkControl* talk MEMBER _talk CONSTANT)
+    Q_PROPERTY(CustomCommands* commands MEMBER _commands CONSTANT)
+    Q_PROPERTY(PhonePanel* phone MEMBER _phone CONSTANT)
+    Q_MOC_INCLUDE("cameraview/audio/TalkControl.h")
+    Q_MOC_INCLUDE("cameraview/commands/CustomCommands.h")
+    Q_MOC_INCLUDE("cameraview/commands/PhonePanel.h")
 
 public:
     /// Row and column are those of the view's cell in the host's grid.
@@ -113,4 +122,7 @@ private:
     // Pan, tilt, zoom, presets and focus.
 
     // Listening, talking and commands.
+    TalkControl* _talk = nullptr;
+    CustomCommands* _commands = nullptr;
+    PhonePanel* _phone = nullptr;
 };

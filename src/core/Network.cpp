@@ -67,7 +67,8 @@ Task<WebPage> Utility::RetrieveWebPageAsync(QString sURL, QString sUserName, QSt
         response.EnsureSuccess();
         co_return WebPage{response.Text()};
     } catch (const std::exception& ex) {
-        co_return WebPage{MessageOf(ex) + NL + PCLUtility::RetrieveStackTrace(ex), true};
+        co_return WebPage{MessageOf(ex) + NL + PCLUtility::RetrieveStackTrace(ex), true,
+                          dynamic_cast<const HttpStatusError*>(&ex) != nullptr};
     }
 }
 

@@ -10,6 +10,7 @@
 struct WebPage {
     QString sText;
     bool bFailed = false;
+    bool bRefused = false;  ///< The failure is the server's own answer: a status that is no success.
 };
 
 /// Simple questions about the network. Nothing here throws.

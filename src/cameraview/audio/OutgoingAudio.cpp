@@ -68,7 +68,7 @@ Task<> OutgoingAudio::Talk::StartTalkAsync() {
     const bool bOpened = co_await Utility::RepeatTryActionAsync(
         [this] { return OpenMicrophoneAsync(); },
         {.sStatementName = "await _mc.InitializeAsync(mcis)",
-         .atExcludedExceptions = {ErrorKind::Denied, ErrorKind::NotFound, ErrorKind::Busy},
+         .atExcludedExceptions = {ErrorKind::Denied, ErrorKind::NotFound, ErrorKind::Busy, ErrorKind::Cancelled},
          .sCaller = "StartTalkAsync"});
     if (_ended.IsCancelled()) co_return;
     if (!bOpened) {
@@ -80,7 +80,7 @@ Task<> OutgoingAudio::Talk::StartTalkAsync() {
 }
 
 Task<> OutgoingAudio::Talk::OpenMicrophoneAsync() {
-    if (_ended.IsCancelled()) co_return;
+    _ended.ThrowIfCancelled();
     _mc = Microphone::Open(
         {.OnData =
              [this](const QByteArray& abPCM) {
@@ -88,6 +88,7 @@ Task<> OutgoingAudio::Talk::OpenMicrophoneAsync() {
              },
          .OnFailed =
              [](const QString& sMessage) { Utility::ShowMessageAsync("Microphone use failed.  Error: " + sMessage); }});
+    co_return;
 }
 
 Task<> OutgoingAudio::Talk::SendDataAsync() {
@@ -129,7 +130,7 @@ Task<bool> OutgoingAudio::Talk::InitiateTransmitConnectionAsync(std::optional<QB
 }
 
 Task<> OutgoingAudio::Talk::ConnectAsync() {
-    if (_ended.IsCancelled()) co_return;
+    _ended.ThrowIfCancelled();
     _tcpClientPOST = std::make_unique<TcpConnection>(_ended);
     co_await _tcpClientPOST->ConnectAsync(_request.uri.host(), static_cast<quint16>(_request.uri.port(80)),
                                           Scaled(kConnectTime), TcpConnection::Security::None,

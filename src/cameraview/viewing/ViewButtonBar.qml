@@ -28,7 +28,9 @@ CommandBar {
         onClicked: bar.view.picture.btPausePlay_Click()
     }
 
-    // Talking.
+    TalkButton {
+        talk: bar.view.talk
+    }
 
     // Recording and snapshots.
 
@@ -39,7 +41,19 @@ CommandBar {
         onClicked: bar.view.btRefresh_Click()
     }
 
-    // The custom commands and the phone-camera panel.
+    IconButton {
+        objectName: "btCustomCommands"
+        glyph: "code"
+        text: Strings.get("custom_commands")
+        onClicked: bar.view.commands.btCustomCommands_Click()
+    }
+    IconButton {
+        objectName: "btQuarnel"
+        visible: bar.view.shared.bIsQuarnel && (!bar.view.shared.bMultiView || bar.view.shared.bFullScreen)
+        glyph: "smartphone"
+        text: Strings.get("phone_camera_controls")
+        onClicked: bar.view.phone.btQuarnel_Click()
+    }
 
     Row {
         IconButton {

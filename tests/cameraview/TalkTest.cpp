@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <QTimer>
+
+#include "ViewDriver.h"
+#include "cameraview/audio/TalkControl.h"
+#include "cameraview/audio/TalkRequest.h"
+#include "codec/G711.h"
+#include "platform/Microphone.h"
+#include "support/MjpegServer.h"
+
+namespace {
+
+/// Gives every microphone that is opened a tone of 400 Hz.
+class ToneMicrophones {
+public:
+    ToneMicrophones() {
+        Microphone::SetProvider(
+            {[] { return true; },
+             [this](Microphone::Listener listener) { return std::make_unique<Capture>(std::move(listener), iOpen); }});
+    }
+    ~ToneMicrophones() { Microphone::SetProvider({}); }
+
+    int iOpen = 0;
+
+private:
+    struct Capture : Microphone {
+        Capture(Listener listener, int& iOpen) : iCount(++iOpen) {
+            timer.callOnTimeout([listener] { listener.OnData(MakeTone(400, kSampleRate, 0.05)); });
+            timer.start(50);
+        }
+        ~Capture() override { --iCount; }
+
+        int& iCount;
+        QTimer timer;
+    };
+};
+
+QByteArray LastBody(Peer& speaker) {
+    const auto talks = speaker.Call("talks");
+    return talks.empty() ? QByteArray() : QByteArray::fromHex(QByteArray::fromStdString(talks.back().at("body")));
+}
+
+bool AllClosed(Peer& speaker) {
+    return std::ranges::none_of(speaker.Call("talks"), [](const auto& talk) { return talk.at("open") == true; });
+}
+
+TEST(Talk, AToneReachesADigestCameraWhileTheButtonIsHeld) {
+    ToneMicrophones microphones;
+    MjpegServer server;
+    Peer speaker("talk_peer", {{"digest", true}});
+    const auto camera = CameraAt(server.Url());
+    camera->sUriAudioOutput = QString("http://127.0.0.1:%1/talk?channel=1").arg(speaker.Port());
+    camera->sUserName = "admin";
+    camera->sPassword = "secret";
+    ViewDriver ui;
+    ui.Show(camera);
+    ASSERT_TRUE(ui.WaitForPicture());
+
+    ui.Hover();
+    ui.Press("btTalk");
+    ASSERT_TRUE(WaitFor([&] { return LastBody(speaker).size() > 2000; }));
+    ui.Release();
+    EXPECT_EQ(microphones.iOpen, 0);
+    EXPECT_TRUE(WaitFor([&] { return AllClosed(speaker); }));
+    EXPECT_EQ(speaker.Call("talks").at(1).at("accepted"), true);
+    const auto pcm = G711::DecodeG711MuLawBytes(BytesOf(LastBody(speaker)));
+    EXPECT_NEAR(MeasureTone(QByteArray(reinterpret_cast<const char*>(pcm.data()), std::ssize(pcm)), 8000), 400, 10);
+
+    // Leaving the page ends a talk whose release never comes.
+    ui.Hover();
+    ui.Press("btTalk");
+    ASSERT_TRUE(WaitFor([&] { return speaker.Call("talks").size() == 4; }));
+    ui.Reopen();
+    EXPECT_EQ(microphones.iOpen, 0);
+    EXPECT_TRUE(WaitFor([&] { return AllClosed(speaker); }));
+    ui.Release();
+}
+
+TEST(Talk, ASilentCameraGetsTheSoundAndAQuickTapLeavesNothingRunning) {
+    ToneMicrophones microphones;
+    Peer speaker("talk_peer");
+    const QString sAddress = QString("http://127.0.0.1:%1/talk").arg(speaker.Port());
+    Await(OutgoingAudio(sAddress, {}, {}, {}).DisposeAsync());
+    RunFor(200ms);
+    EXPECT_EQ(microphones.iOpen, 0);
+    EXPECT_TRUE(speaker.Call("talks").empty());
+
+    int iLevel = 0;
+    const OutgoingAudio talk(sAddress, {}, {}, {}, [&](int iHeard) { iLevel = iHeard; });
+    EXPECT_TRUE(WaitFor([&] { return !LastBody(speaker).isEmpty(); }));
+    EXPECT_NEAR(iLevel, 6366, 100);
+}
+
+TEST(Talk, EachMakeGetsItsOwnRequest) {
+    const QUrl uri("http://camera/a\r\nb?c=1");
+    const QByteArray rest = "Connection: Keep-Alive\r\nCache-Control: no-cache \r\n";
+    const QByteArray basic = "Authorization: Basic dTpw\r\n\r\n";
+    const TalkRequest unknown{uri, {}, {}, {}}, axis{uri, "AXIS AB", "u", "p"}, amcrest{uri, "By Amcrest", "u", "p"};
+
+    EXPECT_EQ(unknown.Head({}), "POST /a%0D%0Ab?c=1 HTTP/1.1\r\nContent-Length: 0\r\n" + rest + "\r\n");
+    EXPECT_EQ(axis.Head("HTTP/1.0 200 OK\r\nWWW-Authenticate: Digest nonce=\"1\"\r\n\r\n"),
+              "POST /a%0D%0Ab?c=1 HTTP/1.0\r\nContent-Type: audio/basic\r\n" + basic);
+    EXPECT_EQ(amcrest.Head({}),
+              "POST /a%0D%0Ab?c=1 HTTP/1.1\r\nContent-Type: Audio/PCM\r\nContent-Length: 9999999\r\n" + rest + basic);
+    EXPECT_EQ(amcrest.Body("abcd"), "abcd");
+    EXPECT_TRUE(TalkRequest::ChallengeOf("HTTP/1.1 401 No\r\nWWW-Authenticate: Digest realm=\"r\", nonce=\"1\""));
+
+    const auto camera = CameraAt(QUrl("rtsp://camera:554/live"));
+    EXPECT_EQ(TalkControl::DefaultTalkAddress(*camera), "");
+    camera->sMake = "AXIS";
+    EXPECT_EQ(TalkControl::DefaultTalkAddress(*camera), "http://camera/axis-cgi/audio/transmit.cgi");
+}
+
+}  // namespace
