@@ -69,6 +69,18 @@ void ProtectRecord(Json& record, const Unopened& unopened) {
     }
 }
 
+void StripRecord(Json& record) {
+    static const QRegularExpression userInformation(
+        QStringLiteral(R"(^(\s*+[\w+.-]++://)?+(?:[^/:]*+:.*@|[^/]*@))"));
+    for (const Place& place : PlacesIn(record)) {
+        if (!place.bIsAddress) {
+            place.value = "";
+        } else if (QString sAddress = TextIn(place); !sAddress.isEmpty()) {
+            place.value = PCLUtility::MaskSecrets(sAddress.replace(userInformation, "\\1"));
+        }
+    }
+}
+
 Unopened OpenRecord(Json& record) {
     Unopened unopened;
     for (const Place& place : PlacesIn(record)) {

@@ -24,7 +24,11 @@ using Unopened = std::map<std::string, std::string>;
 /// empty gets back what could not be opened, so that the secret is there again when the key is.
 void ProtectRecord(nlohmann::ordered_json& record, const Unopened& unopened = {});
 
-/// The reverse. Clear texts stay, and what cannot be opened becomes null.
+/// For a copy that nobody connects with: blanks the password, takes the user information out of every address, and
+/// masks the passwords among their parameters.
+void StripRecord(nlohmann::ordered_json& record);
+
+/// The reverse of `ProtectRecord`. Clear texts stay, and what cannot be opened becomes null.
 Unopened OpenRecord(nlohmann::ordered_json& record);
 
 }  // namespace StoredSecrets
