@@ -12,6 +12,9 @@
 #include "pages/settings/share/ReportDeviceInfo.h"
 #include "pages/settings/share/Share.h"
 #include "pages/settings/spare/PlayVideoFile.h"
+#include "pages/multiview/MultiView.h"
+#include "pages/multiview/MultiViewConfigManagement.h"
+#include "pages/multiview/MultiViewOptions.h"
 #include "pages/single/DisplayPage.h"
 #include "pages/single/SequenceView.h"
 
@@ -20,6 +23,9 @@ PageTable AllPages() {
     return {
         {PageId::MainPage, PageType::Of<MainPage>("Kestrove/Home/MainPageScreen.qml")},
         {PageId::Display, PageType::Of<DisplayPage>("Kestrove/Single/DisplayPageScreen.qml")},
+        {PageId::MultiView, PageType::Of<MultiView>("Kestrove/Multiview/MultiViewScreen.qml")},
+        {PageId::MultiViewOptions, PageType::Of<MultiViewOptions>("Kestrove/Multiview/MultiViewOptionsScreen.qml")},
+        {PageId::MultiViewConfigManagement, PageType::Of<MultiViewConfigManagement>("Kestrove/Multiview/MultiViewConfigManagementScreen.qml")},
         {PageId::SequenceView, PageType::Of<SequenceView>("Kestrove/Single/SequenceViewScreen.qml")},
         {PageId::Explore, PageType::Of<Explore>("Kestrove/Explore/ExploreScreen.qml")},
         {PageId::MediaProfileEditor, PageType::Of<MediaProfileEditor>("Kestrove/Explore/MediaProfileEditorScreen.qml")},

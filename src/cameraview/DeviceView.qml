@@ -30,7 +30,11 @@ FocusScope {
     onWidthChanged: settled.start()
     onHeightChanged: settled.start()
     onYChanged: settled.start()
-    onViewChanged: if (view) view.shared.ShowOn(gridVideo)
+    onViewChanged: {
+        if (view)
+            view.shared.ShowOn(gridVideo);
+        settled.start();
+    }
     Component.onCompleted: view.shared.ShowOn(gridVideo)
 
     Connections {

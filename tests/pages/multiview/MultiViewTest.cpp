@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+#include "Walls.h"
+#include "driver/AppProcess.h"
+#include "pages/multiview/MultiView.h"
+#include "support/ExpectedReports.h"
+#include "support/FakeDesktop.h"
+#include "support/MjpegServer.h"
+#include "support/RtspServer.h"
+
+namespace {
+
+TEST(MultiView, ShowsEachCameraInItsCellAndReopensOnlyTheOneThatChanges) {
+    Utility::SetSettingValue(Settings::sInitialFullScreenKey, false);
+    Utility::SetSettingValue(Settings::WiFiTileUpdateInterval, 0);
+    RtspServer server(nlohmann::json::array({{{"path", "/red"}, {"color", "red"}},
+                                             {{"path", "/green"}, {"color", "green"}},
+                                             {{"path", "/blue"}, {"color", "blue"}}}));
+    RtspServer dying(nlohmann::json{{"color", "white"}});
+    DeviceDictionary::Records cameras;
+    for (const QString sColor : {"red", "green", "blue"}) {
+        cameras.push_back(StreamCamera(sColor, NVTType::RTSP, server.Url('/' + sColor)));
+    }
+    cameras.push_back(StreamCamera("white", NVTType::RTSP, dying.Url()));
+    ListCameras(cameras);
+
+    AppDriver app;
+    app.Click("btMultiView");
+    ASSERT_TRUE(CellShows(app, "0,0", "red") && CellShows(app, "0,1", "green"));
+    ASSERT_TRUE(CellShows(app, "1,0", "blue") && CellShows(app, "1,1", "white"));
+    EXPECT_EQ(LastLayout()->ToString(), "My Configuration (2x2)");
+    app.MoveTo({200, 200});
+    app.Screenshot("wall");
+
+    const int iPlays = server.Count("PLAY");
+    dying.Stop();
+    app.Click("cell0,1", Qt::RightButton);
+    app.Screenshot("wall-choice");
+    app.Click("device2");
+    ASSERT_TRUE(CellShows(app, "0,1", "blue"));
+    EXPECT_TRUE(CellShows(app, "0,0", "red"));
+    EXPECT_EQ(server.Count("PLAY"), iPlays + 1);
+
+    const auto page = app.CurrentPage<MultiView>();
+    page->ShowCellAlone(1, 0, true);
+    page->SetFullScree(true);
+    EXPECT_FALSE(app.IsShown("cell0,0"));
+    app.Click("cell1,0", Qt::RightButton);
+    EXPECT_FALSE(page->bDeviceSelecting());
+    WallCommand(app, "abbBack");
+
+    app.Click("cell0,0", Qt::RightButton);
+    app.Click("buttonDeleteDevice");
+    app.Key(Qt::Key_Backspace);
+    ASSERT_TRUE(app.WaitForPage(PageId::MainPage));
+    EXPECT_FALSE(LastLayout()->Cell(0, 0)->ni);
+    EXPECT_EQ(LastLayout()->Cell(0, 1)->ni->gID, cameras[2]->gID);
+    EXPECT_TRUE(app.QuitAndWait());
+}
+
+TEST(MultiView, ShowsThirtySixStreamsOfOneHost) {
+    Utility::SetSettingValue(Settings::WiFiTileUpdateInterval, 0);
+    MjpegServer server({{"colour", "blue"}});
+    DeviceDictionary::Records cameras;
+    for (int i = 0; i < 36; ++i) cameras.push_back(StreamCamera(QString::number(i), NVTType::MJPEG, server.Url()));
+    ListCameras(cameras);
+    StoreLayout(6, 6, cameras);
+
+    AppDriver app;
+    app.Click("btMultiView");
+    for (int i = 0; i < 36; ++i) {
+        ASSERT_TRUE(CellShows(app, MultiViewConfiguration::GetGridCellKey(i / 6, i % 6), "blue")) << i;
+    }
+    app.Key(Qt::Key_Backspace);
+    EXPECT_TRUE(WaitFor([&] { return server.OpenStreams() == 0; }));
+    EXPECT_TRUE(app.QuitAndWait());
+}
+
+TEST(MultiView, SendsTheUserBackWhenThereIsNoCamera) {
+    AppDriver app;
+    app.Click("btMultiView");
+    EXPECT_TRUE(app.TakeMessage().startsWith("Please add some devices"));
+    EXPECT_TRUE(app.WaitForPage(PageId::MainPage));
+}
+
+TEST(MultiView, LayoutsAreAddedEditedChosenAndDeleted) {
+    ListCameras({StreamCamera("off", NVTType::MJPEG, QUrl("http://127.0.0.1:9/"))});
+    const auto first = StoreLayout(1, 2);
+    AppDriver app;
+    app.Click("btMultiView");
+    app.Find("cell0,1");
+    WallCommand(app, "abbConfigManagement");
+    app.Click("abbAdd");
+    app.Pick("cbColumnCount", "3");
+    app.Screenshot("wall-options");
+    app.Click("abbSave");
+    EXPECT_EQ(app.Text("tbCurrent"), "My Multi-view Configuration (2x3)");
+    app.Screenshot("wall-layouts");
+
+    const QString sFirstRow = "layout" + QString::number(LayoutFiles::ListFileNames().indexOf(first->FileName()));
+    app.Click(sFirstRow == "layout0" ? "layout1/abbDelete" : "layout0/abbDelete");
+    ASSERT_TRUE(WaitFor([&] { return !app.IsShown("layout1"); }));
+    EXPECT_EQ(LayoutFiles::ListFileNames(), QStringList{first->FileName()});
+    app.Click("layout0");
+    app.Find("cell0,1");
+    EXPECT_EQ(Utility::GetOrSetDefaultSettingValue(Settings::sDecoderTypeKey), DecoderType::Windows);
+    app.Resize(640, 480);
+    app.MoveTo({200, 200});
+    app.Screenshot("wall-small");
+
+    WallCommand(app, "abbSetting");
+    ASSERT_TRUE(WaitFor([&] { return app.Text("tbName") == "Yard"; }));
+    app.Pick("cbRowCount", "3");
+    app.Click("abbSave");
+    app.Find("cell2,1");
+    EXPECT_EQ(LastLayout()->guid, first->guid);
+}
+
+TEST(MultiView, AKillIsNoticedAtTheNextStartAndAnOrderlyEndIsNot) {
+    ListCameras({StreamCamera("off", NVTType::MJPEG, QUrl("http://127.0.0.1:9/"))});
+    StoreLayout(1, 1);
+    Utility::SetSettingValue(Settings::sStartWithMultiViewKey, true);
+    const auto noticesCrash = [](int iEndingSignal) {
+        AppProcess app;
+        EXPECT_TRUE(app.WaitForLog("Memory Limit (MB): "));
+        RunFor(500ms);
+        const bool bNoticed = app.Log().contains("multiview crash detected");
+        app.End(iEndingSignal);
+        return bNoticed;
+    };
+    EXPECT_FALSE(noticesCrash(SIGKILL));
+    EXPECT_TRUE(noticesCrash(SIGTERM));
+    EXPECT_FALSE(noticesCrash(SIGTERM));
+}
+
+TEST(MemoryMonitor, ActsOnEveryLeakButTellsTheUserOnce) {
+    SetTimeScale(0.001);
+    FakeDesktop desktop;
+    ExpectedReports reports({"Memory leak.", "Memory usage after"});
+    MemoryStatus status{.AppMemoryUsage = 900 << 20, .AppMemoryUsageLimit = 1000 << 20};
+    MemoryMonitor monitor([&] { return status; });
+    const CancelToken left;
+    auto running = monitor.RunAsync({}, left);
+
+    RunFor(Scaled(20min));
+    EXPECT_EQ(reports.Count(), 0) << "high, but no higher than at the start";
+    status.AppMemoryUsage = 1100 << 20;
+    EXPECT_TRUE(WaitFor([&] { return reports.Count("Memory usage after") == 2; }));
+    EXPECT_EQ(desktop.toasts.size(), 1u);
+    left.Cancel();
+    Await(std::move(running));
+}
+
+}  // namespace
