@@ -7,6 +7,7 @@
 #include "core/Settings.h"
 #include "core/Text.h"
 #include "core/TileUpdateLog.h"
+#include "pages/common/layouts/LayoutTransfer.h"
 #include "pages/settings/transfer/CameraImport.h"
 #include "pages/settings/transfer/MergeMediaFiles.h"
 
@@ -73,9 +74,13 @@ void SettingsPage::btImport_Click() {
     Detach(CameraImport::PickAndImportAsync());
 }
 
-void SettingsPage::btExportMultiview_Click() {}
+void SettingsPage::btExportMultiview_Click() {
+    Detach(LayoutTransfer::PickAndExportAsync());
+}
 
-void SettingsPage::btImportMultiview_Click() {}
+void SettingsPage::btImportMultiview_Click() {
+    Detach(LayoutTransfer::PickAndImportAsync());
+}
 
 void SettingsPage::btMergeMediaFiles_Click() {
     Detach(MergeMediaFilesAsync());

@@ -1,15 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QProcess>
 
 #include "Walls.h"
 #include "pages/common/layouts/LayoutArchive.h"
-#include "pages/common/layouts/LayoutTransfer.h"
 #include "platform/FileSystem.h"
 #include "platform/Folders.h"
 #include "support/Failures.h"
-
-#include <QProcess>
 
 namespace {
 
@@ -55,13 +53,14 @@ TEST(LayoutArchive, CarriesLayoutsOnceAndNothingFromADamagedFile) {
     const QStringList names{StoreLayout(1, 2)->FileName(), StoreLayout(3, 4)->FileName()};
     FileSystem::ReplaceFile(PathOf(names[0] + ".tmp"), "{");
     AppDriver app;
+    app.Open(PageId::Settings);
     const auto import = [&] {
-        Detach(LayoutTransfer::PickAndImportAsync());
+        app.Click("btImportMultiview");
         app.PickFile(sArchive);
         return app.TakeMessage();
     };
     QFile::remove(sArchive);
-    Detach(LayoutTransfer::PickAndExportAsync());
+    app.Click("btExportMultiview");
     app.PickFile(sArchive);
     ASSERT_TRUE(WaitFor([&] { return QFile::exists(sArchive); }));
     EXPECT_EQ(QProcess::execute("unzip", {"-tq", sArchive}), 0);

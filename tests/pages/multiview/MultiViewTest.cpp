@@ -135,6 +135,27 @@ TEST(MultiView, AKillIsNoticedAtTheNextStartAndAnOrderlyEndIsNot) {
     EXPECT_FALSE(noticesCrash(SIGTERM));
 }
 
+TEST(MultiView, AsksForARestartOnlyAfterAnIntervalOfAMinuteOrMore) {
+    SetTimeScale(0.005);
+    ListCameras({StreamCamera("unused", NVTType::MJPEG, QUrl("http://127.0.0.1:9/"))});
+    StoreLayout(1, 1);
+    Utility::SetSettingValue(Settings::sStartAppWithInterval, true);
+    AppDriver app;
+    int iRestarts = 0;
+    AppWindow& window = app.GetShell().Window();
+    QObject::disconnect(&window, &AppWindow::restartRequested, nullptr, nullptr);
+    QObject::connect(&window, &AppWindow::restartRequested, [&] { ++iRestarts; });
+
+    for (const int iMinutes : {0, 1}) {
+        Utility::SetSettingValue(Settings::sRestartAppIntervalMin, iMinutes);
+        app.Click("btMultiView");
+        app.Find("cell0,0");
+        RunFor(Scaled(2min));
+        EXPECT_TRUE(WaitFor([&] { return iRestarts == iMinutes; }));
+        app.Key(Qt::Key_Backspace);
+    }
+}
+
 TEST(MemoryMonitor, ActsOnEveryLeakButTellsTheUserOnce) {
     SetTimeScale(0.001);
     FakeDesktop desktop;
