@@ -8,13 +8,13 @@
 #include "pages/explore/explorer/Explore.h"
 #include "pages/explore/recordings/DeviceRecordings.h"
 #include "pages/home/MainPage.h"
+#include "pages/multiview/MultiView.h"
+#include "pages/multiview/MultiViewConfigManagement.h"
+#include "pages/multiview/MultiViewOptions.h"
 #include "pages/settings/SettingsPage.h"
 #include "pages/settings/share/ReportDeviceInfo.h"
 #include "pages/settings/share/Share.h"
 #include "pages/settings/spare/PlayVideoFile.h"
-#include "pages/multiview/MultiView.h"
-#include "pages/multiview/MultiViewConfigManagement.h"
-#include "pages/multiview/MultiViewOptions.h"
 #include "pages/single/DisplayPage.h"
 #include "pages/single/SequenceView.h"
 
@@ -25,7 +25,8 @@ PageTable AllPages() {
         {PageId::Display, PageType::Of<DisplayPage>("Kestrove/Single/DisplayPageScreen.qml")},
         {PageId::MultiView, PageType::Of<MultiView>("Kestrove/Multiview/MultiViewScreen.qml")},
         {PageId::MultiViewOptions, PageType::Of<MultiViewOptions>("Kestrove/Multiview/MultiViewOptionsScreen.qml")},
-        {PageId::MultiViewConfigManagement, PageType::Of<MultiViewConfigManagement>("Kestrove/Multiview/MultiViewConfigManagementScreen.qml")},
+        {PageId::MultiViewConfigManagement,
+         PageType::Of<MultiViewConfigManagement>("Kestrove/Multiview/MultiViewConfigManagementScreen.qml")},
         {PageId::SequenceView, PageType::Of<SequenceView>("Kestrove/Single/SequenceViewScreen.qml")},
         {PageId::Explore, PageType::Of<Explore>("Kestrove/Explore/ExploreScreen.qml")},
         {PageId::MediaProfileEditor, PageType::Of<MediaProfileEditor>("Kestrove/Explore/MediaProfileEditorScreen.qml")},

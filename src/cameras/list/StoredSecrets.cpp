@@ -70,8 +70,7 @@ void ProtectRecord(Json& record, const Unopened& unopened) {
 }
 
 void StripRecord(Json& record) {
-    static const QRegularExpression userInformation(
-        QStringLiteral(R"(^(\s*+[\w+.-]++://)?+(?:[^/:]*+:.*@|[^/]*@))"));
+    static const QRegularExpression userInformation(QStringLiteral(R"(^(\s*+[\w+.-]++://)?+(?:[^/:]*+:.*@|[^/]*@))"));
     for (const Place& place : PlacesIn(record)) {
         if (!place.bIsAddress) {
             place.value = "";

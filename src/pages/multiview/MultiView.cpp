@@ -35,7 +35,8 @@ Task<> MultiView::OnNavigatedTo(NavigationEvent) {
         // Still true at the next start, this tells that the app died here.
         Utility::SetSettingValue(Settings::LAST_PAGE_MULTIVIEW, true);
         _eDecoderType = Utility::GetOrSetDefaultSettingValue(Settings::sDecoderTypeKey);
-        if (_eDecoderType == DecoderType::OpenSource) Utility::LogMessageJsonAsync("Open-source decoder for multi-view");
+        if (_eDecoderType == DecoderType::OpenSource)
+            Utility::LogMessageJsonAsync("Open-source decoder for multi-view");
         RestoreFullScreen();
         BeginViewing();
 
@@ -133,9 +134,9 @@ Task<> MultiView::MonitorMemoryAsync() {
     co_await _memoryMonitor.RunAsync(_cells, Left());
 }
 
-QList<QObject*> MultiView::Cells() const {
-    QList<QObject*> cells;
-    for (const auto& cell : _cells) cells << cell.get();
+QVariantList MultiView::Cells() const {
+    QVariantList cells;
+    for (const auto& cell : _cells) cells << QVariant::fromValue(cell.get());
     return cells;
 }
 

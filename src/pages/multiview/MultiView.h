@@ -13,7 +13,7 @@ class MultiView : public ViewingPage, public IUserConrolDeviceView {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made by the frame")
-    Q_PROPERTY(QList<QObject*> cells READ Cells NOTIFY gridBuilt)
+    Q_PROPERTY(QVariantList cells READ Cells NOTIFY gridBuilt)
     Q_PROPERTY(int iRowCount READ iRowCount NOTIFY gridBuilt)
     Q_PROPERTY(int iColumnCount READ iColumnCount NOTIFY gridBuilt)
     Q_PROPERTY(QStringList listDeviceViewModel READ DeviceNames NOTIFY gridBuilt)
@@ -36,7 +36,7 @@ public:
     void ShowCellAlone(int iRow, int iColumn, bool bAlone) override;
 
     /// Row by row.
-    QList<QObject*> Cells() const;
+    QVariantList Cells() const;
     int iRowCount() const { return _mvc ? _mvc->iRowCount : 0; }
     int iColumnCount() const { return _mvc ? _mvc->iColumnCount : 0; }
     QStringList DeviceNames() const;

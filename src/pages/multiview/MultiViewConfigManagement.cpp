@@ -30,8 +30,8 @@ Task<> MultiViewConfigManagement::PopulateConfigurationList() {
     } catch (const std::exception& ex) {
         Utility::ShowMessageAsync(
             "Failed to retrieve the list of multi-view configurations. Please report this error: " + MessageOf(ex));
-        Utility::LogExceptionExclusive(ex, "Exception by PopulateConfigurationList():",
-                                       {ErrorKind::NotFound, ErrorKind::Denied});
+        Utility::LogExceptionExclusive(
+            ex, "Exception by PopulateConfigurationList():", {ErrorKind::NotFound, ErrorKind::Denied});
     }
     _listConfigurations = found;
     emit listChanged();

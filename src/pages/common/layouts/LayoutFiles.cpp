@@ -27,10 +27,8 @@ void TellSaveFailure(const std::exception& ex) {
             return Utility::ShowAndLogMessage(
                 "Sorry, the app failed to save the multi-view configuration.  There is a file access issue.");
         case ErrorKind::IO:
-        case ErrorKind::DiskFull:
-            break;
-        default:
-            Utility::ShowMessageAsync(sText + MessageOf(ex));
+        case ErrorKind::DiskFull: break;
+        default: Utility::ShowMessageAsync(sText + MessageOf(ex));
     }
     Utility::LogMessageJsonExAsynch(sText, ex);
 }
@@ -62,8 +60,8 @@ std::shared_ptr<MultiViewConfiguration> Read(const QString& sFileName) {
         mvc->guid = QUuid::fromString(sFileName);
         return mvc;
     } catch (const std::exception& ex) {
-        Utility::ShowMessageAsync(
-            "An error occurred in retrieving multi-view configuration.  Please report.  Error: " + MessageOf(ex));
+        Utility::ShowMessageAsync("An error occurred in retrieving multi-view configuration.  Please report.  Error: " +
+                                  MessageOf(ex));
         PCLUtility::AddLogEx(ex);
         PCLUtility::AddLog("File" + sMultiViewFolderName + NL + sFileName);
         return nullptr;
