@@ -15,6 +15,10 @@
 #include "pages/settings/share/ReportDeviceInfo.h"
 #include "pages/settings/share/Share.h"
 #include "pages/settings/spare/PlayVideoFile.h"
+#include "pages/setup/edit/AddEditDevice.h"
+#include "pages/setup/hub/AddHome.h"
+#include "pages/setup/hub/DemoONVIF.h"
+#include "pages/setup/hub/DiscoveredDevices.h"
 #include "pages/single/DisplayPage.h"
 #include "pages/single/SequenceView.h"
 
@@ -28,6 +32,10 @@ PageTable AllPages() {
         {PageId::MultiViewConfigManagement,
          PageType::Of<MultiViewConfigManagement>("Kestrove/Multiview/MultiViewConfigManagementScreen.qml")},
         {PageId::SequenceView, PageType::Of<SequenceView>("Kestrove/Single/SequenceViewScreen.qml")},
+        {PageId::AddHome, PageType::Of<AddHome>("Kestrove/Setup/AddHomeScreen.qml")},
+        {PageId::DiscoveredDevices, PageType::Of<DiscoveredDevices>("Kestrove/Setup/DiscoveredDevicesScreen.qml")},
+        {PageId::DemoDevices, PageType::Of<DemoONVIF>("Kestrove/Setup/DemoONVIFScreen.qml")},
+        {PageId::AddEditDevice, PageType::Of<AddEditDevice>("Kestrove/Setup/AddEditDeviceScreen.qml")},
         {PageId::Explore, PageType::Of<Explore>("Kestrove/Explore/ExploreScreen.qml")},
         {PageId::MediaProfileEditor, PageType::Of<MediaProfileEditor>("Kestrove/Explore/MediaProfileEditorScreen.qml")},
         {PageId::EditVideoEncoderConfiguration,

@@ -79,11 +79,20 @@ Task<> BackupDataAsync() {
         {.sStatementName = "File.Copy()", .atExcludedExceptions = {ErrorKind::Busy}, .sCaller = "BackupDataAsync"});
 }
 
-Task<bool> WriteAsync(Store& store) {
+/// Null when the file was written, else why it was not.
+Task<QString> WriteAsync(Store& store) {
     const auto lock = co_await store.alDeviceDctionary.LockAsync();
     // Captured on this thread, where nothing can change the records meanwhile.
     const StoredCameras now = CameraListFile::Capture(*store.dictDeviceCache);
-    const auto save = [&] { store.lastStored = CameraListFile::Save(store.lastStored, now); };
+    QString sReason;
+    const auto save = [&] {
+        try {
+            store.lastStored = CameraListFile::Save(store.lastStored, now);
+        } catch (const std::exception& ex) {
+            sReason = MessageOf(ex);
+            throw;
+        }
+    };
     using enum ErrorKind;
     const bool bSaved = co_await Utility::RepeatTryActionAsync(
         [&] { return RunOnWorker(save); }, {.sStatementName = "sfDeviceDctionary.OpenStreamForWriteAsync",
@@ -91,7 +100,7 @@ Task<bool> WriteAsync(Store& store) {
                                             .iTrialCountMax = 6,
                                             .sCaller = "SaveDictDeviceAsync"});
     if (!bSaved) PCLUtility::AddLog("stream is null in SaveDictDeviceAsync()");
-    co_return bSaved;
+    co_return bSaved ? QString() : sReason;
 }
 
 }  // namespace
@@ -107,16 +116,22 @@ Task<std::shared_ptr<DeviceDictionary>> GetDeviceDictionary() {
 }
 
 Task<> SaveDictDeviceAsync(std::shared_ptr<DeviceDictionary> dictDevice) {
+    co_await TrySaveDictDeviceAsync(std::move(dictDevice));
+}
+
+Task<QString> TrySaveDictDeviceAsync(std::shared_ptr<DeviceDictionary> dictDevice) {
     const PendingWork pending;
     Store& store = TheStore();
     try {
         if (!dictDevice) throw Error(ErrorKind::InvalidArgument, "There is no camera list to save.");
         *store.dictDeviceCache = *dictDevice;
         store.bCached = true;
-        if (!co_await WriteAsync(store)) co_return;
+        if (const auto sReason = co_await WriteAsync(store); !sReason.isNull()) co_return sReason;
         Detach(BackupDataAsync(), QString("Exception from backing up file:") + sDeviceDictionaryFilePath);
+        co_return QString();
     } catch (const std::exception& ex) {
         Utility::LogOrReport("Error in serializing to DictDevice.xml: ", ex);
+        co_return MessageOf(ex);
     }
 }
 

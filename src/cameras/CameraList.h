@@ -5,7 +5,7 @@
 #include "cameras/DeviceDictionary.h"
 #include "platform/Task.h"
 
-/// The user's cameras: one list for the process, used on the UI thread. Neither operation fails.
+/// The user's cameras: one list for the process, used on the UI thread. Nothing here throws.
 namespace IPCameraUtility {
 
 /// The list, loaded at first use from its file, else from the backup, else empty. Every call gives the same object;
@@ -15,5 +15,7 @@ Task<std::shared_ptr<DeviceDictionary>> GetDeviceDictionary();
 /// Makes the contents of `dictDevice` the list, at once, and writes the list's file. What another running instance
 /// has added, deleted or changed meanwhile stays in the file. Quitting waits for the save.
 Task<> SaveDictDeviceAsync(std::shared_ptr<DeviceDictionary> dictDevice);
+/// The same, giving why the file could not be written, or a null text.
+Task<QString> TrySaveDictDeviceAsync(std::shared_ptr<DeviceDictionary> dictDevice);
 
 }  // namespace IPCameraUtility

@@ -1,0 +1,202 @@
+#include "pages/setup/edit/AddEditDevice.h"
+
+#include "cameras/CameraList.h"
+#include "cameras/snapshots/Snapshot.h"
+#include "cameraview/audio/OutgoingAudio.h"
+#include "controls/Commands.h"
+#include "controls/Frame.h"
+#include "core/Dialogs.h"
+#include "core/Files.h"
+#include "core/Settings.h"
+#include "core/Shell.h"
+#include "core/Strings.h"
+#include "pages/common/MediaProfileEditorParameters.h"
+
+namespace {
+
+using Mode = AddEditParameters::Mode;
+
+constexpr int kThumbnailWidth = 600;
+
+}  // namespace
+
+AddEditDevice::AddEditDevice() : _sTitle(XRUtils::GetString("add_onvif_device")) {
+    const auto show = [this](const QByteArray& abSnapshot) { Detach(ShowSnapshotAsync(abSnapshot)); };
+    connect(_setup.get(), &ONVIFSetup::snapshotRead, this, show);
+    connect(_test.get(), &StreamTest::snapshotRead, this, show);
+}
+
+AddEditDevice::~AddEditDevice() = default;
+
+Task<> AddEditDevice::OnNavigatedTo(NavigationEvent event) {
+    PCLUtility::StartLogging();
+    CustomizeTitleBar();
+    // Back leads past the list that the camera was picked from.
+    const auto& history = CurrentFrame()->BackStack();
+    if (!history.empty() && (history.back().id == PageId::DiscoveredDevices || history.back().id == PageId::DemoDevices)) {
+        CurrentFrame()->RemoveLastBackEntry();
+    }
+    try {
+        co_await OpenAsync(event.Parameter<AddEditParameters>());
+    } catch (const std::exception& ex) {
+        ShowCommandFailure("Exception from OnNavigatedTo():", ex);
+    }
+}
+
+void AddEditDevice::OnNavigatedFrom() {
+    btCancel_Click();
+    _outgoingAudio.reset();
+}
+
+Task<> AddEditDevice::OpenAsync(AddEditParameters parameters) {
+    _form->nvtType = parameters.nvttype;
+    _form->bEditMode = parameters.mode == Mode::Edit;
+    emit _form->changed();
+    const bool bKnownKind = !_form->AddressPlaceHolder().isEmpty();
+    if (!bKnownKind) Utility::ShowMessageAsync("Unknown device type.  Please report this error");
+    Set(_sTitle, (_form->bEditMode ? "Edit An " : "Add An ") + ToString(parameters.nvttype) + " Device");
+
+    const auto cameras = co_await IPCameraUtility::GetDeviceDictionary();
+    if (!IsCurrent()) co_return;
+    if (_form->bEditMode) {
+        const auto stored = cameras->Find(parameters.guid);
+        if (!stored) throw Error(ErrorKind::NotFound, "The camera is no longer in the list.");
+        _niEdited = stored;
+        _form->PopulateDeviceData(*stored);
+    } else {
+        FillNew(parameters);
+    }
+    _form->bSetupCompleted = bKnownKind && !_form->IsONVIF();
+    emit _form->changed();
+
+    for (const auto& camera : *cameras) {
+        if (camera->mvtTye != parameters.nvttype) continue;
+        _copyCameras.push_back(camera);
+        _copyNames << camera->sName;
+    }
+    emit changed();
+
+    if (_form->IsONVIF() && _niEdited->onvifDevice) co_await _setup->RefreshAsync(*_niEdited);
+}
+
+void AddEditDevice::FillNew(const AddEditParameters& parameters) {
+    _niEdited->mvtTye = parameters.nvttype;
+    if (parameters.mode == Mode::Discover) {
+        _form->sAddress = parameters.dd.sPrivateAuthority();
+        _form->sName = parameters.dd.sName;
+    } else if (parameters.mode == Mode::Demo) {
+        const auto& demo = parameters.ddDemo;
+        _form->sAddress = demo.Address;
+        _form->sName = demo.Name;
+        if (!demo.UserName.isEmpty()) _form->sUserName = demo.UserName;
+        if (!demo.Password.isEmpty()) _form->sPassword = demo.Password;
+    }
+}
+
+void AddEditDevice::btCancel_Click() {
+    _form->CancelRun();
+    _setup->Stop();
+}
+
+void AddEditDevice::lvCopy_SelectionChanged(int iCamera) {
+    if (iCamera >= 0 && iCamera < std::ssize(_copyCameras)) _form->PopulateDeviceData(*_copyCameras[iCamera]);
+}
+
+Task<> AddEditDevice::ShowSnapshotAsync(QByteArray abSnapshot) {
+    const auto self = shared_from_this();
+    _abSnapshot = abSnapshot;
+    const auto picture = co_await Utility::GetBitmapImageAsync(abSnapshot);
+    if (!picture.isNull()) Set(_biSnapshot, picture);
+}
+
+void AddEditDevice::btSave_Click() {
+    if (_form->bSetupCompleted) RunCommand(SaveAsync(), "Exception from btSave_Click().");
+}
+
+NVTInfo AddEditDevice::Entered() {
+    NVTInfo camera = *_niEdited;
+    if (_form->IsONVIF()) {
+        const auto& device = _setup->Device();
+        if (_setup->bIsONVIFNVT) _setup->SetMediaProfiles();
+        // Every service and stream address is built from the device's own.
+        if (_form->sAddress != device->sAddress) device->sAddress = _form->sAddress = CameraForm::NormalizeAddress(_form->sAddress);
+        device->bSlowONVIFRequests = _form->bSlowONVIFRequests;
+        camera.onvifDevice = device;
+        camera.sMake = device->sMake;
+        camera.sModel = device->sModel;
+        camera.SetVideoEncodingText(_test->videoEncoding ? ToString(*_test->videoEncoding) : camera.sVideoEncoding());
+    }
+    _form->WriteTo(camera);
+    return camera;
+}
+
+Task<> AddEditDevice::SaveAsync() {
+    const auto self = shared_from_this();
+    const PendingWork pending;
+    btCancel_Click();
+    const auto entered = Entered();
+    _form->bSetupCompleted = false;
+    emit _form->changed();
+
+    if (!_abSnapshot.isEmpty()) co_await Snapshot::SaveSnapShot(_abSnapshot, kThumbnailWidth, entered.sID());
+    const auto cameras = co_await IPCameraUtility::GetDeviceDictionary();
+    const auto before = std::exchange(*_niEdited, entered);
+    cameras->Set(_niEdited);
+    if (_form->bEditMode) Detach(Utility::CleanSettingsContainingAsync(entered.sID()));  // its cached stream addresses
+
+    if (const auto sReason = co_await IPCameraUtility::TrySaveDictDeviceAsync(cameras); !sReason.isNull()) {
+        // What the file does not hold must not show on the main page as if it did.
+        *_niEdited = before;
+        if (!_form->bEditMode) cameras->Remove(before.gID);
+        _form->bSetupCompleted = !_form->IsONVIF() || _setup->Device();
+        emit _form->changed();
+        throw Error(ErrorKind::IO, sReason);
+    }
+
+    if (auto* frame = CurrentFrame()) {
+        while (frame->BackStack().size() > 1) frame->RemoveLastBackEntry();
+        GoBack();
+    }
+}
+
+void AddEditDevice::btMeidaProfileEdit_Click() try {
+    const auto& device = _setup->Device();
+    const auto profile = device ? device->GetProfile(_setup->ProfileToken()) : std::nullopt;
+    if (!profile) return Utility::ShowMessageAsync("Please select a profile");
+
+    const auto camera = std::make_shared<NVTInfo>();
+    camera->sAddress = _form->sAddress;
+    camera->sUserName = _form->sUserName;
+    camera->sPassword = _form->sPassword;
+    camera->onvifDevice = device;
+    Navigate(PageId::MediaProfileEditor, MediaProfileEditorParameters{camera, profile});
+} catch (const std::exception& ex) {
+    ShowUnexpectedFailure("Exception from btMeidaProfileEdit_Click():", ex);
+}
+
+void AddEditDevice::abbTalk_Click() try {
+    if (_form->sUriAudioOutput.trimmed().isEmpty()) return Utility::ShowMessageAsync("Please enter the outgoing audio URL first.");
+
+    const auto showLevel = [this](int iLevel) {
+        _iAudioOutputValue = iLevel;
+        emit levelChanged();
+    };
+    showLevel(0);
+    _outgoingAudio = std::make_unique<OutgoingAudio>(_form->sUriAudioOutput, _setup->Device() ? _setup->Device()->sMake : QString(),
+                                                     _form->sUserName, _form->sPassword, showLevel);
+    emit changed();
+} catch (const std::exception& ex) {
+    Utility::ShowMessageAsync("Error: " + MessageOf(ex));
+    Utility::LogOrReport("Exception in abbTalk_Click():", ex);
+}
+
+void AddEditDevice::abbCloseAudioTest_Click() {
+    _outgoingAudio.reset();
+    emit changed();
+}
+
+void AddEditDevice::abbMailLog_Click() {
+    const auto sText = "Device type: " + ToString(_form->nvtType) + ' ' + NL + ' ' + PCLUtility::GetLog() + ' ' + _test->DecoderLog();
+    Detach(Utility::CopyToClipboard(sText));
+    _ucTextForEmail.Show(sText);
+}

@@ -1,0 +1,103 @@
+#include "pages/setup/edit/CameraForm.h"
+
+#include <QRegularExpression>
+
+#include "cameras/streams/StreamingAddress.h"
+#include "core/Masking.h"
+
+namespace {
+
+struct AddressHints {
+    QString sPlaceHolder;
+    QStringList examples;
+};
+
+AddressHints HintsFor(NVTType type) {
+    switch (type) {
+        case NVTType::ONVIF:
+            return {"camera.example.com:8080", {"camera.example.com", "camera.example.com:8080", "192.168.0.101", "192.168.0.101:8081"}};
+        case NVTType::RTSP:
+            return {"rtsp://home.example.org:8080/media.amp?videocodec=h264&resolution=640x480",
+                    {"rtsp://home.example.org/media.amp", "rtsp://192.168.0.123/media.amp"}};
+        case NVTType::MJPEG:
+            return {"http://home.example.org:8080/axis-cgi/mjpg/video.cgi",
+                    {"http://home.example.org/axis-cgi/mjpg/video.cgi", "http://192.168.0.123/axis-cgi/mjpg/video.cgi"}};
+        case NVTType::QUARNEL:
+            return {"192.168.1.100:1080", {"phone.example.com", "phone.example.com:1080", "192.168.0.101:1080", "192.168.1.101:8080"}};
+        default: return {};
+    }
+}
+
+}  // namespace
+
+void CameraForm::SetTransport(TransportProtocol transport) {
+    if (Set(_transport, transport)) emit transportChanged();
+}
+
+QString CameraForm::AddressPlaceHolder() const {
+    return HintsFor(nvtType).sPlaceHolder;
+}
+
+void CameraForm::PopulateDeviceData(const NVTInfo& camera) {
+    sName = camera.sName;
+    sAddress = camera.sAddress;
+    sUserName = camera.sUserName;
+    sPassword = camera.sPassword;
+    SetTransport(IPCameraUtility::ConvertONVIFTTransportProtocolToDorvant(camera.transportProtocol));
+    sSnapshotURL = camera.sUriSnapshot;
+    sUriAudioOutput = camera.sUriAudioOutput;
+    bONVIF_RTSP_OverwritePort = camera.iONVIF_RTSP_OverwritePort >= 0;
+    if (bONVIF_RTSP_OverwritePort) iONVIF_RTSP_OverwritePort = camera.iONVIF_RTSP_OverwritePort;
+    emit changed();
+}
+
+void CameraForm::WriteTo(NVTInfo& camera) const {
+    camera.bONVIFInfoPending = false;
+    camera.sName = sName;
+    camera.sAddress = sAddress;
+    camera.sUserName = sUserName;
+    camera.sPassword = sPassword;
+    camera.transportProtocol = IPCameraUtility::ConvertDorvantTransportProtocolToONVIF(_transport);
+    if (IsONVIF()) camera.iONVIF_RTSP_OverwritePort = bONVIF_RTSP_OverwritePort ? iONVIF_RTSP_OverwritePort : -1;
+    if (IsONVIF() || IsRTSP()) camera.sUriAudioOutput = sUriAudioOutput;
+    if (IsQuarnel()) camera.sUriAudioOutput = "http://" + sAddress + "/talk";
+    if (IsRTSP()) camera.sUriSnapshot = sSnapshotURL;
+}
+
+CancelToken CameraForm::BeginRun(const QString& sStatus) {
+    std::exchange(_bCancel, {}).Cancel();
+    SetStatus(sStatus);
+    Set(_bValidating, true);
+    return _bCancel;
+}
+
+void CameraForm::EndRun(const CancelToken& run) {
+    if (!run.IsCancelled()) Set(_bValidating, false);
+}
+
+void CameraForm::CancelRun() {
+    _bCancel.Cancel();
+    Set(_bValidating, false);
+}
+
+void CameraForm::SetStatus(const QString& sStatus) {
+    Set(_sStatus, PCLUtility::MaskSecrets(sStatus));
+}
+
+QString CameraForm::NormalizeAddress(const QString& sAddress) {
+    static const QRegularExpression scheme("^[^/]*//");
+    return sAddress.trimmed().remove(scheme).section('/', 0, 0).trimmed();
+}
+
+QStringList CameraForm::TransportProtocols() const {
+    return {ToString(TransportProtocol::HTTP), ToString(TransportProtocol::TCP), ToString(TransportProtocol::UDP)};
+}
+
+void CameraForm::SetOverwritePortText(const QString& sText) {
+    bool bNumber = false;
+    if (const int iPort = sText.toInt(&bNumber); bNumber) Set(iONVIF_RTSP_OverwritePort, iPort);
+}
+
+QString CameraForm::AddressExample() const {
+    return (QStringList{"Example:"} + HintsFor(nvtType).examples).join('\n');
+}

@@ -1,0 +1,233 @@
+#include "pages/setup/edit/ONVIFSetup.h"
+
+#include <QGuiApplication>
+#include <QWindow>
+
+#include "cameras/NVTUtility.h"
+#include "cameras/ViewModels.h"
+#include "cameras/setup/DeviceSetup.h"
+#include "cameras/setup/MediaProfiles.h"
+#include "cameras/snapshots/Snapshot.h"
+#include "cameras/snapshots/SnapshotAddress.h"
+#include "cameras/streams/StreamChoice.h"
+#include "core/Dialogs.h"
+#include "core/Reports.h"
+#include "core/Strings.h"
+
+namespace {
+
+int WindowPixelCount() {
+    const auto* window = QGuiApplication::topLevelWindows().value(0);
+    return window ? window->width() * window->height() : 0;
+}
+
+int PortOf(const QUrl& url) {
+    return url.port(url.scheme() == "https" ? 443 : 80);
+}
+
+QString ContactFailureText(const QString& sError) {
+    if (sError.contains("timed out", Qt::CaseInsensitive)) {
+        return XRUtils::GetString("unable_to_get_a_response_from_the_onvif_device_") + NL +
+               XRUtils::GetString("one_possibility_is_a_firewall_blocking_the_communication_between_kestrove_and_your_camera_") +
+               XRUtils::GetString("a_user_told_us_that_he_has_to_put_kestrove_in_the_game_priority_mode_within_avast_");
+    }
+    return sError + NL + "If you are sure this device is ONVIF conformant, you could examine or email us the debugging log by clicking button Mail Log.";
+}
+
+QStringList DeviceProperties(const ONVIFDevice& d) {
+    const auto shown = [](const QString& sValue) { return sValue.isEmpty() ? "N/A" : sValue; };
+    return {XRUtils::GetString("brand"), shown(d.sMake), XRUtils::GetString("model"), shown(d.sModel),
+            XRUtils::GetString("firmware"), shown(d.sFirmwareVersion), XRUtils::GetString("hardware_id"), shown(d.sHardwareId),
+            "S/N", shown(d.sSerialNumber)};
+}
+
+}  // namespace
+
+void ONVIFSetup::abbSetup_Click() try {
+    PCLUtility::StartLogging();
+    if (_form->sAddress.isEmpty()) return Utility::ShowMessageAsync("Please enter the address for the device to be set up.");
+
+    // Nothing of an earlier device may be saved or asked under the new address.
+    Stop();
+    _onvifD.reset();
+    _deviceTime.reset();
+    _form->bSetupCompleted = false;
+    _form->sAddress = CameraForm::NormalizeAddress(_form->sAddress);
+    const auto run = _form->BeginRun();
+    emit _form->changed();
+
+    const QUrl service("http://" + _form->sAddress + "/onvif/device_service", QUrl::StrictMode);
+    if (!service.isValid() || service.host().isEmpty()) {
+        _form->EndRun(run);
+        return Utility::ShowMessageAsync("The format of the address seems to be wrong.  Error: " +
+                                         (service.isValid() ? "The host is missing." : service.errorString().section(';', 0, 0)));
+    }
+
+    // Neither callback comes once `run` has been cancelled, as it is when the page is left.
+    const auto onResult = [this, run](std::shared_ptr<ONVIFDevice> d, const std::any&) {
+        _form->EndRun(run);
+        Guarded("Exception from ONVIFDeviceInfoRetrievalCallback():", [&] { ONVIFDeviceInfoRetrievalCallback(d); });
+    };
+    Detach(IPSecurity::RetrieveIPSecurityDeviceInfoAsync(_form->sAddress, _form->sUserName, _form->sPassword, onResult, run,
+                                                         std::bind_front(&CameraForm::SetStatus, _form), {}, _form->bSlowONVIFRequests));
+} catch (const std::exception& ex) {
+    Utility::ShowMessageAsync("Error in retrieving ONVIF data:" + MessageOf(ex));
+    Utility::LogOrReport("Exception in btRetrieveDeviceInfo_Click():", ex);
+}
+
+Task<> ONVIFSetup::RefreshAsync(NVTInfo camera) {
+    const auto self = shared_from_this();
+    const auto d = std::make_shared<ONVIFDevice>(*camera.onvifDevice);
+    d->sError.clear();  // it may still tell of a stream address that could not be had
+    if (!d->bSupportAccessControl()) {
+        _form->bSlowONVIFRequests = d->bSlowONVIFRequests;
+        const auto run = _form->BeginRun("Retrieving System time...");
+        const auto dtDevice = co_await GetDeviceDateTimeAsync();
+        if (run.IsCancelled()) co_return;
+
+        _form->SetStatus("Retrieving media profiles...");
+        co_await IPSecurity::RetrieveMediaProfiles(d, camera.sUserName, camera.sPassword, dtDevice);
+        if (run.IsCancelled()) co_return;
+
+        _form->EndRun(run);
+        if (d->aPofile.empty() && d->aMediaProfiles.empty()) {
+            co_return Utility::ShowMessageAsync("Unable to retrieve profiles. Please make sure the device is still accessible.");
+        }
+    }
+    ONVIFDeviceInfoRetrievalCallback(d);
+}
+
+void ONVIFSetup::ONVIFDeviceInfoRetrievalCallback(std::shared_ptr<ONVIFDevice> d) {
+    if (!d->sError.isEmpty()) return Utility::ShowMessageAsync(ContactFailureText(d->sError));
+
+    _deviceInfo = DeviceProperties(*d);
+    _bSupportMedia2 = d->bSupportMedia2();
+    _profileTexts.clear();
+    _profileTokens.clear();
+    _iProfile = -1;
+    bIsONVIFNVT = !d->bSupportAccessControl();
+    if (bIsONVIFNVT) {
+        ConfigureNVT(d);
+    } else {
+        _onvifD = std::move(d);
+    }
+
+    _form->bSetupCompleted = _onvifD != nullptr;
+    emit _form->changed();
+    emit listsChanged();
+    emit changed();
+    if (!bIsONVIFNVT) return;
+    emit configured();
+    listPickerMediaProfile_SelectionChanged(_iProfile);
+}
+
+void ONVIFSetup::ConfigureNVT(const std::shared_ptr<ONVIFDevice>& d) {
+    if (const auto sToken = _bSupportMedia2 ? OfferMedia2Profiles(*d) : OfferMediaProfiles(d); !sToken.isNull()) {
+        _iProfile = _profileTokens.indexOf(sToken);
+        _onvifD = d;
+    }
+
+    const QUrl media(NVTUtility::GetCorrectedONVIFHTTPUrl(d->sAddress, d->sMediaServiceXAddr()));
+    if (media.host().isEmpty()) {
+        PCLUtility::AddLog("The ONVIF port is unknown. sMediaServiceXAddr:" + d->sMediaServiceXAddr());
+    } else {
+        sONVIFPort = QString::number(PortOf(media));
+    }
+    SuggestTalkAddress(d->sMake);
+}
+
+QString ONVIFSetup::OfferMedia2Profiles(ONVIFDevice& d) {
+    for (const auto& profile : d.aMediaProfiles) {
+        const auto& set = profile.Configurations;
+        if (!set || !set->VideoEncoder || !set->VideoEncoder->Resolution) continue;
+        _profileTexts << Media2ProfileViewModel{profile}.ToString();
+        _profileTokens << profile.token;
+    }
+    if (!d.mediaProfileSingleView) d.mediaProfileSingleView = d.GetMediaProfile(WindowPixelCount());
+    if (d.mediaProfileSingleView) return d.mediaProfileSingleView->token;
+
+    Utility::ShowMessageAsync("Sorry, the device does not have any profiles suitable for monitoring");
+    return {};
+}
+
+QString ONVIFSetup::OfferMediaProfiles(const std::shared_ptr<ONVIFDevice>& d) {
+    if (d->aPofile.empty()) {
+        PCLUtility::AddLog("d?.aPofile is null");
+        return {};
+    }
+    for (const auto& profile : d->aPofile) {
+        if (!profile.VideoEncoderConfiguration) continue;
+        _profileTexts << MediaProfileViewModel{profile}.ToString();
+        _profileTokens << profile.token;
+    }
+    if (!d->profileSingleView) {
+        Utility::ShowMessageAsync("Sorry, the device does not have any profiles suitable for mobile monitoring");
+        return {};
+    }
+
+    if (!d->profileJPEG) d->profileJPEG = IPCameraUtility::GetOptimalJPEGProfile(d, WindowPixelCount() / 4);
+    if (const auto& encoder = d->profileSingleView->VideoEncoderConfiguration) {
+        if (encoder->Encoding == onvif::VideoEncoding::H264) d->SetProfileH264(d->profileSingleView);
+        if (encoder->Encoding == onvif::VideoEncoding::JPEG) d->profileJPEG = d->profileSingleView;
+        if (encoder->Encoding != onvif::VideoEncoding::MPEG4) d->eVE = encoder->Encoding;
+    }
+    return d->profileSingleView->token;
+}
+
+void ONVIFSetup::SuggestTalkAddress(const QString& sMake) {
+    static const QHash<QString, QString> paths{{"axis", "/axis-cgi/audio/transmit.cgi"}, {"panasonic", "/cgi-bin/audio"}};
+    const auto sPath = paths.value(sMake.toLower());
+    const bool bUsersOwn = !_form->sUriAudioOutput.isEmpty() && !_form->sUriAudioOutput.endsWith(sPath);
+    if (!sPath.isEmpty() && !bUsersOwn) _form->sUriAudioOutput = "http://" + _form->sAddress + sPath;
+}
+
+void ONVIFSetup::listPickerMediaProfile_SelectionChanged(int iProfile) {
+    Set(_iProfile, iProfile);
+    std::exchange(_choice, {}).Cancel();
+    if (!_onvifD || ProfileToken().isNull()) return;
+    SetMediaProfiles();
+    Detach(ReadSnapshotAsync(_choice));
+}
+
+Task<> ONVIFSetup::ReadSnapshotAsync(CancelToken choice) try {
+    const auto self = shared_from_this();
+    const auto d = _onvifD;
+    QStringList tokens{ProfileToken()};
+    for (const auto& profile : d->aMediaProfiles) tokens << profile.token;
+    tokens.removeDuplicates();
+
+    QString sUri;
+    for (const auto& sToken : tokens) {
+        sUri = co_await IPSecurity::GetSnapshotURLAsync(d, sToken, _form->sUserName, _form->sPassword);
+        if (choice.IsCancelled()) co_return;
+        if (!sUri.isEmpty()) break;
+    }
+    if (!sUri.isEmpty()) sUri = d->getCorrectedHTTPAddr(sUri, "listPickerMediaProfile_SelectionChanged");
+    d->SetSnapshotUri(sUri);
+    sSnapshotPort = "N/A";
+    if (sUri.isEmpty()) co_return;
+
+    const auto uri = ParseSnapshotAddress(sUri);
+    sSnapshotPort = QString::number(PortOf(uri));
+    sONVIFSnapshotURL = sUri;
+    auto web = uri.adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment);
+    if (PortOf(QUrl(uri.scheme() + ':')) == uri.port()) web.setPort(-1);
+    sWebURL = web.toString();
+    emit changed();
+
+    const auto abSnapshot = co_await Snapshot::GetSnapshotTupleAsync(uri, _form->sUserName, _form->sPassword);
+    if (!choice.IsCancelled() && !abSnapshot.isEmpty()) emit snapshotRead(abSnapshot);
+} catch (const std::exception& ex) {
+    Utility::ShowMessageAsync("Exception in getting a snapshot: " + MessageOf(ex));
+}
+
+void ONVIFSetup::SetMediaProfiles() const {
+    const auto sToken = ProfileToken();
+    _onvifD->profileSingleView = _onvifD->GetProfile(_bSupportMedia2 ? QString() : sToken);
+    _onvifD->mediaProfileSingleView = _onvifD->GetMediaProfile(_bSupportMedia2 ? sToken : QString());
+}
+
+Task<QDateTime> ONVIFSetup::GetDeviceDateTimeAsync() {
+    if (!_deviceTime) _deviceTime.emplace(_form->sAddress);
+    return _deviceTime->GetONVIFDeviceTime();
+}

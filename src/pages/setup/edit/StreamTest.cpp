@@ -1,0 +1,277 @@
+#include "pages/setup/edit/StreamTest.h"
+
+#include <QDeadlineTimer>
+
+#include "cameras/access/AccessControl.h"
+#include "cameras/snapshots/Snapshot.h"
+#include "cameras/snapshots/SnapshotAddress.h"
+#include "cameras/streams/StreamingAddress.h"
+#include "core/Dialogs.h"
+#include "core/Network.h"
+#include "core/Reports.h"
+#include "core/Settings.h"
+#include "core/Shell.h"
+#include "pages/setup/edit/WANAccess.h"
+#include "playback/MediaPlayer.h"
+#include "streaming/mjpeg/MJPEGDecoder.h"
+#include "streaming/rtsp/RTSPDecoder.h"
+
+namespace {
+
+QString ONVIFSuccessText(VideoEncoding encoding) {
+    switch (encoding) {
+        case VideoEncoding::H264: return "Congratulations!  You have an H.264 encoded video stream.";
+        case VideoEncoding::H265: return "Congratulations! You have an H.265 encoded stream.";
+        case VideoEncoding::JPEG: return "Congratulations!  You have a JPEG encoded video stream.";
+        default: return "Unknown video encoding: " + ToString(encoding);
+    }
+}
+
+QString RTSPSuccessText(VideoEncoding encoding) {
+    switch (encoding) {
+        case VideoEncoding::H264: return "Congratulations! You have an H.264 encoded stream.  You can save it now. Some devices limit the number of concurrent H.264 streams.";
+        case VideoEncoding::H265: return "Congratulations! You have an H.265 encoded stream.  You can save it now.";
+        case VideoEncoding::JPEG: return "Congratulations! You have a JPEG encoded stream.  You can save it now.";
+        default: return "Unknown video encoding";
+    }
+}
+
+bool NamesHost(const QUrl& uri) {
+    return uri.isValid() && !uri.host().isEmpty();
+}
+
+/// Shows and reports what a test throws.
+Task<> WatchAsync(Task<> test, QString sMessage, QString sReport) {
+    try {
+        co_await test;
+    } catch (const std::exception& ex) {
+        Utility::ShowMessageAsync(sMessage + MessageOf(ex));
+        Utility::LogOrReport(sReport, ex);
+    }
+}
+
+}  // namespace
+
+StreamTest::StreamTest(std::shared_ptr<CameraForm> form, std::shared_ptr<ONVIFSetup> setup)
+    : _form(std::move(form)), _setup(std::move(setup)) {
+    connect(_setup.get(), &ONVIFSetup::configured, this, &StreamTest::buttonTest_Click);
+    connect(_form.get(), &CameraForm::transportChanged, this, [this] {
+        _sRTSPPort = ONVIFSetup::kPortUnknown;
+        Set(_sWANAccess, QString());
+    });
+}
+
+void StreamTest::buttonTest_Click() {
+    _form->CancelRun();
+    switch (_form->nvtType) {
+        case NVTType::ONVIF:
+            return Detach(WatchAsync(TestONVIFAsync(), "An error occurred during the video test:", "Exception in TestVideo():"));
+        case NVTType::RTSP:
+            return Detach(WatchAsync(TestRTSPStream(), "An error occurred during validation:", "Exception in btValidate_Click():"));
+        case NVTType::MJPEG:
+        case NVTType::QUARNEL:
+            return Detach(WatchAsync(TestMJPEGAsync(), "An error occurred during validation:", "Exception in btTestVideo_Click() for MJPEG or Quarnel:"));
+        default:
+            Utility::ShowMessageAsync("Unhandled transport protocol: " + ToString(_form->transportProtocolSelected()) + "  Please report this error");
+    }
+}
+
+void StreamTest::abbWANAccess_Click() {
+    Utility::ShowMessageAsync(_sWANAccess);
+    Detach(Utility::CopyToClipboard(_sWANAccess));
+}
+
+QString StreamTest::DecoderLog() const {
+    return _decoderLog ? _decoderLog->GetLog() : QString();
+}
+
+QString StreamTest::ShownRTSPURL() const {
+    return PCLUtility::MaskSecrets(sRTSPURL);
+}
+
+Task<> StreamTest::TestONVIFAsync() {
+    const auto self = shared_from_this();
+    const auto device = _setup->Device();
+    if (!device) co_return Utility::ShowMessageAsync("Please set up the device successfully before video test");
+
+    const auto niTemp = std::make_shared<NVTInfo>();
+    _form->WriteTo(*niTemp);
+    niTemp->mvtTye = NVTType::ONVIF;
+    niTemp->sMake = device->sMake;
+    niTemp->sModel = device->sModel;
+    niTemp->onvifDevice = device;
+    niTemp->iONVIF_RTSP_OverwritePort = -1;  // the decoder applies it
+
+    const auto run = _form->BeginRun(_setup->bIsONVIFNVT ? "Testing video..." : "");
+    const auto end = qScopeGuard([&] {
+        _form->EndRun(run);
+        Detach(Utility::CleanSettingsContainingAsync(niTemp->sID()));  // the stream addresses found for it
+    });
+    if (!_setup->bIsONVIFNVT) co_return co_await TestAccessControlAsync(run);
+
+    _setup->SetMediaProfiles();
+    if (_setup->ProfileToken().isNull()) co_return Utility::ShowMessageAsync("Please select a profile");
+    co_await TestVideo(niTemp, _setup->ProfileToken(), run);
+}
+
+Task<> StreamTest::TestAccessControlAsync(CancelToken run) {
+    const auto device = _setup->Device();
+    const auto finish = [&](bool bWorks, const QString& sText) {
+        _form->bSetupCompleted = bWorks;
+        emit _form->changed();
+        Utility::ShowMessageAsync(sText);
+    };
+
+    const DeviceClock clock(co_await _setup->GetDeviceDateTimeAsync());
+    if (run.IsCancelled()) co_return;
+    const auto points = co_await IPSecurity::GetAccessPointInfoListAsync(device, _form->sUserName, _form->sPassword, clock.Now());
+    if (run.IsCancelled()) co_return;
+    if (!points) co_return finish(false, "Retrieving access points failed.");
+
+    const auto doors = co_await IPSecurity::GetDoorInfoListAsync(device, _form->sUserName, _form->sPassword, clock.Now());
+    if (run.IsCancelled()) co_return;
+    if (!doors) co_return finish(false, "Retrieving door information failed.");
+
+    QString sText = "Access control test succeeded.  " + NL + "Access Points:";
+    for (const auto& point : *points) {
+        sText += NL + point.Name + ":  From area " + point.AreaFrom + " to area " + point.AreaTo + ".   " + point.Description;
+    }
+    sText += NL + NL + "Doors:";
+    for (const auto& door : *doors) sText += NL + door.Name + ": " + door.Description;
+    finish(true, sText);
+}
+
+Task<> StreamTest::TestVideo(std::shared_ptr<NVTInfo> niTemp, QString sProfileToken, CancelToken run) {
+    do {
+        niTemp->transportProtocol = IPCameraUtility::ConvertDorvantTransportProtocolToONVIF(_form->transportProtocolSelected());
+        const auto sUri = co_await IPCameraUtility::GetStreamingURL(niTemp, sProfileToken, "TestVideo");
+        if (run.IsCancelled()) co_return;
+        if (sUri.isEmpty()) {
+            co_return Utility::ShowMessageAsync("Unable to retrieve the streaming URL for the selected media profile.  Please try a different media profile and try again. ");
+        }
+
+        Set(sRTSPURL, sUri);
+        const int iOverwritePort = _form->bONVIF_RTSP_OverwritePort ? _form->iONVIF_RTSP_OverwritePort : -1;
+        _sRTSPPort = QString::number(_form->bONVIF_RTSP_OverwritePort ? iOverwritePort : QUrl(sUri).port(554));
+        if (co_await PlayRTSPAsync(QUrl(sUri), iOverwritePort, run)) {
+            if (!_form->bEditMode) Utility::ShowMessageAsync(ONVIFSuccessText(*videoEncoding));
+            co_return co_await WriteWANAccessAsync(run);
+        }
+    } while (!run.IsCancelled() && FallBack());
+}
+
+Task<> StreamTest::WriteWANAccessAsync(CancelToken run) {
+    if (!PCLUtility::IsIPPrivate(_form->sAddress)) co_return;
+    const auto sHost = QUrl("http://" + _form->sAddress).host();
+    const auto sPublicIP = co_await Utility::GetPublicIP();
+    if (run.IsCancelled()) co_return;
+
+    const WANAccess access{sHost, sPublicIP.isEmpty() ? "<your public IP>" : sPublicIP, _setup->sONVIFPort, _sRTSPPort, _setup->sSnapshotPort};
+    Set(_sWANAccess, access.Instructions());
+    _setup->Device()->sWANAccess = _sWANAccess;
+}
+
+Task<> StreamTest::TestRTSPStream() {
+    const auto self = shared_from_this();
+    const QUrl uri(_form->sAddress.trimmed());
+    if (!NamesHost(uri)) co_return Utility::ShowMessageAsync("The RTSP URL seems to be invalid.  Please check it.");
+
+    const auto run = _form->BeginRun();
+    const auto end = qScopeGuard([&] { _form->EndRun(run); });
+    while (!co_await PlayRTSPAsync(uri, -1, run)) {
+        if (run.IsCancelled() || !FallBack()) co_return;
+    }
+    if (!_form->bEditMode) Utility::ShowMessageAsync(RTSPSuccessText(*videoEncoding));
+    co_await ValidateSnapshotURL(run);
+}
+
+Task<> StreamTest::ValidateSnapshotURL(CancelToken run) {
+    _form->sSnapshotURL = _form->sSnapshotURL.trimmed();
+    emit _form->changed();
+    if (_form->sSnapshotURL.isEmpty()) co_return;
+
+    QByteArray abSnapshot;
+    try {
+        abSnapshot = co_await Snapshot::GetSnapshotTupleAsync(ParseSnapshotAddress(_form->sSnapshotURL), _form->sUserName, _form->sPassword);
+    } catch (const std::exception& ex) {
+        PCLUtility::AddLogEx(ex);
+    }
+    // A log-in page is an answer too, but no snapshot.
+    const bool bWorks = !(co_await RunOnWorker([&] { return QImage::fromData(abSnapshot); })).isNull();
+    if (run.IsCancelled()) co_return;
+    if (bWorks) emit snapshotRead(abSnapshot);
+    if (!_form->bEditMode) Utility::ShowMessageAsync(bWorks ? "Congratulations!  The snapshot works." : "Sorry, the snapshot URL test failed.");
+}
+
+Task<> StreamTest::TestMJPEGAsync() {
+    const auto self = shared_from_this();
+    QUrl uri(_form->sAddress.trimmed());
+    if (_form->IsQuarnel()) {
+        if (NamesHost(uri)) _form->sAddress = uri.adjusted(QUrl::RemoveUserInfo).authority();
+        emit _form->changed();
+        uri = QUrl("http://" + _form->sAddress + "/mjpeg", QUrl::StrictMode);
+        if (!NamesHost(uri)) co_return Utility::ShowMessageAsync("The address appears to be incorrect.  Please check it.");
+    } else if (!NamesHost(uri)) {
+        // What cannot be parsed cannot be masked, so nothing that may be a user or password is repeated.
+        co_return Utility::ShowMessageAsync("An error occurred during validation for " + _form->sAddress.section('@', -1) + ": The address is not a valid URL.");
+    }
+
+    const auto run = _form->BeginRun();
+    const auto end = qScopeGuard([&] { _form->EndRun(run); });
+    MJPEGDecoder decoder;
+    decoder.img = _canvas;
+    if (co_await PlayAsync(&decoder, uri, run)) {
+        Utility::ShowMessageAsync("Congratulations! The video URL has been validated, and you can save this configuration now.");
+    } else if (!run.IsCancelled()) {
+        Utility::ShowMessageAsync("Sorry, the streaming failed. Message from the MJPEG decoder: " + decoder.sVideoFailureInformation);
+    }
+}
+
+Task<bool> StreamTest::PlayRTSPAsync(QUrl uri, int iOverwritePort, CancelToken run) {
+    RTSPDecoder decoder;
+    decoder.img = _canvas;
+    decoder.MpeVideo = std::make_shared<MediaPlayer>(_canvas);
+    decoder.MpeAudio = std::make_shared<MediaPlayer>();
+    decoder.transportProtocol = _form->transportProtocolSelected();
+    decoder.iRTSP_OverwritePort = iOverwritePort;
+    decoder.StatusPropertySetter = std::bind_front(&CameraForm::SetStatus, _form);
+
+    const bool bPlayed = co_await PlayAsync(&decoder, uri, run);
+    if (bPlayed) videoEncoding = decoder.videoEncoding();
+    co_return bPlayed;
+}
+
+Task<bool> StreamTest::PlayAsync(VideoDecoder* decoder, QUrl uri, CancelToken run) {
+    const auto iPicturesBefore = _canvas->PresentedCount();
+    _decoderLog = decoder->debugLogger;
+    decoder->StreamingUri = uri;
+    decoder->sUserName = _form->sUserName;
+    decoder->sPassword = _form->sPassword;
+    decoder->StartDecoding();
+
+    // Playing begins a moment before the first picture, which the user should get to see.
+    const auto isUndecided = [&] {
+        return !decoder->bVideoPlayStarted || (*decoder->bVideoPlayStarted && _canvas->PresentedCount() == iPicturesBefore);
+    };
+    const QDeadlineTimer deadline(Scaled(12s));
+    while (isUndecided() && !deadline.hasExpired() && co_await Delay(100ms, run)) {
+    }
+    co_return !run.IsCancelled() && decoder->bVideoPlayStarted == true;
+}
+
+bool StreamTest::FallBack() {
+    switch (_form->transportProtocolSelected()) {
+        case TransportProtocol::HTTP:
+            _form->SetTransport(TransportProtocol::TCP);
+            _form->SetStatus("Sorry, the preferred RTSP over HTTP streaming failed. Let us try RTSP over TCP.  Testing the video using RTSP over TCP...");
+            return true;
+        case TransportProtocol::TCP:
+            _form->SetTransport(TransportProtocol::UDP);
+            _form->SetStatus("Sorry, the  RTSP over TCP streaming failed. Let us try the last transport protocol: RTP over UDP.  Testing the video using RTSP over UDP...");
+            return true;
+        case TransportProtocol::UDP: break;
+    }
+    Utility::ShowMessageAsync("Sorry, video streaming failed. Please make sure that the IP address is correct and you can connect to this device from this phone.");
+    _form->SetTransport(TransportProtocol::TCP);
+    return false;
+}

@@ -1,0 +1,39 @@
+#include "pages/setup/hub/AddHome.h"
+
+#include <QNetworkInterface>
+
+#include "core/Network.h"
+#include "pages/common/AddEditParameters.h"
+
+namespace {
+
+bool IsNetworkAvailable() {
+    return std::ranges::any_of(QNetworkInterface::allInterfaces(), [](const QNetworkInterface& adapter) {
+        return adapter.flags().testFlag(QNetworkInterface::IsRunning) && adapter.type() != QNetworkInterface::Loopback;
+    });
+}
+
+}  // namespace
+
+Task<> AddHome::OnNavigatedTo(NavigationEvent) {
+    CustomizeTitleBar();
+    if (!IsNetworkAvailable()) {
+        Set(_sDiscovery, "No network connection.  Please connect to a network.");
+    } else if (Utility::HasLANConnection()) {
+        Set(_sDiscovery, "Discovering...");
+        _discover.StartDiscover([this](const auto& dd, const QString& sMessage) { DiscoverCallback(dd.has_value(), sMessage); });
+    } else {
+        Set(_sDiscovery, "Discovery is not available for cellular connections.");
+    }
+    co_return;
+}
+
+void AddHome::Add(NVTType type) {
+    Navigate(PageId::AddEditDevice, AddEditParameters{.mode = AddEditParameters::Mode::Add, .nvttype = type});
+}
+
+void AddHome::DiscoverCallback(bool bDevice, const QString& sMessage) {
+    if (bDevice) Set(_sDiscovery, "Number of discovered devices: " + QString::number(++_iDeviceCount));
+    if (!sMessage.isNull()) Set(_sDiscovery, "Device discovery: " + sMessage);
+    Set(_bDiscovered, true);
+}

@@ -1,0 +1,75 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Layouts
+import Kestrove.Controls
+import Kestrove.Setup
+
+PageScreen {
+    id: screen
+
+    required property DiscoveredDevices page
+
+    title: Strings.get("discovered_devices")
+
+    Connections {
+        target: screen.page
+
+        function onDeviceFound(sTitle: string, sDetails: string, bNew: bool): void {
+            devices.append({sTitle, sDetails, bNew});
+        }
+    }
+    ListModel {
+        id: devices
+    }
+    EmptyState {
+        anchors.centerIn: parent
+        visible: devices.count === 0
+        glyph: "radar"
+        text: screen.page.bDiscoverying ? Strings.get("searching_") : Strings.get("no_camera_has_answered_")
+
+        Spinner {
+            Layout.alignment: Qt.AlignHCenter
+            visible: screen.page.bDiscoverying
+        }
+    }
+    Form {
+        objectName: "svDeviceSelection"
+        anchors.fill: parent
+        visible: devices.count > 0
+        spacing: Theme.unit
+
+        Heading {
+            text: Strings.get("select_device_")
+        }
+        Repeater {
+            model: devices
+
+            ListRow {
+                id: row
+
+                required property int index
+                required property string sTitle
+                required property string sDetails
+                required property bool bNew
+
+                objectName: "btDevice"
+                glyph: "videocam"
+                glyphColor: bNew ? Theme.good : Theme.textDim
+                text: sTitle
+                detail: sDetails
+                background: ButtonFace {
+                    button: row
+                    color: Theme.surface
+                    border.color: row.bNew ? Theme.good : "transparent"
+                }
+                onClicked: screen.page.btDevice_Click(index)
+
+                Label {
+                    text: row.bNew ? Strings.get("new_device") : Strings.get("already_added")
+                    color: row.glyphColor
+                    font.pixelSize: Theme.fontSmall
+                }
+            }
+        }
+    }
+}
