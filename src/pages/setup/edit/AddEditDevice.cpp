@@ -33,7 +33,8 @@ Task<> AddEditDevice::OnNavigatedTo(NavigationEvent event) {
     CustomizeTitleBar();
     // Back leads past the list that the camera was picked from.
     const auto& history = CurrentFrame()->BackStack();
-    if (!history.empty() && (history.back().id == PageId::DiscoveredDevices || history.back().id == PageId::DemoDevices)) {
+    if (!history.empty() &&
+        (history.back().id == PageId::DiscoveredDevices || history.back().id == PageId::DemoDevices)) {
         CurrentFrame()->RemoveLastBackEntry();
     }
     try {
@@ -119,7 +120,8 @@ NVTInfo AddEditDevice::Entered() {
         const auto& device = _setup->Device();
         if (_setup->bIsONVIFNVT) _setup->SetMediaProfiles();
         // Every service and stream address is built from the device's own.
-        if (_form->sAddress != device->sAddress) device->sAddress = _form->sAddress = CameraForm::NormalizeAddress(_form->sAddress);
+        if (_form->sAddress != device->sAddress)
+            device->sAddress = _form->sAddress = CameraForm::NormalizeAddress(_form->sAddress);
         device->bSlowONVIFRequests = _form->bSlowONVIFRequests;
         camera.onvifDevice = device;
         camera.sMake = device->sMake;
@@ -175,15 +177,17 @@ void AddEditDevice::btMeidaProfileEdit_Click() try {
 }
 
 void AddEditDevice::abbTalk_Click() try {
-    if (_form->sUriAudioOutput.trimmed().isEmpty()) return Utility::ShowMessageAsync("Please enter the outgoing audio URL first.");
+    if (_form->sUriAudioOutput.trimmed().isEmpty())
+        return Utility::ShowMessageAsync("Please enter the outgoing audio URL first.");
 
     const auto showLevel = [this](int iLevel) {
         _iAudioOutputValue = iLevel;
         emit levelChanged();
     };
     showLevel(0);
-    _outgoingAudio = std::make_unique<OutgoingAudio>(_form->sUriAudioOutput, _setup->Device() ? _setup->Device()->sMake : QString(),
-                                                     _form->sUserName, _form->sPassword, showLevel);
+    _outgoingAudio =
+        std::make_unique<OutgoingAudio>(_form->sUriAudioOutput, _setup->Device() ? _setup->Device()->sMake : QString(),
+                                        _form->sUserName, _form->sPassword, showLevel);
     emit changed();
 } catch (const std::exception& ex) {
     Utility::ShowMessageAsync("Error: " + MessageOf(ex));
@@ -196,7 +200,8 @@ void AddEditDevice::abbCloseAudioTest_Click() {
 }
 
 void AddEditDevice::abbMailLog_Click() {
-    const auto sText = "Device type: " + ToString(_form->nvtType) + ' ' + NL + ' ' + PCLUtility::GetLog() + ' ' + _test->DecoderLog();
+    const auto sText =
+        "Device type: " + ToString(_form->nvtType) + ' ' + NL + ' ' + PCLUtility::GetLog() + ' ' + _test->DecoderLog();
     Detach(Utility::CopyToClipboard(sText));
     _ucTextForEmail.Show(sText);
 }

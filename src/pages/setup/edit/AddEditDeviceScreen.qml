@@ -64,19 +64,21 @@ Item {
         ]
 
         CameraFormView {
-            anchors.top: screen.bWide || !preview.visible ? parent.top : preview.bottom
+            anchors.top: screen.bWide || !preview.shown ? parent.top : preview.bottom
             anchors.bottom: footer.top
-            width: screen.bWide && preview.visible ? preview.x : parent.width
+            width: screen.bWide && preview.shown ? preview.x : parent.width
             page: screen.page
         }
         Card {
             id: preview
 
+            readonly property bool shown: video.pictureSize.width > 0
+
             x: screen.bWide ? parent.width - width - Theme.gap : (parent.width - width) / 2
             y: screen.bWide ? Theme.gap : Theme.unit
             width: screen.bWide ? Math.min(parent.width * 0.42, (footer.y - 2 * Theme.gap) * 16 / 9) : parent.height * 0.5
             height: width * 9 / 16
-            visible: video.pictureSize.width > 0
+            opacity: shown ? 1 : 0  // not hidden: a hidden surface takes no pictures
             color: Theme.video
 
             VideoSurface {

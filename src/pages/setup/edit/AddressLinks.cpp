@@ -21,8 +21,10 @@ Task<> LookUpAsync(QString sWhatFor) {
     const auto sDatabase = Utility::GetOrSetDefaultSettingValue(kDatabaseAddress);
     if (sDatabase.isEmpty()) co_return Utility::ShowAddressNotSet(kDatabaseAddress);
 
-    const auto sMessage = XRUtils::GetString("you_will_be_directed_to_a_third_party_network_camera_database_") + sWhatFor;
-    if (co_await Utility::ShowConfirmationDialogAsync(XRUtils::GetString("url_lookup"), sMessage, XRUtils::GetString("ok"), XRUtils::GetString("cancel"))) {
+    const auto sMessage =
+        XRUtils::GetString("you_will_be_directed_to_a_third_party_network_camera_database_") + sWhatFor;
+    if (co_await Utility::ShowConfirmationDialogAsync(XRUtils::GetString("url_lookup"), sMessage,
+                                                      XRUtils::GetString("ok"), XRUtils::GetString("cancel"))) {
         Utility::LaunchWebAddress(QUrl::fromUserInput(sDatabase).resolved(QUrl("/sources.aspx")));
     }
 }
@@ -30,7 +32,8 @@ Task<> LookUpAsync(QString sWhatFor) {
 }  // namespace
 
 void AddressLinks::btURLLookup_Click() {
-    Detach(LookUpAsync(XRUtils::GetString("please_look_for_") + ToString(_form.nvtType) + XRUtils::GetString("_url_for_your_model")));
+    Detach(LookUpAsync(XRUtils::GetString("please_look_for_") + ToString(_form.nvtType) +
+                       XRUtils::GetString("_url_for_your_model")));
 }
 
 void AddressLinks::btSnapshotURLLookup_Click() {
@@ -60,7 +63,10 @@ void AddressLinks::btCopyWebURL_Click() {
 }
 
 void AddressLinks::btPortInfotInfo_Click() {
-    Utility::ShowMessageAsync("The information about ports used by Kestrove is primarily for helping you set up port forwarding required by WAN access to your device.  The RTSP port depends on the transport protocol, and the video test is required for it to be retrieved.");
+    Utility::ShowMessageAsync(
+        "The information about ports used by Kestrove is primarily for helping you set up port forwarding required by "
+        "WAN access to your device.  The RTSP port depends on the transport protocol, and the video test is required "
+        "for it to be retrieved.");
 }
 
 void AddressLinks::faq_Click() {

@@ -15,15 +15,18 @@ struct AddressHints {
 AddressHints HintsFor(NVTType type) {
     switch (type) {
         case NVTType::ONVIF:
-            return {"camera.example.com:8080", {"camera.example.com", "camera.example.com:8080", "192.168.0.101", "192.168.0.101:8081"}};
+            return {"camera.example.com:8080",
+                    {"camera.example.com", "camera.example.com:8080", "192.168.0.101", "192.168.0.101:8081"}};
         case NVTType::RTSP:
             return {"rtsp://home.example.org:8080/media.amp?videocodec=h264&resolution=640x480",
                     {"rtsp://home.example.org/media.amp", "rtsp://192.168.0.123/media.amp"}};
         case NVTType::MJPEG:
-            return {"http://home.example.org:8080/axis-cgi/mjpg/video.cgi",
-                    {"http://home.example.org/axis-cgi/mjpg/video.cgi", "http://192.168.0.123/axis-cgi/mjpg/video.cgi"}};
+            return {
+                "http://home.example.org:8080/axis-cgi/mjpg/video.cgi",
+                {"http://home.example.org/axis-cgi/mjpg/video.cgi", "http://192.168.0.123/axis-cgi/mjpg/video.cgi"}};
         case NVTType::QUARNEL:
-            return {"192.168.1.100:1080", {"phone.example.com", "phone.example.com:1080", "192.168.0.101:1080", "192.168.1.101:8080"}};
+            return {"192.168.1.100:1080",
+                    {"phone.example.com", "phone.example.com:1080", "192.168.0.101:1080", "192.168.1.101:8080"}};
         default: return {};
     }
 }

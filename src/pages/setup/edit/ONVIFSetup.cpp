@@ -28,24 +28,35 @@ int PortOf(const QUrl& url) {
 QString ContactFailureText(const QString& sError) {
     if (sError.contains("timed out", Qt::CaseInsensitive)) {
         return XRUtils::GetString("unable_to_get_a_response_from_the_onvif_device_") + NL +
-               XRUtils::GetString("one_possibility_is_a_firewall_blocking_the_communication_between_kestrove_and_your_camera_") +
+               XRUtils::GetString(
+                   "one_possibility_is_a_firewall_blocking_the_communication_between_kestrove_and_your_camera_") +
                XRUtils::GetString("a_user_told_us_that_he_has_to_put_kestrove_in_the_game_priority_mode_within_avast_");
     }
-    return sError + NL + "If you are sure this device is ONVIF conformant, you could examine or email us the debugging log by clicking button Mail Log.";
+    return sError + NL +
+           "If you are sure this device is ONVIF conformant, you could examine or email us the debugging log by "
+           "clicking button Mail Log.";
 }
 
 QStringList DeviceProperties(const ONVIFDevice& d) {
     const auto shown = [](const QString& sValue) { return sValue.isEmpty() ? "N/A" : sValue; };
-    return {XRUtils::GetString("brand"), shown(d.sMake), XRUtils::GetString("model"), shown(d.sModel),
-            XRUtils::GetString("firmware"), shown(d.sFirmwareVersion), XRUtils::GetString("hardware_id"), shown(d.sHardwareId),
-            "S/N", shown(d.sSerialNumber)};
+    return {XRUtils::GetString("brand"),
+            shown(d.sMake),
+            XRUtils::GetString("model"),
+            shown(d.sModel),
+            XRUtils::GetString("firmware"),
+            shown(d.sFirmwareVersion),
+            XRUtils::GetString("hardware_id"),
+            shown(d.sHardwareId),
+            "S/N",
+            shown(d.sSerialNumber)};
 }
 
 }  // namespace
 
 void ONVIFSetup::abbSetup_Click() try {
     PCLUtility::StartLogging();
-    if (_form->sAddress.isEmpty()) return Utility::ShowMessageAsync("Please enter the address for the device to be set up.");
+    if (_form->sAddress.isEmpty())
+        return Utility::ShowMessageAsync("Please enter the address for the device to be set up.");
 
     // Nothing of an earlier device may be saved or asked under the new address.
     Stop();
@@ -59,8 +70,9 @@ void ONVIFSetup::abbSetup_Click() try {
     const QUrl service("http://" + _form->sAddress + "/onvif/device_service", QUrl::StrictMode);
     if (!service.isValid() || service.host().isEmpty()) {
         _form->EndRun(run);
-        return Utility::ShowMessageAsync("The format of the address seems to be wrong.  Error: " +
-                                         (service.isValid() ? "The host is missing." : service.errorString().section(';', 0, 0)));
+        return Utility::ShowMessageAsync(
+            "The format of the address seems to be wrong.  Error: " +
+            (service.isValid() ? "The host is missing." : service.errorString().section(';', 0, 0)));
     }
 
     // Neither callback comes once `run` has been cancelled, as it is when the page is left.
@@ -68,8 +80,9 @@ void ONVIFSetup::abbSetup_Click() try {
         _form->EndRun(run);
         Guarded("Exception from ONVIFDeviceInfoRetrievalCallback():", [&] { ONVIFDeviceInfoRetrievalCallback(d); });
     };
-    Detach(IPSecurity::RetrieveIPSecurityDeviceInfoAsync(_form->sAddress, _form->sUserName, _form->sPassword, onResult, run,
-                                                         std::bind_front(&CameraForm::SetStatus, _form), {}, _form->bSlowONVIFRequests));
+    Detach(IPSecurity::RetrieveIPSecurityDeviceInfoAsync(_form->sAddress, _form->sUserName, _form->sPassword, onResult,
+                                                         run, std::bind_front(&CameraForm::SetStatus, _form), {},
+                                                         _form->bSlowONVIFRequests));
 } catch (const std::exception& ex) {
     Utility::ShowMessageAsync("Error in retrieving ONVIF data:" + MessageOf(ex));
     Utility::LogOrReport("Exception in btRetrieveDeviceInfo_Click():", ex);
@@ -91,7 +104,8 @@ Task<> ONVIFSetup::RefreshAsync(NVTInfo camera) {
 
         _form->EndRun(run);
         if (d->aPofile.empty() && d->aMediaProfiles.empty()) {
-            co_return Utility::ShowMessageAsync("Unable to retrieve profiles. Please make sure the device is still accessible.");
+            co_return Utility::ShowMessageAsync(
+                "Unable to retrieve profiles. Please make sure the device is still accessible.");
         }
     }
     ONVIFDeviceInfoRetrievalCallback(d);
@@ -175,7 +189,8 @@ QString ONVIFSetup::OfferMediaProfiles(const std::shared_ptr<ONVIFDevice>& d) {
 }
 
 void ONVIFSetup::SuggestTalkAddress(const QString& sMake) {
-    static const QHash<QString, QString> paths{{"axis", "/axis-cgi/audio/transmit.cgi"}, {"panasonic", "/cgi-bin/audio"}};
+    static const QHash<QString, QString> paths{{"axis", "/axis-cgi/audio/transmit.cgi"},
+                                               {"panasonic", "/cgi-bin/audio"}};
     const auto sPath = paths.value(sMake.toLower());
     const bool bUsersOwn = !_form->sUriAudioOutput.isEmpty() && !_form->sUriAudioOutput.endsWith(sPath);
     if (!sPath.isEmpty() && !bUsersOwn) _form->sUriAudioOutput = "http://" + _form->sAddress + sPath;

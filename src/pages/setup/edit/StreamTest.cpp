@@ -29,7 +29,9 @@ QString ONVIFSuccessText(VideoEncoding encoding) {
 
 QString RTSPSuccessText(VideoEncoding encoding) {
     switch (encoding) {
-        case VideoEncoding::H264: return "Congratulations! You have an H.264 encoded stream.  You can save it now. Some devices limit the number of concurrent H.264 streams.";
+        case VideoEncoding::H264:
+            return "Congratulations! You have an H.264 encoded stream.  You can save it now. Some devices limit the "
+                   "number of concurrent H.264 streams.";
         case VideoEncoding::H265: return "Congratulations! You have an H.265 encoded stream.  You can save it now.";
         case VideoEncoding::JPEG: return "Congratulations! You have a JPEG encoded stream.  You can save it now.";
         default: return "Unknown video encoding";
@@ -65,14 +67,18 @@ void StreamTest::buttonTest_Click() {
     _form->CancelRun();
     switch (_form->nvtType) {
         case NVTType::ONVIF:
-            return Detach(WatchAsync(TestONVIFAsync(), "An error occurred during the video test:", "Exception in TestVideo():"));
+            return Detach(
+                WatchAsync(TestONVIFAsync(), "An error occurred during the video test:", "Exception in TestVideo():"));
         case NVTType::RTSP:
-            return Detach(WatchAsync(TestRTSPStream(), "An error occurred during validation:", "Exception in btValidate_Click():"));
+            return Detach(WatchAsync(TestRTSPStream(),
+                                     "An error occurred during validation:", "Exception in btValidate_Click():"));
         case NVTType::MJPEG:
         case NVTType::QUARNEL:
-            return Detach(WatchAsync(TestMJPEGAsync(), "An error occurred during validation:", "Exception in btTestVideo_Click() for MJPEG or Quarnel:"));
+            return Detach(WatchAsync(TestMJPEGAsync(), "An error occurred during validation:",
+                                     "Exception in btTestVideo_Click() for MJPEG or Quarnel:"));
         default:
-            Utility::ShowMessageAsync("Unhandled transport protocol: " + ToString(_form->transportProtocolSelected()) + "  Please report this error");
+            Utility::ShowMessageAsync("Unhandled transport protocol: " + ToString(_form->transportProtocolSelected()) +
+                                      "  Please report this error");
     }
 }
 
@@ -124,17 +130,20 @@ Task<> StreamTest::TestAccessControlAsync(CancelToken run) {
 
     const DeviceClock clock(co_await _setup->GetDeviceDateTimeAsync());
     if (run.IsCancelled()) co_return;
-    const auto points = co_await IPSecurity::GetAccessPointInfoListAsync(device, _form->sUserName, _form->sPassword, clock.Now());
+    const auto points =
+        co_await IPSecurity::GetAccessPointInfoListAsync(device, _form->sUserName, _form->sPassword, clock.Now());
     if (run.IsCancelled()) co_return;
     if (!points) co_return finish(false, "Retrieving access points failed.");
 
-    const auto doors = co_await IPSecurity::GetDoorInfoListAsync(device, _form->sUserName, _form->sPassword, clock.Now());
+    const auto doors =
+        co_await IPSecurity::GetDoorInfoListAsync(device, _form->sUserName, _form->sPassword, clock.Now());
     if (run.IsCancelled()) co_return;
     if (!doors) co_return finish(false, "Retrieving door information failed.");
 
     QString sText = "Access control test succeeded.  " + NL + "Access Points:";
     for (const auto& point : *points) {
-        sText += NL + point.Name + ":  From area " + point.AreaFrom + " to area " + point.AreaTo + ".   " + point.Description;
+        sText += NL + point.Name + ":  From area " + point.AreaFrom + " to area " + point.AreaTo + ".   " +
+                 point.Description;
     }
     sText += NL + NL + "Doors:";
     for (const auto& door : *doors) sText += NL + door.Name + ": " + door.Description;
@@ -143,11 +152,14 @@ Task<> StreamTest::TestAccessControlAsync(CancelToken run) {
 
 Task<> StreamTest::TestVideo(std::shared_ptr<NVTInfo> niTemp, QString sProfileToken, CancelToken run) {
     do {
-        niTemp->transportProtocol = IPCameraUtility::ConvertDorvantTransportProtocolToONVIF(_form->transportProtocolSelected());
+        niTemp->transportProtocol =
+            IPCameraUtility::ConvertDorvantTransportProtocolToONVIF(_form->transportProtocolSelected());
         const auto sUri = co_await IPCameraUtility::GetStreamingURL(niTemp, sProfileToken, "TestVideo");
         if (run.IsCancelled()) co_return;
         if (sUri.isEmpty()) {
-            co_return Utility::ShowMessageAsync("Unable to retrieve the streaming URL for the selected media profile.  Please try a different media profile and try again. ");
+            co_return Utility::ShowMessageAsync(
+                "Unable to retrieve the streaming URL for the selected media profile.  Please try a different media "
+                "profile and try again. ");
         }
 
         Set(sRTSPURL, sUri);
@@ -166,7 +178,8 @@ Task<> StreamTest::WriteWANAccessAsync(CancelToken run) {
     const auto sPublicIP = co_await Utility::GetPublicIP();
     if (run.IsCancelled()) co_return;
 
-    const WANAccess access{sHost, sPublicIP.isEmpty() ? "<your public IP>" : sPublicIP, _setup->sONVIFPort, _sRTSPPort, _setup->sSnapshotPort};
+    const WANAccess access{sHost, sPublicIP.isEmpty() ? "<your public IP>" : sPublicIP, _setup->sONVIFPort, _sRTSPPort,
+                           _setup->sSnapshotPort};
     Set(_sWANAccess, access.Instructions());
     _setup->Device()->sWANAccess = _sWANAccess;
 }
@@ -192,7 +205,8 @@ Task<> StreamTest::ValidateSnapshotURL(CancelToken run) {
 
     QByteArray abSnapshot;
     try {
-        abSnapshot = co_await Snapshot::GetSnapshotTupleAsync(ParseSnapshotAddress(_form->sSnapshotURL), _form->sUserName, _form->sPassword);
+        abSnapshot = co_await Snapshot::GetSnapshotTupleAsync(ParseSnapshotAddress(_form->sSnapshotURL),
+                                                              _form->sUserName, _form->sPassword);
     } catch (const std::exception& ex) {
         PCLUtility::AddLogEx(ex);
     }
@@ -200,7 +214,9 @@ Task<> StreamTest::ValidateSnapshotURL(CancelToken run) {
     const bool bWorks = !(co_await RunOnWorker([&] { return QImage::fromData(abSnapshot); })).isNull();
     if (run.IsCancelled()) co_return;
     if (bWorks) emit snapshotRead(abSnapshot);
-    if (!_form->bEditMode) Utility::ShowMessageAsync(bWorks ? "Congratulations!  The snapshot works." : "Sorry, the snapshot URL test failed.");
+    if (!_form->bEditMode)
+        Utility::ShowMessageAsync(bWorks ? "Congratulations!  The snapshot works."
+                                         : "Sorry, the snapshot URL test failed.");
 }
 
 Task<> StreamTest::TestMJPEGAsync() {
@@ -210,10 +226,12 @@ Task<> StreamTest::TestMJPEGAsync() {
         if (NamesHost(uri)) _form->sAddress = uri.adjusted(QUrl::RemoveUserInfo).authority();
         emit _form->changed();
         uri = QUrl("http://" + _form->sAddress + "/mjpeg", QUrl::StrictMode);
-        if (!NamesHost(uri)) co_return Utility::ShowMessageAsync("The address appears to be incorrect.  Please check it.");
+        if (!NamesHost(uri))
+            co_return Utility::ShowMessageAsync("The address appears to be incorrect.  Please check it.");
     } else if (!NamesHost(uri)) {
         // What cannot be parsed cannot be masked, so nothing that may be a user or password is repeated.
-        co_return Utility::ShowMessageAsync("An error occurred during validation for " + _form->sAddress.section('@', -1) + ": The address is not a valid URL.");
+        co_return Utility::ShowMessageAsync("An error occurred during validation for " +
+                                            _form->sAddress.section('@', -1) + ": The address is not a valid URL.");
     }
 
     const auto run = _form->BeginRun();
@@ -221,9 +239,11 @@ Task<> StreamTest::TestMJPEGAsync() {
     MJPEGDecoder decoder;
     decoder.img = _canvas;
     if (co_await PlayAsync(&decoder, uri, run)) {
-        Utility::ShowMessageAsync("Congratulations! The video URL has been validated, and you can save this configuration now.");
+        Utility::ShowMessageAsync(
+            "Congratulations! The video URL has been validated, and you can save this configuration now.");
     } else if (!run.IsCancelled()) {
-        Utility::ShowMessageAsync("Sorry, the streaming failed. Message from the MJPEG decoder: " + decoder.sVideoFailureInformation);
+        Utility::ShowMessageAsync("Sorry, the streaming failed. Message from the MJPEG decoder: " +
+                                  decoder.sVideoFailureInformation);
     }
 }
 
@@ -251,7 +271,8 @@ Task<bool> StreamTest::PlayAsync(VideoDecoder* decoder, QUrl uri, CancelToken ru
 
     // Playing begins a moment before the first picture, which the user should get to see.
     const auto isUndecided = [&] {
-        return !decoder->bVideoPlayStarted || (*decoder->bVideoPlayStarted && _canvas->PresentedCount() == iPicturesBefore);
+        return !decoder->bVideoPlayStarted ||
+               (*decoder->bVideoPlayStarted && _canvas->PresentedCount() == iPicturesBefore);
     };
     const QDeadlineTimer deadline(Scaled(12s));
     while (isUndecided() && !deadline.hasExpired() && co_await Delay(100ms, run)) {
@@ -263,15 +284,21 @@ bool StreamTest::FallBack() {
     switch (_form->transportProtocolSelected()) {
         case TransportProtocol::HTTP:
             _form->SetTransport(TransportProtocol::TCP);
-            _form->SetStatus("Sorry, the preferred RTSP over HTTP streaming failed. Let us try RTSP over TCP.  Testing the video using RTSP over TCP...");
+            _form->SetStatus(
+                "Sorry, the preferred RTSP over HTTP streaming failed. Let us try RTSP over TCP.  Testing the video "
+                "using RTSP over TCP...");
             return true;
         case TransportProtocol::TCP:
             _form->SetTransport(TransportProtocol::UDP);
-            _form->SetStatus("Sorry, the  RTSP over TCP streaming failed. Let us try the last transport protocol: RTP over UDP.  Testing the video using RTSP over UDP...");
+            _form->SetStatus(
+                "Sorry, the  RTSP over TCP streaming failed. Let us try the last transport protocol: RTP over UDP.  "
+                "Testing the video using RTSP over UDP...");
             return true;
         case TransportProtocol::UDP: break;
     }
-    Utility::ShowMessageAsync("Sorry, video streaming failed. Please make sure that the IP address is correct and you can connect to this device from this phone.");
+    Utility::ShowMessageAsync(
+        "Sorry, video streaming failed. Please make sure that the IP address is correct and you can connect to this "
+        "device from this phone.");
     _form->SetTransport(TransportProtocol::TCP);
     return false;
 }

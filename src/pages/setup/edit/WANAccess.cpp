@@ -11,8 +11,10 @@ QString Forward(const QString& sExternal, const QString& sDestination, const QSt
 
 /// The steps, numbered, and after them the two that end either set-up.
 QString Numbered(QStringList steps, const QString& sPublicIP, const QString& sPort) {
-    steps << "In this app, add a new ONVIF device by using the WAN access address: " + sPublicIP + ':' + sPort + ", and make sure everything works."
-          << "Unless the public IP: " + sPublicIP + " is static, please set up DDNS for your router, and replace " + sPublicIP + " with the obtained DDNS address.";
+    steps << "In this app, add a new ONVIF device by using the WAN access address: " + sPublicIP + ':' + sPort +
+                 ", and make sure everything works."
+          << "Unless the public IP: " + sPublicIP + " is static, please set up DDNS for your router, and replace " +
+                 sPublicIP + " with the obtained DDNS address.";
     QString sText;
     for (int i = 0; i < steps.size(); ++i) sText += NL + QString::number(i + 1) + ". " + steps[i];
     return sText;
@@ -30,7 +32,9 @@ QString WANAccess::Instructions() const {
         const auto sDestination = "the " + sDevice + "RTSP port " + sRTSPPort;
         const auto sExternal = external(sRTSPPort);
         single << Forward(sRTSPPort, sDestination, sRTSPPort);
-        several << Forward(sExternal, sDestination + ".  On the setup screen of this app, overwrite the RTSP port with " + sExternal, sRTSPPort);
+        several << Forward(
+            sExternal, sDestination + ".  On the setup screen of this app, overwrite the RTSP port with " + sExternal,
+            sRTSPPort);
     }
     if (sSnapshotPort != "N/A" && sSnapshotPort != sONVIFPort && sSnapshotPort != sRTSPPort) {
         const auto sExternal = external(sSnapshotPort);
@@ -40,12 +44,14 @@ QString WANAccess::Instructions() const {
     }
 
     return "WAN Access" + NL +
-           "If you would like to access this ONVIF device outside your LAN (e.g. via a cellular connection, Wi-Fi hotspot), please follow the below instructions for WAN access configuration. " + NL +
-           "If you have only one ONVIF device: " + Numbered(single, sPublicIP, sONVIFPort) + NL + NL +
-           "If more than one ONVIF devices need WAN access:" + Numbered(several, sPublicIP, external(sONVIFPort)) + NL + NL +
-           "Please feel free to use different external ports than the suggested ones." + NL +
-           "If you configure WAN access for multiple ONVIF devices, you must choose different external ports for different devices." + NL +
-           "This message has been copied to the clipboard.";
+           "If you would like to access this ONVIF device outside your LAN (e.g. via a cellular connection, Wi-Fi "
+           "hotspot), please follow the below instructions for WAN access configuration. " +
+           NL + "If you have only one ONVIF device: " + Numbered(single, sPublicIP, sONVIFPort) + NL + NL +
+           "If more than one ONVIF devices need WAN access:" + Numbered(several, sPublicIP, external(sONVIFPort)) + NL +
+           NL + "Please feel free to use different external ports than the suggested ones." + NL +
+           "If you configure WAN access for multiple ONVIF devices, you must choose different external ports for "
+           "different devices." +
+           NL + "This message has been copied to the clipboard.";
 }
 
 int WANAccess::GetExternalPort(const QString& sInternalPort) {

@@ -21,7 +21,8 @@ Task<> AddHome::OnNavigatedTo(NavigationEvent) {
         Set(_sDiscovery, "No network connection.  Please connect to a network.");
     } else if (Utility::HasLANConnection()) {
         Set(_sDiscovery, "Discovering...");
-        _discover.StartDiscover([this](const auto& dd, const QString& sMessage) { DiscoverCallback(dd.has_value(), sMessage); });
+        _discover.StartDiscover(
+            [this](const auto& dd, const QString& sMessage) { DiscoverCallback(dd.has_value(), sMessage); });
     } else {
         Set(_sDiscovery, "Discovery is not available for cellular connections.");
     }

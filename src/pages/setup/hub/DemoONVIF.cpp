@@ -26,7 +26,8 @@ Task<> DemoONVIF::OnNavigatedTo(NavigationEvent) {
             // A list holds passwords, also when it is damaged.
             const bool bJson = response->contains('{');
             const auto sResponse = bJson ? QString("(%1 bytes of JSON)").arg(response->size()) : QString(*response);
-            Utility::LogMessageJsonExAsynch("Retrieving demo information failed with error.  Response: " + NL + sResponse, ex);
+            Utility::LogMessageJsonExAsynch(
+                "Retrieving demo information failed with error.  Response: " + NL + sResponse, ex);
         } else {
             PCLUtility::AddLogEx(ex);
         }

@@ -29,8 +29,9 @@ QString Details(const DiscoveredDevice& dd) {
         const auto url = ParseAddress(sAddress);
         if (url.isValid() && !url.host().isEmpty()) authorities << url.adjusted(QUrl::RemoveUserInfo).authority();
     }
-    QStringList lines{XRUtils::GetString("hardware") + ": " + (dd.bIsQuarnel() ? dd.sHardware : Scope(dd, "hardware")),
-                      XRUtils::GetString("location") + ": " + (dd.bIsQuarnel() ? "Windows Phone" : Scope(dd, "location"))};
+    QStringList lines{
+        XRUtils::GetString("hardware") + ": " + (dd.bIsQuarnel() ? dd.sHardware : Scope(dd, "hardware")),
+        XRUtils::GetString("location") + ": " + (dd.bIsQuarnel() ? "Windows Phone" : Scope(dd, "location"))};
     if (!authorities.isEmpty()) lines << authorities.join(", ");
     return lines.join('\n');
 }
@@ -44,15 +45,16 @@ Task<> DiscoveredDevices::OnNavigatedTo(NavigationEvent event) {
         _cameras = co_await IPCameraUtility::GetDeviceDictionary();
         _discover.StartDiscover(std::bind_front(&DiscoveredDevices::DiscoverCallback, this));
     } catch (const std::exception& ex) {
-        Utility::ReportErrorAsync("An error occurred in navigating to this device discovery page. ", &ex, "OnNavigatedTo");
+        Utility::ReportErrorAsync("An error occurred in navigating to this device discovery page. ", &ex,
+                                  "OnNavigatedTo");
     }
 }
 
 void DiscoveredDevices::btDevice_Click(int iDevice) {
     if (iDevice < 0 || iDevice >= std::ssize(_listDiscoveredDevices)) return;
     const auto& dd = _listDiscoveredDevices[iDevice];
-    Navigate(PageId::AddEditDevice,
-             AddEditParameters{AddEditParameters::Mode::Discover, dd.bIsQuarnel() ? NVTType::QUARNEL : NVTType::ONVIF, dd});
+    Navigate(PageId::AddEditDevice, AddEditParameters{AddEditParameters::Mode::Discover,
+                                                      dd.bIsQuarnel() ? NVTType::QUARNEL : NVTType::ONVIF, dd});
 }
 
 bool DiscoveredDevices::IsDeviceConfigured(const DiscoveredDevice& dd, const DeviceDictionary& cameras) {
