@@ -139,7 +139,7 @@ bool Recorder::StartRecording(std::shared_ptr<MP4::FragmentedFile> stream) {
     // The stream may have begun anew, with other settings, while the file was being opened.
     if (_format.video != _fileFormat.video || !_format.audio.CanContinue(_fileFormat.audio)) _buffer->Clear();
     _buffer->SetAudioClockRate(_fileFormat.audio.ClockRateAudioHZ);
-    _buffer->BeginAtKeyFrame(_recordingStartTime);
+    _buffer->BeginAtKeyFrame();
     _fragments = std::make_shared<FragmentQueue>(std::move(stream), _debugLogger);
     _eRecordingState = RecordingState::Recording;
     return true;
@@ -227,5 +227,5 @@ bool Recorder::HasRecording() const {
 void Recorder::ClearRecordingSampleGroups() {
     const std::lock_guard lock(_mutex);
     _buffer->Clear();
-    _buffer->BeginAtKeyFrame(_clock());
+    _buffer->BeginAtKeyFrame();
 }

@@ -44,12 +44,14 @@ void RecordingBuffer::SetAudioClockRate(int iClockRateHz) {
 }
 
 void RecordingBuffer::AddVideo(MP4::RecordedSample picture, std::uint64_t ulStreamTime, TimePoint now) {
-    _now = now;
-    if (picture.bKeyFrame || !_lastKeyFrame) _lastKeyFrame = now;
     if (!_dtRecordtingStart) {
+        // An outage or a rebuild, in which no picture came here, says nothing about how rare key frames are.
+        if (_lastKeyFrame) *_lastKeyFrame += now - _now;
         _dtRecordtingStart = now;
         _uiGroupedAtStart = _video.TotalGrouped();
     }
+    _now = now;
+    if (picture.bKeyFrame || !_lastKeyFrame) _lastKeyFrame = now;
 
     if (_bTimeStampBackup == true) {
         Group(std::move(picture), std::max(Microseconds(now), _iTimeStampLastMicrosecondVideo + kPictureSpacing));
@@ -62,7 +64,12 @@ void RecordingBuffer::AddVideo(MP4::RecordedSample picture, std::uint64_t ulStre
 
 void RecordingBuffer::Group(MP4::RecordedSample picture, std::int64_t iTime) {
     _iTimeStampLastMicrosecondVideo = iTime;
-    if (_bAwaitingKeyFrame && !picture.bKeyFrame && IsKeyFrameExpected()) return;
+    if (_bAwaitingKeyFrame && !picture.bKeyFrame && IsKeyFrameExpected()) {
+        // Pictures that are left out gain no length, which would make the camera's clock seem slow.
+        _dtRecordtingStart = _now;
+        _uiGroupedAtStart = _video.TotalGrouped();
+        return;
+    }
     _bAwaitingKeyFrame = false;
     _video.Add(std::move(picture), iTime);
 }
@@ -160,8 +167,7 @@ void RecordingBuffer::CutAudioTo(double dSeconds) {
         _uiPCMBytes -= _queuePCMAudioData.front()->getDataSizeTotal();
 }
 
-void RecordingBuffer::BeginAtKeyFrame(TimePoint now) {
-    _now = now;
+void RecordingBuffer::BeginAtKeyFrame() {
     if (IsKeyFrameExpected()) {
         while (_video.First() && !StartsWithKeyFrame()) _video.RemoveFirst();
     }

@@ -32,7 +32,7 @@ public:
     /// While idle, after each piece of sound: bounds the sound also when no pictures come.
     void TrimAudio();
     /// Drops what comes before the first key frame, now or when it arrives.
-    void BeginAtKeyFrame(TimePoint now);
+    void BeginAtKeyFrame();
     /// What follows is timed anew and begins at a key frame; what is held stays.
     void Interrupt();
     void Clear();

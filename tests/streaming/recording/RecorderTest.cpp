@@ -141,6 +141,31 @@ TEST_F(Recording, TheNextOneHoldsNothingOfTheLastAndBeginsAtAKeyFrame) {
     EXPECT_NEAR(DurationOf(sFinal, "a"), 1.6, 0.13);
 }
 
+TEST_F(Recording, TheNextOneBeginsAtAKeyFrameAfterALongRebuildToo) {
+    Connect(CodedStream());
+    Start();
+    Feed(43);
+    ASSERT_TRUE(Await(recorder->StartFinishingRecordingAsync()));
+    Feed(1000);
+    recorder->FinishRecording();
+
+    Feed(2);
+    Start();
+    Feed(25);
+    FinishAndRebuild();
+    ExpectPictures(stream->Hashes(1050, 20));
+}
+
+TEST_F(Recording, WaitingForTheFirstKeyFrameIsNotTakenForASlowClock) {
+    isKeyFrame = [](int i) { return i >= 100; };
+    Connect(CodedStream());
+    Start();
+    Feed(300);
+    FinishAndRebuild();
+    EXPECT_DOUBLE_EQ(DurationOf(sFinal), 8);
+    EXPECT_THAT(log->Text().toStdString(), testing::HasSubstr("_bTimeStampBackup: False"));
+}
+
 TEST_F(Recording, ARareKeyFrameStaysInThePreBuffer) {
     isKeyFrame = [](int i) { return i % 300 == 0; };
     Connect(CodedStream());
