@@ -26,6 +26,10 @@ FocusScope {
         view.controlLayer.LayoutRoot_Tapped();
         event.accepted = false;
     }
+    Keys.onReleased: event => {
+        if (!event.isAutoRepeat && !(event.modifiers & Qt.AltModifier) && !Shell.isEditingText())
+            view.ptz.KeyUp(event.key, 0.1);
+    }
     onActiveFocusChanged: if (activeFocus) view.controlLayer.LayoutRoot_Tapped()
     onWidthChanged: settled.start()
     onHeightChanged: settled.start()
@@ -88,10 +92,17 @@ FocusScope {
         objectName: "gridVideo"
         anchors.fill: parent
         stretch: root.view.picture.ImageStretch
+        zoom: root.view.ptz.dScale
+        scale: root.view.ptz.dScale
+        transform: Translate {
+            x: root.view.ptz.translation.x
+            y: root.view.ptz.translation.y
+        }
     }
-
-    // Gestures, wheel and keys.
-
+    PTZGestures {
+        anchors.fill: parent
+        ptz: root.view.ptz
+    }
     Loader {
         anchors.fill: parent
         active: root.view.shared.bShowStatus || root.view.shared.bInactive

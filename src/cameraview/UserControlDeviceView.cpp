@@ -4,6 +4,8 @@
 #include "cameraview/audio/TalkControl.h"
 #include "cameraview/commands/CustomCommands.h"
 #include "cameraview/commands/PhonePanel.h"
+#include "cameraview/ptz/PresetsPanel.h"
+#include "cameraview/ptz/UserControlFocus.h"
 #include "cameraview/stream/ProfileChooser.h"
 #include "cameraview/stream/StreamLifeCycle.h"
 #include "cameraview/viewing/PictureControls.h"
@@ -34,6 +36,9 @@ UserControlDeviceView::UserControlDeviceView(int iRow, int iColumn)
     // Recording and snapshots.
 
     // Pan, tilt, zoom, presets and focus.
+    _ptz = Add<PTZControl>(*_layout);
+    _presets = Add<PresetsPanel>(*_ptz);
+    _ucFocus = Add<UserControlFocus>(*_ptz);
 
     // Listening, talking and commands.
     Add<AudioListening>();
@@ -96,6 +101,10 @@ void UserControlDeviceView::TakeSnapshot() {}
 
 // Pan, tilt and zoom.
 
-void UserControlDeviceView::ResetDigitalPTZ() {}
+void UserControlDeviceView::ResetDigitalPTZ() {
+    _ptz->ResetDigitalPTZ();
+}
 
-void UserControlDeviceView::SetPTZModeDisplay() {}
+void UserControlDeviceView::SetPTZModeDisplay() {
+    _ptz->StopPTZ();  // a held move belongs to the mode before; every new one reads the camera's record
+}

@@ -6,10 +6,13 @@
 class CustomCommands;
 class PhonePanel;
 class PictureControls;
+class PresetsPanel;
 class ProfileChooser;
+class PTZControl;
 class SoundControls;
 class StreamLifeCycle;
 class TalkControl;
+class UserControlFocus;
 class VideoInformation;
 class ViewLayout;
 
@@ -41,6 +44,11 @@ class UserControlDeviceView : public ObservableObject {
     // Recording and snapshots.
 
     // Pan, tilt, zoom, presets and focus.
+    Q_PROPERTY(PTZControl* ptz MEMBER _ptz CONSTANT)
+    Q_PROPERTY(PresetsPanel* presets MEMBER _presets CONSTANT)
+    Q_PROPERTY(UserControlFocus* ucFocus MEMBER _ucFocus CONSTANT)
+    Q_MOC_INCLUDE("cameraview/ptz/PresetsPanel.h")
+    Q_MOC_INCLUDE("cameraview/ptz/UserControlFocus.h")
 
     // Listening, talking and commands.
     Q_PROPERTY(TalkControl* talk MEMBER _talk CONSTANT)
@@ -120,6 +128,9 @@ private:
     // Recording and snapshots.
 
     // Pan, tilt, zoom, presets and focus.
+    PTZControl* _ptz = nullptr;
+    PresetsPanel* _presets = nullptr;
+    UserControlFocus* _ucFocus = nullptr;
 
     // Listening, talking and commands.
     TalkControl* _talk = nullptr;

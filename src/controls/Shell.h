@@ -35,6 +35,7 @@ public:
 
     /// Makes every label on screen fetch its text again, after the resource strings have been reloaded.
     static void Relabel();
+    Q_INVOKABLE bool isEditingText() const { return _window.IsEditingText(); }
     Q_INVOKABLE QString resourceString(const QString& sKey) const;
 
 signals:

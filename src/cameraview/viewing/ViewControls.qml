@@ -14,11 +14,14 @@ Item {
 
     objectName: "gridOverlay"
 
-    // The room above the bar, for the PTZ area.
-    Item {
+    Loader {
         anchors.fill: parent
         anchors.margins: Theme.unit
         anchors.bottomMargin: Math.max(overlay.view.layout.tPTZPanelMargin, overlay.height - bar.y + Theme.unit)
+        active: overlay.view.layout.bShowPTZFocusControls
+        sourceComponent: PTZArea {
+            view: overlay.view
+        }
     }
     Loader {
         id: bar

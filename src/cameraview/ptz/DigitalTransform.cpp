@@ -1,0 +1,49 @@
+#include "cameraview/ptz/DigitalTransform.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double ZOOM_SCALE_MIN = 1;
+constexpr double ZOOM_SCALE_MAX = 100;
+constexpr double kPinchScaleMin = 0.6;
+constexpr double kDrawableScaleMax = 10'000;  // keeps the picture's size in pixels within an int
+
+}  // namespace
+
+void DigitalTransform::Step(double dPan, double dTilt, double dZoom, QSizeF size) {
+    const auto step = [&](double dNow, double dShare, double dSide) {
+        const double dNew = dNow + dSide * dShare * dScale;
+        if (dNow * dShare < 0 || std::abs(dNew) <= Overhang(dSide)) return dNew;
+        return std::copysign(Overhang(dSide), dNew);
+    };
+    translation = {step(translation.x(), dPan, size.width()), step(translation.y(), dTilt, size.height())};
+    Scale(dZoom, ZOOM_SCALE_MIN, ZOOM_SCALE_MAX);
+}
+
+void DigitalTransform::Zoom(double dRatio) {
+    Scale(dRatio, ZOOM_SCALE_MIN, kDrawableScaleMax);
+}
+
+void DigitalTransform::Pinch(double dRatio) {
+    Scale(dRatio, kPinchScaleMin, kDrawableScaleMax);
+}
+
+void DigitalTransform::Drag(QPointF delta, QSizeF size) {
+    const auto drag = [&](double dNow, double dDelta, double dSide) {
+        const double dNew = dNow + dDelta * dScale;
+        return dDelta * dNow >= 0 && std::abs(dNew) > Overhang(dSide) ? dNow : dNew;
+    };
+    translation = {drag(translation.x(), delta.x(), size.width()), drag(translation.y(), delta.y(), size.height())};
+}
+
+void DigitalTransform::Scale(double dRatio, double dLeast, double dMost) {
+    // At the largest scale the picture must not drift outwards.
+    translation *= std::clamp(dRatio, 0.0, std::max(1.0, dMost / dScale));
+    dScale = std::clamp(dScale * dRatio, dLeast, dMost);
+}
+
+double DigitalTransform::Overhang(double dSide) const {
+    return std::abs(1 - dScale) * dSide / 2;
+}

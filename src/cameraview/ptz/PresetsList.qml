@@ -1,0 +1,115 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Layouts
+import Kestrove.CameraView
+import Kestrove.Controls
+
+Card {
+    id: panel
+
+    required property PresetsPanel presets
+
+    objectName: "gridPresets"
+    implicitHeight: column.implicitHeight + 2 * Theme.unit
+    color: Theme.overlay
+
+    MouseArea {
+        anchors.fill: parent  // neither a press nor the wheel is meant for the picture
+        onWheel: wheel => wheel.accepted = true
+    }
+    ColumnLayout {
+        id: column
+
+        anchors.fill: parent
+        anchors.margins: Theme.unit
+
+        Heading {
+            leftPadding: Theme.unit
+            text: Strings.get("presets_")
+        }
+        Form {
+            objectName: "listBoxPresets"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.preferredHeight: contentHeight
+            margin: 0
+            spacing: 0
+
+            Repeater {
+                model: panel.presets.names
+
+                RowLayout {
+                    id: row
+
+                    required property int index
+                    required property string modelData
+
+                    objectName: "preset" + index
+                    spacing: 0
+
+                    ListRow {
+                        objectName: "btPresetSelected"
+                        horizontalPadding: Theme.unit
+                        filled: false
+                        text: row.modelData
+                        onClicked: panel.presets.btPresetSelected_Click(row.index)
+                    }
+                    IconButton {
+                        objectName: "btModifyPreset"
+                        glyph: "edit"
+                        text: Strings.get("modify_this_preset_with_the_current_ptz_position_")
+                        onClicked: panel.presets.btModifyPreset_Click(row.index)
+                    }
+                    IconButton {
+                        objectName: "btDeletePreset"
+                        glyph: "delete"
+                        text: Strings.get("delete_this_preset_")
+                        onClicked: panel.presets.btDeletePreset_Click(row.index)
+                    }
+                }
+            }
+        }
+        RowLayout {
+            visible: !panel.presets.bShowPresetModificationDialog
+
+            TextBox {
+                objectName: "tbNewPresetName"
+                placeholder: Strings.get("new_preset_name")
+                value: panel.presets.sNewPresetName
+                onCommitted: text => panel.presets.sNewPresetName = text
+                onAccepted: panel.presets.btAddPreset_Click()
+            }
+            IconButton {
+                objectName: "btAddPreset"
+                glyph: "add"
+                text: Strings.get("add")
+                onClicked: panel.presets.btAddPreset_Click()
+            }
+        }
+        RowLayout {
+            objectName: "spSavePreset"
+            visible: panel.presets.bShowPresetModificationDialog
+            spacing: 0
+
+            TextBox {
+                objectName: "tbPresetNameModified"
+                placeholder: Strings.get("new_preset_name")
+                value: panel.presets.sPresetNameModified
+                onCommitted: text => panel.presets.sPresetNameModified = text
+                onAccepted: panel.presets.abbPresetSaveOK_Click()
+            }
+            IconButton {
+                objectName: "abbPresetSaveOK"
+                glyph: "check"
+                text: Strings.get("ok")
+                onClicked: panel.presets.abbPresetSaveOK_Click()
+            }
+            IconButton {
+                objectName: "abbPresetSaveCancel"
+                glyph: "close"
+                text: Strings.get("cancel")
+                onClicked: panel.presets.abbPresetSaveCancel_Click()
+            }
+        }
+    }
+}

@@ -1,0 +1,162 @@
+#include <gmock/gmock.h>
+#include <QQuickWindow>
+#include <QTest>
+
+#include "ViewDriver.h"
+#include "support/MjpegServer.h"
+#include "support/RtspServer.h"
+#include "support/SetUpCamera.h"
+
+namespace {
+
+class OpticalPTZ : public testing::Test {
+protected:
+    void SetUp() override { Watch(device); }
+    void TearDown() override { EXPECT_THAT(device.Complaints(), testing::IsEmpty()); }
+
+    void Watch(SimulatedDevice& camera) {
+        ui.Show(SetUpCamera(camera), "main");
+        ASSERT_TRUE(ui.WaitForPicture("red"));
+        ASSERT_TRUE(camera.WaitForRequest("ptz.GetPresets"));
+    }
+    void Hold(const QString& sButton) {
+        ui.Hover();
+        ui.Press(sButton);
+    }
+    nlohmann::json Options() const { return {{"stream_uri", stream.Url().toString().toStdString()}}; }
+
+    const RtspServer stream{nlohmann::json{{"color", "red"}}};
+    SimulatedDevice device{Options()};
+    ViewDriver ui;
+};
+
+TEST_F(OpticalPTZ, AHeldMoveStopsHoweverThePressEnds) {
+    const std::function<void()> endings[] = {
+        [&] { ui.Release(); },
+        [&] { ui.Find("btPanRight")->ungrabMouse(); },
+        [&] { ui.Reopen(); },
+    };
+    for (const auto& end : endings) {
+        device.ClearRequests();
+        Hold("btPanRight");
+        ASSERT_TRUE(device.WaitForRequest("ContinuousMove"));
+        EXPECT_EQ(device.Requests("ContinuousMove")[0].Argument("Velocity/PanTilt/@x"), "0.2");
+        EXPECT_TRUE(device.Requests("ptz.Stop").empty());
+        end();
+        EXPECT_TRUE(WaitFor([&] { return !device.Requests("ptz.Stop").empty(); }, 30s));  // long before its own limit
+        ui.Release();
+    }
+}
+
+TEST_F(OpticalPTZ, ADragTurnsTheCameraButArrowsInATextBoxDoNot) {
+    ui.ClickControl("btPresets");
+    ui.Type("tbNewPresetName", "Gate");
+    ui.Key(Qt::Key_Left);
+
+    ui.Drag({400, 200}, {700, 200});
+    ASSERT_TRUE(device.WaitForRequest("ptz.Stop"));
+    ASSERT_EQ(device.Requests("ContinuousMove").size(), 1u);
+    EXPECT_NEAR(device.Requests("ContinuousMove")[0].Argument("Velocity/PanTilt/@x").toDouble(), -0.5, 0.05);
+    EXPECT_EQ(ui.Find("gridVideo")->scale(), 1);
+}
+
+TEST_F(OpticalPTZ, PresetsAreAddedRenamedVisitedAndDeleted) {
+    ui.ClickControl("btPresets");
+    ui.Type("tbNewPresetName", " Gate ");
+    ui.Click("btAddPreset");
+    EXPECT_EQ(ui.TakeMessage(), "Setting new preset  Gate  has been completed");
+    EXPECT_EQ(device.Requests("SetPreset").at(0).Argument("PresetName"), "Gate");
+
+    ui.ClickControl("btPresets");
+    ui.Click("preset2/btModifyPreset");
+    ui.Type("tbPresetNameModified", "Yard");
+    ui.Click("abbPresetSaveOK");
+    EXPECT_TRUE(ui.TakeMessage().startsWith("Request to modify a preset has been sent."));
+    ASSERT_TRUE(WaitFor([&] { return ui.Text("preset2/btPresetSelected") == "Yard"; }));
+    ui.Click("btShowFocus");
+    ui.Resize(640, 480);
+    ui.Screenshot("presets");
+
+    device.Refuse({"GotoPreset"});
+    ui.Click("preset2/btPresetSelected");
+    EXPECT_EQ(ui.TakeMessage(), "Going to a preset failed.");
+    EXPECT_EQ(device.Requests("GotoPreset").at(0).Argument("PresetToken"),
+              device.Requests("SetPreset").at(1).Argument("PresetToken"));
+
+    ui.ClickControl("btPresets");
+    ui.Click("preset2/btDeletePreset");
+    EXPECT_EQ(ui.Answer(true), "Are you sure you want to delete preset Yard?");
+    EXPECT_EQ(ui.TakeMessage(), "Removing preset Yard has been completed");
+    ui.ClickControl("btPresets");
+    EXPECT_TRUE(WaitFor([&] { return ui.IsShown("preset1") && !ui.IsShown("preset2"); }));
+}
+
+TEST_F(OpticalPTZ, FocusAndHeadAreThoseOfTheCameraNowShown) {
+    ui.ClickControl("btShowFocus");
+    ASSERT_TRUE(device.WaitForRequest("GetMoveOptions"));
+    SimulatedDevice next([&] {
+        auto options = Options();
+        options["clock_offset"] = 3600;
+        return options;
+    }());
+    Watch(next);
+    device.ClearRequests();
+
+    ui.ClickControl("btShowFocus");
+    next.Delay({"imaging.Move"}, 300ms);
+    ASSERT_TRUE(WaitFor([&] {
+        next.ClearRequests();
+        ui.ClickControl("btFocusFar");  // does nothing but stop until the move options have come
+        return next.WaitForRequest("imaging.Stop") && !next.Requests("imaging.Move").empty();
+    }));
+    const auto move = next.Requests("imaging.Move").at(0);
+    EXPECT_GT(move.Argument("Focus/Continuous/Speed").toDouble(), 0);
+    EXPECT_GE(next.Requests("imaging.Stop").at(0).arrival - move.arrival, 300ms);
+
+    ui.ClickControl("btResetFocus");
+    ui.ClickControl("btTiltUp");
+    EXPECT_TRUE(next.WaitForRequest("SetImagingSettings") && next.WaitForRequest("ptz.Stop"));
+    EXPECT_THAT(next.Complaints(), testing::IsEmpty());
+    EXPECT_THAT(device.Operations(), testing::IsEmpty());
+}
+
+TEST(DigitalPTZ, StopsAtThePicturesEdgesAndSmallestScales) {
+    const MjpegServer camera;
+    ViewDriver ui;
+    ui.Resize(800, 600);
+    ui.Show(CameraAt(camera.Url()));
+    ASSERT_TRUE(ui.WaitForPicture());
+    auto* video = ui.Find("gridVideo");
+    const auto picture = [&] { return video->mapRectToScene(video->boundingRect()); };
+
+    ui.Wheel({400, 300}, -3);
+    EXPECT_EQ(video->scale(), 1);
+    ui.Wheel({400, 300}, 1);
+    EXPECT_DOUBLE_EQ(video->scale(), 1.12);
+
+    ui.Click("cell0");
+    ui.Key(Qt::Key_Left);
+    EXPECT_NEAR(picture().left(), 0, 0.01);
+    ui.Drag({400, 150}, {400, 400});
+    EXPECT_THAT(picture().top(), testing::AllOf(testing::Le(0), testing::Gt(-36)));
+
+    ui.Hover();
+    ui.Press("btPanRight");
+    EXPECT_TRUE(WaitFor([&] { return qFuzzyCompare(picture().right(), 800); }));
+    RunFor(50ms);
+    ui.Release();
+    EXPECT_NEAR(picture().right(), 800, 0.01);
+    ui.ClickControl("ZoomReset");
+    EXPECT_EQ(picture(), QRectF(0, 0, 800, 600));
+
+    const std::unique_ptr<QPointingDevice> screen(QTest::createTouchDevice());
+    QTest::touchEvent(&ui.Window(), screen.get()).press(0, {100, 200}).press(1, {700, 200});
+    for (int x = 120; x <= 360; x += 20) {
+        QTest::touchEvent(&ui.Window(), screen.get()).move(0, {x, 200}).move(1, {800 - x, 200});
+        ui.Grab();  // touch moves are delivered with the next frame
+    }
+    QTest::touchEvent(&ui.Window(), screen.get()).release(0, {360, 200}).release(1, {440, 200});
+    EXPECT_EQ(video->scale(), 0.6);
+}
+
+}  // namespace
