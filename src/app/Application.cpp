@@ -54,8 +54,10 @@ void Application::EnsureFrame(Shell& shell, const QString& sArguments) {
     auto& window = shell.Window().QuickWindow();
     window.installEventFilter(this);
     connect(&shell.Window(), &AppWindow::restartRequested, this, [this] { Quit(true); });
-    _gamePads.emplace([&] {
-        if (window.isActive()) shell.Keys().BackRequested();
+    Guarded("Exception from OnLaunched().", [&] {
+        _gamePads.emplace([&] {
+            if (window.isActive()) shell.Keys().BackRequested();
+        });
     });
 
     shell.RootFrame()->Navigate(PageId::MainPage, sArguments);

@@ -72,7 +72,7 @@ void Frame::Perform(Request request) {
     const auto type = _pages.find(target.id);
     const auto page = type == _pages.end() ? nullptr : type->second.create();
     auto screen = page ? LoadScreen(type->second.sScreen, *page) : nullptr;
-    if (!screen) throw Error(ErrorKind::NotFound, "Failed to load Page " + ToString(target.id));
+    if (!screen) throw Error(ErrorKind::Other, "Failed to load Page " + ToString(target.id));
 
     if (request.target) {
         ahead.clear();

@@ -101,7 +101,7 @@ Task<bool> Utility::ShowConfirmationDialogAsync(QString sTitle, QString sMessage
 }
 
 void Utility::ShowMessageFlyout(const QString& sMessage) {
-    if (auto* host = g_host.load()) host->ShowFlyout(sMessage);
+    if (auto* host = g_host.load()) host->ShowFlyout(PCLUtility::MaskSecrets(sMessage));
 }
 
 Task<QString> Utility::PickAsync(PickerRequest request) {

@@ -70,7 +70,9 @@ QString FailureNotice(const std::exception& ex) {
 
 void Utility::ShowToast(const QString& sTitle, const QString& sMessage, const QString& sImageSource,
                         bool bShowOnlyOnce) {
-    PostToMainThread([=] { Detach(ShowToastAsync(sTitle, sMessage, sImageSource, bShowOnlyOnce)); });
+    // The desktop keeps a history of notifications, and may show them on the lock screen.
+    const QString sShown = PCLUtility::MaskSecrets(sMessage);
+    PostToMainThread([=] { Detach(ShowToastAsync(sTitle, sShown, sImageSource, bShowOnlyOnce)); });
 }
 
 Task<> Utility::CopyToClipboard(QString sText) {

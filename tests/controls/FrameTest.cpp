@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "SamplePage.h"
+#include "core/Reports.h"
 #include "driver/Driver.h"
 
 namespace {
@@ -51,7 +52,10 @@ TEST(Frame, APageLeftInTheMiddleOfAnAwaitEndsWithoutTouchingTheWindow) {
 
 TEST(Frame, APageThatCannotBeMadeLeavesTheCurrentOne) {
     QString sFailure;
-    SetFailureHandler([&](const std::exception& ex, std::source_location) { sFailure = MessageOf(ex); });
+    SetFailureHandler([&](const std::exception& ex, std::source_location) {
+        sFailure = MessageOf(ex);
+        EXPECT_FALSE(Utility::IsEnvironmentFailure(ex)) << "the user would not be told";
+    });
     Driver ui(SamplePage::Table());
     ui.Open(PageId::MainPage);
     ui.Open(PageId::Explore);

@@ -36,6 +36,12 @@ TEST_F(Shell, AOnceOnlyToastIsShownOnce) {
     EXPECT_EQ(desktop.toasts[1].sLaunchArgument, "action=sOpenImageFileTask&sImagePathKey=%2Fmy+pictures%2Fa%26b.jpg");
 }
 
+TEST_F(Shell, AToastShowsNoPassword) {
+    ShowToast("Kestrove", "Lost rtsp://admin:hunter2@10.0.0.5/live");
+    ASSERT_TRUE(WaitFor([&] { return !desktop.toasts.empty(); }));
+    EXPECT_THAT(desktop.toasts[0].lines, ElementsAre("Lost rtsp://***@10.0.0.5/live"));
+}
+
 TEST(Toasts, AreLoggedWhereThereIsNoBus) {
     ShowToast("Kestrove", "Recording saved");
     EXPECT_TRUE(WaitFor([] { return PCLUtility::GetLog().contains("Recording saved"); }));

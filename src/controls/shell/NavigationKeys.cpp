@@ -6,6 +6,7 @@
 #include "controls/AppWindow.h"
 #include "controls/Frame.h"
 #include "controls/shell/WindowDialogs.h"
+#include "core/Reports.h"
 
 NavigationKeys::NavigationKeys(Frame& frame, const WindowDialogs& dialogs) : _frame(frame), _dialogs(dialogs) {
     frame.Window().QuickWindow().installEventFilter(this);
@@ -38,7 +39,7 @@ bool NavigationKeys::KeyUp(const QKeyEvent& event) {
     if (event.isAutoRepeat() || event.key() == _iKeyOfDialog || _dialogs.IsAnyOpen()) return false;
 
     bool bHandled = false;
-    if (const auto page = _frame.CurrentPage()) Guarded([&] { bHandled = page->OnKeyUp(event); });
+    if (const auto page = _frame.CurrentPage()) Guarded("Exception from Display_KeyUp():", [&] { bHandled = page->OnKeyUp(event); });
     if (bHandled) return true;
 
     if (event.key() == Qt::Key_Escape) _frame.Window().SetFullScreen(false);

@@ -1,5 +1,7 @@
 #include "platform/session/GamePads.h"
 
+#include <fcntl.h>
+
 #include <cerrno>
 
 #include <libevdev/libevdev.h>
@@ -20,6 +22,8 @@ public:
         _device.reset(device);
         if (!libevdev_has_event_code(device, EV_KEY, BTN_GAMEPAD)) return;
 
+        // libevdev reads on after an event that it filters out, which must not stop the UI thread.
+        ::fcntl(_file.handle(), F_SETFL, O_NONBLOCK);
         _notifier.setSocket(_file.handle());
         _notifier.setEnabled(true);
         QObject::connect(&_notifier, &QSocketNotifier::activated, [this, onBack] { Read(onBack); });
