@@ -10,6 +10,7 @@ Task<> Utility::Lock(AtomicBool& flag, std::function<Task<>()> function) {
     try {
         co_await function();
     } catch (const std::exception& ex) {
-        LogMessageJsonAsync("Exception in Lock:" + MessageOf(ex) + " Stack trace: " + PCLUtility::RetrieveStackTrace(ex));
+        LogMessageJsonAsync("Exception in Lock:" + MessageOf(ex) +
+                            " Stack trace: " + PCLUtility::RetrieveStackTrace(ex));
     }
 }

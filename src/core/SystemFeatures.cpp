@@ -12,6 +12,7 @@ bool Utility::IsXbox() {
 }
 
 void Utility::SetPageTransitionAnimation() {
-    throw Error(ErrorKind::Unsupported,
-                "Page transition animations are not implemented until the UI platform supports transitions on elements.");
+    throw Error(
+        ErrorKind::Unsupported,
+        "Page transition animations are not implemented until the UI platform supports transitions on elements.");
 }

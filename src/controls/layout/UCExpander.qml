@@ -14,8 +14,11 @@ ColumnLayout {
     spacing: Theme.half
 
     onContentExpandedChanged: {
-        if (contentExpanded)
-            gridContent.children = [contentExpanded];
+        if (!contentExpanded)
+            return;
+        if (gridContent.children.length > 0)
+            gridContent.children[0].parent = null;
+        contentExpanded.parent = gridContent;
     }
 
     ListRow {

@@ -39,7 +39,8 @@ bool NavigationKeys::KeyUp(const QKeyEvent& event) {
     if (event.isAutoRepeat() || event.key() == _iKeyOfDialog || _dialogs.IsAnyOpen()) return false;
 
     bool bHandled = false;
-    if (const auto page = _frame.CurrentPage()) Guarded("Exception from Display_KeyUp():", [&] { bHandled = page->OnKeyUp(event); });
+    if (const auto page = _frame.CurrentPage())
+        Guarded("Exception from Display_KeyUp():", [&] { bHandled = page->OnKeyUp(event); });
     if (bHandled) return true;
 
     if (event.key() == Qt::Key_Escape) _frame.Window().SetFullScreen(false);
