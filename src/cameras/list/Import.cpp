@@ -74,15 +74,22 @@ Task<ImportResult> AddDeviceFromEncryptedDeviceDictionary(QByteArray ab, QString
         iLastWorkingLine = 2;
         const auto dictDevice = co_await GetDeviceDictionary();
         QString sNames;
+        DeviceDictionary::Records added;
         for (const auto& camera : cameras) {
             if (!dictDevice->Contains(camera->gID)) {
                 dictDevice->Set(camera);
+                added.push_back(camera);
                 sNames += camera->sName + NL;
             } else if (format != ExportFormat::EncipheredRecords) {
                 PCLUtility::AddLog("Skipped device in importing: " + camera->sName);
             }
         }
-        co_await SaveDictDeviceAsync(dictDevice);
+        const QString sReason = co_await TrySaveDictDeviceAsync(dictDevice);
+        if (!sReason.isNull() && !added.empty()) {
+            // They would be gone at the next start, and a second try would skip them as known.
+            for (const auto& camera : added) dictDevice->Remove(camera->gID);
+            co_return Failure(sFileName, sReason);
+        }
         co_return {.sText = sNames};
     } catch (const std::exception& ex) {
         if (KindOf(ex) == ErrorKind::InvalidData) {

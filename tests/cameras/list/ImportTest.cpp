@@ -1,6 +1,7 @@
 #include "cameras/list/Import.h"
 
 #include <gtest/gtest.h>
+#include <QDir>
 
 #include "ListFiles.h"
 #include "cameras/ONVIFDevice.h"
@@ -92,6 +93,19 @@ TEST(Import, AFailureIsToldApartAndAddsNothing) {
     EXPECT_TRUE(nothing.bSucceeded && nothing.sText.isEmpty());
     EXPECT_TRUE(TheList()->empty());
     EXPECT_FALSE(PCLUtility::GetLog().contains("pw-of"));
+}
+
+TEST(Import, FailsWhenTheListCannotBeSavedAndCanBeRepeated) {
+    AddCameras(*TheList(), "own");
+    const QByteArray file = IPCameraUtility::ExportCameras({MakeCamera("new")});
+    const QString sLock = CameraListFile::PathOf("DictDevice.lock");
+    FileSystem::CreateFolder(sLock);
+    EXPECT_FALSE(Import(file, "a.config5").bSucceeded);
+    EXPECT_EQ(NamesOf(*TheList()), "own");
+
+    QDir().rmdir(sLock);
+    EXPECT_EQ(Import(file, "a.config5").sText, "new\r\n");
+    EXPECT_EQ(NamesOf(CamerasIn(DataFile())), "own new");
 }
 
 }  // namespace
