@@ -4,6 +4,8 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include <QCoreApplication>
@@ -74,18 +76,30 @@ int Measure(qint64 iMegabytes, const QString& sFolder) {
     // In a process of its own, so that its memory does not hide that of the rebuild.
     Run(QCoreApplication::applicationFilePath(), {"--record", sSource, QString::number(iMegabytes << 20)});
 
+    // They take turns and the best round counts: whoever fills the page cache first pays for fresh memory.
+    constexpr int kRounds = 3;
+    double dOurs = HUGE_VAL;
+    double dPeer = HUGE_VAL;
+    double dPeerOnDisk = HUGE_VAL;
     const double dMemoryBefore = PeakMegabytes();
-    const double dOurs = Seconds([&] {
-        if (!QCoro::waitFor(MP4::TranscodeMP4::TranscodefMP4toRegularMP4Async(sSource, sOutput)))
-            throw Error(ErrorKind::Other, "The rebuild failed.");
-    });
-    const double dMemory = PeakMegabytes() - dMemoryBefore;
-    FileSystem::RemoveFile(sOutput);
+    for (int i = 0; i < kRounds; ++i) {
+        const double dRebuild = Seconds([&] {
+            if (!QCoro::waitFor(MP4::TranscodeMP4::TranscodefMP4toRegularMP4Async(sSource, sOutput)))
+                throw Error(ErrorKind::Other, "The rebuild failed.");
+        });
+        FileSystem::RemoveFile(sOutput);
 
-    // Our result is on the disk when the rebuild ends, because the source is deleted next. FFmpeg's is not.
-    const double dPeer =
-        Seconds([&] { Run("ffmpeg", {"-v", "error", "-nostdin", "-i", sSource, "-c", "copy", sOutput}); });
-    const double dPeerOnDisk = dPeer + Seconds([&] { Run("sync", {"--data", sOutput}); });
+        // Our result is on the disk when the rebuild ends, because the source is deleted next. FFmpeg's is not.
+        const double dCopy =
+            Seconds([&] { Run("ffmpeg", {"-v", "error", "-nostdin", "-i", sSource, "-c", "copy", sOutput}); });
+        const double dSync = Seconds([&] { Run("sync", {"--data", sOutput}); });
+        FileSystem::RemoveFile(sOutput);
+
+        dOurs = std::min(dOurs, dRebuild);
+        dPeer = std::min(dPeer, dCopy);
+        dPeerOnDisk = std::min(dPeerOnDisk, dCopy + dSync);
+    }
+    const double dMemory = PeakMegabytes() - dMemoryBefore;
 
     std::printf("Rebuilding %lld MB: %.2f s, %.1f MB of extra memory\n", iMegabytes, dOurs, dMemory);
     std::printf("ffmpeg -c copy: %.2f s (ratio %.2f); until it is on the disk too: %.2f s (ratio %.2f)\n", dPeer,
