@@ -2,6 +2,7 @@
 #include "onvif/AllClients.h"
 #include "onvif/Samples.h"
 #include "platform/Async.h"
+#include "support/ExpectedReports.h"
 #include "support/SimulatedDevice.h"
 #include "support/Wait.h"
 
@@ -100,6 +101,7 @@ TEST(Exchange, TheBodyCountsAndNotTheStatus) {
 }
 
 TEST(Exchange, NoAnswerGivesNoResultAndNoErrorText) {
+    const ExpectedReports reports({"Service address is null."});
     SimulatedDevice device;
     const auto expectNothing = [](const QString& sAddress) {
         const DeviceClient client(sAddress, {}, {}, {});
