@@ -50,6 +50,12 @@ function(kestrove_add_library name)
     target_link_libraries(${target} PUBLIC Qt6::Core ${arg_PUBLIC} PRIVATE ${arg_PRIVATE})
     target_precompile_headers(${target} REUSE_FROM kestrove_pch)
 
+    # CMake 3.25 does not run moc again when a header is new to the folder.
+    if(NOT sources STREQUAL ${target}_MOC_SOURCES)
+        file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
+        set(${target}_MOC_SOURCES "${sources}" CACHE INTERNAL "")
+    endif()
+
     if(arg_QML_URI)
         _kestrove_add_qml_module(${target} ${arg_QML_URI} "${sources}")
     endif()
