@@ -30,10 +30,11 @@ public:
     /// False when the set-up ends here: the device did not say what it is, or the caller has gone.
     Task<bool> RunAsync() {
         _setup.Show("Retrieving device information...");
-        if (!co_await ReadInformationAsync()) co_await ReadScopesAsync();
+        if (!co_await ReadInformationAsync() && !_setup.IsCallerGone()) co_await ReadScopesAsync();
         if (_d.sModel.isEmpty() && _d.sMake.isEmpty() && _d.sFirmwareVersion.isEmpty()) {
             _d.sError = "Unable to get device information. " + NL + "Manufacturer: " + _d.sMake + NL +
                         "Model: " + _d.sModel + NL + "Firmware version: " + _d.sFirmwareVersion;
+            if (_client.HasTimedOut()) _d.sError += NL + kContactTimedOut;
             co_return false;
         }
 

@@ -4,6 +4,9 @@
 
 namespace IPSecurity {
 
+/// Part of the `sError` of a device that said nothing at all.
+inline constexpr QLatin1String kContactTimedOut("The request timed out.");
+
 /// The first contact with the ONVIF device at `sAddress` (host, optionally with port): reads its clock, identity and
 /// services into a new device model and, unless it is an access-control device, goes on with `SetUpNVT`.
 ///

@@ -34,7 +34,7 @@ Task<> ReadMediaProfilesAsync(SetupContext setup) {
         setup.Show("Retrieving media profiles...");
         auto answer = co_await client.GetProfilesAsync();
         if (!answer) {
-            co_await Delay(Scaled(kSecondTryPause));
+            if (!co_await Delay(Scaled(kSecondTryPause), setup.bCallerDisposed)) co_return;
             answer = co_await client.GetProfilesAsync();
         }
         if (answer && !answer->Profiles.empty()) {
@@ -50,10 +50,10 @@ Task<> ReadMediaProfilesAsync(SetupContext setup) {
 }  // namespace
 
 Task<> RetrieveMediaProfiles(std::shared_ptr<ONVIFDevice> d, QString sUserName, QString sPassword,
-                             QDateTime dtONVIFDevicetime, StatusSetter StatusPropertySetter) {
-    const SetupContext setup{d, sUserName, sPassword, DeviceClock(dtONVIFDevicetime), StatusPropertySetter};
+                             QDateTime dtONVIFDevicetime, StatusSetter StatusPropertySetter, CancelToken cancel) {
+    const SetupContext setup{d, sUserName, sPassword, DeviceClock(dtONVIFDevicetime), StatusPropertySetter, cancel};
     co_await ReadMedia2ProfilesAsync(setup);
-    co_await ReadMediaProfilesAsync(setup);
+    if (!setup.IsCallerGone()) co_await ReadMediaProfilesAsync(setup);
 }
 
 Task<std::vector<onvif::Profile>> GetMediaProfilesAsync(std::shared_ptr<NVTInfo> ni, QDateTime dtONVIFDevicetime) {

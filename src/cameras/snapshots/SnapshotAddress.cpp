@@ -58,13 +58,13 @@ Task<QUrl> ONVIFDevice::GetSnapshotUri(QString sUserName, QString sPassword) con
 }
 
 Task<QString> IPSecurity::GetSnapshotURLAsync(std::shared_ptr<const ONVIFDevice> onvifD, QString sProfileToken,
-                                              QString sUserName, QString sPassword) {
+                                              QString sUserName, QString sPassword, CancelToken cancel) {
     if (!onvifD) co_return {};
     const bool bMedia2 = onvifD->GetMediaProfile(sProfileToken).has_value();
     if (!bMedia2 && !onvifD->GetProfile(sProfileToken)) co_return {};
 
     const DeviceClock clock(co_await GetSystemUTCDateTimeOrCurrentDateTimeAsync(onvifD->sAddress));
-    if (bMedia2) {
+    if (bMedia2 && !cancel.IsCancelled()) {
         try {
             const onvif::Media2Client client(onvifD->sMedia2ServiceXAddr(), sUserName, sPassword, clock.Now());
             const auto answer = co_await client.GetSnapshotUriAsync(sProfileToken);
@@ -73,6 +73,7 @@ Task<QString> IPSecurity::GetSnapshotURLAsync(std::shared_ptr<const ONVIFDevice>
             Utility::LogMessageJsonExAsynch("Exception from GetSnapshotURLAsync():", ex);
         }
     }
+    if (cancel.IsCancelled()) co_return {};
     co_return co_await GetSnapshotURIfromMediaService(onvifD, sProfileToken, sUserName, sPassword, clock.Now());
 }
 

@@ -7,7 +7,7 @@
 #include <QDateTime>
 #include <QUrl>
 
-#include "platform/Task.h"
+#include "platform/Async.h"
 
 class NVTInfo;
 class ONVIFDevice;
@@ -22,9 +22,9 @@ Task<QUrl> GetCameraSnapshotURL(std::shared_ptr<const NVTInfo> nvtInfo);
 namespace IPSecurity {
 
 /// The snapshot address of a profile as the device reports it, uncorrected: from the Media 2 service, else from the
-/// Media service. Empty when there is none.
+/// Media service. Empty when there is none. Nothing is asked after `cancel`.
 Task<QString> GetSnapshotURLAsync(std::shared_ptr<const ONVIFDevice> onvifD, QString sProfileToken, QString sUserName,
-                                  QString sPassword);
+                                  QString sPassword, CancelToken cancel = {});
 
 /// The same from the Media service alone. Nothing is asked unless the token is that of a Media profile.
 Task<QString> GetSnapshotURIfromMediaService(std::shared_ptr<const ONVIFDevice> onvifD, QString sProfileToken,

@@ -78,7 +78,7 @@ Task<QString> GetStreamingURLFromMediaService(std::shared_ptr<NVTInfo> ni, QDate
 
 namespace IPCameraUtility {
 
-Task<QString> GetStreamingURL(std::shared_ptr<NVTInfo> nvtInfo, QString sProfileToken, QString sCallerName) {
+Task<QString> GetStreamingURL(std::shared_ptr<NVTInfo> nvtInfo, QString sProfileToken, QString sCallerName, CancelToken cancel) {
     if (nvtInfo->bONVIFInfoPending) {
         Utility::LogMessageJsonAsync("GetStreamingURL() is called while ONVIF setup pending");
         co_return {};
@@ -96,6 +96,7 @@ Task<QString> GetStreamingURL(std::shared_ptr<NVTInfo> nvtInfo, QString sProfile
     // A copy, so that an edit meanwhile cannot put the address of another transport under this key.
     const auto camera = std::make_shared<NVTInfo>(*nvtInfo);
     const auto dtDevice = co_await IPSecurity::GetSystemUTCDateTimeOrCurrentDateTimeAsync(camera->sAddress);
+    if (cancel.IsCancelled()) co_return {};
     const auto sReported = co_await IPSecurity::GetStreamingURL(camera, dtDevice, sProfileToken);
     if (sReported.isEmpty()) co_return sReported;
 

@@ -16,8 +16,9 @@ void NoteTransportFailure(const QString& sReport, const std::exception& ex) {
         PCLUtility::AddLogEx(ex);
 }
 
-/// The answer's body whatever its status, since a SOAP fault comes with 400 or 500. Nothing when none arrived.
-Task<std::optional<QString>> PostAsync(QString sAddress, QString sAction, QByteArray envelope) {
+/// The answer's body whatever its status, since a SOAP fault comes with 400 or 500. Nothing when none arrived;
+/// `bTimedOut` then tells whether the time ran out.
+Task<std::optional<QString>> PostAsync(QString sAddress, QString sAction, QByteArray envelope, bool* bTimedOut) {
     const HttpRequest request{
         .url = QUrl(sAddress),
         .method = "POST",
@@ -33,6 +34,7 @@ Task<std::optional<QString>> PostAsync(QString sAddress, QString sAction, QByteA
         QByteArray body = co_await stream->ReadToEndAsync(std::chrono::milliseconds(deadline.remainingTime()));
         co_return HttpResponse{stream->Head(), std::move(body)}.Text();
     } catch (const std::exception& ex) {
+        *bTimedOut = KindOf(ex) == ErrorKind::TimedOut;
         NoteTransportFailure(stream ? "Exception from await hrm.Content.ReadAsStringAsync():"
                                     : "Exception from  await hc.PostAsync(_sServiceAddress, httpContent).",
                              ex);
@@ -49,6 +51,7 @@ struct ONVIFClient::State {
     QString sPassword;
     std::chrono::milliseconds tsDeviceUTCDiff;
     QString sONVIFCallError = "";
+    bool bTimedOut = false;
 
     void LogError(const QString& sError) {
         if (sONVIFCallError.isEmpty()) sONVIFCallError = sError;
@@ -81,10 +84,15 @@ QString ONVIFClient::sONVIFCallError() const {
     return _state->sONVIFCallError;
 }
 
+bool ONVIFClient::HasTimedOut() const {
+    return _state->bTimedOut;
+}
+
 ONVIFClient::Call ONVIFClient::Prepare(Operation operation, std::initializer_list<SoapParam> spList) const {
     const QString sMethodName = operation.sName;
     Call call{_state, operation};
     _state->sONVIFCallError = "";
+    _state->bTimedOut = false;
     if (_state->sServiceAddress.isNull()) {
         _state->LogError("Service address is null.");
         Utility::LogMessageJsonAsync("Service address is null. sCallerName: " + sMethodName + "Async" + NL +
@@ -108,7 +116,7 @@ Task<bool> ONVIFClient::ExchangeAsync(Call call, MutableRef result) {
     if (call.request.isEmpty()) co_return false;
     State& client = *call.client;
     const std::optional<QString> sResponse = co_await PostAsync(
-        client.sServiceAddress, SoapAction(client.sNameSpace, call.operation.sName), std::move(call.request));
+        client.sServiceAddress, SoapAction(client.sNameSpace, call.operation.sName), std::move(call.request), &client.bTimedOut);
     if (!sResponse) co_return false;
     if (QStringView(*sResponse).trimmed().isEmpty()) {
         PCLUtility::AddLog("Empty response.");

@@ -21,6 +21,8 @@ public:
 
     /// The first error text of the latest call. Empty also when the device could not be reached or sent nothing.
     QString sONVIFCallError() const;
+    /// Whether the latest call failed because the device stayed silent for `kTimeout`.
+    bool HasTimedOut() const;
 
 protected:
     /// `dtONVIFDeviceTime` is what the device's clock shows now. Requests are stamped by that clock, since a device

@@ -50,7 +50,11 @@ void AddEditDevice::OnNavigatedFrom() {
 }
 
 Task<> AddEditDevice::OpenAsync(AddEditParameters parameters) {
-    _form->nvtType = parameters.nvttype;
+    if (parameters.mode < Mode::Discover || parameters.mode > Mode::Edit) {
+        Utility::ShowMessageAsync("Unknown type of action for this Add/Edit page.  Please report this error");
+        co_return GoBack();
+    }
+    _form->nvtType = _niEdited->mvtTye = parameters.nvttype;
     _form->bEditMode = parameters.mode == Mode::Edit;
     emit _form->changed();
     const bool bKnownKind = !_form->AddressPlaceHolder().isEmpty();
@@ -81,7 +85,6 @@ Task<> AddEditDevice::OpenAsync(AddEditParameters parameters) {
 }
 
 void AddEditDevice::FillNew(const AddEditParameters& parameters) {
-    _niEdited->mvtTye = parameters.nvttype;
     if (parameters.mode == Mode::Discover) {
         _form->sAddress = parameters.dd.sPrivateAuthority();
         _form->sName = parameters.dd.sName;
@@ -106,6 +109,10 @@ void AddEditDevice::lvCopy_SelectionChanged(int iCamera) {
 Task<> AddEditDevice::ShowSnapshotAsync(QByteArray abSnapshot) {
     const auto self = shared_from_this();
     _abSnapshot = abSnapshot;
+    if (abSnapshot.isEmpty()) {
+        Set(_biSnapshot, QImage());
+        co_return;
+    }
     const auto picture = co_await Utility::GetBitmapImageAsync(abSnapshot);
     if (!picture.isNull()) Set(_biSnapshot, picture);
 }
@@ -119,9 +126,13 @@ NVTInfo AddEditDevice::Entered() {
     if (_form->IsONVIF()) {
         const auto& device = _setup->Device();
         if (_setup->bIsONVIFNVT) _setup->SetMediaProfiles();
-        // Every service and stream address is built from the device's own.
-        if (_form->sAddress != device->sAddress)
+        if (_form->sAddress != device->sAddress) {
+            // Service and stream addresses are built from the device's own. That of snapshots is stored whole, and
+            // has to be asked for again.
             device->sAddress = _form->sAddress = CameraForm::NormalizeAddress(_form->sAddress);
+            device->SetSnapshotUri({});
+            device->muSnapShot = std::nullopt;
+        }
         device->bSlowONVIFRequests = _form->bSlowONVIFRequests;
         camera.onvifDevice = device;
         camera.sMake = device->sMake;
@@ -143,13 +154,17 @@ Task<> AddEditDevice::SaveAsync() {
     if (!_abSnapshot.isEmpty()) co_await Snapshot::SaveSnapShot(_abSnapshot, kThumbnailWidth, entered.sID());
     const auto cameras = co_await IPCameraUtility::GetDeviceDictionary();
     const auto before = std::exchange(*_niEdited, entered);
+    const bool bNew = !cameras->Contains(entered.gID);
     cameras->Set(_niEdited);
     if (_form->bEditMode) Detach(Utility::CleanSettingsContainingAsync(entered.sID()));  // its cached stream addresses
 
     if (const auto sReason = co_await IPCameraUtility::TrySaveDictDeviceAsync(cameras); !sReason.isNull()) {
         // What the file does not hold must not show on the main page as if it did.
         *_niEdited = before;
-        if (!_form->bEditMode) cameras->Remove(before.gID);
+        if (bNew) {
+            cameras->Remove(before.gID);
+            Snapshot::CleanSnapshotFiles(before.sID());
+        }
         _form->bSetupCompleted = !_form->IsONVIF() || _setup->Device();
         emit _form->changed();
         throw Error(ErrorKind::IO, sReason);

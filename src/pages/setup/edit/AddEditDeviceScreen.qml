@@ -88,6 +88,18 @@ Item {
                 anchors.fill: parent
                 Component.onCompleted: screen.page.test.showOn(video)
             }
+            Rectangle {
+                anchors.fill: parent
+                visible: !snapshot.bEmpty
+                color: Theme.video
+
+                StillImage {
+                    id: snapshot
+
+                    anchors.fill: parent
+                    image: screen.page.test.biSnapshot
+                }
+            }
         }
         Rectangle {
             id: footer

@@ -1,6 +1,7 @@
 #include "pages/setup/edit/AddressLinks.h"
 
 #include "core/Dialogs.h"
+#include "core/Log.h"
 #include "core/Settings.h"
 #include "core/Shell.h"
 #include "core/Strings.h"
@@ -15,6 +16,11 @@ constexpr auto kNoWebURL = "Web URL is empty.";
 bool IsKnown(const QString& sAddress, const char* whenEmpty) {
     if (sAddress.isEmpty()) Utility::ShowMessageAsync(whenEmpty);
     return !sAddress.isEmpty();
+}
+
+/// The camera chose this address, so it may be one that no browser should get.
+void Open(const QString& sAddress) {
+    if (!Utility::LaunchWebAddress(QUrl(sAddress))) PCLUtility::AddLog("This address was not opened: " + sAddress);
 }
 
 Task<> LookUpAsync(QString sWhatFor) {
@@ -41,7 +47,7 @@ void AddressLinks::btSnapshotURLLookup_Click() {
 }
 
 void AddressLinks::btOpenONVIFSnapshotURL_Click() {
-    if (IsKnown(_setup.sONVIFSnapshotURL, kNoSnapshotURL)) Utility::LaunchWebAddress(QUrl(_setup.sONVIFSnapshotURL));
+    if (IsKnown(_setup.sONVIFSnapshotURL, kNoSnapshotURL)) Open(_setup.sONVIFSnapshotURL);
 }
 
 void AddressLinks::btONVIFSnapshotURL_Click() {
@@ -53,7 +59,7 @@ void AddressLinks::btCopyRTSURL_Click() {
 }
 
 void AddressLinks::btOpenWebURL_Click() {
-    if (IsKnown(_setup.sWebURL, kNoWebURL)) Utility::LaunchWebAddress(QUrl(_setup.sWebURL));
+    if (IsKnown(_setup.sWebURL, kNoWebURL)) Open(_setup.sWebURL);
 }
 
 void AddressLinks::btCopyWebURL_Click() {

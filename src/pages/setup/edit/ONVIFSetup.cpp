@@ -1,10 +1,8 @@
 #include "pages/setup/edit/ONVIFSetup.h"
 
-#include <QGuiApplication>
-#include <QWindow>
-
 #include "cameras/NVTUtility.h"
 #include "cameras/ViewModels.h"
+#include "cameras/setup/ConfigurationChoice.h"
 #include "cameras/setup/DeviceSetup.h"
 #include "cameras/setup/MediaProfiles.h"
 #include "cameras/snapshots/Snapshot.h"
@@ -17,8 +15,8 @@
 namespace {
 
 int WindowPixelCount() {
-    const auto* window = QGuiApplication::topLevelWindows().value(0);
-    return window ? window->width() * window->height() : 0;
+    const QSize window = IPSecurity::GetWindowSize();
+    return window.width() * window.height();
 }
 
 int PortOf(const QUrl& url) {
@@ -26,7 +24,7 @@ int PortOf(const QUrl& url) {
 }
 
 QString ContactFailureText(const QString& sError) {
-    if (sError.contains("timed out", Qt::CaseInsensitive)) {
+    if (sError.contains(IPSecurity::kContactTimedOut)) {
         return XRUtils::GetString("unable_to_get_a_response_from_the_onvif_device_") + NL +
                XRUtils::GetString(
                    "one_possibility_is_a_firewall_blocking_the_communication_between_kestrove_and_your_camera_") +
@@ -62,6 +60,7 @@ void ONVIFSetup::abbSetup_Click() try {
     Stop();
     _onvifD.reset();
     _deviceTime.reset();
+    emit snapshotRead({});
     _form->bSetupCompleted = false;
     _form->sAddress = CameraForm::NormalizeAddress(_form->sAddress);
     const auto run = _form->BeginRun();
@@ -99,7 +98,7 @@ Task<> ONVIFSetup::RefreshAsync(NVTInfo camera) {
         if (run.IsCancelled()) co_return;
 
         _form->SetStatus("Retrieving media profiles...");
-        co_await IPSecurity::RetrieveMediaProfiles(d, camera.sUserName, camera.sPassword, dtDevice);
+        co_await IPSecurity::RetrieveMediaProfiles(d, camera.sUserName, camera.sPassword, dtDevice, {}, run);
         if (run.IsCancelled()) co_return;
 
         _form->EndRun(run);
@@ -213,7 +212,7 @@ Task<> ONVIFSetup::ReadSnapshotAsync(CancelToken choice) try {
 
     QString sUri;
     for (const auto& sToken : tokens) {
-        sUri = co_await IPSecurity::GetSnapshotURLAsync(d, sToken, _form->sUserName, _form->sPassword);
+        sUri = co_await IPSecurity::GetSnapshotURLAsync(d, sToken, _form->sUserName, _form->sPassword, choice);
         if (choice.IsCancelled()) co_return;
         if (!sUri.isEmpty()) break;
     }
@@ -233,7 +232,7 @@ Task<> ONVIFSetup::ReadSnapshotAsync(CancelToken choice) try {
     const auto abSnapshot = co_await Snapshot::GetSnapshotTupleAsync(uri, _form->sUserName, _form->sPassword);
     if (!choice.IsCancelled() && !abSnapshot.isEmpty()) emit snapshotRead(abSnapshot);
 } catch (const std::exception& ex) {
-    Utility::ShowMessageAsync("Exception in getting a snapshot: " + MessageOf(ex));
+    Utility::ShowMessageAsync("Exception in getting a snapshot: " + PCLUtility::MaskSecrets(MessageOf(ex)));
 }
 
 void ONVIFSetup::SetMediaProfiles() const {

@@ -13,6 +13,7 @@ class ONVIFSetup : public ObservableObject {
     Q_PROPERTY(bool bDataRetrieved READ IsDataRetrieved NOTIFY changed)
     Q_PROPERTY(bool bIsONVIFNVT MEMBER bIsONVIFNVT NOTIFY changed)
     Q_PROPERTY(bool bSupportMedia2 MEMBER _bSupportMedia2 NOTIFY changed)
+    /// Labels and values in turn.
     Q_PROPERTY(QStringList deviceInfo MEMBER _deviceInfo NOTIFY listsChanged)
     Q_PROPERTY(QStringList profiles MEMBER _profileTexts NOTIFY listsChanged)
     Q_PROPERTY(int iProfile MEMBER _iProfile NOTIFY changed)
@@ -49,10 +50,10 @@ public:
     QString sONVIFSnapshotURL;
 
 signals:
-    /// `deviceInfo` holds labels and values in turn.
     void listsChanged();
     /// A camera has been read, so that its stream can be tested.
     void configured();
+    /// Empty when a new set-up begins, which may be that of another camera.
     void snapshotRead(const QByteArray& abSnapshot);
 
 private:

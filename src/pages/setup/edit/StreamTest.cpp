@@ -154,7 +154,7 @@ Task<> StreamTest::TestVideo(std::shared_ptr<NVTInfo> niTemp, QString sProfileTo
     do {
         niTemp->transportProtocol =
             IPCameraUtility::ConvertDorvantTransportProtocolToONVIF(_form->transportProtocolSelected());
-        const auto sUri = co_await IPCameraUtility::GetStreamingURL(niTemp, sProfileToken, "TestVideo");
+        const auto sUri = co_await IPCameraUtility::GetStreamingURL(niTemp, sProfileToken, "TestVideo", run);
         if (run.IsCancelled()) co_return;
         if (sUri.isEmpty()) {
             co_return Utility::ShowMessageAsync(
@@ -211,8 +211,10 @@ Task<> StreamTest::ValidateSnapshotURL(CancelToken run) {
         PCLUtility::AddLogEx(ex);
     }
     // A log-in page is an answer too, but no snapshot.
-    const bool bWorks = !(co_await RunOnWorker([&] { return QImage::fromData(abSnapshot); })).isNull();
+    const QImage picture = co_await RunOnWorker([&] { return QImage::fromData(abSnapshot); });
+    const bool bWorks = !picture.isNull();
     if (run.IsCancelled()) co_return;
+    Set(_biSnapshot, picture);
     if (bWorks) emit snapshotRead(abSnapshot);
     if (!_form->bEditMode)
         Utility::ShowMessageAsync(bWorks ? "Congratulations!  The snapshot works."
@@ -263,6 +265,7 @@ Task<bool> StreamTest::PlayRTSPAsync(QUrl uri, int iOverwritePort, CancelToken r
 
 Task<bool> StreamTest::PlayAsync(VideoDecoder* decoder, QUrl uri, CancelToken run) {
     const auto iPicturesBefore = _canvas->PresentedCount();
+    Set(_biSnapshot, QImage());
     _decoderLog = decoder->debugLogger;
     decoder->StreamingUri = uri;
     decoder->sUserName = _form->sUserName;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QImage>
+
 #include "pages/setup/edit/ONVIFSetup.h"
 #include "playback/VideoSurface.h"
 
@@ -15,6 +17,8 @@ class StreamTest : public ObservableObject {
     QML_UNCREATABLE("Owned by the page")
     Q_PROPERTY(QString sRTSPURL READ ShownRTSPURL NOTIFY changed)
     Q_PROPERTY(bool bShowWANAccess READ HasWANAccess NOTIFY changed)
+    /// What the snapshot address gave; it covers the video until the next test.
+    Q_PROPERTY(QImage biSnapshot MEMBER _biSnapshot NOTIFY changed)
 
 public:
     StreamTest(std::shared_ptr<CameraForm> form, std::shared_ptr<ONVIFSetup> setup);
@@ -58,4 +62,5 @@ private:
     std::shared_ptr<DebugLogger> _decoderLog;
     QString _sRTSPPort = ONVIFSetup::kPortUnknown;
     QString _sWANAccess;
+    QImage _biSnapshot;
 };

@@ -1,0 +1,310 @@
+// The add/edit page when things go wrong, and with a camera that is in the list already.
+
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include "Adding.h"
+#include "cameras/snapshots/Snapshot.h"
+#include "pages/setup/edit/AddEditDevice.h"
+#include "support/FakeDesktop.h"
+#include "support/SetUpCamera.h"
+#include "support/ToneMicrophones.h"
+#include "support/WebServer.h"
+
+namespace {
+
+/// Takes connections and says nothing.
+struct SilentHost : QTcpServer {
+    SilentHost() {
+        listen();
+        connect(this, &QTcpServer::newConnection, [this] { ++iConnections; });
+    }
+    int iConnections = 0;
+};
+
+[[nodiscard]] bool WaitForSnapshot(Driver& app) {
+    return WaitFor([&] { return !app.Find("imgTest")->property("bEmpty").toBool(); });
+}
+
+void ExpectSilence(Driver& app) {
+    RunFor(1s);
+    EXPECT_FALSE(Utility::IsPopupOpen());
+    EXPECT_FALSE(app.IsShown("spProgress"));
+}
+
+TEST(SetUp, EachFailureHasItsMessageAndLeavesNothingToSave) {
+    ColouredCamera camera("red");
+    WebServer webServer;
+    webServer.Route("/onvif/device_service", {{"body", "<html><body>Welcome</body></html>"}});
+    AppDriver app;
+    OpenFromHub(app, "btONVIF");
+    EXPECT_THAT(SetUpAt(app, camera.device.ServiceAddress("device")), Says("Congratulations!"));
+    EXPECT_EQ(app.Text("tbAddress"), camera.device.Address());
+    EXPECT_EQ(SetUpAt(app, ""), "Please enter the address for the device to be set up.");
+
+    const char* const kNoDevice = "Unable to get device information.";
+    const std::pair<QString, const char*> cases[] = {
+        {camera.device.Address(), kNoDevice},
+        {"127.0.0.1:9", kNoDevice},
+        {webServer.Url().authority(), kNoDevice},
+        {"  ", "The format of the address seems to be wrong."},
+        {"camera:port", "The format of the address seems to be wrong."},
+    };
+    for (const auto& [sAddress, sMessage] : cases) {
+        EXPECT_THAT(SetUpAt(app, sAddress, "wrong"), Says(sMessage)) << qPrintable(sAddress);
+        EXPECT_FALSE(CanSave(app));
+        EXPECT_FALSE(app.IsShown("spProgress"));
+    }
+}
+
+TEST(SetUp, ASilentHostPointsToTheFirewall) {
+    SilentHost host;
+    AppDriver app;
+    SetTimeScale(0.003);
+    OpenFromHub(app, "btONVIF");
+    EXPECT_THAT(SetUpAt(app, QString("127.0.0.1:%1").arg(host.serverPort())), Says("a firewall"));
+}
+
+TEST(SetUp, AnotherDeviceDoesNotInheritTheSnapshot) {
+    ColouredCamera first("red"), second("blue");
+    second.device.Refuse({"GetSnapshotUri"});
+    AppDriver app;
+    OpenFromHub(app, "btONVIF");
+    SetUpAt(app, first.device.Address());
+    ASSERT_TRUE(WaitForSnapshot(app));
+    SetUpAt(app, second.device.Address());
+    EXPECT_EQ(Await(Snapshot::GetLastSnapshotFileAsync(Save(app)->sID())), QString());
+}
+
+TEST(SetUp, SavesTheChosenProfileOfEitherMediaService) {
+    AppDriver app;
+    for (const auto& [variant, sPicker] : {std::pair{"media", "cbProfile"}, {"media2", "cbMediaProfile"}}) {
+        ColouredCamera camera("red", {{"variant", variant}, {"make", "AXIS"}});
+        OpenFromHub(app, "btONVIF");
+        SetUpAt(app, camera.device.Address());
+        app.Pick(sPicker, app.Find(sPicker)->property("model").toStringList().filter("JPEG").value(0));
+        app.Click("cbRTSP_OverwritePort");
+        app.Type("tbRTSPPort", "10554");
+        app.Screenshot("onvif-options");
+
+        const auto saved = Save(app);
+        EXPECT_EQ(saved->onvifDevice->sSingleViewProfileToken(), "jpeg");
+        EXPECT_EQ(saved->iONVIF_RTSP_OverwritePort, 10554);
+        EXPECT_EQ(saved->sUriAudioOutput, "http://" + camera.device.Address() + "/axis-cgi/audio/transmit.cgi");
+    }
+}
+
+TEST(Cancelling, ASetUpOrONVIFTestAsksNothingMore) {
+    AppDriver app;
+    for (const QString sOperation : {"GetDeviceInformation", "GetProfiles", "GetStreamUri"}) {
+        for (const QString sButton : {"btCancel", "btBack"}) {
+            SCOPED_TRACE(qPrintable(sOperation + ' ' + sButton));
+            SilentHost stream;
+            SimulatedDevice device({{"stream_uri", "rtsp://{host}:" + std::to_string(stream.serverPort())}});
+            device.Stall({sOperation});
+            app.Open(PageId::AddEditDevice, AddEditParameters{});
+            app.Type("tbAddress", device.Address());
+            EnterCredentials(app);
+            app.Click("abbSetup");
+            ASSERT_TRUE(device.WaitForRequest(sOperation));
+            // The snapshot is fetched beside the test.
+            if (sOperation == "GetStreamUri") ASSERT_TRUE(WaitForSnapshot(app));
+            app.Screenshot("busy");
+
+            const std::weak_ptr page = app.CurrentPage<AddEditDevice>();
+            app.Click(sButton);
+            if (sButton == "btBack") ASSERT_TRUE(WaitFor([&] { return page.expired(); }));
+            device.ClearRequests();
+            device.Behave();
+            ExpectSilence(app);
+            EXPECT_EQ(device.Operations(), QStringList());
+            EXPECT_EQ(stream.iConnections, 0);
+        }
+    }
+}
+
+TEST(Cancelling, TheRefreshOfAnEditedCameraIsNotTriedAgain) {
+    SimulatedDevice device;
+    const auto camera = SetUpCamera(device);
+    device.ClearRequests();
+    device.Refuse({"GetProfiles"});
+    AppDriver app;
+    ListCameras({camera});
+    OpenForEditing(app, *camera);
+    ASSERT_TRUE(device.WaitForRequest("GetProfiles"));
+    app.CurrentPage<AddEditDevice>()->btCancel_Click();
+    const auto iRequests = device.Requests("GetProfiles").size();
+    RunFor(3500ms);  // the pause before the second try
+    EXPECT_EQ(device.Requests("GetProfiles").size(), iRequests);
+}
+
+TEST(Cancelling, AStreamTestTriesNoOtherTransport) {
+    AppDriver app;
+    for (const auto& [type, sScheme] : {std::pair{NVTType::RTSP, "rtsp"}, {NVTType::MJPEG, "http"}}) {
+        SilentHost host;
+        app.Open(PageId::AddEditDevice, AddEditParameters{.nvttype = type});
+        app.Type("tbAddress", QString("%1://127.0.0.1:%2/video").arg(sScheme).arg(host.serverPort()));
+        const auto startTest = [&] {
+            app.Click("buttonTest");
+            ASSERT_TRUE(WaitFor([&] { return host.hasPendingConnections(); }));
+        };
+        const auto expectEndBy = [&](const QString& sButton) {
+            RunFor(300ms);
+            std::vector<QTcpSocket*> connections;
+            while (host.hasPendingConnections()) connections.push_back(host.nextPendingConnection());
+            app.Click(sButton);
+            for (const auto* connection : connections) {
+                EXPECT_TRUE(WaitFor([&] { return connection->state() == QTcpSocket::UnconnectedState; }, 10s));
+            }
+        };
+
+        startTest();
+        expectEndBy("buttonTest");  // a new test ends the one before
+        ASSERT_TRUE(WaitFor([&] { return host.hasPendingConnections(); }));
+        expectEndBy("btCancel");
+        ExpectSilence(app);
+        EXPECT_FALSE(host.hasPendingConnections());
+        if (type == NVTType::RTSP) EXPECT_EQ(app.Text("listPickerTransportProtocol"), "HTTP");
+
+        startTest();
+        expectEndBy("btBack");
+        ExpectSilence(app);
+        EXPECT_FALSE(host.hasPendingConnections());
+    }
+}
+
+TEST(Testing, ADeadHostEndsInTheLastMessageAndOnTCP) {
+    SetTimeScale(0.1);
+    AppDriver app;
+    OpenFromHub(app, "btRTSP");
+    app.Type("tbAddress", "rtsp://127.0.0.1:9/stream");
+    app.Click("buttonTest");
+    EXPECT_THAT(app.TakeMessage(), Says("Sorry, video streaming failed."));
+    EXPECT_EQ(app.Text("listPickerTransportProtocol"), "TCP");
+}
+
+TEST(Editing, KeepsTheIdentifierAndPlaysFromTheNewAddress) {
+    StayWindowed();
+    ColouredCamera before("red", {{"make", "Axis"}});
+    RtspServer streamAfter({{"color", "blue"}});
+    SimulatedDevice after({{"stream_uri", "rtsp://{host}:" + std::to_string(streamAfter.Port()) + "/stream"}});
+    const auto camera = SetUpCamera(before.device);
+    camera->transportProtocol = onvif::TransportProtocol::RTSP;
+    camera->sUriAudioOutput = "http://speaker/own";
+    ListCameras({camera});
+    AppDriver app;
+    app.Click("tile0");
+    ASSERT_TRUE(Shows(app, "red"));  // from here on the stream's address is remembered
+
+    OpenForEditing(app, *camera);
+    EXPECT_TRUE(TestShows(app, "red"));
+    ExpectSilence(app);
+    Screenshots(app, "onvif-edit");
+    app.Click("btMediaProfileEdit");
+    ASSERT_TRUE(app.WaitForPage(PageId::MediaProfileEditor));
+    app.Click("btBack");
+    EXPECT_TRUE(TestShows(app, "red"));
+
+    app.Type("tbAddress", "http://" + after.Address() + '/');
+    const auto saved = Save(app);
+    EXPECT_EQ(CamerasIn(DataFile()).size(), 1u);
+    EXPECT_EQ(saved->gID, camera->gID);
+    EXPECT_EQ(saved->sAddress, after.Address());
+    EXPECT_EQ(saved->sUriAudioOutput, "http://speaker/own");
+    app.Click("tile0");
+    EXPECT_TRUE(Shows(app, "blue"));
+    EXPECT_EQ(Await(camera->onvifDevice->GetSnapshotUri(camera->sUserName, camera->sPassword)).port(), after.Port());
+}
+
+TEST(Editing, ACameraThatHasGoneCannotBeSaved) {
+    AppDriver app;
+    OpenForEditing(app, *StreamCamera("Gone", NVTType::RTSP, QUrl("rtsp://127.0.0.1:9")));
+    EXPECT_THAT(app.TakeMessage(), Says("An error occurred. Please report this. Error: "));
+    EXPECT_FALSE(CanSave(app));
+}
+
+TEST(Saving, AFailureIsToldChangesNothingAndCanBeRetried) {
+    const auto camera = StreamCamera("Old", NVTType::RTSP, QUrl("rtsp://127.0.0.1:9/old"));
+    ListCameras({camera, StreamCamera("Other", NVTType::MJPEG, QUrl("http://127.0.0.1:9"))});
+    Await(PendingWork::AllDoneAsync());
+    // Tests run with every right, so the folder is made unwritable by putting something in the way.
+    const QString sLock = CameraListFile::PathOf("DictDevice.lock");
+    FileSystem::RemoveFile(sLock);
+    FileSystem::CreateFolder(sLock);
+    AppDriver app;
+    const auto expectFailure = [&] {
+        app.Type("tbName", "New");
+        app.Click("btSave");
+        EXPECT_THAT(app.TakeMessage(),
+                    testing::AllOf(Says("An error occurred. Please report this. Error: "), Says("DictDevice")));
+        EXPECT_EQ(NamesOf(*TheList()), "Old Other");
+    };
+    OpenForEditing(app, *camera);
+    expectFailure();
+
+    app.Open(PageId::AddEditDevice, AddEditParameters{.nvttype = NVTType::RTSP});
+    app.Click("abbCopy");
+    Screenshots(app, "copy");
+    EXPECT_FALSE(app.ScreenText().contains("Other"));
+    app.Click(app.FindByText("Old"));
+    expectFailure();
+
+    QDir().rmdir(sLock);
+    EXPECT_EQ(Save(app)->sAddress, camera->sAddress);
+    EXPECT_EQ(NamesOf(CamerasIn(DataFile())), "Old Other New");
+}
+
+TEST(TalkTest, SendsTheMicrophoneUntilItIsClosedOrThePageIsLeft) {
+    ToneMicrophones microphones;
+    Peer speaker("talk_peer");
+    AppDriver app;
+    OpenFromHub(app, "btRTSP");
+    app.Type("tbAudioOutput", " ");
+    app.Click("abbTalk");
+    EXPECT_EQ(app.TakeMessage(), "Please enter the outgoing audio URL first.");
+
+    app.Type("tbAudioOutput", QString("http://127.0.0.1:%1/talk").arg(speaker.Port()));
+    for (const char* sButton : {"abbCloseAudioTest", "btBack"}) {
+        const auto iTalks = speaker.Call("talks").size();
+        app.Click("abbTalk");
+        ASSERT_TRUE(WaitFor([&] {
+            const auto talks = speaker.Call("talks");
+            return talks.size() > iTalks && talks.back().at("body") != "" && app.Find("pbAudioLevel")->width() > 0;
+        }));
+        app.Reach(app.Find("abbCloseAudioTest"));
+        app.Screenshot("talk");
+        app.Click(sButton);
+        EXPECT_TRUE(WaitFor([&] { return microphones.iOpen == 0; }));
+    }
+}
+
+TEST(Help, OpensOnlyWhatIsSetConfirmedAndOnTheWeb) {
+    FakeDesktop desktop;
+    AppDriver app;
+    OpenFromHub(app, "MJPEG");
+    app.Click("btURLLookup");
+    EXPECT_THAT(app.TakeMessage(), Says("CameraDatabaseAddress"));
+
+    Utility::SetSettingValue("CameraDatabaseAddress", QString("cameras.example"));
+    app.Click("btURLLookup");
+    EXPECT_THAT(app.Answer(false), Says("Please look for MJPEG  URL for your model"));
+    app.Click("btURLLookup");
+    app.Answer(true);
+    ASSERT_TRUE(WaitFor([&] { return !desktop.launched.empty(); }));
+
+    const auto form = std::make_shared<CameraForm>();
+    const auto setup = std::make_shared<ONVIFSetup>(form);
+    const StreamTest test(form, setup);
+    AddressLinks links(*form, *setup, test);
+    setup->sONVIFSnapshotURL = "file:///etc/passwd";
+    setup->sWebURL = "smb://camera";
+    links.btOpenONVIFSnapshotURL_Click();
+    links.btOpenWebURL_Click();
+    EXPECT_THAT(desktop.launched, testing::ElementsAre(QUrl("http://cameras.example/sources.aspx")));
+
+    app.Click("abbMailLog");
+    EXPECT_THAT(app.Text("ucTextForEmail/tbText"), Says("Device type: MJPEG"));
+    EXPECT_THAT(desktop.sClipboardText, Says("Device type: MJPEG"));
+}
+
+}  // namespace

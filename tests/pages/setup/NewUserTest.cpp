@@ -1,0 +1,204 @@
+// From an empty profile to a live picture, by every way in.
+
+#include "Adding.h"
+#include "cameras/snapshots/Snapshot.h"
+#include "support/ExpectedReports.h"
+#include "support/FakeDesktop.h"
+#include "support/MjpegServer.h"
+#include "support/WebServer.h"
+
+namespace {
+
+using nlohmann::json;
+
+json Announced(const std::string& sName, const QString& sAuthority) {
+    return {{"name", sName}, {"xaddrs", "http://" + sAuthority.toStdString() + "/onvif/device_service"}};
+}
+
+void ExpectToWatch(Driver& app, const QString& sColor) {
+    StayWindowed();
+    app.Click("tile0");
+    EXPECT_TRUE(Shows(app, sColor));
+}
+
+TEST(NewUser, DiscoversSetsUpSavesAndWatchesACamera) {
+    FakeDesktop desktop;
+    ColouredCamera camera("red", {{"host", "10.77.0.1"}});
+    Peer responder("discovery_responder", {{"cameras", {Announced("Front Door", camera.device.Address())}}});
+    AppDriver app;
+
+    app.Click("tileAdd");
+    ASSERT_TRUE(app.WaitForText("Number of discovered devices: 1"));
+    Screenshots(app, "hub");
+    app.Click("btAddDiscovered");
+    EXPECT_EQ(app.Text("btDevice"), "Name: Front Door");
+    Screenshots(app, "discovered");
+    app.Click("btDevice");
+    EXPECT_EQ(app.Text("tbAddress"), camera.device.Address());
+    EXPECT_FALSE(CanSave(app));
+    Screenshots(app, "onvif-new");
+
+    EnterCredentials(app);
+    app.Click("abbSetup");
+    EXPECT_EQ(app.TakeMessage(), "Congratulations!  You have an H.264 encoded video stream.");
+    EXPECT_TRUE(TestShows(app, "red"));
+    ASSERT_TRUE(app.WaitForText("http://" + camera.device.Address() + '/'));
+    Screenshots(app, "onvif-set-up");
+    app.Click("abbWANAccess");
+    EXPECT_THAT(app.TakeMessage(), Says(QString("(10.77.0.1)'s ONVIF port %1:").arg(camera.device.Port())));
+    app.Click("btOpenWebURL");
+    EXPECT_THAT(desktop.launched, testing::ElementsAre(QUrl("http://" + camera.device.Address())));
+
+    const auto saved = Save(app);
+    EXPECT_EQ(saved->sName, "Front Door");
+    EXPECT_EQ(saved->sPassword, SimulatedDevice::kPassword);
+    EXPECT_EQ(saved->sModel, "X100");
+    EXPECT_FALSE(app.GetShell().RootFrame()->CanGoBack());
+    ExpectToWatch(app, "red");
+}
+
+TEST(NewUser, AddsAnRTSPAddressWhoseServerHasNoTunnel) {
+    RtspServer server({{"color", "blue"}}, {{"user", "admin"}, {"password", MjpegServer::kPassword}});
+    Peer front("rtsp_without_tunnel", {{"server_port", server.Port()}});
+    MjpegServer stills({{"colour", "red"}, {"authentication", "digest"}});
+    AppDriver app;
+    OpenFromHub(app, "btRTSP");
+    EXPECT_EQ(app.Text("listPickerTransportProtocol"), "HTTP");
+    Screenshots(app, "rtsp-new");
+
+    app.Type("tbAddress", "camera");
+    app.Click("buttonTest");
+    EXPECT_EQ(app.TakeMessage(), "The RTSP URL seems to be invalid.  Please check it.");
+
+    EnterCredentials(app, MjpegServer::kPassword);
+    app.Type("tbAddress", QString("rtsp://127.0.0.1:%1/stream").arg(front.Port()));
+    app.Click("buttonTest");
+    EXPECT_THAT(app.TakeMessage(), Says("You have an H.264 encoded stream."));
+    EXPECT_TRUE(TestShows(app, "blue"));
+    EXPECT_GT(front.Call("refused"), 0);
+    EXPECT_EQ(app.Text("listPickerTransportProtocol"), "TCP");
+
+    app.Type("tbSnapshotAddress", ' ' + stills.SnapshotUrl().toString());
+    app.Click("buttonTest");
+    app.TakeMessage();
+    EXPECT_EQ(app.TakeMessage(), "Congratulations!  The snapshot works.");
+    EXPECT_TRUE(TestShows(app, "red"));
+
+    app.Type("tbName", "Yard");
+    const auto saved = Save(app);
+    EXPECT_EQ(saved->sName, "Yard");
+    EXPECT_EQ(saved->transportProtocol, onvif::TransportProtocol::RTSP);
+    EXPECT_EQ(saved->sUriSnapshot, stills.SnapshotUrl().toString());
+    EXPECT_FALSE(Await(Snapshot::GetLastSnapshotFileAsync(saved->sID())).isEmpty());
+    ExpectToWatch(app, "blue");
+}
+
+TEST(NewUser, AddsAnMJPEGAddress) {
+    MjpegServer camera({{"colour", "blue"}, {"authentication", "basic"}});
+    AppDriver app;
+    OpenFromHub(app, "MJPEG");
+    app.Type("tbAddress", "http://admin:hunter2@bad host/video");
+    app.Click("buttonTest");
+    EXPECT_THAT(app.TakeMessage(), Says("An error occurred during validation for bad host/video: "));
+
+    app.Type("tbAddress", camera.Url().toString());
+    app.Click("buttonTest");
+    EXPECT_THAT(app.TakeMessage(), Says("Sorry, the streaming failed. Message from the MJPEG decoder: "));
+
+    EnterCredentials(app, MjpegServer::kPassword);
+    app.Click("buttonTest");
+    EXPECT_THAT(app.TakeMessage(), Says("The video URL has been validated"));
+    EXPECT_TRUE(TestShows(app, "blue"));
+    EXPECT_TRUE(WaitFor([&] { return camera.OpenStreams() == 0; }));
+    EXPECT_EQ(Save(app)->mvtTye, NVTType::MJPEG);
+    ExpectToWatch(app, "blue");
+}
+
+TEST(NewUser, AddsAPhoneCamera) {
+    MjpegServer phone({{"colour", "red"}});
+    const QString sAuthority = phone.Url().authority();
+    AppDriver app;
+    OpenFromHub(app, "btQuarnel");
+    app.Type("tbAddress", "http://" + sAuthority + "/index.html");
+    app.Click("buttonTest");
+    EXPECT_THAT(app.TakeMessage(), Says("The video URL has been validated"));
+    EXPECT_TRUE(TestShows(app, "red"));
+    EXPECT_EQ(phone.Requests().at(0).at("path"), "/mjpeg");
+
+    const auto saved = Save(app);
+    EXPECT_EQ(saved->sAddress, sAuthority);
+    EXPECT_EQ(saved->sUriAudioOutput, "http://" + sAuthority + "/talk");
+    ExpectToWatch(app, "red");
+}
+
+TEST(NewUser, AddsADoorController) {
+    SimulatedDevice controller({{"variant", "door-controller"}});
+    AppDriver app;
+    OpenFromHub(app, "btONVIF");
+    app.Type("tbAddress", controller.Address());
+    EnterCredentials(app);
+    app.Click("abbSetup");
+    app.Click("buttonTest");
+    EXPECT_THAT(app.TakeMessage(), testing::AllOf(Says("Access control test succeeded."), Says("Doors:")));
+    EXPECT_FALSE(app.IsShown("gridProfilesContainer"));
+    EXPECT_TRUE(Save(app)->onvifDevice->bSupportAccessControl());
+}
+
+TEST(Discovery, SaysOnceThatNothingAnswered) {
+    SetTimeScale(0.02);
+    AppDriver app;
+    app.Open(PageId::DiscoveredDevices);
+    EXPECT_EQ(app.TakeMessage(), "Error in discovering ONVIF devices:No devices have been discovered.");
+    EXPECT_TRUE(app.WaitForText("No camera has answered."));
+    RunFor(500ms);
+    EXPECT_FALSE(Utility::IsPopupOpen());
+}
+
+TEST(DemoList, FillsTheFormAndIsSkippedOnlyOnceOnTheWayBack) {
+    AppDriver app;
+    WebServer server;
+    server.ActAsMakersServer();
+    server.Route("/mobile/getdemodevicelist/list",
+                 {{"body", R"([{"Name":"Harbour"},{"Name":"Zoo","Type":"RTSP","Address":"10.1.1.1","Password":"p"}])"}});
+    OpenFromHub(app, "Demo");
+    app.Find("btDemo");
+    Screenshots(app, "demo");
+    app.Click(app.Find("btDemo", 1));
+    EXPECT_EQ(app.Text("tbAddress"), "10.1.1.1");
+    EXPECT_EQ(app.Text("pbPassword"), "p");
+    EXPECT_EQ(app.Text("tbPageTitle"), "Add An ONVIF Device");
+
+    for (int i = 0; i < 2; ++i) {
+        app.Click("btBack");
+        ASSERT_TRUE(app.WaitForPage(PageId::AddHome));
+        app.GetShell().RootFrame()->TryGoForward();
+        ASSERT_TRUE(app.WaitForPage(PageId::AddEditDevice));
+    }
+    EXPECT_EQ(app.GetShell().RootFrame()->BackStack().size(), 2u);
+}
+
+TEST(DemoList, AFailureLeadsBackAndGivesNoPasswordAway) {
+    const ExpectedReports reports({"Retrieving demo information failed"});
+    AppDriver app;
+    std::optional<WebServer> server;
+    const auto expectFailure = [&](const char* sMessage = "Retrieving demo information failed with error: ") {
+        OpenFromHub(app, "Demo");
+        EXPECT_THAT(app.TakeMessage(), Says(sMessage));
+        ASSERT_TRUE(app.WaitForPage(PageId::AddHome));
+        app.Click("btBack");
+        ASSERT_TRUE(app.WaitForPage(PageId::MainPage));
+    };
+    expectFailure("ServerAddress");  // is not set
+
+    server.emplace().ActAsMakersServer();
+    server->Route("/mobile/getdemodevicelist/list", {{"body", R"([{"DeletePassword":"hunter2"}, 7])"}});
+    expectFailure();
+    EXPECT_EQ(reports.Count(), 1);
+    EXPECT_EQ(reports.Count("hunter2"), 0);
+
+    server.reset();
+    expectFailure();
+    EXPECT_EQ(reports.Count(), 1);
+}
+
+}  // namespace
