@@ -82,13 +82,14 @@ TEST(SetUp, SavesTheChosenProfileOfEitherMediaService) {
         ColouredCamera camera("red", {{"variant", variant}, {"make", "AXIS"}});
         OpenFromHub(app, "btONVIF");
         SetUpAt(app, camera.device.Address());
-        app.Pick(sPicker, app.Find(sPicker)->property("model").toStringList().filter("JPEG").value(0));
+        EXPECT_FALSE(app.Text(sPicker).contains("640x360"));
+        app.Pick(sPicker, app.Find(sPicker)->property("model").toStringList().filter("640x360").value(0));
         app.Click("cbRTSP_OverwritePort");
         app.Type("tbRTSPPort", "10554");
         app.Screenshot("onvif-options");
 
         const auto saved = Save(app);
-        EXPECT_EQ(saved->onvifDevice->sSingleViewProfileToken(), "jpeg");
+        EXPECT_EQ(saved->onvifDevice->sSingleViewProfileToken(), "sub");
         EXPECT_EQ(saved->iONVIF_RTSP_OverwritePort, 10554);
         EXPECT_EQ(saved->sUriAudioOutput, "http://" + camera.device.Address() + "/axis-cgi/audio/transmit.cgi");
     }

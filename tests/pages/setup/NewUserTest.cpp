@@ -179,6 +179,7 @@ TEST(DemoList, FillsTheFormAndIsSkippedOnlyOnceOnTheWayBack) {
 
 TEST(DemoList, AFailureLeadsBackAndGivesNoPasswordAway) {
     const ExpectedReports reports({"Retrieving demo information failed"});
+    ListCameras({});  // without a list, the main page would ask the server for demo cameras too
     AppDriver app;
     std::optional<WebServer> server;
     const auto expectFailure = [&](const char* sMessage = "Retrieving demo information failed with error: ") {

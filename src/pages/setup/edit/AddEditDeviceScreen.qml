@@ -26,13 +26,15 @@ Item {
                 objectName: "abbCopy"
                 visible: screen.page.copyNames.length > 0
                 glyph: "content_copy"
-                text: Strings.get("select_a_device_to_copy")
+                text: Strings.get("copy")
+                tip: Strings.get("select_a_device_to_copy")
+                labelled: true
                 onClicked: copyMenu.open()
 
                 PopupMenu {
                     id: copyMenu
 
-                    y: Theme.touch
+                    y: parent.height
 
                     Repeater {
                         model: screen.page.copyNames
@@ -53,12 +55,14 @@ Item {
                 objectName: "abbMailLog"
                 glyph: "mail"
                 text: Strings.get("send_log")
+                labelled: true
                 onClicked: screen.page.abbMailLog_Click()
             },
             IconButton {
                 objectName: "FAQ"
                 glyph: "help_outline"
                 text: Strings.get("help")
+                labelled: true
                 onClicked: screen.page.links.faq_Click()
             }
         ]
