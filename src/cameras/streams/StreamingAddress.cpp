@@ -78,7 +78,8 @@ Task<QString> GetStreamingURLFromMediaService(std::shared_ptr<NVTInfo> ni, QDate
 
 namespace IPCameraUtility {
 
-Task<QString> GetStreamingURL(std::shared_ptr<NVTInfo> nvtInfo, QString sProfileToken, QString sCallerName, CancelToken cancel) {
+Task<QString> GetStreamingURL(std::shared_ptr<NVTInfo> nvtInfo, QString sProfileToken, QString sCallerName,
+                              CancelToken cancel) {
     if (nvtInfo->bONVIFInfoPending) {
         Utility::LogMessageJsonAsync("GetStreamingURL() is called while ONVIF setup pending");
         co_return {};

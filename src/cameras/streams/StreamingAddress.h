@@ -17,7 +17,8 @@ namespace IPCameraUtility {
 /// The address, ready to open; empty when there is none or the camera's set-up is still pending. The device is asked
 /// once for each profile and transport: the answer is kept in the settings. `sCallerName` is for error reports.
 /// It is not asked after `cancel`.
-Task<QString> GetStreamingURL(std::shared_ptr<NVTInfo> nvtInfo, QString sProfileToken, QString sCallerName, CancelToken cancel = {});
+Task<QString> GetStreamingURL(std::shared_ptr<NVTInfo> nvtInfo, QString sProfileToken, QString sCallerName,
+                              CancelToken cancel = {});
 
 /// The transport that plays a camera record's `transportProtocol`.
 TransportProtocol ConvertONVIFTTransportProtocolToDorvant(onvif::TransportProtocol protocol);

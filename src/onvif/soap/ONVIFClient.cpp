@@ -115,8 +115,9 @@ ONVIFClient::Call ONVIFClient::Prepare(Operation operation, std::initializer_lis
 Task<bool> ONVIFClient::ExchangeAsync(Call call, MutableRef result) {
     if (call.request.isEmpty()) co_return false;
     State& client = *call.client;
-    const std::optional<QString> sResponse = co_await PostAsync(
-        client.sServiceAddress, SoapAction(client.sNameSpace, call.operation.sName), std::move(call.request), &client.bTimedOut);
+    const std::optional<QString> sResponse =
+        co_await PostAsync(client.sServiceAddress, SoapAction(client.sNameSpace, call.operation.sName),
+                           std::move(call.request), &client.bTimedOut);
     if (!sResponse) co_return false;
     if (QStringView(*sResponse).trimmed().isEmpty()) {
         PCLUtility::AddLog("Empty response.");

@@ -161,7 +161,7 @@ TEST_F(DeviceSetup, WrongPasswordAndSilenceAreFailures) {
     device.Stall({"*"});
     SetTimeScale(0.002);
     Await(Start(device));
-    EXPECT_EQ(d->sError, sNoInformation);
+    EXPECT_EQ(d->sError, sNoInformation + "\r\nThe request timed out.");
     EXPECT_EQ(iCallbacks, 2);
 }
 

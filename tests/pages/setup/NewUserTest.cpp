@@ -158,8 +158,9 @@ TEST(DemoList, FillsTheFormAndIsSkippedOnlyOnceOnTheWayBack) {
     AppDriver app;
     WebServer server;
     server.ActAsMakersServer();
-    server.Route("/mobile/getdemodevicelist/list",
-                 {{"body", R"([{"Name":"Harbour"},{"Name":"Zoo","Type":"RTSP","Address":"10.1.1.1","Password":"p"}])"}});
+    server.Route(
+        "/mobile/getdemodevicelist/list",
+        {{"body", R"([{"Name":"Harbour"},{"Name":"Zoo","Type":"RTSP","Address":"10.1.1.1","Password":"p"}])"}});
     OpenFromHub(app, "Demo");
     app.Find("btDemo");
     Screenshots(app, "demo");

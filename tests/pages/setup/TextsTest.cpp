@@ -1,6 +1,6 @@
 #include "Adding.h"
-#include "pages/setup/hub/DiscoveredDevices.h"
 #include "pages/setup/edit/WANAccess.h"
+#include "pages/setup/hub/DiscoveredDevices.h"
 
 namespace {
 
