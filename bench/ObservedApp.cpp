@@ -1,7 +1,7 @@
 // The app as it is, telling what reaches the screen: a JSON line for each event, with its time on the monotonic clock.
 //
 //     {"event": "tiles"}                          the main page has drawn its tiles
-//     {"event": "picture", "luma": 16}            the first view has drawn a new picture, of this brightness
+//     {"event": "picture", "number": 16}          the first view has drawn a new picture, which bears this number
 //     {"event": "second", "shown": [], "stall": 0}  pictures drawn so far by each view; the UI thread's longest pause
 
 #include <unistd.h>
@@ -36,6 +36,17 @@ void Tell(const char* event, Json members = Json::object()) {
     std::fflush(stdout);
 }
 
+/// Reads the squares that `NUMBERED` in harness.py paints.
+int NumberOn(const AVFrame& frame) {
+    constexpr int kBits = 6;
+    constexpr int kSide = 64;
+    if (frame.width < kBits * kSide || frame.height < kSide) return 0;
+    const std::uint8_t* middle = frame.data[0] + kSide / 2 * frame.linesize[0] + kSide / 2;
+    int iNumber = 0;
+    for (int iBit = 0; iBit < kBits; ++iBit) iNumber |= (middle[iBit * kSide] >> 7) << iBit;
+    return iNumber;
+}
+
 class Observer : public QObject {
 public:
     explicit Observer(QQuickWindow& window) : _window(window) {
@@ -68,7 +79,7 @@ private:
             Tell("tiles");
         }
         if (!_picture || std::exchange(_iShown, _canvases[0]->ShownCount()) == _canvases[0]->ShownCount()) return;
-        Tell("picture", {{"luma", _picture->Frame().data[0][0]}});
+        Tell("picture", {{"number", NumberOn(_picture->Frame())}});
         if (!_pulse.isActive()) {
             _dLastPulse = Now();
             _pulse.start(5ms);

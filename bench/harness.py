@@ -16,9 +16,10 @@ from pathlib import Path
 ROOT = Path(__file__).resolve().parent.parent
 PROGRAMS = ROOT / "build" / "release" / "bin"
 
-# Each picture of this stream has a corner whose brightness is its number in the loop.
+# Each picture of this stream shows its number in the loop as six black or white squares at its top left, lowest bit
+# first. The opacity has to be given: left out, FFmpeg 5.1 makes the squares transparent.
 LOOP = 50
-NUMBERED = "split[a][b];[b]crop=64:64:0:0,geq=lum=28+4*N:cb=128:cr=128[n];[a][n]overlay"
+NUMBERED = "split[a][b];[b]crop=384:64:0:0,geq=lum='16+219*mod(floor(N/2^floor(X/64)),2)':cb=128:cr=128:a=255[n];[a][n]overlay"
 
 
 def report(what, value, target, met):
@@ -153,7 +154,7 @@ class Relay:
         """The median, in milliseconds, from a picture's last packet to its being on the screen."""
         lags = []
         for picture in pictures:
-            passed = self._passed[round((picture["luma"] - 28) / 4) % LOOP]
+            passed = self._passed[picture["number"]]
             if before := bisect.bisect(passed, picture["time"]):
                 lags.append(1000 * (picture["time"] - passed[before - 1]))
         return statistics.median(lags)

@@ -44,7 +44,7 @@ class Stream:
     slices: int = 1
     color: str = ""  # an FFmpeg colour; empty gives a moving pattern, each picture different
     pattern: str = "testsrc2"  # the FFmpeg source of that pattern
-    filters: str = ""  # FFmpeg filters for the pictures
+    filters: str = ""  # FFmpeg filters for the pictures, applied after the noise
     kbits: int = 0  # when set, noise at about this many kbit/s
     timestamp: int = -1  # the first video RTP time stamp; random when negative
     dump: str = ""  # a file that receives the loop as an elementary stream
@@ -53,12 +53,12 @@ class Stream:
         """The coded pictures of one loop."""
         source = f"color=c={self.color}:" if self.color else f"{self.pattern}="
         source += f"s={self.width}x{self.height}:r={self.fps}"
-        if self.filters:
-            source += f",{self.filters}"
         rate = ""
         if self.kbits:
             source += ",noise=alls=60:allf=t"
             rate = f"-b:v {self.kbits}k -maxrate {self.kbits}k -bufsize {self.kbits}k"
+        if self.filters:
+            source += f",{self.filters}"
         h26x = f"slices={self.slices}:keyint={self.gop}:scenecut=0:bframes=0"
         encoder = {
             "h264": f"libx264 -preset superfast -x264-params {h26x}",
