@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "ViewDriver.h"
+#include "cameraview/ptz/DigitalTransform.h"
 #include "support/MjpegServer.h"
 #include "support/RtspServer.h"
 #include "support/SetUpCamera.h"
@@ -118,6 +119,20 @@ TEST_F(OpticalPTZ, FocusAndHeadAreThoseOfTheCameraNowShown) {
     EXPECT_TRUE(next.WaitForRequest("SetImagingSettings") && next.WaitForRequest("ptz.Stop"));
     EXPECT_THAT(next.Complaints(), testing::IsEmpty());
     EXPECT_THAT(device.Operations(), testing::IsEmpty());
+}
+
+TEST(DigitalPTZ, AMoveAcrossTheCentreStopsAtTheOppositeEdge) {
+    const QSizeF size(400, 300);
+    DigitalTransform transform{.dScale = 1.25, .translation = {50, 0}};
+    transform.Step(-0.3, 0, 1, size);
+    EXPECT_EQ(transform.translation.x(), -50);
+    transform.Drag({200, 0}, size);
+    EXPECT_LE(transform.translation.x(), 50);
+
+    // Zooming out can leave the picture beyond its edge, and the way back must be open.
+    transform = {.dScale = 1, .translation = {100, 0}};
+    transform.Drag({-10, 0}, size);
+    EXPECT_EQ(transform.translation.x(), 90);
 }
 
 TEST(DigitalPTZ, StopsAtThePicturesEdgesAndSmallestScales) {

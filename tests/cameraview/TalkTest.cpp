@@ -48,6 +48,17 @@ TEST(Talk, AToneReachesADigestCameraWhileTheButtonIsHeld) {
     EXPECT_EQ(microphones.iOpen, 0);
     EXPECT_TRUE(WaitFor([&] { return AllClosed(speaker); }));
     ui.Release();
+
+    // So does a press that is taken away from the button.
+    ui.Show(camera);
+    ASSERT_TRUE(ui.WaitForPicture());
+    ui.Hover();
+    ui.Press("btTalk");
+    ASSERT_TRUE(WaitFor([&] { return speaker.Call("talks").size() == 6; }));
+    ui.Find("btTalk")->ungrabMouse();
+    EXPECT_EQ(microphones.iOpen, 0);
+    EXPECT_TRUE(WaitFor([&] { return AllClosed(speaker); }));
+    ui.Release();
 }
 
 TEST(Talk, ASilentCameraGetsTheSoundAndAQuickTapLeavesNothingRunning) {

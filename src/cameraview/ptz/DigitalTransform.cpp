@@ -15,8 +15,7 @@ constexpr double kDrawableScaleMax = 10'000;  // keeps the picture's size in pix
 void DigitalTransform::Step(double dPan, double dTilt, double dZoom, QSizeF size) {
     const auto step = [&](double dNow, double dShare, double dSide) {
         const double dNew = dNow + dSide * dShare * dScale;
-        if (dNow * dShare < 0 || std::abs(dNew) <= Overhang(dSide)) return dNew;
-        return std::copysign(Overhang(dSide), dNew);
+        return LeavesPicture(dShare, dNew, dSide) ? std::copysign(Overhang(dSide), dNew) : dNew;
     };
     translation = {step(translation.x(), dPan, size.width()), step(translation.y(), dTilt, size.height())};
     Scale(dZoom, ZOOM_SCALE_MIN, ZOOM_SCALE_MAX);
@@ -33,7 +32,7 @@ void DigitalTransform::Pinch(double dRatio) {
 void DigitalTransform::Drag(QPointF delta, QSizeF size) {
     const auto drag = [&](double dNow, double dDelta, double dSide) {
         const double dNew = dNow + dDelta * dScale;
-        return dDelta * dNow >= 0 && std::abs(dNew) > Overhang(dSide) ? dNow : dNew;
+        return LeavesPicture(dDelta, dNew, dSide) ? dNow : dNew;
     };
     translation = {drag(translation.x(), delta.x(), size.width()), drag(translation.y(), delta.y(), size.height())};
 }
@@ -42,6 +41,11 @@ void DigitalTransform::Scale(double dRatio, double dLeast, double dMost) {
     // At the largest scale the picture must not drift outwards.
     translation *= std::clamp(dRatio, 0.0, std::max(1.0, dMost / dScale));
     dScale = std::clamp(dScale * dRatio, dLeast, dMost);
+}
+
+bool DigitalTransform::LeavesPicture(double dDirection, double dNew, double dSide) const {
+    // A move back towards the centre is free, but only as far as the opposite edge.
+    return dDirection * dNew >= 0 && std::abs(dNew) > Overhang(dSide);
 }
 
 double DigitalTransform::Overhang(double dSide) const {

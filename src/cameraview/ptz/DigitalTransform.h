@@ -22,6 +22,7 @@ struct DigitalTransform {
 
 private:
     void Scale(double dRatio, double dLeast, double dMost);
+    bool LeavesPicture(double dDirection, double dNew, double dSide) const;
     /// How far the scaled picture reaches past each side of the view.
     double Overhang(double dSide) const;
 };
