@@ -4,7 +4,9 @@
 
 #include "Walls.h"
 #include "driver/AppProcess.h"
+#include "pages/common/layouts/LayoutArchive.h"
 #include "pages/multiview/MultiView.h"
+#include "platform/Folders.h"
 #include "support/ExpectedReports.h"
 #include "support/FakeDesktop.h"
 #include "support/MjpegServer.h"
@@ -76,6 +78,39 @@ TEST(MultiView, ShowsThirtySixStreamsOfOneHost) {
     app.Key(Qt::Key_Backspace);
     EXPECT_TRUE(WaitFor([&] { return server.OpenStreams() == 0; }));
     EXPECT_TRUE(app.QuitAndWait());
+}
+
+TEST(MultiView, AnImportedLayoutPlaysIsMutedAndIsNotLeftByTyping) {
+    Utility::SetSettingValue(Settings::WiFiTileUpdateInterval, 0);
+    MjpegServer server({{"colour", "blue"}});
+    const auto camera = StreamCamera("Gate", NVTType::MJPEG, server.Url());
+    ListCameras({camera});
+    const auto mvc = StoreLayout(1, 2, {camera});
+    mvc->Cell(0, 0)->bMuted = false;
+    Await(LayoutFiles::SaveMVCAsync(mvc));
+    const QString sArchive = Folders::Cache() + "/walls.mvc";
+    LayoutArchive::Export(sArchive);
+    Await(LayoutFiles::DeleteAsync(mvc->FileName()));
+    ASSERT_EQ(LayoutArchive::Import(sArchive), 1);
+
+    AppDriver app;
+    app.Click("btMultiView");
+    ASSERT_TRUE(CellShows(app, "0,0", "blue"));
+    ASSERT_FALSE(LastLayout()->Cell(0, 0)->bMuted);
+    WallCommand(app, "abbMuteAll");
+    app.Key(Qt::Key_Backspace);
+    ASSERT_TRUE(app.WaitForPage(PageId::MainPage));
+    EXPECT_TRUE(LastLayout()->Cell(0, 0)->bMuted);
+
+    app.Click("btMultiView");
+    ASSERT_TRUE(CellShows(app, "0,0", "blue"));
+    WallCommand(app, "abbEmailLog");
+    app.Click("abbMail");
+    app.Type("tbSubject", "Gate!");
+    app.Key(Qt::Key_Backspace);
+    RunFor(200ms);
+    EXPECT_EQ(app.Text("tbSubject"), "Gate");
+    EXPECT_TRUE(app.IsShown("cell0,0"));
 }
 
 TEST(MultiView, SendsTheUserBackWhenThereIsNoCamera) {
