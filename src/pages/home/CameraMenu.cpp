@@ -160,6 +160,7 @@ Task<> CameraMenu::DeleteAsync(std::shared_ptr<NVTInfo> ni) {
     dictDevice->Remove(ni->gID);
     co_await IPCameraUtility::SaveDictDeviceAsync(dictDevice);
     Detach(CleanSettingsAsync({ni}));
+    Detach(Pinning::ForgetAsync(ni));
     Snapshot::CleanSnapshotFiles(ni->sID());
     co_await _page.InitializeAsync();
 }
@@ -176,6 +177,7 @@ Task<> CameraMenu::DeleteAllAsync() {
     }
     const auto dictDevice = co_await IPCameraUtility::GetDeviceDictionary();
     Detach(CleanSettingsAsync(dictDevice->Values()), "Exception from mfiDeleteAll_Click():");
+    for (const auto& ni : *dictDevice) Detach(Pinning::ForgetAsync(ni));
     dictDevice->Clear();
     co_await IPCameraUtility::SaveDictDeviceAsync(dictDevice);
     co_await _page.InitializeAsync();

@@ -106,6 +106,28 @@ TEST(DesktopTiles, APinnedCameraGetsALauncherThatIsRefreshedWithoutAWindowAndOpe
     EXPECT_TRUE(WaitFor([&] { return !QFile::exists(Folders::Local() + '/' + Tiles::sSnapshotFileName); }));
 }
 
+TEST(DesktopTiles, ADeletedCameraLeavesNoLauncherAndNoPasswordBehind) {
+    Utility::SetSettingValue(Settings::WiFiTileUpdateInterval, 0);
+    const auto camera = StreamCamera("Yard", NVTType::RTSP, QUrl("rtsp://127.0.0.1:1/"));
+    camera->sUriSnapshot = "http://127.0.0.1:1/";
+    ListCameras({camera});
+    const QStringList files{LauncherPath(camera->sID()), Folders::Local() + '/' + Tiles::sSnapshotFileName,
+                            Folders::Local() + '/' + Tiles::RecordFileName(camera->sID())};
+    const auto exists = [](const QString& sPath) { return QFile::exists(sPath); };
+    AppDriver app;
+    Choose(app, "mfiPinToStart");
+    app.Answer(true);
+    app.TakeMessage();
+    Choose(app, "mfiPinLiveTile");
+    app.TakeMessage();
+    ASSERT_TRUE(std::ranges::all_of(files, exists));
+
+    Choose(app, "mfiDelete");
+    app.Answer(true);
+    EXPECT_TRUE(WaitFor([&] { return std::ranges::none_of(files, exists); }));
+    EXPECT_EQ(Utility::GetOrSetDefaultSettingValue(Settings::sPinnedDeviceGUIDKey), "");
+}
+
 TEST(DesktopTiles, ACameraWithoutASnapshotAddressCannotBeTheLiveTile) {
     ListCameras({StreamCamera("Yard", NVTType::RTSP, QUrl("rtsp://127.0.0.1:1/"))});
     AppDriver app;

@@ -25,6 +25,10 @@ Task<Snapshot> RecordOfAsync(std::shared_ptr<const NVTInfo> ni) {
                        .sPassword = ni->sPassword};
 }
 
+bool IsLiveTile(const NVTInfo& ni) {
+    return Utility::GetOrSetDefaultSettingValue(Settings::sPinnedDeviceGUIDKey) == ni.sID();
+}
+
 void WarnWithoutBackgroundTask() {
     if (App::bBackgroundTaskAllowed) return;
     Utility::ShowMessageAsync(
@@ -40,7 +44,7 @@ Task<bool> ConfirmAsync(QString sTitle, QString sQuestion) {
 }  // namespace
 
 Task<> Pinning::ToggleLiveTileAsync(std::shared_ptr<const NVTInfo> ni) {
-    if (Utility::GetOrSetDefaultSettingValue(Settings::sPinnedDeviceGUIDKey) == ni->sID()) {
+    if (IsLiveTile(*ni)) {
         Utility::SetSettingValue(Settings::sPinnedDeviceGUIDKey, "");
         const PendingWork pending;
         co_return co_await Snapshot::DeleteSnapshotFileAsync(Tiles::sSnapshotFileName);
@@ -88,4 +92,12 @@ Task<> Pinning::TogglePinToStartAsync(std::shared_ptr<const NVTInfo> ni) {
             Utility::ShowAndLogException(ex);
         }
     }
+}
+
+Task<> Pinning::ForgetAsync(std::shared_ptr<const NVTInfo> ni) {
+    const PendingWork pending;
+    const QString sID = ni->sID();
+    if (IsLiveTile(*ni)) co_await ToggleLiveTileAsync(ni);
+    co_await RunOnWorker([&] { Launchers::Remove(sID); });
+    co_await Snapshot::DeleteSnapshotFileAsync(Tiles::RecordFileName(sID));
 }
