@@ -3,10 +3,14 @@
 #include <QTest>
 
 #include "ViewDriver.h"
+#include "cameras/ONVIFDevice.h"
 #include "cameraview/ptz/DigitalTransform.h"
+#include "cameraview/ptz/Lens.h"
+#include "support/ExpectedReports.h"
 #include "support/MjpegServer.h"
 #include "support/RtspServer.h"
 #include "support/SetUpCamera.h"
+#include "support/WebServer.h"
 
 namespace {
 
@@ -47,6 +51,17 @@ TEST_F(OpticalPTZ, AHeldMoveStopsHoweverThePressEnds) {
         EXPECT_TRUE(WaitFor([&] { return !device.Requests("ptz.Stop").empty(); }, 30s));  // long before its own limit
         ui.Release();
     }
+}
+
+TEST_F(OpticalPTZ, AnUnsteadyHandOnAButtonIsNoDragOfThePicture) {
+    Hold("btPanRight");
+    auto* button = ui.Find("btPanRight");
+    const QPoint centre = ui.Reach(button);
+    for (int x = 4; x <= 16; x += 4) ui.MoveTo(centre + QPoint(x, 0));
+    EXPECT_TRUE(button->property("pressed").toBool());
+    ui.Release();
+    ASSERT_TRUE(device.WaitForRequest("ptz.Stop"));
+    EXPECT_EQ(device.Requests("ContinuousMove").size(), 1u);
 }
 
 TEST_F(OpticalPTZ, ADragTurnsTheCameraButArrowsInATextBoxDoNot) {
@@ -92,6 +107,26 @@ TEST_F(OpticalPTZ, PresetsAreAddedRenamedVisitedAndDeleted) {
     EXPECT_TRUE(WaitFor([&] { return ui.IsShown("preset1") && !ui.IsShown("preset2"); }));
 }
 
+TEST_F(OpticalPTZ, ARefusedChangeOfPresetsIsTold) {
+    device.Refuse({"SetPreset"});
+    device.Refuse({"RemovePreset"});
+    ui.ClickControl("btPresets");
+    const QString sFirst = ui.Text("preset0/btPresetSelected");
+    ui.Type("tbNewPresetName", "Gate");
+    ui.Click("btAddPreset");
+    EXPECT_EQ(ui.TakeMessage(), "Setting new preset Gate failed.");
+
+    ui.ClickControl("btPresets");
+    EXPECT_EQ(ui.Text("tbNewPresetName"), "Gate");
+    ui.Click("preset0/btModifyPreset");
+    ui.Click("abbPresetSaveOK");
+    EXPECT_EQ(ui.TakeMessage(), "Modifying preset " + sFirst + " failed.");
+
+    ui.Click("preset0/btDeletePreset");
+    ui.Answer(true);
+    EXPECT_TRUE(ui.TakeMessage().startsWith("Removing preset " + sFirst + " has failed."));
+}
+
 TEST_F(OpticalPTZ, FocusAndHeadAreThoseOfTheCameraNowShown) {
     ui.ClickControl("btShowFocus");
     ASSERT_TRUE(device.WaitForRequest("GetMoveOptions"));
@@ -119,6 +154,40 @@ TEST_F(OpticalPTZ, FocusAndHeadAreThoseOfTheCameraNowShown) {
     EXPECT_TRUE(next.WaitForRequest("SetImagingSettings") && next.WaitForRequest("ptz.Stop"));
     EXPECT_THAT(next.Complaints(), testing::IsEmpty());
     EXPECT_THAT(device.Operations(), testing::IsEmpty());
+}
+
+TEST(Lens, SpeaksItsMakersCommands) {
+    const QString kHeld = "/stw-cgi/ptzcontrol.cgi?msubmenu=continuous&action=control&Focus=";
+    const struct {
+        QString sMake, sModel;
+        bool bFar, bSecure;
+        QStringList targets;
+    } cases[] = {
+        {"Samsung", "X1", false, false, {kHeld + "Near", kHeld + "Stop"}},
+        {"Hanwha", "X08", true, false, QStringList(5, "/stw-cgi/image.cgi?msubmenu=focus&action=control&Focus=10")},
+        {"VisionHitech", "X1", false, true, QStringList(5, "/ptz?cmd=focusnear&speed=2") << "/ptz?cmd=stop"},
+    };
+    const ExpectedReports reports;  // neither peer understands what is meant for the other
+    SimulatedDevice device;
+    for (const auto& [sMake, sModel, bFar, bSecure, targets] : cases) {
+        WebServer web(nlohmann::json{{"tls", bSecure}});
+        if (bSecure) web.TrustCertificate();
+        const auto ni = SetUpCamera(device);
+        ni->onvifDevice->sMake = sMake;
+        ni->onvifDevice->sModel = sModel;
+        const auto lens = std::make_shared<Lens>(ni, "main", ONVIFDeviceTime(ni->sAddress));
+        ASSERT_TRUE(Await(lens->InitializeAsync()));
+
+        ni->onvifDevice->sAddress = web.Url().authority();
+        Detach(lens->MoveAsync(bFar));
+        Await(lens->StopMove());
+
+        QStringList asked;
+        for (const auto& request : web.Requests()) {
+            if (request.sMethod == "GET") asked << request.sTarget;
+        }
+        EXPECT_EQ(asked, targets);
+    }
 }
 
 TEST(DigitalPTZ, AMoveAcrossTheCentreStopsAtTheOppositeEdge) {
@@ -165,6 +234,16 @@ TEST(DigitalPTZ, StopsAtThePicturesEdgesAndSmallestScales) {
     EXPECT_EQ(picture(), QRectF(0, 0, 800, 600));
 
     const std::unique_ptr<QPointingDevice> screen(QTest::createTouchDevice());
+    ui.Wheel({400, 300}, 5);
+    const double dLeft = picture().left();
+    QTest::touchEvent(&ui.Window(), screen.get()).press(0, {300, 200});
+    for (int x = 320; x <= 700; x += 20) {
+        QTest::touchEvent(&ui.Window(), screen.get()).move(0, {x, 200});
+        ui.Grab();
+    }
+    QTest::touchEvent(&ui.Window(), screen.get()).release(0, {700, 200});
+    EXPECT_THAT(picture().left(), testing::AllOf(testing::Gt(dLeft), testing::Le(0)));
+
     QTest::touchEvent(&ui.Window(), screen.get()).press(0, {100, 200}).press(1, {700, 200});
     for (int x = 120; x <= 360; x += 20) {
         QTest::touchEvent(&ui.Window(), screen.get()).move(0, {x, 200}).move(1, {800 - x, 200});

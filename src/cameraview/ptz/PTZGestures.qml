@@ -18,6 +18,8 @@ Item {
 
         target: null
         maximumPointCount: 1
+        // A press on a button or panel stays there, even if the hand slips.
+        grabPermissions: PointerHandler.CanTakeOverFromHandlersOfDifferentType | PointerHandler.ApprovesTakeOverByAnything
         onActiveChanged: {
             if (!active)
                 gestures.ptz.gridVideo_ManipulationCompleted(total, 1);
