@@ -151,7 +151,36 @@ FocusScope {
             }
         }
 
-        // The snapshot indicator and the recording status.
+        Column {
+            anchors.top: parent.top
+            anchors.right: parent.right
+            anchors.margins: Theme.half
+            spacing: Theme.half
+
+            Loader {
+                anchors.right: parent.right
+                active: root.view.recording.bShowRecordingStatus
+                visible: active
+                sourceComponent: ActivityBadge {
+                    objectName: "borderRecordingStatus"
+                    maximumWidth: layers.width - Theme.unit
+                    glyph: "fiber_manual_record"
+                    ink: root.view.recording.bIsRecording ? Theme.danger : Theme.textDim
+                    text: root.view.recording.sRecordingStatus
+                }
+            }
+            Loader {
+                anchors.right: parent.right
+                active: root.view.snapshots.bIsTakingSnapshot
+                visible: active
+                sourceComponent: ActivityBadge {
+                    objectName: "spTakingSnapshot"
+                    maximumWidth: layers.width - Theme.unit
+                    glyph: "photo_camera"
+                    text: Strings.get("taking_a_snapshot_")
+                }
+            }
+        }
 
         Loader {
             anchors.fill: parent

@@ -6,6 +6,8 @@
 #include "cameraview/commands/PhonePanel.h"
 #include "cameraview/ptz/PresetsPanel.h"
 #include "cameraview/ptz/UserControlFocus.h"
+#include "cameraview/recording/RecordingControl.h"
+#include "cameraview/recording/SnapshotControl.h"
 #include "cameraview/stream/ProfileChooser.h"
 #include "cameraview/stream/StreamLifeCycle.h"
 #include "cameraview/viewing/PictureControls.h"
@@ -34,6 +36,8 @@ UserControlDeviceView::UserControlDeviceView(int iRow, int iColumn)
     connect(_picture, &PictureControls::stretchSet, this, [this] { _lifeCycle->Tell(&ViewPart::OnStretchChanged); });
 
     // Recording and snapshots.
+    _recording = Add<RecordingControl>();
+    _snapshots = Add<SnapshotControl>();
 
     // Pan, tilt, zoom, presets and focus.
     _ptz = Add<PTZControl>(*_layout);
@@ -91,13 +95,17 @@ void UserControlDeviceView::LayoutRoot_PointerEntered() {
 
 // Recording and snapshots.
 
-void UserControlDeviceView::StartRecording() {}
-
-Task<> UserControlDeviceView::StopRecordingAsync() {
-    co_return;
+void UserControlDeviceView::StartRecording() {
+    _recording->StartRecording();
 }
 
-void UserControlDeviceView::TakeSnapshot() {}
+Task<> UserControlDeviceView::StopRecordingAsync() {
+    return _recording->StopRecordingAsync();
+}
+
+void UserControlDeviceView::TakeSnapshot() {
+    _snapshots->TakeSnapshot();
+}
 
 // Pan, tilt and zoom.
 

@@ -9,6 +9,8 @@ class PictureControls;
 class PresetsPanel;
 class ProfileChooser;
 class PTZControl;
+class RecordingControl;
+class SnapshotControl;
 class SoundControls;
 class StreamLifeCycle;
 class TalkControl;
@@ -42,6 +44,10 @@ class UserControlDeviceView : public ObservableObject {
     Q_MOC_INCLUDE("cameraview/viewing/ViewLayout.h")
 
     // Recording and snapshots.
+    Q_PROPERTY(RecordingControl* recording MEMBER _recording CONSTANT)
+    Q_PROPERTY(SnapshotControl* snapshots MEMBER _snapshots CONSTANT)
+    Q_MOC_INCLUDE("cameraview/recording/RecordingControl.h")
+    Q_MOC_INCLUDE("cameraview/recording/SnapshotControl.h")
 
     // Pan, tilt, zoom, presets and focus.
     Q_PROPERTY(PTZControl* ptz MEMBER _ptz CONSTANT)
@@ -126,6 +132,8 @@ private:
     VideoInformation* _information = nullptr;
 
     // Recording and snapshots.
+    RecordingControl* _recording = nullptr;
+    SnapshotControl* _snapshots = nullptr;
 
     // Pan, tilt, zoom, presets and focus.
     PTZControl* _ptz = nullptr;

@@ -32,8 +32,15 @@ CommandBar {
         talk: bar.view.talk
     }
 
-    // Recording and snapshots.
-
+    RecordingButtons {
+        recording: bar.view.recording
+    }
+    IconButton {
+        objectName: "abbSnapshot"
+        glyph: "photo_camera"
+        text: Strings.get("snapshot")
+        onClicked: bar.view.snapshots.abbSnapshot_Click()
+    }
     IconButton {
         objectName: "btRefresh"
         glyph: "refresh"
