@@ -154,7 +154,7 @@ FocusScope {
         Column {
             anchors.top: parent.top
             anchors.right: parent.right
-            anchors.margins: Theme.half
+            anchors.margins: Theme.unit
             spacing: Theme.half
 
             Loader {
@@ -163,7 +163,7 @@ FocusScope {
                 visible: active
                 sourceComponent: ActivityBadge {
                     objectName: "borderRecordingStatus"
-                    maximumWidth: layers.width - Theme.unit
+                    maximumWidth: layers.width - 2 * Theme.unit
                     glyph: "fiber_manual_record"
                     ink: root.view.recording.bIsRecording ? Theme.danger : Theme.textDim
                     text: root.view.recording.sRecordingStatus
@@ -175,7 +175,7 @@ FocusScope {
                 visible: active
                 sourceComponent: ActivityBadge {
                     objectName: "spTakingSnapshot"
-                    maximumWidth: layers.width - Theme.unit
+                    maximumWidth: layers.width - 2 * Theme.unit
                     glyph: "photo_camera"
                     text: Strings.get("taking_a_snapshot_")
                 }

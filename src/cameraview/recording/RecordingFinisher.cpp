@@ -134,11 +134,11 @@ Task<std::optional<MediaComposition>> RecordingFinisher::ComposeAsync() {
     MediaComposition composition;
     Log("MediaComposition has been created.");
 
-    const auto audioTrack =
-        co_await Utility::RepeatTryAsync([this] { return BackgroundAudioTrack::CreateFromFileAsync(_files.sfAudioWav); },
-                                         {.sStatementName = "await BackgroundAudioTrack.CreateFromFileAsync(sfAudioWav)",
-                                          .atExcludedExceptions = {NotFound, InvalidData, Unsupported},
-                                          .sCaller = "ProcessFragmentedMP4"});
+    const auto audioTrack = co_await Utility::RepeatTryAsync(
+        [this] { return BackgroundAudioTrack::CreateFromFileAsync(_files.sfAudioWav); },
+        {.sStatementName = "await BackgroundAudioTrack.CreateFromFileAsync(sfAudioWav)",
+         .atExcludedExceptions = {NotFound, InvalidData, Unsupported},
+         .sCaller = "ProcessFragmentedMP4"});
     Log("BackgroundAudioTrack has been created.");
     if (!audioTrack) {
         PCLUtility::AddLog("audioTrack is null. " + NL + "sfAudioWav: " + _files.sfAudioWav);
@@ -162,7 +162,8 @@ Task<std::optional<MediaComposition>> RecordingFinisher::ComposeAsync() {
         co_return std::nullopt;
     }
     if (composition.Clip.OriginalDuration < kShortestClip) {
-        Log(QString("Video MediaClip has invalid duration: %1 seconds. ").arg(composition.Clip.OriginalDuration.count()));
+        Log(QString("Video MediaClip has invalid duration: %1 seconds. ")
+                .arg(composition.Clip.OriginalDuration.count()));
         co_return std::nullopt;
     }
     Log("Video MediaClip has been created.");

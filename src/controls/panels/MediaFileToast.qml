@@ -56,7 +56,7 @@ Card {
             Hint {
                 objectName: "tbToastContent"
                 text: toast.model.sContent
-                maximumLineCount: 6
+                maximumLineCount: 10
                 elide: Text.ElideRight
             }
         }

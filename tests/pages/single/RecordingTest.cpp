@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+#include "Watching.h"
+#include "cameras/snapshots/Snapshot.h"
+#include "driver/AppProcess.h"
+#include "driver/Recordings.h"
+#include "platform/FileSystem.h"
+#include "support/ExpectedReports.h"
+#include "support/MediaJudge.h"
+#include "support/RtspServer.h"
+#include "support/SmallDisk.h"
+
+namespace {
+
+using Utility::SetSettingValue;
+
+class Recording : public testing::Test {
+protected:
+    void SetUp() override {
+        StayWindowed();
+        SetSettingValue(Settings::WiFiTileUpdateInterval, 0);
+    }
+
+    /// Lists a camera and gives the argument that opens it.
+    QString List(const RtspServer& server, const QString& sName = "Yard") {
+        _camera = StreamCamera(sName, NVTType::RTSP, server.Url());
+        ListCameras({_camera});
+        return "GID=" + _camera->sID();
+    }
+
+    [[nodiscard]] static bool HasRun(Driver& app, int iSeconds) {
+        return WaitFor([&] {
+            return app.IsShown("borderRecordingStatus") &&
+                   app.Text("borderRecordingStatus").section(':', 1).left(2).toInt() >= iSeconds;
+        });
+    }
+    [[nodiscard]] static bool Record(Driver& app, int iSeconds = 1) {
+        if (!ShowsMotion(app)) return false;
+        Command(app, "abbRecord");
+        return HasRun(app, iSeconds);
+    }
+
+    std::shared_ptr<NVTInfo> _camera;
+    ExpectedReports _counts{{"Positive experience: "}};
+};
+
+TEST_F(Recording, AStopGivesOnePlayableFileAndAnnouncesIt) {
+    RtspServer server({{"codec", "h265"}, {"audio", "aac"}});
+    AppDriver app(List(server, "../a\\b:c"));
+    ASSERT_TRUE(Record(app, 2));
+    EXPECT_TRUE(IsMarkedAsRecording());
+    app.MoveTo({220, 220});
+    app.Screenshot("recording");
+
+    Command(app, "abbStopRecording");
+    const QString sToast = app.Text("tbToastContent");
+    app.Screenshot("recording-finished");
+    ASSERT_TRUE(WaitFor([&] { return !app.IsShown("borderRecordingStatus"); }));
+    const QStringList files = Recordings();
+    ASSERT_EQ(files, Recordings("___a_b_c ????"
+                                "-??"
+                                "-?? ??????.mp4"));
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(sToast.endsWith(files[0])) << qPrintable(sToast);
+    EXPECT_TRUE(Plays(files[0]));
+    EXPECT_GE(DurationOf(files[0]), 2);
+    EXPECT_EQ(TracksOf(files[0]), (QStringList{"video", "audio"}));
+    EXPECT_FALSE(IsMarkedAsRecording());
+    EXPECT_TRUE(WaitFor([&] { return !Await(Snapshot::GetLastSnapshotFileAsync(_camera->sID())).isNull(); }));
+}
+
+TEST_F(Recording, G711SoundIsMergedAndTheIntermediateFilesGoWhenThatIsSet) {
+    RtspServer server(nlohmann::json{{"audio", "pcmu"}});
+    AppDriver app(List(server, "mp4cam_backup.mp4"));
+    for (const bool bRemove : {false, true}) {
+        SetSettingValue(Settings::REMOVE_INTERMEDIATE_RECORDING_FILES, bRemove);
+        ASSERT_TRUE(Record(app, 2));
+        Command(app, "abbStopRecording");
+        ASSERT_TRUE(WaitFor([&] { return !app.IsShown("borderRecordingStatus"); }));
+    }
+
+    const QStringList merged = Recordings("mp4cam_backup.mp4 *_with_audio.mp4");
+    ASSERT_EQ(merged.size(), 2);
+    const QString sFirst = merged[0].chopped(qstrlen("_with_audio.mp4"));
+    EXPECT_EQ(Recordings(), (QStringList{sFirst + ".wav", sFirst + "_video_only.mp4", merged[0], merged[1]}));
+    for (const QString& sFile : merged) {
+        EXPECT_TRUE(Plays(sFile));
+        EXPECT_NEAR(DurationOf(sFile, "a"), DurationOf(sFile), 1);
+    }
+}
+
+TEST_F(Recording, ARefreshBeginsANewFileAndLeavingFinishesIt) {
+    RtspServer server;
+    AppDriver app(List(server));
+    ASSERT_TRUE(Record(app));
+    Command(app, "btRefresh");
+    ASSERT_TRUE(WaitForRecordingStarts(2) && HasRun(app, 1));
+    EXPECT_TRUE(IsMarkedAsRecording());
+
+    Command(app, "abbBack");
+    ASSERT_TRUE(WaitForFinishedRecordings(2));
+    for (const QString& sFile : Recordings()) EXPECT_TRUE(Plays(sFile));
+    EXPECT_FALSE(IsMarkedAsRecording());
+    EXPECT_EQ(server.Count("TEARDOWN"), 2);
+}
+
+TEST_F(Recording, GoesOnAfterTheCameraWasOffButNotWithTheNextCamera) {
+    RtspServer server;
+    RtspServer other(nlohmann::json{{"color", "red"}});
+    const QString sArguments = List(server);
+    ListCameras({_camera, StreamCamera("Other", NVTType::RTSP, other.Url())});
+    AppDriver app(sArguments);
+    ASSERT_TRUE(Record(app));
+
+    server.Stop();
+    ASSERT_TRUE(WaitFor([&] { return !app.IsShown("borderRecordingStatus"); }));
+    EXPECT_TRUE(IsMarkedAsRecording());
+    server.Restart();
+    ASSERT_TRUE(WaitForRecordingStarts(2) && HasRun(app, 1));
+
+    Command(app, "btNextCamera");
+    ASSERT_TRUE(Shows(app, "red"));
+    RunFor(1s);
+    EXPECT_FALSE(IsMarkedAsRecording());
+    ASSERT_EQ(Recordings(), Recordings("Yard *[0-9].mp4"));
+    ASSERT_EQ(Recordings().size(), 2);
+    for (const QString& sFile : Recordings()) EXPECT_TRUE(Plays(sFile));
+}
+
+TEST_F(Recording, TheLengthLimitBeginsANewFile) {
+    SetSettingValue(Settings::sRecordingMaxLengthMinKey, 1);
+    RtspServer server;
+    AppDriver app(List(server));
+    ASSERT_TRUE(ShowsMotion(app));
+    SetTimeScale(0.05);
+    Command(app, "abbRecord");
+    ASSERT_TRUE(WaitForRecordingStarts(2));
+    SetTimeScale(1);
+    ASSERT_TRUE(HasRun(app, 1));
+    EXPECT_EQ(server.Count("PLAY"), 1);
+
+    Command(app, "abbBack");
+    ASSERT_TRUE(WaitForFinishedRecordings(2));
+    EXPECT_GE(DurationOf(Recordings()[0]), 3);
+    for (const QString& sFile : Recordings()) EXPECT_TRUE(Plays(sFile));
+}
+
+TEST_F(Recording, LowSpaceDeletesTheOldestRecordingAndNothingElse) {
+    const SmallDisk disk;
+    SetSettingValue(Settings::sMediaStorageFolderTokenKey, disk.Path({}));
+    const QDir videos = MediaFolder();
+    const QStringList paths{disk.Path("holiday.mp4"), videos.filePath("notes.txt"), videos.filePath("sound.wav"),
+                            videos.filePath("oldest.mp4"), videos.filePath("newer.mp4")};
+    for (const QString& sPath : paths) {
+        FileSystem::CreateFile(sPath);
+        RunFor(20ms);  // for distinct creation times
+    }
+
+    RtspServer server;
+    AppDriver app(List(server));
+    app.Resize(640, 480);
+    ASSERT_TRUE(Record(app));
+    ASSERT_TRUE(app.WaitForText(" Free space (GB): 0.00"));
+    app.MoveTo({220, 220});
+    app.Screenshot("recording-low-space");
+    for (const QString& sPath : paths)
+        EXPECT_EQ(QFile::exists(sPath), !sPath.endsWith("oldest.mp4")) << qPrintable(sPath);
+    EXPECT_EQ(Recordings("Yard *_backup.mp4").size(), 1);
+}
+
+TEST_F(Recording, AFailedRebuildLeavesOnlyTheFragmentedFile) {
+    const SmallDisk disk;
+    SetSettingValue(Settings::sMediaStorageFolderTokenKey, disk.Path({}));
+    RtspServer server;
+    AppDriver app(List(server));
+    ASSERT_TRUE(Record(app, 2));
+    Command(app, "abbStopRecording");
+    const QDir videos = MediaFolder();
+    // The empty regular file appears a moment before the rebuild.
+    SetTimeScale(5);
+    ASSERT_TRUE(WaitFor([&] { return videos.entryList(QDir::Files).size() == 2; }));
+    disk.Fill();
+    SetTimeScale(1);
+
+    EXPECT_TRUE(app.Text("tbToastContent").endsWith("_backup.mp4"));
+    ASSERT_EQ(Recordings(), Recordings("*_backup.mp4"));
+    EXPECT_TRUE(Plays(Recordings().at(0)));
+}
+
+TEST_F(Recording, IsResumedAfterAKillAndFinishedAtATermination) {
+    RtspServer server(nlohmann::json{{"audio", "pcma"}});
+    const QString sArguments = List(server);
+    SetSettingValue(Settings::sRecordingKey, true);  // there is no clicking in another process
+    {
+        AppProcess killed({sArguments});
+        ASSERT_TRUE(killed.WaitForLog(kRecordingStarted));
+        // Between two fragments: the judge would complain of half a picture.
+        QFileInfo file(Recordings().at(0));
+        file.setCaching(false);
+        ASSERT_TRUE(WaitFor([&] {
+            const qint64 iSize = file.size();
+            RunFor(1s);
+            return iSize > 20'000 && iSize == file.size();
+        }));
+        killed.End(SIGKILL);
+    }
+    const QString sCutOff = Recordings().at(0);
+    EXPECT_TRUE(Plays(sCutOff));
+
+    AppProcess terminated({sArguments});
+    ASSERT_TRUE(terminated.WaitForLog(kRecordingStarted));
+    EXPECT_EQ(terminated.End(SIGTERM), 0);
+    EXPECT_EQ(Recordings("*_backup.mp4"), QStringList{sCutOff});
+    ASSERT_EQ(Recordings("*_with_audio.mp4").size(), 1);
+    EXPECT_TRUE(Plays(Recordings("*_with_audio.mp4")[0]));
+    EXPECT_TRUE(IsMarkedAsRecording());
+}
+
+}  // namespace
