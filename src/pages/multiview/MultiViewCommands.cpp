@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 
+#include "cameraview/recording/RecordingWatchDog.h"
 #include "controls/AppWindow.h"
 #include "controls/Commands.h"
 #include "core/AppInfo.h"
@@ -61,9 +62,8 @@ Task<> MultiView::RecordingWatchDogAsync(CancelToken stopped) {
     for (const auto& cell : _cells) cell->View()->StartRecording();
 
     while (co_await Delay(1s, stopped)) {
-        const qint64 iSeconds = recorded.elapsed() / 1000;
         Set(_sRecordingStatus, XRUtils::GetString("video_recording_") +
-                                   QString("%1:%2").arg(iSeconds / 60).arg(iSeconds % 60, 2, 10, QChar('0')));
+                                   RecordingWatchDog::ElapsedText(std::chrono::milliseconds(recorded.elapsed())));
     }
 }
 

@@ -134,9 +134,9 @@ FocusScope {
 
         objectName: "tbRecordingStatus"
         anchors.top: bar.bottom
-        anchors.right: bar.right
+        anchors.left: parent.left  // the cells show their own status at the right
         anchors.topMargin: Theme.gap
-        anchors.rightMargin: Theme.unit
+        anchors.leftMargin: Theme.gap
         visible: screen.page.bRecording
         text: screen.page.sRecordingStatus
         color: Theme.danger
