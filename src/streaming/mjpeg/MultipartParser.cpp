@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include "core/Log.h"
 #include "platform/Error.h"
 
 namespace {
@@ -46,6 +47,8 @@ bool MultipartParser::ReadHeaderLine() {
 
     if (bExpectPicture && line->startsWith(kJPEGStartMark)) {
         _state = _iContentLength ? State::SizedBody : State::UnsizedBody;
+        // Once only: an entry for every picture would push all else out of the log.
+        if (!_iContentLength && _lTotalReadBytes == 0) PCLUtility::AddLog("bMarkFound is true");
     } else if (_iContentLength) {
         if (line->isEmpty()) _state = State::SizedBody;
     } else if (line->size() <= UnbufferedStreamReader::kMaxLineLength) {

@@ -193,13 +193,20 @@ void RTSPClient::StopWatching() {
     _publisher.Publish();
 }
 
+void RTSPClient::ResumeWatching() {
+    if (_bGivenUp) return;
+    _dtimerSocketWatch.start();
+    _publisher.State().bGivenUp = false;
+    _publisher.Publish();
+}
+
 void RTSPClient::OnDescribed(const MediaDescription& description) {
     _pipeline.Configure(description);
 }
 
 void RTSPClient::OnPacket(PackeType pt, std::span<const std::uint8_t> abPacket, Clock::time_point arrival) {
     // The watch may have given up on a camera that was only slow to begin.
-    if (_uiRTPRTCPPacketCount++ == kProvenPacketCount) _dtimerSocketWatch.start();
+    if (_uiRTPRTCPPacketCount++ == kProvenPacketCount) ResumeWatching();
     _pipeline.ProcessPacket(pt, abPacket, arrival);
 }
 

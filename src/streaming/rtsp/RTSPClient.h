@@ -31,6 +31,7 @@ private:
     Task<> CloseAsync();
     void EndRun();
     void StopWatching();
+    void ResumeWatching();
     void FailRun(const std::exception& ex);
     void ProbeAfterTimeout();
     void ReconnectAfterBreak();

@@ -18,6 +18,7 @@ struct StreamState {
     std::optional<bool> bVideoPlayStarted;
     QString sVideoFailureInformation;
     /// No further connection will be tried: the password was refused, or a stream that never worked timed out.
+    /// It is taken back if that stream comes after all.
     bool bGivenUp = false;
     /// No picture has come yet, or the last one could not be decoded.
     bool bShowStatus = true;

@@ -153,6 +153,7 @@ TEST(RTSPDecoder, WatchesAStreamThatBeganAfterItHadGivenUp) {
     EXPECT_TRUE(viewer.WaitForStatus("Connection timed out. Trying to reconnect..."));
     EXPECT_TRUE(camera.WaitForRequest("TEARDOWN"));
     EXPECT_TRUE(camera.WaitForRequest("DESCRIBE", 2));
+    EXPECT_FALSE(viewer.decoder.State().bGivenUp);
 }
 
 TEST(RTSPDecoder, LetsDatagramsOutliveTheConnection) {
