@@ -57,8 +57,9 @@ void SingleCameraPage::InitializeUserControlView(std::shared_ptr<NVTInfo> ni) {
 
 void SingleCameraPage::SaveStreamInfo(std::shared_ptr<StreamInfo> si, int, int) {
     if (!si || !si->ni) return;
-    _niCurrent = si->ni;
-    RunCommand(Save_niCurrent(_niCurrent), "Exception from SaveStreamInfo():");
+    // Until the view has changed over, it still reports the camera before.
+    if (_niCurrent && _niCurrent->gID == si->ni->gID) _niCurrent = si->ni;
+    RunCommand(Save_niCurrent(si->ni), "Exception from SaveStreamInfo():");
 }
 
 void SingleCameraPage::abbVideoInformation_Click() {
