@@ -83,6 +83,8 @@ TEST(GIFDecoder, ComposesOddFilesSoundly) {
         {"kept", first + last, "grrg"},
         {"background, before a frame without control", "21f9 04 08 0000 00 00" + first + last, "rrrg"},
         {"previous, on the first frame", "21f9 04 0c 0000 00 00" + first + last, "rrrg"},
+        {"previous, on a later frame", first + "21f9 04 0c 0000 00 00" + first + last, "grrg"},
+        {"background, on a later frame", first + "21f9 04 08 0000 00 00" + first + last, "rrrg"},
         {"transparent", "21f9 04 01 0000 01 00" + first + last, "rrrg"},
         {"transparent index outside the table", "21f9 04 01 0000 09 00" + first, "grrr"},
         {"unknown extension", "2177 02 2c2c 00" + last, "rrrg"},

@@ -47,13 +47,17 @@ TEST(ShorvaleUtility, ReadsRecordsAndKeepsNamesInsideTheirSegment) {
     const auto station = Await(GetStationCodesAsync())->at(0);
     EXPECT_EQ(station.Latitude, 1.5);
     EXPECT_EQ(station.Params_Reported(), "a, b");
+    server.Route("/Shorvale/api/NERRS/GetStationCodes", {{"body", R"([{"Latitude": "north"}])"}});
+    EXPECT_EQ(FailureOf(GetStationCodesAsync()), ErrorKind::InvalidData);
 
     constexpr auto kLatest = "/Shorvale/api/NERRS/SingleParam/s/1/Temp";
     server.Route(kLatest, {{"body", R"([{"sValue": "4", "dtUTCDate": "2020-01-05T08:07:06"}])"}});
     const QDateTime time({2020, 1, 5}, {8, 7, 6}, Qt::UTC);
     EXPECT_EQ(Await(GetLatestValueAsync("s", "Temp"))->dtUTCDate, time);
-    server.Route(kLatest, {{"body", "[{}, {}]"}});
-    EXPECT_FALSE(Await(GetLatestValueAsync("s", "Temp")));
+    for (const auto* sBody : {"[{}, {}]", R"([{"dtUTCDate": "today"}])"}) {
+        server.Route(kLatest, {{"body", sBody}});
+        EXPECT_FALSE(Await(GetLatestValueAsync("s", "Temp"))) << sBody;
+    }
 
     EXPECT_TRUE(Await(GetLatestSingleParamRangeAsync("a/b", time, time, "c?d#e"))->empty());
     EXPECT_EQ(server.Requests().back().sTarget,

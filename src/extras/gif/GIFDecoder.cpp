@@ -175,7 +175,10 @@ Task<GIFrame> GIFDecoder::GetNextFrameAsync(GIFrame::GIFrameType gFrameType, flo
         });
         ++_uiCurrentFrameIndex;
     } catch (const std::exception& ex) {
-        PCLUtility::AddLogEx(ex);  // a damaged frame or too little memory: neither is the program's fault
+        if (KindOf(ex) == ErrorKind::InvalidData || KindOf(ex) == ErrorKind::Unsupported)
+            PCLUtility::AddLogEx(ex);  // the file's fault
+        else
+            Utility::LogOrReport("Exception in GetNextFrameAsync().", ex);
     }
 
     using enum GIFrame::GIFrameType;

@@ -13,7 +13,18 @@ QString Text(const Json& object, std::string_view sName) {
 }
 
 double Number(const Json& object, std::string_view sName) {
-    return Text(object, sName).toDouble();
+    const auto sText = Text(object, sName);
+    bool bValid = false;
+    const double dNumber = sText.toDouble(&bValid);
+    if (!bValid && !sText.isEmpty()) throw Error(ErrorKind::InvalidData, "Not a number: " + sText);
+    return dNumber;
+}
+
+QDateTime Date(const Json& object, std::string_view sName) {
+    const auto sText = Text(object, sName);
+    const auto date = QDateTime::fromString(sText, Qt::ISODateWithMs);
+    if (!date.isValid() && !sText.isEmpty()) throw Error(ErrorKind::InvalidData, "Not a date: " + sText);
+    return date;
 }
 
 StationInfo ReadStation(const Json& item) {
@@ -24,8 +35,7 @@ StationInfo ReadStation(const Json& item) {
 }
 
 Datum ReadDatum(const Json& item) {
-    Datum datum{QDateTime::fromString(Text(item, "dtLocalDate"), Qt::ISODateWithMs),
-                QDateTime::fromString(Text(item, "dtUTCDate"), Qt::ISODateWithMs), Text(item, "sValue")};
+    Datum datum{Date(item, "dtLocalDate"), Date(item, "dtUTCDate"), Text(item, "sValue")};
     if (datum.dtUTCDate.timeSpec() == Qt::LocalTime) datum.dtUTCDate.setTimeSpec(Qt::UTC);
     return datum;
 }
