@@ -72,7 +72,7 @@ Task<> SaveFromRecordingAsync(QString sID, std::shared_ptr<RTSPDecoder> decoder,
     } else if (!co_await MP4::TranscodeMP4::TranscodefMP4toRegularMP4Async(*sfFragmented, *sfRegular)) {
         PCLUtility::AddLog(
             "Failed to transcode the fragmented MP4 file to a regular MP4 file for extracting a thumbnail.");
-    } else {
+    } else if (!LifeCycle::IsQuitting()) {
         co_await TileThumbnail::SaveThumbnailAsync(sID, *sfRegular, decoder->iWidth, decoder->iHeight);
         Utility::IncreasePositiveExperience();
     }

@@ -12,7 +12,7 @@ void SoundControls::OnReset() {
 void SoundControls::Restore() {
     SetIsMuted(_state->si()->bMuted);
     const float fStored = _state->ni()->fAudioVolume;
-    if (!std::exchange(_bRestored, true) && !_bIsMuted && fStored > 0) SetVolume(fStored);
+    if (!std::exchange(_bRestored, true) && !_bIsMuted) SetVolume(fStored > 0 ? fStored : 1);
 }
 
 void SoundControls::SetIsMuted(bool bMuted) {
