@@ -144,7 +144,7 @@ def soak(minutes=20):
                 with Peer("rtsp_server", streams=[SMALL], port=port):
                     time.sleep(45)
                     before, now = app.events("second")[-2:]
-                    samples.append((app.memory(), all(b > a for a, b in zip(before["shown"], now["shown"]))))
+                    samples.append((app.own_memory(), all(b > a for a, b in zip(before["shown"], now["shown"]))))
             report_lag(relay, app, start, time.monotonic())
     memory, returned = zip(*samples)
     warm, last = memory[len(memory) // 4], memory[-1]

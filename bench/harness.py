@@ -48,7 +48,14 @@ class Process:
 
     def memory(self):
         """Megabytes, with shared pages divided among those who share them."""
-        return int(Path(f"/proc/{self.process.pid}/smaps_rollup").read_text().split("Pss:")[1].split()[0]) / 1024
+        return self._megabytes("Pss:")
+
+    def own_memory(self):
+        """Megabytes that no file backs. Unlike `memory`, this does not move when other programs start or end."""
+        return self._megabytes("Anonymous:")
+
+    def _megabytes(self, field):
+        return int(Path(f"/proc/{self.process.pid}/smaps_rollup").read_text().split(field)[1].split()[0]) / 1024
 
 
 def cores_used(processes, seconds):
