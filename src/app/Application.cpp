@@ -1,5 +1,7 @@
 #include "app/Application.h"
 
+#include <malloc.h>
+
 #include <QQuickWindow>
 
 #include "app/TileUpdateBackgroundTask.h"
@@ -15,6 +17,10 @@
 #include "playback/FfmpegInitializer.h"
 
 Application::Application() {
+    // Left to itself, glibc raises this limit once a large block is freed. Picture buffers then come from the heaps of
+    // short-lived threads and fragment them at every reconnection.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+
     Utility::InstallFailureHandler();
     App::InitializeXRUtils();
     Guarded("Exception from App construction:", [&] {
