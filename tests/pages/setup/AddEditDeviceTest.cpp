@@ -279,6 +279,15 @@ TEST(TalkTest, SendsTheMicrophoneUntilItIsClosedOrThePageIsLeft) {
     }
 }
 
+TEST(Help, OnlyStreamAddressesCanBeLookedUp) {
+    AppDriver app;
+    for (const auto& [type, bLookUp] : {std::pair{NVTType::ONVIF, false}, std::pair{NVTType::RTSP, true},
+                                        std::pair{NVTType::MJPEG, true}, std::pair{NVTType::QUARNEL, false}}) {
+        app.Open(PageId::AddEditDevice, AddEditParameters{.mode = AddEditParameters::Mode::Add, .nvttype = type});
+        EXPECT_EQ(app.IsShown("btURLLookup"), bLookUp) << ToString(type).toStdString();
+    }
+}
+
 TEST(Help, OpensOnlyWhatIsSetConfirmedAndOnTheWeb) {
     FakeDesktop desktop;
     AppDriver app;

@@ -28,6 +28,7 @@ class CameraForm : public ObservableObject {
     Q_PROPERTY(bool bIsONVIF READ IsONVIF NOTIFY changed)
     Q_PROPERTY(bool bIsRTSP READ IsRTSP NOTIFY changed)
     Q_PROPERTY(bool bIsQuarnel READ IsQuarnel NOTIFY changed)
+    Q_PROPERTY(bool bURLLookupVisible READ IsURLLookupVisible NOTIFY changed)
     Q_PROPERTY(bool bEditMode MEMBER bEditMode NOTIFY changed)
     Q_PROPERTY(QString sAddressExample READ AddressExample NOTIFY changed)
     Q_PROPERTY(QString sAddressPlaceHolder READ AddressPlaceHolder NOTIFY changed)
@@ -59,6 +60,8 @@ public:
     bool IsONVIF() const { return nvtType == NVTType::ONVIF; }
     bool IsRTSP() const { return nvtType == NVTType::RTSP; }
     bool IsQuarnel() const { return nvtType == NVTType::QUARNEL; }
+    /// Only stream addresses are listed by model in the camera database.
+    bool IsURLLookupVisible() const { return IsRTSP() || nvtType == NVTType::MJPEG; }
     /// Empty for a kind that cannot be added.
     QString AddressPlaceHolder() const;
 

@@ -31,7 +31,7 @@ Form {
             IconButton {
                 objectName: "btURLLookup"
                 Layout.alignment: Qt.AlignBottom
-                visible: !view.entries.bIsONVIF
+                visible: view.entries.bURLLookupVisible
                 glyph: "travel_explore"
                 text: Strings.get("url_lookup")
                 onClicked: view.page.links.btURLLookup_Click()
