@@ -18,6 +18,11 @@ namespace {
 
 class MP4Files : public testing::Test {
 protected:
+    // The files keep their names from test to test, and a test may look for one that it has not written.
+    MP4Files() {
+        for (const QString& sPath : {sSource, sOutput}) FileSystem::RemoveFile(sPath);
+    }
+
     /// Writes the source, and gives its size before each fragment and at the end.
     std::vector<qint64> Record(const CodedStream& stream, const std::vector<Fragment>& fragments) {
         FragmentedFile file(sSource);

@@ -67,10 +67,15 @@ TEST(MediaComposition, MayReplaceItsOwnVideoAndTakesAWavWithoutSound) {
 TEST(MediaComposition, AFailedWriteLeavesNoFile) {
     const auto composition = Compose(MakeVideo(), Make("sound.wav", "sine=d=1"));
     ASSERT_TRUE(QDir().mkdir(TempPath("out")));
-    std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{20'000, 20'000};
+    // Only the soft limit, so that the tests after this one in the same process can write again.
+    rlimit original{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &original), 0);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{20'000, original.rlim_max};
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
     EXPECT_THROW(Await(composition.RenderToFileAsync(TempPath("out/merged.mp4"))), Error);
+    setrlimit(RLIMIT_FSIZE, &original);
+    std::signal(SIGXFSZ, previous);
     EXPECT_TRUE(QDir(TempPath("out")).isEmpty());
     EXPECT_FALSE(Await(Utility::RenderToFile(composition, TempPath("missing/merged.mp4"))));
 }
