@@ -84,7 +84,6 @@ void MJPEGDecoder::ShowStatus(const QString& sStatus, bool bLog) {
 }
 
 QString MJPEGDecoder::VideoInfo() const {
-    if (bVideoPlayStarted != true) return VideoInfoBase();
     return VideoInfoBase() + NL + "Total JPEG frame #: " + QString::number(iFrameCount);
 }
 

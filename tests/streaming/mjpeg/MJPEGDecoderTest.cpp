@@ -54,6 +54,7 @@ TEST_F(MJPEGPlayback, AWrongPasswordIsAFailure) {
     Start("wrong");
     ASSERT_TRUE(WaitFor([&] { return decoder->bVideoPlayStarted == false; }));
     EXPECT_THAT(decoder->VideoInfo().toStdString(), HasSubstr("401"));
+    EXPECT_THAT(decoder->VideoInfo().toStdString(), HasSubstr("\r\nTotal JPEG frame #: 0"));
 }
 
 TEST_F(MJPEGPlayback, MayGoWhileConnectingOrPlaying) {
