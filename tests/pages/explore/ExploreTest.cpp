@@ -3,6 +3,7 @@
 #include "core/Settings.h"
 #include "driver/AppDriver.h"
 #include "driver/CameraRecords.h"
+#include "pages/explore/explorer/DeviceSurvey.h"
 #include "support/ExpectedReports.h"
 #include "support/SetUpCamera.h"
 
@@ -128,6 +129,19 @@ TEST(Explore, SaysWhyThereIsNothingToShow) {
     EXPECT_TRUE(rig.app->TakeMessage().startsWith("Error in retrieving the information of the device:"));
     EXPECT_EQ(reports.Count("Exception in RetrieveNVTInformation():"), 1);
     EXPECT_FALSE(rig.app->IsShown("tbStatus"));
+}
+
+TEST(Explore, AnImagingServiceWithoutVideoSourcesGivesAnEmptySectionAfterItsStatus) {
+    SimulatedDevice device;
+    device.SetState("video_sources", nlohmann::json::array());
+    QStringList statuses;
+    DeviceSurvey survey(SetUpCamera(device), {}, [&](const QString& sStatus) { statuses << sStatus; });
+    Await(survey.ReadMediaAsync());
+    const auto imaging = Await(survey.ReadImagingAsync());
+    ASSERT_TRUE(imaging);
+    EXPECT_TRUE(imaging->Items.empty());
+    EXPECT_EQ(statuses.last(), "Retrieving Imaging Settings...");
+    EXPECT_EQ(device.Requests("GetImagingSettings").size(), 0u);
 }
 
 TEST(DeviceRecordings, ListsTheRecordingsInTheDevicesOrderAfterShowingProgress) {

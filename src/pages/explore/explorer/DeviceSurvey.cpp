@@ -143,8 +143,9 @@ Task<std::optional<ExploreItem>> DeviceSurvey::ReadImagingAsync() {
     const auto imaging = co_await ConnectAsync<onvif::ImagingPortClient>(&ONVIFDevice::sImagingServiceXAddr);
 
     ExploreItem item{.sName = "Imaging Settings"};
+    Step("Retrieving Imaging Settings...");
     for (const auto& source : _videoSources) {
-        Step("Retrieving Imaging Settings...");
+        _stop.ThrowIfCancelled();
         if (const auto settings = co_await imaging.GetImagingSettingsAsync(source.token)) {
             item.AddItem("Video Source: " + VideoSourceViewModel{source}.ToString(),
                          UtilityExplore::ImagingSettingsToString(settings));
