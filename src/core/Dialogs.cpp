@@ -82,7 +82,7 @@ void Utility::ShowMessageAsync(const QString& sMessage, float fDurationS, bool b
 }
 
 bool Utility::IsPopupOpen() {
-    return g_message.IsTaken();
+    return g_message.IsTaken() || g_question.IsTaken();
 }
 
 Task<bool> Utility::ShowConfirmationDialogAsync(QString sTitle, QString sMessage, QString sTrue, QString sFalse) {

@@ -48,7 +48,7 @@ bool HasDialogHost();
 /// may be called from any thread. A message that has waited 40 s for its turn is dropped.
 void ShowMessageAsync(const QString& sMessage, float fDurationS = 60, bool bHasCloseButton = true);
 
-/// Whether a message is showing.
+/// Whether a message or a question is showing.
 bool IsPopupOpen();
 
 /// True when the user chose `sTrue`. Enter chooses `sFalse`.

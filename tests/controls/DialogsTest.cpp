@@ -36,6 +36,7 @@ TEST(Dialogs, AQuestionIsTrueOnlyForItsFirstButton) {
     const auto ask = [&](const std::function<void()>& answer) {
         auto question = Utility::ShowConfirmationDialogAsync("Delete", "Really delete this camera?", "Yes", "No");
         ui.Find("questionDialog");
+        EXPECT_TRUE(Utility::IsPopupOpen());  // a viewing page keeps the pointer for it
         ui.Screenshot("question");
         answer();
         return Await(std::move(question));

@@ -2,7 +2,11 @@
 
 #include <csignal>
 
+#include <QCursor>
+#include <QGuiApplication>
+
 #include "Walls.h"
+#include "core/Dialogs.h"
 #include "driver/AppProcess.h"
 #include "pages/common/layouts/LayoutArchive.h"
 #include "pages/multiview/MultiView.h"
@@ -118,6 +122,35 @@ TEST(MultiView, SendsTheUserBackWhenThereIsNoCamera) {
     app.Click("btMultiView");
     EXPECT_TRUE(app.TakeMessage().startsWith("Please add some devices"));
     EXPECT_TRUE(app.WaitForPage(PageId::MainPage));
+}
+
+TEST(MultiView, ThePointerHidesWithTheCommandsButNotOverAQuestionNorAfterTheWall) {
+    const auto camera = StreamCamera("off", NVTType::MJPEG, QUrl("http://127.0.0.1:9/"));
+    ListCameras({camera});
+    StoreLayout(1, 1, {camera});
+    const auto hidden = [] {
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        return cursor && cursor->shape() == Qt::BlankCursor;
+    };
+    AppDriver app;
+    app.Click("btMultiView");
+    app.Find("cell0,0");
+    ASSERT_TRUE(WaitFor(hidden, 5s));
+    app.MoveTo({200, 200});
+    EXPECT_FALSE(hidden());
+
+    auto question = Utility::ShowConfirmationDialogAsync("Delete", "Delete this preset?", "Yes", "No");
+    app.Find("questionDialog");
+    RunFor(4s);
+    EXPECT_FALSE(app.IsShown("abbMuteAll"));
+    EXPECT_FALSE(hidden());
+    app.Answer(false);
+    EXPECT_FALSE(Await(std::move(question)));
+    ASSERT_TRUE(WaitFor(hidden, 5s));
+
+    app.Key(Qt::Key_Backspace);
+    ASSERT_TRUE(app.WaitForPage(PageId::MainPage));
+    EXPECT_FALSE(hidden());
 }
 
 TEST(MultiView, LayoutsAreAddedEditedChosenAndDeleted) {

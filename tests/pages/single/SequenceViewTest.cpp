@@ -52,4 +52,35 @@ TEST(SequenceView, SaysThatThereIsNoCameraAndTakesOnlyANumberAsInterval) {
     }
 }
 
+TEST(SequenceView, CommandsHideWhenThePointerRestsExceptOnTheirBar) {
+    StayWindowed();
+    AppDriver app;
+    app.Click("btSequenceView");
+    EXPECT_EQ(app.TakeMessage(), "No active video device.");
+
+    app.MoveTo({200, 200});
+    app.MoveTo({210, 210});
+    ASSERT_TRUE(app.IsShown("spPrimaryCommands"));
+    ASSERT_TRUE(WaitFor([&] { return !app.IsShown("spPrimaryCommands"); }, 4s));
+
+    // Any movement brings the bars back; resting on one keeps them.
+    app.MoveTo({200, 200});
+    ASSERT_TRUE(app.IsShown("spPrimaryCommands"));
+    const QPoint onBar = app.Reach(app.Find("spPrimaryCommands/abbEmailLog"));
+    app.MoveTo(onBar);
+    app.MoveTo(onBar + QPoint(1, 0));
+    RunFor(4500ms);
+    EXPECT_TRUE(app.IsShown("spPrimaryCommands"));
+    EXPECT_TRUE(app.IsShown("abbBack"));
+
+    app.MoveTo({200, 200});
+    RunFor(1500ms);
+    EXPECT_TRUE(app.IsShown("spPrimaryCommands"));
+    EXPECT_TRUE(WaitFor([&] { return !app.IsShown("spPrimaryCommands") && !app.IsShown("abbBack"); }, 3s));
+
+    // A key shows them too, or the keyboard could never reach them.
+    app.Key(Qt::Key_Shift);
+    EXPECT_TRUE(app.IsShown("spPrimaryCommands"));
+}
+
 }  // namespace
