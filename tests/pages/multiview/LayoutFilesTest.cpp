@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include "Walls.h"
+#include "core/Log.h"
 #include "pages/common/layouts/LayoutArchive.h"
 #include "platform/FileSystem.h"
 #include "platform/Folders.h"
+#include "support/ExpectedReports.h"
 #include "support/Failures.h"
 
 namespace {
@@ -32,11 +35,24 @@ TEST(LayoutFiles, KeepCellsOutsideTheGridAndNoPassword) {
 TEST(LayoutFiles, DeleteOnlyWhatIsNotJson) {
     const QString sPath = PathOf(StoreLayout(1, 1)->FileName());
     for (const char* sMisfit : {R"({"iRowCount":33})", R"({"iColumnCount":-1})", R"({"iRowCount":4294967298})",
-                                R"({"sName":[],"sPassword":"hunter2"})", "[]"}) {
+                                R"({"sName":[],"sUserName":"gatekeeper","sPassword":"hunter2"})", "[]"}) {
         FileSystem::ReplaceFile(sPath, sMisfit);
         EXPECT_FALSE(LastLayout()) << sMisfit;
         EXPECT_TRUE(QFile::exists(sPath)) << sMisfit;
     }
+    // A layout may come from an archive with passwords in it: the log names the file, never its text.
+    EXPECT_TRUE(PCLUtility::GetLog().contains(QFileInfo(sPath).fileName()));
+    EXPECT_FALSE(PCLUtility::GetLog().contains("gatekeeper") || PCLUtility::GetLog().contains("hunter2"));
+
+    // Cut short at the limit, the text would not be JSON; that is no reason to delete it.
+    {
+        const ExpectedReports reports({"Multi-view configuration retrieval error: "});
+        FileSystem::ReplaceFile(sPath, '[' + QByteArray(LayoutFiles::kLargestFile, ' ') + ']');
+        EXPECT_FALSE(LastLayout());
+        EXPECT_EQ(reports.Count(), 1);
+    }
+    EXPECT_TRUE(QFile::exists(sPath));
+
     FileSystem::ReplaceFile(sPath, R"({"Type":{"Namespace":"a","Name":"b"},"dictStreamInfo":{"0,0":{}}})");
     EXPECT_TRUE(LastLayout()->Cell(0, 0)->bMuted);
 
