@@ -84,6 +84,47 @@ TEST(MultiView, ShowsThirtySixStreamsOfOneHost) {
     EXPECT_TRUE(app.QuitAndWait());
 }
 
+TEST(MultiView, CamerasThatAreSilentOrRefuseLeaveTheOthersStreaming) {
+    SetTimeScale(0.2);
+    Utility::SetSettingValue(Settings::WiFiTileUpdateInterval, 0);
+    MjpegServer live({{"colour", "blue"}});
+    MjpegServer silent({{"stalled", true}});
+    const DeviceDictionary::Records cameras{StreamCamera("live", NVTType::MJPEG, live.Url()),
+                                            StreamCamera("silent", NVTType::MJPEG, silent.Url()),
+                                            StreamCamera("refused", NVTType::MJPEG, QUrl("http://127.0.0.1:9/"))};
+    ListCameras(cameras);
+    StoreLayout(1, 3, cameras);
+    const auto streamsAsked = [](MjpegServer& server) {
+        const auto requests = server.Requests();
+        return std::ranges::count_if(requests, [&](const auto& request) { return request["path"] == "/video.mjpg"; });
+    };
+
+    AppDriver app;
+    app.Click("btMultiView");
+    ASSERT_TRUE(CellShows(app, "0,0", "blue"));
+    // The silent camera is given up on and asked again, more than once.
+    ASSERT_TRUE(WaitFor([&] { return streamsAsked(silent) >= 3; }));
+    live.Set({{"colour", "green"}});
+    EXPECT_TRUE(CellShows(app, "0,0", "green"));
+    EXPECT_EQ(streamsAsked(live), 1);
+    EXPECT_EQ(live.OpenStreams(), 1);
+}
+
+TEST(MultiView, OneKeyGoesBackOnePage) {
+    ListCameras({StreamCamera("off", NVTType::MJPEG, QUrl("http://127.0.0.1:9/"))});
+    StoreLayout(1, 1);
+    AppDriver app;
+    app.Open(PageId::Settings);
+    for (const Qt::Key key : {Qt::Key_Backspace, Qt::Key_Back}) {
+        app.Open(PageId::MultiView);
+        app.Find("cell0,0");
+        app.Key(key);
+        ASSERT_TRUE(app.WaitForPage(PageId::Settings)) << key;
+        RunFor(300ms);
+        EXPECT_EQ(app.GetShell().RootFrame()->CurrentId(), PageId::Settings) << key;
+    }
+}
+
 TEST(MultiView, AnImportedLayoutPlaysIsMutedAndIsNotLeftByTyping) {
     Utility::SetSettingValue(Settings::WiFiTileUpdateInterval, 0);
     MjpegServer server({{"colour", "blue"}});
