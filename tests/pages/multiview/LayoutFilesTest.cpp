@@ -1,5 +1,8 @@
+#include <sys/mount.h>
+
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -59,6 +62,22 @@ TEST(LayoutFiles, DeleteOnlyWhatIsNotJson) {
     FileSystem::ReplaceFile(sPath, "{\"guid\":");
     EXPECT_FALSE(LastLayout());
     EXPECT_FALSE(QFile::exists(sPath));
+}
+
+TEST(LayoutFiles, AFailedSaveLeavesTheEarlierFileAndTheLastLayout) {
+    const QString sFolder = LayoutFiles::OpenFolder();
+    ASSERT_EQ(mount("small", qPrintable(sFolder), "tmpfs", 0, "size=64k"), 0);
+    const auto mvc = StoreLayout(1, 1, {StreamCamera("gate", NVTType::MJPEG, QUrl("http://gate/video"))});
+    const QByteArray before = FileSystem::ReadFile(PathOf(mvc->FileName()));
+    const auto last = StoreLayout(1, 1);
+
+    for (int iRow = 1; iRow < 200; ++iRow) mvc->SetCell(iRow, 0, mvc->Cell(0, 0));
+    const ExpectedReports reports({"Multi-view configuration saving error: "});
+    Await(LayoutFiles::SaveMVCAsync(mvc));
+    EXPECT_EQ(reports.Count(), 1);
+    EXPECT_EQ(FileSystem::ReadFile(PathOf(mvc->FileName())), before);
+    EXPECT_EQ(LastLayout()->guid, last->guid);
+    EXPECT_EQ(QDir(sFolder).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
 TEST(LayoutArchive, CarriesLayoutsOnceAndNothingFromADamagedFile) {
