@@ -25,7 +25,7 @@ Conversion Describe(const Picture& picture, QSize size) {
 }
 
 /// What the scaler is asked for. Scaling to an odd width takes the scaler's slow path, three times as long, so a fast
-/// scaler makes one more column, which the image leaves out: the picture is then 1/width narrower than it should be.
+/// scaler makes one column more, which the image leaves out: 1/(width + 1) of the picture is cut off at the right.
 QSize ScaledSize(QSize size, BgraVideoRenderer::Quality quality) {
     const bool bOdd = size.width() % 2 != 0;
     return quality == BgraVideoRenderer::Quality::Fast && bOdd ? QSize(size.width() + 1, size.height()) : size;
