@@ -24,6 +24,13 @@ Conversion Describe(const Picture& picture, QSize size) {
             bHD709 ? SWS_CS_ITU709 : static_cast<int>(frame.colorspace), frame.color_range == AVCOL_RANGE_JPEG};
 }
 
+/// What the scaler is asked for. Scaling to an odd width takes the scaler's slow path, three times as long, so a fast
+/// scaler makes one column more, which the image leaves out: 1/(width + 1) of the picture is cut off at the right.
+QSize ScaledSize(QSize size, BgraVideoRenderer::Quality quality) {
+    const bool bOdd = size.width() % 2 != 0;
+    return quality == BgraVideoRenderer::Quality::Fast && bOdd ? QSize(size.width() + 1, size.height()) : size;
+}
+
 }  // namespace
 
 struct BgraVideoRenderer::Scaler {
@@ -43,9 +50,10 @@ void BgraVideoRenderer::EnsureScaler(const Picture& picture, QSize size) {
     _scaler.reset();
 
     const int iFlags = _quality == Quality::Fast ? SWS_FAST_BILINEAR : SWS_BILINEAR;
+    const QSize scaled = ScaledSize(size, _quality);
     auto context =
-        FFmpeg::Own(sws_getContext(conversion.from.width(), conversion.from.height(), conversion.format, size.width(),
-                                   size.height(), AV_PIX_FMT_RGB32, iFlags, nullptr, nullptr, nullptr),
+        FFmpeg::Own(sws_getContext(conversion.from.width(), conversion.from.height(), conversion.format, scaled.width(),
+                                   scaled.height(), AV_PIX_FMT_RGB32, iFlags, nullptr, nullptr, nullptr),
                     "Could not create FFmpeg scaling context.");
     constexpr int kUnchanged = 1 << 16;
     const int* coefficients = sws_getCoefficients(conversion.iMatrix);
@@ -53,8 +61,8 @@ void BgraVideoRenderer::EnsureScaler(const Picture& picture, QSize size) {
                              kUnchanged);
 
     // The scaler writes whole blocks of pixels, also at the end of a line.
-    const int iLineSize = FFALIGN(size.width(), 32) * 4;
-    auto bitmaps = FFmpeg::Own(av_buffer_pool_init(std::size_t(iLineSize) * (size.height() + 1), nullptr),
+    const int iLineSize = FFALIGN(scaled.width(), 32) * 4;
+    auto bitmaps = FFmpeg::Own(av_buffer_pool_init(std::size_t(iLineSize) * (scaled.height() + 1), nullptr),
                                "Could not allocate a bitmap.");
     _scaler.reset(new Scaler{conversion, iLineSize, std::move(context), std::move(bitmaps)});
 }

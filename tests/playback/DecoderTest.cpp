@@ -84,6 +84,24 @@ TEST(BgraVideoRenderer, KeepsColoursAndLeavesEarlierImagesAlone) {
     }
 }
 
+TEST(BgraVideoRenderer, FillsTheSizeAskedForFromEdgeToEdge) {
+    const auto picture =
+        FfmpegVideoDecoder(VideoEncoding::H264, {})
+            .Decode(BytesOf(EncodePictures("h264", "color=red:s=64x48:d=0.04,pad=128:48:0:0:blue")[0]));
+    for (const auto quality : {BgraVideoRenderer::Quality::Fast, BgraVideoRenderer::Quality::Best}) {
+        BgraVideoRenderer renderer(quality);
+        for (const QSize size : {QSize(33, 17), QSize(34, 17), QSize(127, 47), QSize(3, 3)}) {
+            SCOPED_TRACE(testing::Message() << (quality == BgraVideoRenderer::Quality::Fast) << " " << size.width());
+            const QImage image = renderer.ToBGRA(*picture, size);
+            EXPECT_EQ(image.size(), size);
+            for (const int y : {0, size.height() - 1}) {
+                EXPECT_EQ(ColorName(image.pixelColor(0, y)), "red");
+                EXPECT_EQ(ColorName(image.pixelColor(size.width() - 1, y)), "blue");
+            }
+        }
+    }
+}
+
 TEST(JpegRenderer, ShowsGoodPicturesAndNamesBadOnes) {
     const auto canvas = std::make_shared<VideoCanvas>();
     std::atomic<int> iDone = 0;
