@@ -57,7 +57,7 @@ void WaveFormatEx::SetFromByteArray(std::span<const std::uint8_t> bytes) {
     BlockAlign = qFromLittleEndian<std::int16_t>(&bytes[12]);
     BitsPerSample = qFromLittleEndian<std::int16_t>(&bytes[14]);
     const bool bHasSize = bytes.size() >= SizeOf;
-    Size = bHasSize ? qFromLittleEndian<std::int16_t>(&bytes[16]) : 0;
+    Size = bHasSize ? qFromLittleEndian<std::int16_t>(&bytes[16]) : std::int16_t{0};
     ext.assign(bHasSize ? bytes.begin() + SizeOf : bytes.end(), bytes.end());
 }
 

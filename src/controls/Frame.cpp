@@ -49,7 +49,7 @@ void Frame::RemoveLastBackEntry() {
 }
 
 std::optional<PageId> Frame::CurrentId() const {
-    return _page ? std::optional(_current->id) : std::nullopt;
+    return _page && _current ? std::optional(_current->id) : std::nullopt;
 }
 
 void Frame::Post(Request request) {

@@ -23,7 +23,8 @@ void BoxReader::Require(std::uint64_t uiCount) const {
 
 void BoxReader::Read(std::span<std::uint8_t> target) {
     Require(target.size());
-    if (!target.empty() && _stream->read(reinterpret_cast<char*>(target.data()), target.size()) != std::ssize(target))
+    if (!target.empty() &&
+        _stream->read(reinterpret_cast<char*>(target.data()), std::ssize(target)) != std::ssize(target))
         throw Error(ErrorKind::IO, "Reading a box failed: " + _stream->errorString());
 }
 
@@ -44,7 +45,7 @@ std::uint64_t BoxReader::ReadNumber(std::size_t uiWidth) {
 
 void BoxReader::Skip(std::uint64_t uiCount) {
     Require(uiCount);
-    if (uiCount > 0 && !_stream->seek(Position() + uiCount))
+    if (uiCount > 0 && !_stream->seek(_stream->pos() + static_cast<qint64>(uiCount)))
         throw Error(ErrorKind::IO, "Skipping a box failed: " + _stream->errorString());
 }
 

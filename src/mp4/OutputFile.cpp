@@ -5,13 +5,21 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <limits>
 
 #include "platform/Error.h"
 
 namespace MP4 {
 namespace {
 
-constexpr std::size_t kBufferSize = 256 * 1024;
+constexpr std::size_t kBufferSize = std::size_t{256} * 1024;
+
+/// Positions come from a file's own index, and one that is damaged may name a place no file can have.
+off_t Offset(std::uint64_t uiPosition) {
+    if (uiPosition > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()))
+        throw Error(ErrorKind::InvalidData, "A position lies beyond the largest possible file.");
+    return static_cast<off_t>(uiPosition);
+}
 
 }  // namespace
 
@@ -37,7 +45,7 @@ void OutputFile::Drain() {
 
 void OutputFile::Put(std::span<const std::uint8_t> bytes) {
     while (!bytes.empty()) {
-        const ssize_t iWritten = ::pwrite(_file.Get(), bytes.data(), bytes.size(), _uiWritten);
+        const ssize_t iWritten = ::pwrite(_file.Get(), bytes.data(), bytes.size(), Offset(_uiWritten));
         if (iWritten < 0 && errno == EINTR) continue;
         if (iWritten < 0) Fail("write");
         _uiWritten += iWritten;
@@ -51,7 +59,7 @@ void OutputFile::CopyFrom(int iSource, std::uint64_t uiOffset, std::uint64_t uiL
     const std::uint64_t uiEnd = uiOffset + uiLength;
     // A file system that cannot tell where its holes are has none.
     const auto find = [&](int iWhence, std::uint64_t uiFallback) {
-        const off_t iFound = ::lseek(iSource, uiOffset, iWhence);
+        const off_t iFound = ::lseek(iSource, Offset(uiOffset), iWhence);
         return iFound < 0 ? uiFallback : std::min<std::uint64_t>(iFound, uiEnd);
     };
     while (uiOffset < uiEnd) {
@@ -64,13 +72,13 @@ void OutputFile::CopyFrom(int iSource, std::uint64_t uiOffset, std::uint64_t uiL
         uiOffset = uiStop;
     }
     // Lets the disk work while the next stretch is copied. Only a hint: `Flush` reports what fails.
-    ::sync_file_range(_file.Get(), uiStart, uiLength, SYNC_FILE_RANGE_WRITE);
+    ::sync_file_range(_file.Get(), Offset(uiStart), Offset(uiLength), SYNC_FILE_RANGE_WRITE);
 }
 
 void OutputFile::CopyData(int iSource, std::uint64_t uiOffset, std::uint64_t uiLength) {
     while (uiLength > 0) {
         _buffer.resize(std::min<std::uint64_t>(uiLength, kBufferSize));
-        const ssize_t iRead = ::pread(iSource, _buffer.data(), _buffer.size(), uiOffset);
+        const ssize_t iRead = ::pread(iSource, _buffer.data(), _buffer.size(), Offset(uiOffset));
         if (iRead < 0 && errno == EINTR) continue;
         if (iRead < 0) Fail("read the media data for");
         if (iRead == 0) throw Error(ErrorKind::InvalidData, "The source of " + _sPath + " has become shorter.");
@@ -83,7 +91,7 @@ void OutputFile::CopyData(int iSource, std::uint64_t uiOffset, std::uint64_t uiL
 
 void OutputFile::Flush() {
     Drain();
-    const bool bEndsInHole = ::lseek(_file.Get(), 0, SEEK_END) < static_cast<off_t>(_uiWritten);
+    const bool bEndsInHole = ::lseek(_file.Get(), 0, SEEK_END) < Offset(_uiWritten);
     if (bEndsInHole) Truncate(_uiWritten);
     // EINVAL: this kind of file cannot be synchronised.
     if (::fdatasync(_file.Get()) != 0 && errno != EINVAL) Fail("write");
@@ -92,7 +100,7 @@ void OutputFile::Flush() {
 void OutputFile::Truncate(std::uint64_t uiSize) {
     _buffer.clear();
     _uiWritten = uiSize;
-    if (::ftruncate(_file.Get(), uiSize) != 0) Fail("resize");
+    if (::ftruncate(_file.Get(), Offset(uiSize)) != 0) Fail("resize");
 }
 
 }  // namespace MP4

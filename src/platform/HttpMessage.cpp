@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr qsizetype kMaxHeadSize = 64 * 1024;
+constexpr qsizetype kMaxHeadSize = qsizetype{64} * 1024;
 constexpr qsizetype kMaxChunkLineSize = 4096;
 
 [[noreturn]] void ThrowMalformed(const char* sWhy, std::source_location where = std::source_location::current()) {
@@ -131,8 +131,9 @@ QByteArray HttpBodyDecoder::Take(QByteArray& received, qsizetype maxSize) {
 
     const QByteArray body = received.left(_state == State::UntilClosed ? maxSize : std::min(maxSize, _iRemaining));
     received.remove(0, body.size());
-    if (_state != State::UntilClosed && (_iRemaining -= body.size()) == 0) {
-        _state = _state == State::Counted ? State::Complete : State::ChunkSize;
+    if (_state != State::UntilClosed) {
+        _iRemaining -= body.size();
+        if (_iRemaining == 0) _state = _state == State::Counted ? State::Complete : State::ChunkSize;
     }
     return body;
 }

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr qint64 kReadBufferSize = 256 * 1024;
+constexpr qint64 kReadBufferSize = qint64{256} * 1024;
 
 ErrorKind KindOfSocketError(QAbstractSocket::SocketError error) {
     switch (error) {

@@ -29,7 +29,7 @@ AacTrackEncoder::AacTrackEncoder(const QString& sPath, std::chrono::duration<dou
     _encoder->sample_fmt = AV_SAMPLE_FMT_FLTP;
     _encoder->sample_rate = iRate;
     _encoder->time_base = {1, iRate};
-    _encoder->bit_rate = std::min(iRate * kBitsPerSample, kMaxBitRatePerChannel) * iChannels;
+    _encoder->bit_rate = std::int64_t{std::min(iRate * kBitsPerSample, kMaxBitRatePerChannel)} * iChannels;
     _encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     av_channel_layout_default(&_encoder->ch_layout, iChannels);
     Check(avcodec_open2(_encoder.get(), nullptr, nullptr), kFailure);

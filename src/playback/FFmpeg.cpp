@@ -13,7 +13,7 @@ void FfmpegInitializer::Initialize() {
 namespace FFmpeg {
 namespace {
 // The size of a picture comes from the network and decides how much is allocated.
-constexpr std::int64_t kMaxPixels = 8192 * 8192;
+constexpr std::int64_t kMaxPixels = std::int64_t{8192} * 8192;
 
 ErrorKind KindOfResult(int iResult) {
     switch (iResult) {
@@ -35,7 +35,7 @@ void Free::operator()(AVFormatContext* context) const {
 }
 
 void Free::operator()(AVIOContext* context) const {
-    av_freep(&context->buffer);
+    av_freep(static_cast<void*>(&context->buffer));
     avio_context_free(&context);
 }
 

@@ -17,7 +17,7 @@ constexpr qsizetype kHtmlCheckLimit = 2000;
 constexpr int kPlainHttpPort = 80;
 
 // A snapshot address can turn out to be an endless stream, fast or slow.
-constexpr qsizetype kLargestPicture = 64 * 1024 * 1024;
+constexpr qsizetype kLargestPicture = qsizetype{64} * 1024 * 1024;
 constexpr auto kLongestDownload = 120s;
 constexpr auto kLongestStall = 20s;
 

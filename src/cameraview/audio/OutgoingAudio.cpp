@@ -16,7 +16,7 @@ namespace {
 /// The camera should hear the latest speech, not a growing delay: three chunks may wait behind the next one.
 constexpr std::size_t kMostQueuedChunks = 4;
 constexpr qint64 kMostUnsentBytes = 4096;
-constexpr qsizetype kMostAnswerBytes = 64 * 1024;
+constexpr qsizetype kMostAnswerBytes = qsizetype{64} * 1024;
 constexpr auto kAnswerTime = 1s;
 constexpr auto kConnectTime = 21s;
 

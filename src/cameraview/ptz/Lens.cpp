@@ -52,7 +52,7 @@ Task<> Lens::MoveAsync(bool bFar) {
     } else if (const auto& relative = _mo2->Relative; relative && relative->Distance) {
         onvif::FocusMove move;
         auto& step = move.Relative.emplace();
-        step.Distance = (relative->Distance->Max - relative->Distance->Min) / (bFar ? 10 : -10);
+        step.Distance = (relative->Distance->Max - relative->Distance->Min) / (bFar ? 10.0f : -10.0f);
         if (const auto& speed = relative->Speed; speed && speed->Max != speed->Min)
             step.Speed = 0.5f * (speed->Max - speed->Min);
         co_await SendMoveAsync(move);
@@ -66,7 +66,7 @@ Task<> Lens::FocusMove(float fSpeed) {
         const auto sStep = _bTechwinVarFocus ? DeviceAddress("http") + kTechwinFocus + (bFar ? "Focus=10" : "Focus=-10")
                                              : DeviceAddress("https") +
                                                    (bFar ? "/ptz?cmd=focusfar&speed=2" : "/ptz?cmd=focusnear&speed=2");
-        for (int i = 0; i < 10 * std::abs(fSpeed) && i < kMostSteps; ++i) co_await GetAsync(sStep);
+        for (int i = 0; i < kMostSteps && static_cast<float>(i) < 10 * std::abs(fSpeed); ++i) co_await GetAsync(sStep);
     } else if (_bTechwin) {
         co_await GetAsync(DeviceAddress("http") + kTechwinContinuousFocus + (bFar ? "Far" : "Near"));
     } else {
@@ -77,6 +77,7 @@ Task<> Lens::FocusMove(float fSpeed) {
 }
 
 Task<> Lens::SendMoveAsync(onvif::FocusMove move) {
+    if (!_sVideoSourceToken) co_return;
     auto client = co_await ClientAsync();
     co_await client.MoveAsync(*_sVideoSourceToken, move);
 }

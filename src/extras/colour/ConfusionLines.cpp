@@ -18,7 +18,7 @@ ConfusionLineSet::ConfusionLineSet(QString Name, const std::vector<std::vector<C
 
 std::vector<std::vector<CIE::CIEPoint>> CIE::ParseConfusionLine(const QString& s) {
     const auto pieces = s.split(QRegularExpression("[ ,\t]"), Qt::SkipEmptyParts);
-    if (pieces.size() != 3 * iNoOfConfusionLines * iNoOfConfusionPoints) {
+    if (pieces.size() != qsizetype{3} * iNoOfConfusionLines * iNoOfConfusionPoints) {
         Utility::LogMessageJsonAsync("Confusion line data size error");
     }
     auto next = [&pieces, i = 0]() mutable {

@@ -9,7 +9,7 @@
 namespace GIF {
 namespace {
 
-constexpr std::int64_t kMostPixels = 64 * 1024 * 1024;
+constexpr std::int64_t kMostPixels = std::int64_t{64} * 1024 * 1024;
 
 int ReadForGiflib(GifFileType* file, GifByteType* buffer, int iWanted) {
     auto& reader = *static_cast<Reader*>(file->UserData);
@@ -66,7 +66,8 @@ QImage DecodeFrame(QByteArrayView abData, const Structure& structure, const Imag
     // Transparency goes by index: an opaque entry may have the same colour.
     auto table = structure.TableOf(frame);
     table.resize(256, qRgb(0, 0, 0));
-    if (frame.bHasTransparentColor) table[frame.graphicalControlExtension->byteTransparentColorIndex] = 0;
+    if (frame.bHasTransparentColor && frame.graphicalControlExtension)
+        table[frame.graphicalControlExtension->byteTransparentColorIndex] = 0;
 
     std::vector<GifPixelType> indices(image.usWidth);
     for (const int y : RowOrder(image)) {

@@ -80,7 +80,7 @@ public:
             const auto picture = co_await decoder->GetNextFrameAsync(kFrameType, fScale);
             if (picture.imrs.isEmpty()) continue;
             Write(_data, picture.imrs);
-            listImageSize.push_back(picture.imrs.size());
+            listImageSize.push_back(static_cast<int>(picture.imrs.size()));
             listDelay.push_back(frame.Delay());
         }
         Create(_parameters, sfTemp, ".param");

@@ -17,7 +17,7 @@ class ONVIFClient {
 public:
     /// How long a device may take over a call.
     static constexpr std::chrono::seconds kTimeout{100};
-    static constexpr qint64 kMaxAnswerBytes = 16 * 1024 * 1024;
+    static constexpr qint64 kMaxAnswerBytes = qint64{16} * 1024 * 1024;
 
     /// The first error text of the latest call. Empty also when the device could not be reached or sent nothing.
     QString sONVIFCallError() const;

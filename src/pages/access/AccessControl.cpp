@@ -46,6 +46,7 @@ AccessControl::AccessControl() : _sTitle(XRUtils::GetString("access_control_devi
 template <typename Operation, typename... Arguments>
 auto AccessControl::CallAsync(Operation* operation, Arguments... arguments) ->
     typename std::function<Operation>::result_type {
+    if (!_deviceTime) throw Error(ErrorKind::InvalidArgument, "No device was given.");
     const QDateTime dtDevice = co_await _deviceTime->GetONVIFDeviceTime();
     co_return co_await operation(arguments..., _niCurrent->onvifDevice, _niCurrent->sUserName, _niCurrent->sPassword,
                                  dtDevice);

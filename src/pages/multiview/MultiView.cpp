@@ -185,7 +185,8 @@ void MultiView::SaveLayout() {
 }
 
 void MultiView::ShowCellAlone(int iRow, int iColumn, bool bAlone) {
-    Set(_cellAlone, bAlone ? _cells.at(static_cast<std::size_t>(iRow * iColumnCount() + iColumn)).get() : nullptr);
+    const int iCell = iRow * iColumnCount() + iColumn;
+    Set(_cellAlone, bAlone ? _cells.at(static_cast<std::size_t>(iCell)).get() : nullptr);
 }
 
 void MultiView::ucv_OnUCPointerEntered(const UserControlDeviceView* entered) {

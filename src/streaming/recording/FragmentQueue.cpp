@@ -70,7 +70,8 @@ void FragmentQueue::Drain() {
 }
 
 void FragmentQueue::Write(Job& job) {
-    if (job.bAfterGap || _bLastWriteFailed) DropLeadIn(job.fragment, *_streamRecording->Format());
+    if (const auto& format = _streamRecording->Format(); format && (job.bAfterGap || _bLastWriteFailed))
+        DropLeadIn(job.fragment, *format);
 
     SimpleLogger logger("AddMP4FragmentAsync");
     try {

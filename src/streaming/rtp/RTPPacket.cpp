@@ -13,7 +13,7 @@ std::optional<RTPHeader> RTPHeader::Parse(std::span<const std::uint8_t> bytes) {
     header.bMarker = bytes[1] & 0x80;
     header.iSequence = Read16(bytes, 2);
     header.uiTimeStamp = PCLUtility::ToUIntBigEndian(bytes, 4);
-    header.iStartIndex = kFixedHeader + 4 * (bytes[0] & 0x0F);
+    header.iStartIndex = kFixedHeader + 4 * std::ptrdiff_t{bytes[0] & 0x0F};
     if (header.bExtension) {
         if (header.iStartIndex + 4 > iLength) return std::nullopt;
         header.usExtension = Read16(bytes, header.iStartIndex);
@@ -26,6 +26,6 @@ std::optional<RTPHeader> RTPHeader::Parse(std::span<const std::uint8_t> bytes) {
 
 std::optional<RTPPacket> RTPPacket::From(const RTPHeader& header, std::span<const std::uint8_t> bytes) {
     if (header.iPayloadCount < 0) return std::nullopt;
-    return RTPPacket{header, bytes.first(header.iStartIndex).last(4 * header.usExtLength),
+    return RTPPacket{header, bytes.first(header.iStartIndex).last(std::size_t{4} * header.usExtLength),
                      bytes.subspan(header.iStartIndex, header.iPayloadCount)};
 }

@@ -41,7 +41,7 @@ public:
     Impl(RTPListener& listener, TimePoint now) : context(listener), _reporter(now), _audio(context) {}
 
     void Reset() {
-        run.emplace(context);
+        run = std::make_unique<Run>(context);
         context.counter.Reset();
         _reporter.Reset();
     }
@@ -69,7 +69,7 @@ public:
     }
 
     RTPContext context;
-    std::optional<Run> run{std::in_place, context};
+    std::unique_ptr<Run> run = std::make_unique<Run>(context);  ///< never empty; `Reset` replaces it whole
     const ParameterSets noSets{};
 
 private:

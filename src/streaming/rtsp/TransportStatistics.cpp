@@ -10,7 +10,8 @@ void TransportStatistics::Start(TimePoint now) {
 
 void TransportStatistics::CountRead(int iCount, TimePoint now) {
     const auto iDurationMS = (now - std::exchange(_lastRead, now)) / 1ms;
-    ++streamReadDurations100MS[std::clamp<std::int64_t>(iDurationMS / 100, 0, streamReadDurations100MS.size() - 1)];
+    ++streamReadDurations100MS[std::clamp<std::int64_t>(iDurationMS / 100, 0,
+                                                        std::ssize(streamReadDurations100MS) - 1)];
     const auto dCapped = static_cast<double>(std::clamp<std::int64_t>(iDurationMS, 0, UINT32_MAX));
     SocketStreamReadingElaspeMS = static_cast<std::uint32_t>(SocketStreamReadingElaspeMS * 0.8 + dCapped * 0.2);
     iTCPDataCount += iCount;

@@ -136,7 +136,7 @@ void ONVIFSetup::ONVIFDeviceInfoRetrievalCallback(std::shared_ptr<ONVIFDevice> d
 
 void ONVIFSetup::ConfigureNVT(const std::shared_ptr<ONVIFDevice>& d) {
     if (const auto sToken = _bSupportMedia2 ? OfferMedia2Profiles(*d) : OfferMediaProfiles(d); !sToken.isNull()) {
-        _iProfile = _profileTokens.indexOf(sToken);
+        _iProfile = static_cast<int>(_profileTokens.indexOf(sToken));
         _onvifD = d;
     }
 
