@@ -31,6 +31,21 @@ TEST(Dialogs, AMessageHidesItselfAndOneThatWaitsTooLongIsDropped) {
     EXPECT_TRUE(WaitFor([] { return !Utility::IsPopupOpen(); }));
 }
 
+TEST(Dialogs, EachOpensWithItsLastButtonFocusedForTheKeyboard) {
+    Driver ui({});
+    Utility::ShowMessageAsync("first");
+    auto* ok = ui.Find("messageDialog/btDialog0");
+    EXPECT_TRUE(WaitFor([&] { return ok->property("visualFocus").toBool(); }));
+    ui.Key(Qt::Key_Return);
+    EXPECT_TRUE(WaitFor([] { return !Utility::IsPopupOpen(); }));
+
+    auto question = Utility::ShowConfirmationDialogAsync("Delete", "Really delete this camera?", "Yes", "No");
+    auto* no = ui.Find("questionDialog/btDialog1");
+    EXPECT_TRUE(WaitFor([&] { return no->property("visualFocus").toBool(); }));
+    ui.Key(Qt::Key_Return);
+    EXPECT_FALSE(Await(std::move(question)));
+}
+
 TEST(Dialogs, AQuestionIsTrueOnlyForItsFirstButton) {
     Driver ui({});
     const auto ask = [&](const std::function<void()>& answer) {

@@ -14,7 +14,7 @@ ModalPopup {
     visible: slot.bOpen
     onOpened: {
         if (buttons.count > 0)
-            buttons.itemAt(buttons.count - 1).forceActiveFocus();
+            buttons.itemAt(buttons.count - 1).forceActiveFocus(Qt.TabFocusReason);
         else
             contentItem.forceActiveFocus();
     }
@@ -51,6 +51,8 @@ ModalPopup {
                 model: dialog.slot.buttons
 
                 TextButton {
+                    id: button
+
                     required property int index
                     required property string modelData
 
@@ -58,6 +60,11 @@ ModalPopup {
                     text: modelData
                     primary: index === dialog.slot.buttons.length - 1
                     onClicked: dialog.slot.answer(index)
+                    // A new request's buttons may be made only after the dialog has opened.
+                    Component.onCompleted: {
+                        if (button.primary && dialog.visible)
+                            button.forceActiveFocus(Qt.TabFocusReason);
+                    }
                 }
             }
         }
