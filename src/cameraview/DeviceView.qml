@@ -114,6 +114,8 @@ FocusScope {
         anchors.fill: parent
         anchors.topMargin: root.topInset
         active: root.view.controlLayer.bIsDisplayingControl && root.view.shared.bHasCamera
+        // The choice of profile covers the cell, and the keyboard should not reach what it hides.
+        visible: !root.view.profiles.bProfileSelecting
         sourceComponent: ViewControls {
             view: root.view
         }
