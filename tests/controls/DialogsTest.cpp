@@ -33,11 +33,13 @@ TEST(Dialogs, AMessageHidesItselfAndOneThatWaitsTooLongIsDropped) {
 
 TEST(Dialogs, EachOpensWithItsLastButtonFocusedForTheKeyboard) {
     Driver ui({});
-    Utility::ShowMessageAsync("first");
-    auto* ok = ui.Find("messageDialog/btDialog0");
-    EXPECT_TRUE(WaitFor([&] { return ok->property("visualFocus").toBool(); }));
-    ui.Key(Qt::Key_Return);
-    EXPECT_TRUE(WaitFor([] { return !Utility::IsPopupOpen(); }));
+    for (const auto* message : {"first", "second, with the same button"}) {
+        Utility::ShowMessageAsync(message);
+        auto* ok = ui.Find("messageDialog/btDialog0");
+        EXPECT_TRUE(WaitFor([&] { return ok->property("visualFocus").toBool(); })) << message;
+        ui.Key(Qt::Key_Return);
+        EXPECT_TRUE(WaitFor([] { return !Utility::IsPopupOpen(); })) << message;
+    }
 
     auto question = Utility::ShowConfirmationDialogAsync("Delete", "Really delete this camera?", "Yes", "No");
     auto* no = ui.Find("questionDialog/btDialog1");
