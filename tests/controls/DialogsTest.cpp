@@ -98,6 +98,7 @@ TEST(Dialogs, ThePickerAddsTheExtensionAndAsksBeforeReplacing) {
     EXPECT_EQ(Await(std::move(opened)), sFolder + "/Gate.cmd");
 
     auto cancelled = Utility::PickAsync({.kind = PickerRequest::Kind::Folder});
+    EXPECT_TRUE(WaitFor([&] { return ui.Find("btCommitPick")->property("visualFocus").toBool(); }));
     ui.Key(Qt::Key_Escape);
     EXPECT_EQ(Await(std::move(cancelled)), "");
 }

@@ -12,13 +12,7 @@ ModalPopup {
     height: Math.min(implicitHeight, parent.height - 2 * Theme.gap)
     padding: Theme.wide
     visible: slot.bOpen
-    // The focus passes through the content first: a button that kept it from the last opening would get it back
-    // without showing it.
-    onOpened: {
-        contentItem.forceActiveFocus();
-        if (buttons.count > 0)
-            buttons.itemAt(buttons.count - 1).forceActiveFocus(Qt.TabFocusReason);
-    }
+    onOpened: showFocusOn(buttons.count > 0 ? buttons.itemAt(buttons.count - 1) : contentItem)
     contentItem: ColumnLayout {
         objectName: dialog.objectName
         spacing: Theme.gap
