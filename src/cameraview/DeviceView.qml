@@ -12,6 +12,8 @@ FocusScope {
     required property UserControlDeviceView view
     // The room that the host's own bar takes at the top.
     property real topInset: 0
+    // What the overlays are sized by. A wall gives all of its cells the same, as they differ by a pixel at most.
+    property size cellSize: Qt.size(width, height)
 
     // The view was held or right-clicked.
     signal selectRequested
@@ -108,14 +110,18 @@ FocusScope {
         active: root.view.shared.bShowStatus || root.view.shared.bInactive
         sourceComponent: ViewStatus {
             shared: root.view.shared
+            cell: root.cellSize
         }
     }
     Loader {
         anchors.fill: parent
         anchors.topMargin: root.topInset
         active: root.view.controlLayer.bIsDisplayingControl && root.view.shared.bHasCamera
+        // The choice of profile covers the cell, and the keyboard should not reach what it hides.
+        visible: !root.view.profiles.bProfileSelecting
         sourceComponent: ViewControls {
             view: root.view
+            cellWidth: root.cellSize.width
         }
     }
 

@@ -120,6 +120,8 @@ TEST(CameraView, AsksForTheProfileAndRemembersItOutsideAWall) {
         ViewDriver ui(bMedia2 ? 1 : 3);
 
         ui.Show(onvif.record);
+        ui.Find("btMediaProfileCancel");
+        EXPECT_FALSE(ui.IsShown("btMore")) << "the choice covers the cell's own buttons";
         ui.Click("btMediaProfileCancel");
         ASSERT_TRUE(ui.WaitForText("Unable to obtain the media profile."));
         EXPECT_TRUE(ui.Host().saved.empty());

@@ -31,6 +31,23 @@ TEST(Dialogs, AMessageHidesItselfAndOneThatWaitsTooLongIsDropped) {
     EXPECT_TRUE(WaitFor([] { return !Utility::IsPopupOpen(); }));
 }
 
+TEST(Dialogs, EachOpensWithItsLastButtonFocusedForTheKeyboard) {
+    Driver ui({});
+    for (const auto* message : {"first", "second, with the same button"}) {
+        Utility::ShowMessageAsync(message);
+        auto* ok = ui.Find("messageDialog/btDialog0");
+        EXPECT_TRUE(WaitFor([&] { return ok->property("visualFocus").toBool(); })) << message;
+        ui.Key(Qt::Key_Return);
+        EXPECT_TRUE(WaitFor([] { return !Utility::IsPopupOpen(); })) << message;
+    }
+
+    auto question = Utility::ShowConfirmationDialogAsync("Delete", "Really delete this camera?", "Yes", "No");
+    auto* no = ui.Find("questionDialog/btDialog1");
+    EXPECT_TRUE(WaitFor([&] { return no->property("visualFocus").toBool(); }));
+    ui.Key(Qt::Key_Return);
+    EXPECT_FALSE(Await(std::move(question)));
+}
+
 TEST(Dialogs, AQuestionIsTrueOnlyForItsFirstButton) {
     Driver ui({});
     const auto ask = [&](const std::function<void()>& answer) {
@@ -82,6 +99,7 @@ TEST(Dialogs, ThePickerAddsTheExtensionAndAsksBeforeReplacing) {
     EXPECT_EQ(Await(std::move(opened)), sFolder + "/Gate.cmd");
 
     auto cancelled = Utility::PickAsync({.kind = PickerRequest::Kind::Folder});
+    EXPECT_TRUE(WaitFor([&] { return ui.Find("btCommitPick")->property("visualFocus").toBool(); }));
     ui.Key(Qt::Key_Escape);
     EXPECT_EQ(Await(std::move(cancelled)), "");
 }

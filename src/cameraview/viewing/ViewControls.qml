@@ -10,7 +10,8 @@ Item {
     id: overlay
 
     required property UserControlDeviceView view
-    readonly property bool small: width < 400 || height < 160
+    property real cellWidth: width
+    readonly property bool small: cellWidth < 400 || height < 160
 
     objectName: "gridOverlay"
 

@@ -7,8 +7,9 @@ Rectangle {
     id: status
 
     required property ViewState shared
-    readonly property bool small: width < 320 || height < 200
-    readonly property bool tiny: width < 140 || room <= 5 * Theme.gap
+    property size cell: Qt.size(width, height)
+    readonly property bool small: cell.width < 320 || cell.height < 200
+    readonly property bool tiny: cell.width < 140 || room <= 5 * Theme.gap
     readonly property real room: height - 2 * Theme.half
 
     objectName: shared.bShowStatus ? "gWait" : "gridInactive"

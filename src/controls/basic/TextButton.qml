@@ -16,21 +16,31 @@ Pressable {
         implicitWidth: 88
         color: control.primary && control.enabled ? Theme.accent : Theme.raised
     }
-    contentItem: RowLayout {
-        spacing: Theme.unit
+    // Glyph and label stay together in the middle of a button that is wider than they are.
+    contentItem: Item {
+        implicitWidth: row.implicitWidth
+        implicitHeight: row.implicitHeight
 
-        Glyph {
-            visible: control.glyph !== ""
-            name: control.glyph
-            size: 20
-            color: control.ink
-        }
-        Label {
-            Layout.fillWidth: true
-            text: control.text
-            color: control.ink
-            font.weight: Font.Medium
-            horizontalAlignment: Text.AlignHCenter
+        RowLayout {
+            id: row
+
+            anchors.centerIn: parent
+            width: Math.min(implicitWidth, parent.width)
+            spacing: Theme.unit
+
+            Glyph {
+                visible: control.glyph !== ""
+                name: control.glyph
+                size: 20
+                color: control.ink
+            }
+            Label {
+                Layout.fillWidth: true
+                text: control.text
+                color: control.ink
+                font.weight: Font.Medium
+                horizontalAlignment: Text.AlignHCenter
+            }
         }
     }
 }

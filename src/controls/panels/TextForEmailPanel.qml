@@ -10,7 +10,7 @@ Scrim {
 
     objectName: "ucTextForEmail"
     visible: model.bVisible
-    onVisibleChanged: if (visible) closeButton.forceActiveFocus()
+    onVisibleChanged: if (visible) closeButton.forceActiveFocus(Qt.TabFocusReason)
     Keys.onEscapePressed: model.abbClose_Click()
 
     Card {

@@ -13,7 +13,7 @@ ModalPopup {
     height: Math.min(560, parent.height - 2 * Theme.gap)
     padding: Theme.gap
     visible: picker.bOpen
-    onOpened: (picker.bCanCommit ? commitButton : cancelButton).forceActiveFocus()
+    onOpened: showFocusOn(picker.bCanCommit ? commitButton : cancelButton)
     contentItem: ColumnLayout {
         objectName: "filePicker"
         spacing: Theme.unit

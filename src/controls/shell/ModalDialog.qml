@@ -12,12 +12,7 @@ ModalPopup {
     height: Math.min(implicitHeight, parent.height - 2 * Theme.gap)
     padding: Theme.wide
     visible: slot.bOpen
-    onOpened: {
-        if (buttons.count > 0)
-            buttons.itemAt(buttons.count - 1).forceActiveFocus();
-        else
-            contentItem.forceActiveFocus();
-    }
+    onOpened: showFocusOn(buttons.count > 0 ? buttons.itemAt(buttons.count - 1) : contentItem)
     contentItem: ColumnLayout {
         objectName: dialog.objectName
         spacing: Theme.gap
@@ -51,6 +46,8 @@ ModalPopup {
                 model: dialog.slot.buttons
 
                 TextButton {
+                    id: button
+
                     required property int index
                     required property string modelData
 
@@ -58,6 +55,11 @@ ModalPopup {
                     text: modelData
                     primary: index === dialog.slot.buttons.length - 1
                     onClicked: dialog.slot.answer(index)
+                    // A new request's buttons may be made only after the dialog has opened.
+                    Component.onCompleted: {
+                        if (button.primary && dialog.visible)
+                            button.forceActiveFocus(Qt.TabFocusReason);
+                    }
                 }
             }
         }

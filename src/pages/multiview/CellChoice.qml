@@ -12,7 +12,7 @@ Scrim {
     required property MultiView page
 
     visible: page.bDeviceSelecting
-    onVisibleChanged: if (visible) cancel.forceActiveFocus()
+    onVisibleChanged: if (visible) cancel.forceActiveFocus(Qt.TabFocusReason)
 
     Section {
         anchors.centerIn: parent

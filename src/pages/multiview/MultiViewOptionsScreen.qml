@@ -9,6 +9,20 @@ PageScreen {
     required property MultiViewOptions page
 
     title: Strings.get("multi_view_configuration")
+    actions: [
+        TextButton {
+            objectName: "abbCancel"
+            text: Strings.get("cancel")
+            onClicked: screen.page.GoBack()
+        },
+        TextButton {
+            objectName: "abbSave"
+            primary: true
+            enabled: screen.page.bCanSave
+            text: Strings.get("save")
+            onClicked: screen.page.abbSave_Click()
+        }
+    ]
 
     Form {
         anchors.fill: parent
@@ -38,20 +52,6 @@ PageScreen {
                     index: screen.page.iColumnCount - 1
                     onPicked: index => screen.page.iColumnCount = index + 1
                 }
-            }
-        }
-        ButtonRow {
-            TextButton {
-                objectName: "abbSave"
-                primary: true
-                enabled: screen.page.bCanSave
-                text: Strings.get("save")
-                onClicked: screen.page.abbSave_Click()
-            }
-            TextButton {
-                objectName: "abbCancel"
-                text: Strings.get("cancel")
-                onClicked: screen.page.GoBack()
             }
         }
         Hint {

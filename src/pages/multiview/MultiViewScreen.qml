@@ -37,6 +37,9 @@ FocusScope {
                              : screen.edge(modelData.iColumn + 1, screen.page.iColumnCount, screen.width) - x - 1
                 height: alone ? screen.height
                               : screen.edge(modelData.iRow + 1, screen.page.iRowCount, screen.height) - y - 1
+                cellSize: alone ? Qt.size(width, height)
+                                : Qt.size((screen.width + 1) / screen.page.iColumnCount - 1,
+                                          (screen.height + 1) / screen.page.iRowCount - 1)
                 view: modelData.view
                 topInset: bar.visible && y === 0 && height > 4 * bar.height ? bar.y + bar.height : 0
                 onSelectRequested: screen.page.SelectDevice(modelData)

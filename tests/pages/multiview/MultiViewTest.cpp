@@ -218,6 +218,10 @@ TEST(MultiView, LayoutsAreAddedEditedChosenAndDeleted) {
     app.Resize(640, 480);
     app.MoveTo({200, 200});
     app.Screenshot("wall-small");
+    const auto textSize = [&](const QString& sCell) {
+        return app.Find(sCell + "/tbWait")->property("font").value<QFont>().pixelSize();
+    };
+    EXPECT_EQ(textSize("cell0,0"), textSize("cell0,1")) << "cells a pixel apart should look alike";
 
     WallCommand(app, "abbSetting");
     ASSERT_TRUE(WaitFor([&] { return app.Text("tbName") == "Yard"; }));

@@ -15,7 +15,7 @@ ModalPopup {
     height: Math.min(implicitHeight, parent.height - 2 * Theme.gap)
     padding: Theme.wide
     visible: model.bShowDeviceSelection
-    onOpened: ok.forceActiveFocus()
+    onOpened: showFocusOn(ok)
 
     contentItem: ColumnLayout {
         objectName: "gridDeviceSelection"
