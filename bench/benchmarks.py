@@ -155,6 +155,9 @@ def soak(minutes=20):
 BENCHMARKS = {each.__name__: each for each in (receive, first_picture, rebuild, main_page, wall, large_wall, lag, soak)}
 
 if __name__ == "__main__":
+    unknown = [each for each in sys.argv[1:] if each.split("=")[0] not in BENCHMARKS]
+    if unknown:
+        sys.exit(f"No benchmark called {', '.join(unknown)}. Choose among: {' '.join(BENCHMARKS)}")
     with Process("Xvfb -displayfd 1 -screen 0 1920x1080x24 -nolisten unix -listen local", stdout=subprocess.PIPE) as screen:
         os.environ |= {"DISPLAY": f":{int(screen.process.stdout.readline())}", "QT_QPA_PLATFORM": "xcb"}
         for argument in sys.argv[1:] or BENCHMARKS:
