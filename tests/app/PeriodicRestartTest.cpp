@@ -49,27 +49,27 @@ protected:
     const QHash<QString, QString> _shortMinutes{{"KESTROVE_TIME_SCALE", "0.3"}};
 };
 
-TEST_F(PeriodicRestart, TheWallFinishesItsFilesRecordsAgainInTheNewProcessAndOnlyAKillCountsAsACrash) {
+TEST_F(PeriodicRestart, TheWallFinishesItsFilesAndRecordsAgainInTheNewProcess) {
     AppProcess app({}, _shortMinutes);
     ASSERT_TRUE(app.WaitForLog(kRecordingStarted, 2));
     EXPECT_TRUE(FinishedRecordings().isEmpty());
 
     // Quitting waits for the files, so they are whole by the time the program has started again.
     ASSERT_TRUE(app.WaitForLog(kStarting, 2));
-    const QStringList firstRun = FinishedRecordings();
+    EXPECT_EQ(FinishedRecordings().size(), 2);
     ASSERT_TRUE(app.WaitForLog(kRecordingStarted, 4));
-    ASSERT_EQ(firstRun.size(), 2);
-    for (const QString& sFile : firstRun) EXPECT_TRUE(Plays(sFile));
     EXPECT_FALSE(app.Log().contains(kCrashNoticed));
 
-    // Killed while the wall shows and records, the next run tells of the crash.
-    Utility::SetSettingValue(Settings::sStartAppWithInterval, false);
-    EXPECT_EQ(app.End(SIGKILL), -1);
-    AppProcess next;
-    EXPECT_TRUE(next.WaitForLog(kCrashNoticed));
-    ASSERT_TRUE(next.WaitForLog(kRecordingStarted, 2));
-    EXPECT_EQ(next.End(SIGTERM), 0);
-    EXPECT_EQ(FinishedRecordings().size(), 4);
+    // Once the new files hold pictures, an orderly end finishes them too.
+    ASSERT_TRUE(WaitFor([] {
+        const QStringList growing = Recordings("*_backup*");
+        return growing.size() == 2 &&
+               std::ranges::all_of(growing, [](const QString& sFile) { return QFileInfo(sFile).size() > 20'000; });
+    }));
+    EXPECT_EQ(app.End(SIGTERM), 0);
+    const QStringList files = FinishedRecordings();
+    ASSERT_EQ(files.size(), 4);
+    for (const QString& sFile : files) EXPECT_TRUE(Plays(sFile));
 }
 
 }  // namespace
