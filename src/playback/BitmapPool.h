@@ -11,8 +11,9 @@
 /// screen holds on to more pictures than usual, does not raise the memory for the rest of the stream's life.
 class BitmapPool : public std::enable_shared_from_this<BitmapPool> {
 public:
-    /// Takes between two looks at which buffers went unused.
-    static constexpr int kRound = 100;
+    /// Takes between two looks at which buffers went unused: some 40 s of a camera's pictures, so that what a stream
+    /// needs now and then stays, and only a rare congestion is let go.
+    static constexpr int kRound = 1000;
 
     static std::shared_ptr<BitmapPool> Make(std::size_t iSize);
     ~BitmapPool();
