@@ -25,12 +25,6 @@ Conversion Describe(const Picture& picture, QSize size) {
             bHD709 ? SWS_CS_ITU709 : static_cast<int>(frame.colorspace), frame.color_range == AVCOL_RANGE_JPEG};
 }
 
-/// What a picture's image holds of its buffer.
-struct Loan {
-    std::shared_ptr<BitmapPool> pool;
-    std::uint8_t* buffer;
-};
-
 }  // namespace
 
 struct BgraVideoRenderer::Scaler {
@@ -64,6 +58,16 @@ void BgraVideoRenderer::EnsureScaler(const Picture& picture, QSize size) {
     auto bitmaps = BitmapPool::Make(std::size_t(iLineSize) * (size.height() + 1));
     _scaler.reset(new Scaler{conversion, iLineSize, std::move(context), std::move(bitmaps)});
 }
+
+namespace {
+
+/// What a picture's image holds of its buffer.
+struct Loan {
+    std::shared_ptr<BitmapPool> pool;
+    std::uint8_t* buffer;
+};
+
+}  // namespace
 
 QImage BgraVideoRenderer::ToBGRA(const Picture& picture, QSize size) {
     EnsureScaler(picture, size);
