@@ -1,5 +1,6 @@
 #include "playback/BgraVideoRenderer.h"
 
+#include "playback/BitmapPool.h"
 #include "playback/FFmpeg.h"
 #include "playback/Picture.h"
 
@@ -37,7 +38,7 @@ struct BgraVideoRenderer::Scaler {
     Conversion conversion;
     int iLineSize;
     FFmpeg::Ptr<SwsContext> context;
-    FFmpeg::Ptr<AVBufferPool> bitmaps;
+    std::shared_ptr<BitmapPool> bitmaps;
 };
 
 BgraVideoRenderer::BgraVideoRenderer(Quality quality) : _quality(quality) {}
@@ -62,23 +63,40 @@ void BgraVideoRenderer::EnsureScaler(const Picture& picture, QSize size) {
 
     // The scaler writes whole blocks of pixels, also at the end of a line.
     const int iLineSize = FFALIGN(scaled.width(), 32) * 4;
-    auto bitmaps = FFmpeg::Own(av_buffer_pool_init(std::size_t(iLineSize) * (scaled.height() + 1), nullptr),
-                               "Could not allocate a bitmap.");
+    auto bitmaps = BitmapPool::Make(std::size_t(iLineSize) * (scaled.height() + 1));
     _scaler.reset(new Scaler{conversion, iLineSize, std::move(context), std::move(bitmaps)});
 }
 
+namespace {
+
+/// What a picture's image holds of its buffer.
+struct Loan {
+    std::shared_ptr<BitmapPool> pool;
+    std::uint8_t* buffer;
+};
+
+}  // namespace
+
 QImage BgraVideoRenderer::ToBGRA(const Picture& picture, QSize size) {
     EnsureScaler(picture, size);
-    auto bitmap = FFmpeg::Own(av_buffer_pool_get(_scaler->bitmaps.get()), "Could not allocate a bitmap.");
-    const std::array<std::uint8_t*, 4> planes{bitmap->data};
+    auto loan = std::make_unique<Loan>(Loan{_scaler->bitmaps, nullptr});
+    loan->buffer = loan->pool->Take();
+    const std::array<std::uint8_t*, 4> planes{loan->buffer};
     const std::array<int, 4> lineSizes{_scaler->iLineSize};
 
     const AVFrame& frame = picture.Frame();
     const int iResult =
         sws_scale(_scaler->context.get(), frame.data, frame.linesize, 0, frame.height, planes.data(), lineSizes.data());
-    if (iResult <= 0) throw Error(ErrorKind::Other, QString("sws_scale failed. Result=%1").arg(iResult));
+    if (iResult <= 0) {
+        loan->pool->Return(loan->buffer);
+        throw Error(ErrorKind::Other, QString("sws_scale failed. Result=%1").arg(iResult));
+    }
 
     return QImage(
         planes[0], size.width(), size.height(), lineSizes[0], QImage::Format_RGB32,
-        [](void* buffer) { FFmpeg::Free()(static_cast<AVBufferRef*>(buffer)); }, bitmap.release());
+        [](void* given) {
+            const std::unique_ptr<Loan> returned(static_cast<Loan*>(given));
+            returned->pool->Return(returned->buffer);
+        },
+        loan.release());
 }

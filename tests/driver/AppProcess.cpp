@@ -7,9 +7,10 @@
 #include "support/Paths.h"
 #include "support/Wait.h"
 
-AppProcess::AppProcess(const QStringList& arguments) {
+AppProcess::AppProcess(const QStringList& arguments, const QHash<QString, QString>& added) {
     auto environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_LOGGING_RULES", "kestrove.log.debug=true");
+    for (const auto& [sName, sValue] : added.asKeyValueRange()) environment.insert(sName, sValue);
     _process.setProcessEnvironment(environment);
     _process.setProcessChannelMode(QProcess::MergedChannels);
     _process.start(ProgramPath("kestrove"), arguments);

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QHash>
 #include <QProcess>
 
 /// The real program in a process of its own, sharing the test's folders and network. Killed when this goes.
 class AppProcess {
 public:
-    explicit AppProcess(const QStringList& arguments = {});
+    /// `environment` is added to the test's own.
+    explicit AppProcess(const QStringList& arguments = {}, const QHash<QString, QString>& environment = {});
     ~AppProcess();
 
     /// Waits until the program's debugging log has held `sPart` that many times.
