@@ -5,7 +5,7 @@ can drop. Between the faults, and at the end, it checks that the app lives and i
 plays again, that the sanitizers said nothing, and that every recording plays. Needs to be root of its own network
 and mount namespaces, as scripts/isolate makes them.
 
-    python3 abuse.py [--minutes 20] [--seed N]
+    python3 abuse.py [--minutes 20] [--seed N] [--faults NAME,...] [--keep FOLDER]
 """
 
 import argparse
@@ -119,6 +119,7 @@ class Run:
         sh("mount", "-t", "tmpfs", "-o", f"size={DISK_MB}m", "abuse", str(self.folder))
         self.logs = Path(tempfile.mkdtemp(prefix="abuse-logs-"))
         self.app, self.profile, self.starts, self.stall, self.last_check = None, None, 0, 0.0, 0.0
+        self.descriptors = []  # the app's run and its open files, at each check
         self.checked_files, self.damaged, self.lossy, self.failed_files = {}, set(), set(), []
 
     # The app.
@@ -163,7 +164,10 @@ class Run:
         self.check_sanitizers(after)
         self.check_recordings(after, finished_only=True)
         self.failed_checks += len(self.failures) > before
-        print(f"checked after {after}: {'ok' if len(self.failures) == before else 'FAILED'}", flush=True)
+        with contextlib.suppress(OSError):
+            self.descriptors.append((self.starts, len(os.listdir(f"/proc/{self.app.process.pid}/fd"))))
+        print(f"checked after {after}: {'ok' if len(self.failures) == before else 'FAILED'}"
+              f" ({self.descriptors[-1][1] if self.descriptors else '?'} open files)", flush=True)
 
     def check_playing(self, after, cameras, within):
         end = time.monotonic() + within
@@ -305,6 +309,21 @@ class Run:
         time.sleep(2)
         self.start_app(cameras)
 
+    def kill_while_finishing(self, cameras, pattern):
+        """Kills the app as soon as a file of that pattern is begun from a recording that has ended."""
+        known = {file.name for file in self.folder.rglob("*")}
+        end = time.monotonic() + 60 * RECORDING_MINUTES + 60
+        while time.monotonic() < end:
+            begun = [file.name for file in self.folder.rglob(pattern) if file.name not in known
+                     and "_backup" not in file.name]
+            if begun:
+                self.note(f"kill -9 of the app as it began {begun[0]!r}, and a restart on its profile")
+                self.kill_app()
+                time.sleep(2)
+                return self.start_app(cameras)
+            time.sleep(0.02)
+        self.note(f"no file like {pattern} was begun for a kill -9")
+
     def remaining(self):
         return self.deadline - time.monotonic()
 
@@ -313,6 +332,7 @@ def main():
     options = argparse.ArgumentParser()
     options.add_argument("--minutes", type=float, default=20)
     options.add_argument("--seed", type=int, default=int(time.time()))
+    options.add_argument("--faults", help="the names of the faults to inject, in turn, split by commas; all by default")
     options.add_argument("--keep", type=Path, help="a folder that receives the app's logs and the files that failed")
     arguments = options.parse_args()
     run = Run(arguments.minutes, arguments.seed)
@@ -326,12 +346,19 @@ def main():
     scale = min(1, arguments.minutes / 20)
     faults = [
         ("packet loss", lambda: run.loss(cameras, 5, round(60 * scale))),
+        ("kill -9 while finishing", lambda: run.kill_while_finishing(cameras, "*.mp4")),
         ("partition", lambda: run.partition(cameras, run.random.randint(20, 60) if scale == 1 else 20)),
         ("camera restarts", lambda: run.restart_cameras(cameras)),
         ("filling disk", lambda: run.fill_disk(round(45 * scale))),
         ("kill -9", lambda: run.kill(cameras)),
         ("heavy packet loss", lambda: run.loss(cameras, 25, round(40 * scale))),
+        ("kill -9 while merging", lambda: run.kill_while_finishing(cameras, "*.wav")),  # its sound, before the merge
     ]
+    if arguments.faults:
+        chosen = arguments.faults.split(",")
+        faults = [fault for fault in faults if fault[0] in chosen]
+        if len(faults) != len(chosen):
+            sys.exit(f"--faults takes these names: {', '.join(name for name, _ in faults)}")
     with Process("Xvfb -displayfd 1 -screen 0 1920x1080x24 -nolisten unix -listen local", stdout=subprocess.PIPE) as screen:
         os.environ |= {"DISPLAY": f":{int(screen.process.stdout.readline())}", "QT_QPA_PLATFORM": "xcb"}
         run.start_app(cameras)
@@ -373,6 +400,8 @@ def main():
           f"({', '.join(f'{count} {kind}' for kind, count in sorted(kinds.items()))} left in the folder)")
     if run.damaged:
         print(f"Files of UDP cameras with pictures that lost slices on the way: {len(run.damaged)}")
+    print("The app's open files at each check:", " ".join(f"{count}" if i == 0 or run.descriptors[i - 1][0] == start
+                                                       else f"| {count}" for i, (start, count) in enumerate(run.descriptors)))
     print(f"The UI thread's longest pause: {run.stall * 1000:.0f} ms")
     print(f"Checks: {run.checks - run.failed_checks} passed, {run.failed_checks} failed")
     for failure in run.failures:
