@@ -14,7 +14,8 @@ import uuid
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
-PROGRAMS = ROOT / "build" / "release" / "bin"
+# KESTROVE_PROGRAMS names another build's programs, such as build/asan/bin.
+PROGRAMS = Path(os.environ.get("KESTROVE_PROGRAMS", ROOT / "build" / "release" / "bin"))
 
 # Each picture of this stream shows its number in the loop as six black or white squares at its top left, lowest bit
 # first. The opacity has to be given: left out, FFmpeg 5.1 makes the squares transparent.
@@ -65,10 +66,10 @@ def cores_used(processes, seconds):
 
 
 class Peer(Process):
-    """A simulated camera of tests/rig, in a process of its own."""
+    """A simulated camera of tests/rig, in a process of its own. `launcher` goes before its command line."""
 
-    def __init__(self, module, **options):
-        command = [sys.executable, "-B", "-m", module, json.dumps(options)]
+    def __init__(self, module, launcher=(), **options):
+        command = [*launcher, sys.executable, "-B", "-m", module, json.dumps(options)]
         super().__init__(command, cwd=ROOT / "tests" / "rig", stdin=subprocess.PIPE, stdout=subprocess.PIPE)
         self.port = json.loads(self.process.stdout.readline())["result"]["port"]
 
@@ -79,10 +80,14 @@ def camera(address, kind=3, **members):
 
 
 class App(Process):
-    """bench_app on a profile of its own. With `side` it opens the cameras as a wall, with `watch` the first one."""
+    """bench_app on a profile of its own. With `side` it opens the cameras as a wall, with `watch` the first one.
 
-    def __init__(self, cameras, side=0, watch=False):
-        self._profile = tempfile.TemporaryDirectory()
+    `settings` go into the new profile. With `profile`, the app starts again on that of an earlier App, as it left it.
+    """
+
+    def __init__(self, cameras, side=0, watch=False, settings=None, profile=None, **options):
+        self._profile = profile or tempfile.TemporaryDirectory()
+        self.profile = self._profile
         home = Path(self._profile.name)
         layout = str(uuid.uuid4())
         files = {"kestrove/DictDevice.data": {record["gID"]: record for record in cameras}}
@@ -90,13 +95,15 @@ class App(Process):
             cells = {f"{i // side},{i % side}": {"ni": record} for i, record in enumerate(cameras)}
             files[f"kestrove/multi_view/{layout}"] = {"guid": layout, "iRowCount": side, "iColumnCount": side, "dictStreamInfo": cells}
             files["kestrove/settings.json"] = {"bStartWithMultiView": True, "LastMultiViewConfiguration": layout}
-        for name, content in files.items():
+        if settings:
+            files["kestrove/settings.json"] = files.get("kestrove/settings.json", {}) | settings
+        for name, content in files.items() if not profile else ():
             (home / name).parent.mkdir(parents=True, exist_ok=True)
             (home / name).write_text(json.dumps(content))
 
         command = [PROGRAMS / "bench_app", *([f"GID={cameras[0]['gID']}"] if watch else [])]
         environment = os.environ | {"XDG_CONFIG_HOME": str(home), "XDG_DATA_HOME": str(home)}
-        super().__init__(command, env=environment, stdout=subprocess.PIPE)
+        super().__init__(command, env=environment, stdout=subprocess.PIPE, **options)
         self._events = []
         threading.Thread(target=self._listen, daemon=True).start()
 

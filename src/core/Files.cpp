@@ -91,11 +91,12 @@ Task<> Utility::WriteAlltextAsync(QString sfFile, QString sContents) {
 }
 
 Task<std::optional<QString>> Utility::CreateFileEx(QString sfFolder, QString sFileName,
-                                                   FailureToast ucMediaFileToastNotification) {
+                                                   FailureToast ucMediaFileToastNotification, Keep keep) {
     using enum ErrorKind;
     const auto create = [=] {
         const QString sFile = FileSystem::Child(sfFolder, sFileName);
         FileSystem::CreateFile(sFile);
+        if (keep == Keep::No) FileSystem::RemoveFile(sFile);
         return sFile;
     };
     return RepeatTryAsync([=] { return RunOnWorker(create); },

@@ -27,10 +27,13 @@ Task<std::optional<QString>> ReadAllTextAsync(QString sfFolder, QString sFileNam
 Task<> WriteAllTextAsync(QString sfFolder, QString sFileName, QString sText);
 Task<> WriteAlltextAsync(QString sfFile, QString sContents);
 
+enum class Keep { Yes, No };
+
 /// The path of a new, empty file, which replaces one of that name. Nothing when three tries failed; the last failure
-/// has then been recorded, and shown in the toast if one is given.
+/// has then been recorded, and shown in the toast if one is given. `Keep::No` only finds out whether it can be made,
+/// and removes it at once.
 Task<std::optional<QString>> CreateFileEx(QString sfFolder, QString sFileName,
-                                          FailureToast ucMediaFileToastNotification = {});
+                                          FailureToast ucMediaFileToastNotification = {}, Keep keep = Keep::Yes);
 
 /// A folder's files by name, then those of each of its sub-folders. A failure is reported and ends the list.
 Task<QStringList> GetAllFilesAsync(QString isFolder);

@@ -23,7 +23,19 @@ off_t Offset(std::uint64_t uiPosition) {
 
 }  // namespace
 
-OutputFile::OutputFile(const QString& sPath) : _sPath(sPath), _file(sPath, O_WRONLY | O_CREAT | O_TRUNC, 0666) {}
+OutputFile::OutputFile(const QString& sPath, Naming naming) : _sPath(sPath) {
+    if (naming == Naming::AtOnce) {
+        _iFile = _named.emplace(sPath, O_WRONLY | O_CREAT | O_TRUNC, 0666).Get();
+        return;
+    }
+    // Where the file system allows, the file being written has no name at all, so not even a crash leaves it behind.
+    _unnamed = std::make_unique<QSaveFile>(sPath);
+    errno = 0;
+    if (!_unnamed->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        throw Error::FromErrno(errno ? errno : EIO, "Cannot create " + sPath);
+    }
+    _iFile = _unnamed->handle();
+}
 
 void OutputFile::Fail(const char* sAction) const {
     const int iErrno = errno;
@@ -45,7 +57,7 @@ void OutputFile::Drain() {
 
 void OutputFile::Put(std::span<const std::uint8_t> bytes) {
     while (!bytes.empty()) {
-        const ssize_t iWritten = ::pwrite(_file.Get(), bytes.data(), bytes.size(), Offset(_uiWritten));
+        const ssize_t iWritten = ::pwrite(_iFile, bytes.data(), bytes.size(), Offset(_uiWritten));
         if (iWritten < 0 && errno == EINTR) continue;
         if (iWritten < 0) Fail("write");
         _uiWritten += iWritten;
@@ -72,7 +84,7 @@ void OutputFile::CopyFrom(int iSource, std::uint64_t uiOffset, std::uint64_t uiL
         uiOffset = uiStop;
     }
     // Lets the disk work while the next stretch is copied. Only a hint: `Flush` reports what fails.
-    ::sync_file_range(_file.Get(), Offset(uiStart), Offset(uiLength), SYNC_FILE_RANGE_WRITE);
+    ::sync_file_range(_iFile, Offset(uiStart), Offset(uiLength), SYNC_FILE_RANGE_WRITE);
 }
 
 void OutputFile::CopyData(int iSource, std::uint64_t uiOffset, std::uint64_t uiLength) {
@@ -91,16 +103,22 @@ void OutputFile::CopyData(int iSource, std::uint64_t uiOffset, std::uint64_t uiL
 
 void OutputFile::Flush() {
     Drain();
-    const bool bEndsInHole = ::lseek(_file.Get(), 0, SEEK_END) < Offset(_uiWritten);
+    const bool bEndsInHole = ::lseek(_iFile, 0, SEEK_END) < Offset(_uiWritten);
     if (bEndsInHole) Truncate(_uiWritten);
     // EINVAL: this kind of file cannot be synchronised.
-    if (::fdatasync(_file.Get()) != 0 && errno != EINVAL) Fail("write");
+    if (::fdatasync(_iFile) != 0 && errno != EINVAL) Fail("write");
+}
+
+void OutputFile::Commit() {
+    Flush();
+    errno = 0;
+    if (_unnamed && !_unnamed->commit()) throw Error::FromErrno(errno ? errno : EIO, "Cannot name " + _sPath);
 }
 
 void OutputFile::Truncate(std::uint64_t uiSize) {
     _buffer.clear();
     _uiWritten = uiSize;
-    if (::ftruncate(_file.Get(), Offset(uiSize)) != 0) Fail("resize");
+    if (::ftruncate(_iFile, Offset(uiSize)) != 0) Fail("resize");
 }
 
 }  // namespace MP4

@@ -36,7 +36,7 @@ public:
         _fileType.Write(file);
         _movie.Write(file);
         _mediaData.Write(file);
-        file.Flush();
+        file.Commit();
     }
 
 private:
@@ -65,7 +65,7 @@ private:
 }  // namespace
 
 Task<std::shared_ptr<OutputFile>> OpenRegularFileAsync(QString sPath, QString sCaller) {
-    const auto open = [sPath] { return std::make_shared<OutputFile>(sPath); };
+    const auto open = [sPath] { return std::make_shared<OutputFile>(sPath, OutputFile::Naming::WhenCommitted); };
     return Utility::RepeatTryAsync([open] { return RunOnWorker(open); },
                                    {.sStatementName = "sfVideoFile.OpenStreamForWriteAsync",
                                     .atExcludedExceptions = {ErrorKind::NotFound, ErrorKind::Busy, ErrorKind::IO,

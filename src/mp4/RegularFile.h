@@ -8,7 +8,8 @@ namespace MP4 {
 
 class OutputFile;
 
-/// Opens a file that is to become an ordinary MP4 file, trying three times. Null when that fails.
+/// Opens a file that is to become an ordinary MP4 file, trying three times. Null when that fails. The file takes its
+/// path only at `Commit`, so that no half-written file is ever found there.
 Task<std::shared_ptr<OutputFile>> OpenRegularFileAsync(QString sPath, QString sCaller);
 
 }  // namespace MP4

@@ -63,7 +63,7 @@ public:
             _index.mediaDataBoxMerged.Write(output);
             for (const auto& [uiOffset, uiLength] : _index.listMediaData)
                 output.CopyFrom(_source->Get(), uiOffset, uiLength);
-            output.Flush();
+            output.Commit();
         } catch (const std::exception& ex) {
             PCLUtility::AddLog("Writing to the transcoded file failed with error: " + MessageOf(ex));
             return false;

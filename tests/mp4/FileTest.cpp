@@ -1,9 +1,11 @@
 #include <gmock/gmock.h>
+#include <QDir>
 #include <QFileInfo>
 
 #include "core/Log.h"
 #include "mp4/FragmentBoxes.h"
 #include "mp4/FragmentedFile.h"
+#include "mp4/OutputFile.h"
 #include "mp4/RegularFile.h"
 #include "mp4/TranscodeMP4.h"
 #include "support/CodedStream.h"
@@ -169,6 +171,41 @@ TEST_F(MP4Files, AFullDiskFailsTheRebuild) {
     Record(CodedStream());
     EXPECT_FALSE(Transcode());
     EXPECT_TRUE(Plays(sSource));
+    EXPECT_FALSE(QFile::exists(sOutput)) << "no part of it";
+}
+
+TEST_F(MP4Files, AnOrdinaryFileHasItsNameOnlyOnceComplete) {
+    const QString sFolder = TempPath("finished");
+    ASSERT_TRUE(QDir().mkpath(sFolder));
+    const QString sPath = sFolder + "/Yard.mp4";
+    const auto entries = [&] {
+        return QDir(sFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    };
+    const std::uint8_t bytes[] = {1, 2, 3};
+
+    {
+        const auto file = Await(OpenRegularFileAsync(sPath, "test"));
+        ASSERT_TRUE(file);
+        file->Write(bytes);
+        file->Flush();
+        // The app may be killed here: whatever it has written must not lie in the folder, as if it were a recording.
+        EXPECT_THAT(entries(), testing::IsEmpty());
+        file->Commit();
+        EXPECT_THAT(entries(), ElementsAre("Yard.mp4"));
+    }
+    EXPECT_EQ(FileSystem::ReadFile(sPath), QByteArray("\1\2\3"));
+
+    {
+        OutputFile replacement(sPath, OutputFile::Naming::WhenCommitted);
+        replacement.Write(std::span(bytes).first(1));
+    }
+    EXPECT_EQ(FileSystem::ReadFile(sPath), QByteArray("\1\2\3")) << "not committed";
+    EXPECT_THAT(entries(), ElementsAre("Yard.mp4"));
+
+    OutputFile replacement(sPath, OutputFile::Naming::WhenCommitted);
+    replacement.Write(std::span(bytes).first(1));
+    replacement.Commit();
+    EXPECT_EQ(FileSystem::ReadFile(sPath), QByteArray("\1"));
 }
 
 TEST_F(MP4Files, EightyMinutesAreEightyMinutes) {

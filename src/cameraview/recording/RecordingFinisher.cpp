@@ -36,7 +36,9 @@ Task<> RecordingFinisher::ProcessRecordingFilesAsync() {
     const PendingWork pending;
     Log("Processing recording files.");
     try {
-        if (co_await CreateAsync(_files.sfMP4Regular)) {
+        // Only a check that the file can be made: the rebuild names it once it is complete, and an empty one waiting
+        // here would be left beside the fragmented file by a crash.
+        if (co_await CreateAsync(_files.sfMP4Regular, Utility::Keep::No)) {
             co_await Delay(Scaled(300ms), LifeCycle::Quitting());
             co_await ProcessFragmentedMP4();
         } else {
@@ -200,8 +202,9 @@ void RecordingFinisher::Announce() const {
                                              _recording.size.height()));
 }
 
-Task<bool> RecordingFinisher::CreateAsync(QString sPath) const {
-    co_return (co_await Utility::CreateFileEx(_files.folder.sPath, NameOf(sPath), FailureToastOf(_toast))).has_value();
+Task<bool> RecordingFinisher::CreateAsync(QString sPath, Utility::Keep keep) const {
+    co_return (co_await Utility::CreateFileEx(_files.folder.sPath, NameOf(sPath), FailureToastOf(_toast), keep))
+        .has_value();
 }
 
 void RecordingFinisher::Log(const QString& sLine) {

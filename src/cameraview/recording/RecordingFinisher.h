@@ -5,6 +5,7 @@
 #include <QSize>
 
 #include "cameraview/recording/RecordingFiles.h"
+#include "core/Files.h"
 #include "streaming/recording/RecordedAudio.h"
 
 class UserControlMediaFileToastNotification;
@@ -39,7 +40,7 @@ private:
     Task<> KeepOrRemoveIntermediatesAsync();
     void Announce() const;
 
-    Task<bool> CreateAsync(QString sPath) const;
+    Task<bool> CreateAsync(QString sPath, Utility::Keep keep = Utility::Keep::Yes) const;
     void Log(const QString& sLine);
     /// A line whose value is the user's own business, and is left out of reports.
     void Log(const QString& sLabel, const QString& sValue);

@@ -176,17 +176,34 @@ TEST_F(Recording, AFailedRebuildLeavesOnlyTheFragmentedFile) {
     RtspServer server;
     AppDriver app(List(server));
     ASSERT_TRUE(Record(app, 2));
+    // The rebuild begins a moment after the end of the fragmented file has been written.
+    SetTimeScale(10);
     Command(app, "abbStopRecording");
-    const QDir videos = MediaFolder();
-    // The empty regular file appears a moment before the rebuild.
-    SetTimeScale(5);
-    ASSERT_TRUE(WaitFor([&] { return videos.entryList(QDir::Files).size() == 2; }));
+    ASSERT_TRUE(WaitFor([&] { return app.Text("borderRecordingStatus").contains("Finishing"); }));
+    RunFor(1s);
     disk.Fill();
     SetTimeScale(1);
 
     EXPECT_TRUE(app.Text("tbToastContent").endsWith("_backup.mp4"));
     ASSERT_EQ(Recordings(), Recordings("*_backup.mp4"));
     EXPECT_TRUE(Plays(Recordings().at(0)));
+}
+
+TEST_F(Recording, NoOtherFileIsThereUntilTheRebuiltOnePlays) {
+    RtspServer server;
+    AppDriver app(List(server));
+    ASSERT_TRUE(Record(app, 2));
+    SetTimeScale(5);
+    Command(app, "abbStopRecording");
+    // The app may be killed while it finishes: what it leaves must play, or be the fragmented file that always does.
+    QStringList others;
+    ASSERT_TRUE(WaitFor([&] {
+        others = Recordings();
+        others.removeIf([](const QString& sPath) { return sPath.endsWith("_backup.mp4"); });
+        return !others.isEmpty();
+    }));
+    SetTimeScale(1);
+    EXPECT_TRUE(Plays(others[0]));
 }
 
 TEST_F(Recording, IsResumedAfterAKillAndFinishedAtATermination) {
