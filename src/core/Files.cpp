@@ -95,8 +95,10 @@ Task<std::optional<QString>> Utility::CreateFileEx(QString sfFolder, QString sFi
     using enum ErrorKind;
     const auto create = [=] {
         const QString sFile = FileSystem::Child(sfFolder, sFileName);
-        FileSystem::CreateFile(sFile);
-        if (keep == Keep::No) FileSystem::RemoveFile(sFile);
+        if (keep == Keep::No)
+            FileSystem::RequireCreatable(sFile);
+        else
+            FileSystem::CreateFile(sFile);
         return sFile;
     };
     return RepeatTryAsync([=] { return RunOnWorker(create); },

@@ -95,6 +95,21 @@ void FileSystem::CreateFile(const QString& sPath, Access access) {
     const FileDescriptor file(sPath, O_WRONLY | O_CREAT | O_TRUNC, ModeOf(access));
 }
 
+void FileSystem::RequireCreatable(const QString& sPath, Access access) {
+    const QFileInfo info(sPath);
+    const int iTrial = ::open(Native(info.path()).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, ModeOf(access));
+    if (iTrial >= 0) {
+        ::close(iTrial);
+        return;
+    }
+    // Only a file system without unnamed files is tried with the name itself.
+    if (const int iErrno = errno; iErrno != EOPNOTSUPP && iErrno != EISDIR) {
+        throw Error::FromErrno(iErrno, "Cannot create " + sPath);
+    }
+    CreateFile(sPath, access);
+    RemoveFile(sPath);
+}
+
 void FileSystem::CreateFolder(const QString& sPath) {
     Checked("create", sPath, [&] { return ::mkdir(Native(sPath).constData(), 0777) == 0 || errno == EEXIST ? 0 : -1; });
     RequireFolder(sPath);

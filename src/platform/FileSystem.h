@@ -27,6 +27,10 @@ void ReplaceFile(const QString& sPath, QByteArrayView content, Access access = A
 /// Creates an empty file, or empties the one that is there.
 void CreateFile(const QString& sPath, Access access = Access::Shared);
 
+/// Throws unless a file of that name could be created now, and leaves nothing behind: where the file system allows,
+/// the trial file has no name, so that nobody, not even someone listing the folder at that moment, sees it.
+void RequireCreatable(const QString& sPath, Access access = Access::Shared);
+
 /// Opens or creates the folder; its parent must exist.
 void CreateFolder(const QString& sPath);
 

@@ -1,4 +1,5 @@
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -76,6 +77,25 @@ TEST(FileSystem, AFullDriveKeepsTheOldContent) {
     EXPECT_EQ(FileSystem::ReadFile(sFile), "old");
     EXPECT_EQ(QDir(sDrive).entryList(QDir::Files | QDir::Hidden), QStringList{"list"});
     EXPECT_LT(FileSystem::FreeSpace(sDrive).value(), 64 * 1024U);
+}
+
+TEST(FileSystem, FindingOutWhetherAFileCanBeMadeShowsNoFile) {
+    const QString sFolder = TempPath("probed");
+    FileSystem::CreateFolder(sFolder);
+    const QString sKept = FileSystem::Child(sFolder, "kept.mp4");
+    FileSystem::ReplaceFile(sKept, "recording");
+    const int iWatch = inotify_init1(IN_NONBLOCK);
+    ASSERT_GE(iWatch, 0);
+    ASSERT_GE(inotify_add_watch(iWatch, qPrintable(sFolder), IN_CREATE | IN_DELETE | IN_MODIFY), 0);
+
+    FileSystem::RequireCreatable(FileSystem::Child(sFolder, "new.mp4"));
+    FileSystem::RequireCreatable(sKept);
+    char events[4096];
+    EXPECT_LT(read(iWatch, events, sizeof events), 0) << "someone listing the folder would have seen a file";
+    close(iWatch);
+    EXPECT_EQ(QDir(sFolder).entryList(QDir::Files | QDir::Hidden), QStringList{"kept.mp4"});
+    EXPECT_EQ(FileSystem::ReadFile(sKept), "recording");
+    EXPECT_EQ(FailureOf([&] { FileSystem::RequireCreatable(TempPath("absent/new.mp4")); }), ErrorKind::NotFound);
 }
 
 TEST(DataProtection, OpensOnlyWhatThisUsersKeyMade) {
