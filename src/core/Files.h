@@ -30,8 +30,8 @@ Task<> WriteAlltextAsync(QString sfFile, QString sContents);
 enum class Keep { Yes, No };
 
 /// The path of a new, empty file, which replaces one of that name. Nothing when three tries failed; the last failure
-/// has then been recorded, and shown in the toast if one is given. `Keep::No` only finds out whether it can be made,
-/// and leaves no file of that name, not even for a moment.
+/// has then been recorded, and shown in the toast if one is given. `Keep::No` only finds out whether the folder takes
+/// a new file, and neither makes nor touches one of that name.
 Task<std::optional<QString>> CreateFileEx(QString sfFolder, QString sFileName,
                                           FailureToast ucMediaFileToastNotification = {}, Keep keep = Keep::Yes);
 

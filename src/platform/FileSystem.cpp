@@ -43,6 +43,11 @@ unsigned ModeOf(FileSystem::Access access) {
     return access == FileSystem::Access::Private ? 0600 : 0666;
 }
 
+/// A name in the folder that nobody else uses, and that listings leave out.
+QString HiddenTrialName(const QString& sFolder) {
+    return sFolder + "/." + QString::number(QRandomGenerator::system()->generate64(), 16) + ".tmp";
+}
+
 void WriteAll(const FileDescriptor& file, const QString& sPath, QByteArrayView content) {
     while (!content.isEmpty()) {
         content = content.sliced(Checked("write", sPath, [&] {
@@ -80,8 +85,7 @@ void FileSystem::ReplaceFile(const QString& sPath, QByteArrayView content, Acces
     // Behind a symbolic link, it is the link's target that the user wants replaced.
     const QFileInfo info(sPath);
     const QString sTarget = info.isSymLink() && info.exists() ? info.canonicalFilePath() : sPath;
-    const QString sTemporary =
-        QFileInfo(sTarget).path() + "/." + QString::number(QRandomGenerator::system()->generate64(), 16) + ".tmp";
+    const QString sTemporary = HiddenTrialName(QFileInfo(sTarget).path());
 
     const FileDescriptor file(sTemporary, O_WRONLY | O_CREAT | O_EXCL, ModeOf(access));
     auto cleanUp = qScopeGuard([&] { ::unlink(Native(sTemporary).constData()); });
@@ -96,18 +100,24 @@ void FileSystem::CreateFile(const QString& sPath, Access access) {
 }
 
 void FileSystem::RequireCreatable(const QString& sPath, Access access) {
-    const QFileInfo info(sPath);
-    const int iTrial = ::open(Native(info.path()).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, ModeOf(access));
+    const QString sFolder = QFileInfo(sPath).path();
+    int iTrial = -1;
+    do {
+        iTrial = ::open(Native(sFolder).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, ModeOf(access));
+    } while (iTrial < 0 && errno == EINTR);
     if (iTrial >= 0) {
         ::close(iTrial);
         return;
     }
-    // Only a file system without unnamed files is tried with the name itself.
+    // A file system without unnamed files is tried with a hidden name of the trial's own, never with the file's.
     if (const int iErrno = errno; iErrno != EOPNOTSUPP && iErrno != EISDIR) {
         throw Error::FromErrno(iErrno, "Cannot create " + sPath);
     }
-    CreateFile(sPath, access);
-    RemoveFile(sPath);
+    const QString sTrial = HiddenTrialName(sFolder);
+    {
+        const FileDescriptor trial(sTrial, O_WRONLY | O_CREAT | O_EXCL, ModeOf(access));
+    }
+    RemoveFile(sTrial);
 }
 
 void FileSystem::CreateFolder(const QString& sPath) {

@@ -27,8 +27,8 @@ void ReplaceFile(const QString& sPath, QByteArrayView content, Access access = A
 /// Creates an empty file, or empties the one that is there.
 void CreateFile(const QString& sPath, Access access = Access::Shared);
 
-/// Throws unless a file of that name could be created now, and leaves nothing behind: where the file system allows,
-/// the trial file has no name, so that nobody, not even someone listing the folder at that moment, sees it.
+/// Throws unless the folder of `sPath` takes a new file now. Neither makes nor touches a file of that name: the trial
+/// file has no name where the file system allows, and a hidden one of its own elsewhere. The name itself is not tried.
 void RequireCreatable(const QString& sPath, Access access = Access::Shared);
 
 /// Opens or creates the folder; its parent must exist.

@@ -96,6 +96,12 @@ TEST(FileSystem, FindingOutWhetherAFileCanBeMadeShowsNoFile) {
     EXPECT_EQ(QDir(sFolder).entryList(QDir::Files | QDir::Hidden), QStringList{"kept.mp4"});
     EXPECT_EQ(FileSystem::ReadFile(sKept), "recording");
     EXPECT_EQ(FailureOf([&] { FileSystem::RequireCreatable(TempPath("absent/new.mp4")); }), ErrorKind::NotFound);
+
+    const QString sReadOnly = TempPath("read-only");
+    FileSystem::CreateFolder(sReadOnly);
+    ASSERT_EQ(mount("read-only", qPrintable(sReadOnly), "tmpfs", MS_RDONLY, nullptr), 0);
+    EXPECT_EQ(FailureOf([&] { FileSystem::RequireCreatable(FileSystem::Child(sReadOnly, "new.mp4")); }),
+              ErrorKind::Denied);
 }
 
 TEST(DataProtection, OpensOnlyWhatThisUsersKeyMade) {
