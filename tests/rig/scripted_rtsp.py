@@ -46,6 +46,7 @@ class ScriptedRtsp:
         self.client_port = 0
         self.received = []
         self.open = 0
+        self.accepted = 0
         loop = asyncio.new_event_loop()
         self.server = loop.run_until_complete(asyncio.start_server(self.serve, "127.0.0.1", 0))
         threading.Thread(target=loop.run_forever, daemon=True).start()
@@ -60,9 +61,14 @@ class ScriptedRtsp:
     def open_connections(self):
         return self.open
 
+    def connections(self):
+        """How many connections have been accepted so far."""
+        return self.accepted
+
     async def serve(self, reader, writer):
         answers, tunnelled = writer, False
         self.open += 1
+        self.accepted += 1
         try:
             while True:
                 read = read_tunnelled(reader) if tunnelled else reader.readuntil(END_OF_HEADER)

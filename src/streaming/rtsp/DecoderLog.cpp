@@ -33,6 +33,11 @@ void DecoderLog::ShowStatus(QString sStatus, bool bLog) {
     _onStatus(sStatus);
 }
 
+QString DecoderLog::LastStatus() const {
+    const std::lock_guard lock(_mutex);
+    return _sStatusPrevious;
+}
+
 void DecoderLog::SetMPEG4(bool bMPEG4) {
     const std::lock_guard lock(_mutex);
     _bMPEG4 = bMPEG4;

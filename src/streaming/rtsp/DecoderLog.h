@@ -20,6 +20,8 @@ public:
 
     /// Passes a status on, unless it repeats the previous one.
     void ShowStatus(QString sStatus, bool bLog = true);
+    /// The status passed on last; empty before the first.
+    QString LastStatus() const;
     /// While set, every status begins by saying that MP4V-ES is not supported.
     void SetMPEG4(bool bMPEG4);
 

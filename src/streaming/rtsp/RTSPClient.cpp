@@ -110,6 +110,7 @@ Task<> RTSPClient::InstantiateDataReceivingSocketAsync(int iSocketID, CancelToke
 
 Task<> RTSPClient::CloseAsync() {
     if (!_connection) co_return;
+    if (Statistics().iTCPDataCount > 0) _bHeardFrom = true;
     Guarded("Exception in Close().", [&] { _connection->Teardown(); });
     // This also lets a call from the connection return before the connection goes.
     co_await Delay(kTeardownPause);
@@ -184,6 +185,10 @@ void RTSPClient::ReconnectAfterBreak() {
 void RTSPClient::OnAuthenticationFailed() {
     // Every further connection would be one more wrong password.
     _bGivenUp = true;
+    auto& state = _publisher.State();
+    state.bCredentialsRefused = true;
+    state.bVideoPlayStarted = false;
+    state.sVideoFailureInformation = _log.LastStatus();
     StopWatching();
 }
 
@@ -224,7 +229,11 @@ void RTSPClient::CollectStatistics() {
 
 void RTSPClient::ConnectionSockeWatchTimer_Tick() {
     const auto statistics = Statistics();
-    if (Clock::now() - std::max(_dtRunStart, statistics.dtLastSocketActivity) <= Scaled(kSilenceMax)) return;
+    // A camera that has not said a word since the start has been silent for long enough by the first tick.
+    if (statistics.iTCPDataCount > 0) _bHeardFrom = true;
+    if (_bHeardFrom && Clock::now() - std::max(_dtRunStart, statistics.dtLastSocketActivity) <= Scaled(kSilenceMax)) {
+        return;
+    }
 
     if (_uiRTPRTCPPacketCount > kProvenPacketCount) {
         _log.ShowStatus("Connection timed out. Trying to reconnect...");

@@ -64,6 +64,7 @@ private:
     Clock::time_point _dtRunStart;
     std::optional<Clock::time_point> _dtLastInitTime;  // when the last run ended
     std::uint64_t _uiRTPRTCPPacketCount = 0;           // over all runs
+    bool _bHeardFrom = false;                          // some connection has read a byte
 
     QTimer _dtimerSocketWatch;
     QTimer _retryTimer;

@@ -20,6 +20,8 @@ struct StreamState {
     /// No further connection will be tried: the password was refused, or a stream that never worked timed out.
     /// It is taken back if that stream comes after all.
     bool bGivenUp = false;
+    /// Given up because the camera refused the credentials; `sVideoFailureInformation` says so. It stays given up.
+    bool bCredentialsRefused = false;
     /// No picture has come yet, or the last one could not be decoded.
     bool bShowStatus = true;
 
