@@ -85,7 +85,7 @@ void UserControlDeviceView::SetMemoryStatus(const QString& sMemoryStatus) {
 }
 
 void UserControlDeviceView::btRefresh_Click() {
-    Detach(InitializeFinalAsync());
+    Detach(_lifeCycle->RefreshAsync());
 }
 
 void UserControlDeviceView::LayoutRoot_PointerEntered() {

@@ -82,6 +82,8 @@ public:
     const std::shared_ptr<VideoDecoder>& decoder() const { return _state->decoder; }
     /// Cancelling it ends the view's work for this camera; `Initialize` makes a new one.
     const CancelToken& bDisposed() const { return _state->bDisposed; }
+    /// Set once the camera of the last `Initialize` has shown its first picture, or has failed to.
+    AsyncEvent Started() const { return _state->started; }
     QString sDeviceName() const { return _state->sDeviceName(); }
     int iRow() const { return _state->iRow; }
     int iColumn() const { return _state->iColumn; }

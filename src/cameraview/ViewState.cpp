@@ -32,6 +32,7 @@ void ViewState::SetStreamInfo(std::shared_ptr<StreamInfo> si) {
     _bIsQuarnel = camera && camera->mvtTye == NVTType::QUARNEL;
     _bShowStatus = true;
     img = std::make_shared<VideoCanvas>();
+    ClearVerdict();
     SetTip({});
     emit cameraChanged();
     emit changed();
@@ -55,6 +56,17 @@ void ViewState::Save_niCurrent() const {
 
 void ViewState::SetTip(const QString& sTip) {
     if (std::exchange(_sTip, sTip) != sTip) emit tipChanged();
+}
+
+void ViewState::ShowDecoderStatus(const QString& sStatus) {
+    _sDecoderStatus = sStatus;
+    if (!_bHoldingStatus) SetTip(sStatus);
+}
+
+void ViewState::ShowVerdict() {
+    _bVerdict = true;
+    if (!std::exchange(_bHoldingStatus, false) || _sDecoderStatus.isEmpty()) return;
+    SetTip(_sDecoderStatus);
 }
 
 void ViewState::SetIsDecoding(bool bDecoding) {

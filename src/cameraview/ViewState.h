@@ -64,6 +64,18 @@ public:
     /// The status text; the last writer wins.
     QString sTip() const { return _sTip; }
     void SetTip(const QString& sTip);
+    /// A status text of the decoder. While an earlier decoder's verdict stands, a new decoder's texts wait for its own
+    /// verdict, so that a retry does not hide why there is no picture.
+    void ShowDecoderStatus(const QString& sStatus);
+    /// A new decoder is about to start.
+    void BeginDecoderStatus() {
+        _sDecoderStatus.clear();
+        _bHoldingStatus = _bVerdict;
+    }
+    /// The decoder has failed, or given up. Its last text stands until a picture comes.
+    void ShowVerdict();
+    /// A picture has come, or the user asks again.
+    void ClearVerdict() { _bVerdict = _bHoldingStatus = false; }
     /// Whether the name and the status text lie over the picture.
     bool bShowStatus() const { return _bShowStatus; }
     void SetShowStatus(bool bShow) { Set(_bShowStatus, bShow); }
@@ -81,6 +93,8 @@ public:
     CancelToken bDisposed;
     /// Cancelled when `decoder` is disposed; each decoder has its own.
     CancelToken streamEnded;
+    /// Set once the camera has shown its first picture, or has failed to; each `Initialize` makes a new one.
+    AsyncEvent started;
     /// Shared with every decoder of the view.
     const std::shared_ptr<AtomicBool> bRun = std::make_shared<AtomicBool>(true);
     const std::shared_ptr<AtomicBool> bPause = std::make_shared<AtomicBool>(false);
@@ -109,6 +123,9 @@ private:
     std::shared_ptr<StreamInfo> _si;
     QString _sDeviceName;
     QString _sTip;
+    QString _sDecoderStatus;
+    bool _bVerdict = false;
+    bool _bHoldingStatus = false;
     bool _bShowStatus = true;
     bool _bIsDecoding = false;
     bool _bHasCamera = false;

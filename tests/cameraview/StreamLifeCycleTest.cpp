@@ -8,6 +8,7 @@
 #include "support/ExpectedReports.h"
 #include "support/MjpegServer.h"
 #include "support/RtspServer.h"
+#include "support/ScriptedRtsp.h"
 #include "support/SetUpCamera.h"
 
 namespace {
@@ -102,13 +103,93 @@ TEST(CameraView, TellsWhyThereIsNoPicture) {
         EXPECT_FALSE(ui.View().decoder());
     }
 
+    QStringList tips;
+    const ViewState& state = *ui.View().State();
+    const QObject watching;
+    QObject::connect(&state, &ViewState::tipChanged, &watching, [&] { tips << state.sTip(); });
     ui.Show(StreamInfo{.ni = make(NVTType::RTSP, "rtsp://deleted/")});
-    EXPECT_TRUE(ui.WaitForText("Please select a device"));
+    EXPECT_TRUE(ui.WaitForText("Please select a device by holding (touch-screen) or right-clicking (mouse) here."));
     EXPECT_FALSE(ui.View().si()->ni);
+    EXPECT_TRUE(tips.contains("Please select a device by holding or right-clicking here."))
+        << tips.join('|').toStdString();
 
     ExpectedReports reports({"Inner exception from InitializeFinal(). si.ni.mvtTye: MJPEG"});
     ui.Show(make(NVTType::MJPEG, "camera/video"));
     EXPECT_TRUE(ui.TakeMessage().contains("not a valid absolute address"));
+}
+
+TEST(CameraView, AsksACameraThatRefusedThePasswordAgainOnlyWhenTheUserDoes) {
+    const QString sRefused = "Unable to authenticate the user for RTSP.";
+    for (const int iSide : {1, 2}) {
+        SetTimeScale(0.05);
+        ScriptedRtsp camera(ScriptedRtsp::Refusing());
+        const auto record = CameraAt(camera.Url());
+        record->sUserName = "admin";
+        record->sPassword = "wrong";
+        ViewDriver ui(iSide);
+        const int iCell = iSide * iSide - 1;
+        ui.Show(record, {}, iCell);
+        ASSERT_TRUE(ui.WaitForText(sRefused)) << iSide;
+        RunFor(Scaled(70s));
+        EXPECT_EQ(camera.Count("DESCRIBE"), 4) << iSide;
+        EXPECT_TRUE(ui.View(iCell).State()->sTip().startsWith(sRefused));
+
+        // Another view of the camera, and the same one set up again, ask nobody.
+        ui.Show(record, {}, 0);
+        ASSERT_TRUE(WaitFor([&] { return ui.View(0).State()->sTip().startsWith(sRefused); }));
+        Await(ui.View(iCell).InitializeFinalAsync());
+        RunFor(Scaled(20s));
+        EXPECT_EQ(camera.Count("DESCRIBE"), 4) << iSide;
+        EXPECT_FALSE(ui.View(0).decoder());
+
+        ui.View(iCell).btRefresh_Click();
+        ASSERT_TRUE(WaitFor([&] { return camera.Count("DESCRIBE") == 8; }));
+        RunFor(Scaled(20s));
+        EXPECT_EQ(camera.Count("DESCRIBE"), 8) << iSide;
+    }
+}
+
+TEST(CameraView, KeepsShowingWhyASilentCameraShowsNothingWhileItTriesAgain) {
+    SetTimeScale(0.1);
+    ScriptedRtsp camera(ScriptedRtsp::Silent());
+    ViewDriver ui;
+    QStringList tips;
+    const ViewState& state = *ui.View().State();
+    const QObject watching;
+    QObject::connect(&state, &ViewState::tipChanged, &watching, [&] { tips << state.sTip(); });
+    ui.Show(CameraAt(camera.Url()));
+
+    const QString sVerdict = "Connection timed out. No video data have been received.";
+    ASSERT_TRUE(WaitFor([&] { return state.sTip().startsWith(sVerdict); }));
+    EXPECT_EQ(camera.Connections(), 1) << "the first decoder has its say";
+    EXPECT_TRUE(tips.filter("No data have been received.  Please ensure the video device is accessible.").size() == 1);
+    tips.clear();
+    ASSERT_TRUE(WaitFor([&] { return camera.Connections() >= 3; }));
+    RunFor(Scaled(1s));
+    EXPECT_TRUE(state.sTip().startsWith(sVerdict));
+    EXPECT_TRUE(tips.filter("Requesting media stream information").isEmpty()) << tips.join('|').toStdString();
+}
+
+TEST(CameraView, StartsAPendingOnvifCameraOnceItsSetUpIsDone) {
+    RtspServer server(
+        nlohmann::json::array({{{"path", "/jpeg"}, {"color", "blue"}}, {{"path", "/main"}, {"color", "blue"}}}));
+    SimulatedDevice device({{"variant", "media"},
+                            {"ptz", "none"},
+                            {"stream_uri", "rtsp://{host}:" + std::to_string(server.Port()) + "/{profile}"}});
+    const auto pending = std::make_shared<NVTInfo>("Gate", "Acme", "X100", device.Address(), SimulatedDevice::kUser,
+                                                   SimulatedDevice::kPassword);
+    pending->mvtTye = NVTType::ONVIF;
+    pending->bONVIFInfoPending = true;
+    pending->transportProtocol = onvif::TransportProtocol::RTSP;
+    device.Stall({"GetSystemDateAndTime"});
+    ViewDriver ui;
+    ui.Show(pending);
+    ASSERT_TRUE(ui.WaitForText("Gate is waiting for ONVIF setup."));
+    ASSERT_TRUE(device.WaitForRequest("GetSystemDateAndTime"));
+
+    device.Behave();
+    ASSERT_TRUE(ui.WaitForPicture("blue"));
+    EXPECT_FALSE(Await(IPCameraUtility::GetDeviceDictionary())->Find(pending->gID)->bONVIFInfoPending);
 }
 
 TEST(CameraView, AsksForTheProfileAndRemembersItOutsideAWall) {

@@ -3,6 +3,8 @@
 #include <QPointer>
 
 #include "cameras/NVTInfo.h"
+#include "cameras/ONVIFDevice.h"
+#include "cameras/setup/PendingSetup.h"
 #include "cameras/streams/StreamChoice.h"
 #include "cameras/streams/StreamingAddress.h"
 #include "cameraview/stream/ProfileChooser.h"
@@ -61,12 +63,19 @@ Task<DecoderFactory::Outcome> DecoderFactory::MakeForMJPEGAsync(std::shared_ptr<
 
 Task<DecoderFactory::Outcome> DecoderFactory::MakeForONVIFAsync(std::shared_ptr<NVTInfo> camera,
                                                                 CancelToken superseded) const {
+    const auto si = _state.si();
     if (camera->bONVIFInfoPending) {
         _state.SetTip(camera->sName + XRUtils::GetString("_is_waiting_for_onvif_setup_"));
-        co_return Outcome::Impossible;
+        const auto d = co_await IPSecurity::CompletePendingSetupAsync(camera, {}, superseded);
+        if (superseded.IsCancelled() || !d) co_return Outcome::Impossible;
+        if (!d->sError.isEmpty()) {
+            GiveUp("ONVIF setup error: " + d->sError);
+            co_return Outcome::Impossible;
+        }
+        // The page could not choose the profile before the device was known.
+        if (si->sProfileToken.isNull() && !_state.bMultiView()) si->sProfileToken = d->sSingleViewProfileToken();
     }
 
-    const auto si = _state.si();
     if (si->sProfileToken.isNull()) co_await _profiles.ChooseAsync(superseded);
     if (superseded.IsCancelled()) co_return Outcome::Impossible;
     if (si->sProfileToken.isNull()) {
@@ -108,8 +117,9 @@ void DecoderFactory::Adopt(std::shared_ptr<VideoDecoder> decoder, const NVTInfo&
 
     // A decoder can outlast its place in the view, while it makes the thumbnail.
     _state.streamEnded = {};
+    _state.BeginDecoderStatus();
     decoder->StatusPropertySetter = [state = QPointer(&_state), ended = _state.streamEnded](const QString& sStatus) {
-        if (state && !ended.IsCancelled()) state->SetTip(sStatus);
+        if (state && !ended.IsCancelled()) state->ShowDecoderStatus(sStatus);
     };
     _state.decoder = std::move(decoder);
 }

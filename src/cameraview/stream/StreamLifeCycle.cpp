@@ -1,6 +1,7 @@
 #include "cameraview/stream/StreamLifeCycle.h"
 
 #include "cameras/CameraList.h"
+#include "cameras/CredentialRefusals.h"
 #include "cameraview/stream/TileThumbnail.h"
 #include "controls/Commands.h"
 #include "core/Strings.h"
@@ -43,6 +44,7 @@ Task<> StreamLifeCycle::InitializeAsync(std::weak_ptr<IUserConrolDeviceView> hos
     const QString sID = IdentifierOf(si);
     try {
         const CancelToken superseded = Supersede();
+        _state->started = {};
         const bool bSameCamera = !sID.isEmpty() && sID == IdentifierOf(_state->si());
         Reset();
         _phase = Phase::LookingUp;
@@ -55,6 +57,9 @@ Task<> StreamLifeCycle::InitializeAsync(std::weak_ptr<IUserConrolDeviceView> hos
         if (superseded.IsCancelled()) co_return;
 
         _state->SetStreamInfo(si);
+        if (!_state->ni() && bMultiView) {
+            _state->SetTip(XRUtils::GetString("please_select_a_device_by_holding_or_right_clicking_here_"));
+        }
         _state->iucdvParent = host;
         _phase = Phase::Initialized;
         Tell(&ViewPart::OnCameraChanged);
@@ -97,13 +102,22 @@ Task<> StreamLifeCycle::InitializeFinalAsync() {
     try {
         if (!superseded.IsCancelled()) co_await SetUpAsync(superseded);
     } catch (const std::exception& ex) {
-        if (!superseded.IsCancelled()) _state->SetIsDecoding(false);
+        if (!superseded.IsCancelled()) {
+            _state->SetIsDecoding(false);
+            _state->started.Set();
+        }
         ShowUnexpectedFailure(
             QString("Inner exception from InitializeFinal(). si.ni.mvtTye: %1. si.ni.onvifDevice: %2. ")
                 .arg(KindNameOf(camera), camera && camera->onvifDevice ? "ONVIFDevice" : ""),
             ex);
     }
     if (!superseded.IsCancelled()) _watchDog.SetSettingUp(false);
+}
+
+Task<> StreamLifeCycle::RefreshAsync() {
+    if (const auto camera = _state->ni()) CredentialRefusals::Forget(camera->gID);
+    _state->ClearVerdict();
+    return InitializeFinalAsync();
 }
 
 Task<> StreamLifeCycle::SetUpAsync(CancelToken superseded) {
@@ -113,16 +127,24 @@ Task<> StreamLifeCycle::SetUpAsync(CancelToken superseded) {
     const auto camera = _state->ni();
     if (!camera) {
         _state->SetIsDecoding(false);
+        _state->started.Set();
         if (!_state->bMultiView()) co_return;
         _state->SetTip(
             XRUtils::GetString("please_select_a_device_by_holding_touch_screen_or_right_clicking_mouse_here_"));
         co_return;
     }
     _state->SetShowStatus(camera->bActive);
-    if (!camera->bActive) co_return;
+    if (!camera->bActive) co_return _state->started.Set();
+    // Asking again would only count as one more failed log-in.
+    if (const QString sRefused = CredentialRefusals::Of(*camera); !sRefused.isNull()) {
+        _state->SetIsDecoding(false);
+        _state->SetTip(sRefused);
+        co_return _state->started.Set();
+    }
 
     const auto outcome = co_await _factory->MakeAsync(superseded);
     if (outcome == DecoderFactory::Outcome::Made) StartStream();
+    if (outcome != DecoderFactory::Outcome::Made && !superseded.IsCancelled()) _state->started.Set();
     if (outcome != DecoderFactory::Outcome::Impossible) _watchDog.WatchDog();
 }
 

@@ -22,6 +22,8 @@ public:
 
     Task<> InitializeAsync(std::weak_ptr<IUserConrolDeviceView> host, std::shared_ptr<StreamInfo> si, bool bMultiView);
     Task<> InitializeFinalAsync();
+    /// The user asks for the camera again: what it refused, and the last decoder's verdict, no longer hold.
+    Task<> RefreshAsync();
     void Unload();
 
 private:

@@ -1,5 +1,6 @@
 #include "cameraview/stream/StreamWatchDog.h"
 
+#include "cameras/CredentialRefusals.h"
 #include "cameraview/ViewState.h"
 #include "controls/Commands.h"
 #include "streaming/mjpeg/MJPEGDecoder.h"
@@ -7,8 +8,16 @@
 #include "streaming/rtsp/StreamState.h"
 
 namespace {
+
 constexpr auto kInterval = 500ms;
+/// An RTSP decoder that has never played gives up within two of its ticks after ten seconds of silence.
+constexpr auto kVerdictMax = 2 * StreamWatchDog::REFRESH_TIMEOUT_MS;
+
+bool HasFailed(const RTSPDecoder& rtsp) {
+    return rtsp.bVideoPlayStarted == false || rtsp.State().bGivenUp;
 }
+
+}  // namespace
 
 StreamWatchDog::StreamWatchDog(ViewState& state, std::function<void()> setUpAgain)
     : _state(state), _setUpAgain(std::move(setUpAgain)) {
@@ -40,13 +49,28 @@ void StreamWatchDog::SetSettingUp(bool bSettingUp) {
 
 void StreamWatchDog::Pass() {
     if (_state.bDisposed.IsCancelled()) return Stop();
+    if (_watched != _state.decoder.get()) {
+        _watched = _state.decoder.get();
+        _watchedSince = Clock::now();
+        _bPlayed = false;
+    }
 
+    const bool bOutcomeAwaited = !_state.started.IsSet();
     const auto lastPlayed = LastPlayed();
-    if (lastPlayed) _lastGood = *lastPlayed;
+    if (lastPlayed) {
+        _lastGood = *lastPlayed;
+        _bPlayed = true;
+        _state.ClearVerdict();
+        _state.started.Set();
+    }
     _state.SetShowStatus(!lastPlayed);
     if (_state.decoder) ShowDecoderStatus(lastPlayed.has_value());
+    if (const auto rtsp = _state.rtspDecoder(); rtsp && !lastPlayed) TakeVerdict(*rtsp);
 
-    if (!_bSettingUp && !ReconnectsByItself() && Clock::now() - _lastGood > Scaled(REFRESH_TIMEOUT_MS)) _setUpAgain();
+    if (_bSettingUp || LeavesDecoderAlone() || Clock::now() - _lastGood <= Scaled(REFRESH_TIMEOUT_MS)) return;
+    // A host that waits for the outcome, such as a sequence, moves on first, and this camera is not asked again.
+    if (bOutcomeAwaited) return _state.started.Set();
+    _setUpAgain();
 }
 
 std::optional<StreamWatchDog::Clock::time_point> StreamWatchDog::LastPlayed() const {
@@ -71,8 +95,23 @@ void StreamWatchDog::ShowDecoderStatus(bool bPlaying) {
     }
 }
 
-/// The software decoder is left to its own reconnecting for as long as it tries.
-bool StreamWatchDog::ReconnectsByItself() const {
+void StreamWatchDog::TakeVerdict(const RTSPDecoder& rtsp) {
+    if (!HasFailed(rtsp)) return;
+    _state.SetIsDecoding(false);  // it does nothing more by itself
+    _state.ShowVerdict();
+    _state.started.Set();
+    if (rtsp.State().bCredentialsRefused && _state.ni()) {
+        CredentialRefusals::Note(*_state.ni(), rtsp.sVideoFailureInformation);
+    }
+}
+
+bool StreamWatchDog::LeavesDecoderAlone() const {
     const auto rtsp = _state.rtspDecoder();
-    return rtsp && rtsp->bUseOpenSouce && !rtsp->State().bGivenUp;
+    if (!rtsp) return false;
+    const StreamState& stream = rtsp->State();
+    if (stream.bCredentialsRefused) return true;
+    // The software decoder is left to its own reconnecting for as long as it tries.
+    if (rtsp->bUseOpenSouce) return !stream.bGivenUp;
+    // A new decoder would start again from nothing, and its texts would hide why this one has no picture yet.
+    return !_bPlayed && !HasFailed(*rtsp) && Clock::now() - _watchedSince < Scaled(kVerdictMax);
 }

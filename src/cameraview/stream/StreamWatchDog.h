@@ -5,9 +5,13 @@
 
 #include <QTimer>
 
+class RTSPDecoder;
 class ViewState;
 
 /// Keeps a view's status in step with its decoder, and asks for a new set-up when no video has played for too long.
+///
+/// It leaves a decoder alone while that one can still tell what is wrong, and for good once the camera has refused
+/// its credentials: only the user can change those.
 class StreamWatchDog {
 public:
     static constexpr std::chrono::milliseconds REFRESH_TIMEOUT_MS{8000};
@@ -27,11 +31,18 @@ private:
     /// When the decoder last played, if it counts as playing now.
     std::optional<Clock::time_point> LastPlayed() const;
     void ShowDecoderStatus(bool bPlaying);
-    bool ReconnectsByItself() const;
+    /// Tells the view when the present RTSP decoder has failed or given up, and notes a refusal.
+    void TakeVerdict(const RTSPDecoder& rtsp);
+    bool LeavesDecoderAlone() const;
 
     ViewState& _state;
     const std::function<void()> _setUpAgain;
     QTimer _timer;
     Clock::time_point _lastGood;
     bool _bSettingUp = false;
+
+    // Of the decoder watched.
+    const void* _watched = nullptr;
+    Clock::time_point _watchedSince;
+    bool _bPlayed = false;
 };

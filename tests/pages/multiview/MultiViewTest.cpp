@@ -15,6 +15,7 @@
 #include "support/FakeDesktop.h"
 #include "support/MjpegServer.h"
 #include "support/RtspServer.h"
+#include "support/ScriptedRtsp.h"
 
 namespace {
 
@@ -108,6 +109,46 @@ TEST(MultiView, CamerasThatAreSilentOrRefuseLeaveTheOthersStreaming) {
     EXPECT_TRUE(CellShows(app, "0,0", "green"));
     EXPECT_EQ(streamsAsked(live), 1);
     EXPECT_EQ(live.OpenStreams(), 1);
+}
+
+TEST(MultiView, ACameraThatRefusedThePasswordIsAskedOnceByTheWallAndNotAgainByItsPage) {
+    SetTimeScale(0.1);
+    Utility::SetSettingValue(Settings::WiFiTileUpdateInterval, 0);
+    Utility::SetSettingValue(Settings::sInitialFullScreenSingleViewKey, false);
+    RtspServer red({{"color", "red"}});
+    ScriptedRtsp refusing(ScriptedRtsp::Refusing());
+    auto locked = StreamCamera("Locked", NVTType::RTSP, refusing.Url());
+    locked->sUserName = "admin";
+    locked->sPassword = "wrong";
+    const DeviceDictionary::Records cameras{locked, StreamCamera("Red", NVTType::RTSP, red.Url())};
+    ListCameras(cameras);
+    StoreLayout(1, 2, cameras);
+
+    AppDriver app;
+    app.Resize(1920, 1080);
+    app.Click("btMultiView");
+    ASSERT_TRUE(CellShows(app, "0,1", "red"));
+    ASSERT_TRUE(app.WaitForText("Unable to authenticate the user for RTSP."));
+    RunFor(Scaled(70s));
+    EXPECT_EQ(refusing.Count("DESCRIBE"), 4);
+    EXPECT_FALSE(app.IsShown("cell0,0/progressRing")) << "nothing is being tried";
+    app.MoveTo({200, 200});
+    app.Screenshot("wall-refused");
+    app.Resize(640, 480);
+    app.Screenshot("wall-refused-small");
+    app.Resize(1920, 1080);
+
+    WallCommand(app, "abbBack");
+    ASSERT_TRUE(app.WaitForPage(PageId::MainPage));
+    app.Click("tile0");
+    ASSERT_TRUE(app.WaitForPage(PageId::Display));
+    ASSERT_TRUE(app.WaitForText("Unable to authenticate the user for RTSP."));
+    RunFor(Scaled(20s));
+    EXPECT_EQ(refusing.Count("DESCRIBE"), 4);
+    app.Screenshot("single-refused");
+    app.Resize(640, 480);
+    app.Screenshot("single-refused-small");
+    EXPECT_TRUE(app.QuitAndWait());
 }
 
 TEST(MultiView, OneKeyGoesBackOnePage) {

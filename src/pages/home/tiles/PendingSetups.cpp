@@ -3,19 +3,14 @@
 #include "cameras/CameraList.h"
 #include "cameras/ONVIFDevice.h"
 #include "cameras/setup/DeviceSetup.h"
+#include "cameras/setup/PendingSetup.h"
 #include "core/Reports.h"
 #include "pages/home/tiles/TileRefresh.h"
 
 namespace {
 
 Task<> StoreAsync(std::shared_ptr<ONVIFDevice> d, std::shared_ptr<DeviceItem> di) {
-    const auto dictDevice = co_await IPCameraUtility::GetDeviceDictionary();
-    if (!dictDevice->Contains(di->ni->gID)) co_return;  // deleted while it was being set up
-
-    di->ni->onvifDevice = std::move(d);
-    di->ni->bONVIFInfoPending = false;
-    dictDevice->Set(di->ni);
-    co_await IPCameraUtility::SaveDictDeviceAsync(dictDevice);
+    if (!co_await IPSecurity::StorePendingSetupAsync(di->ni, std::move(d))) co_return;
     di->SetStatus("Setup succeeded");
     Detach(TileRefresh::GetSnapshotAndUpdateTile(di));
 }

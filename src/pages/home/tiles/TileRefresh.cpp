@@ -4,6 +4,7 @@
 #include <QLocale>
 
 #include "cameras/CameraList.h"
+#include "cameras/CredentialRefusals.h"
 #include "cameras/snapshots/Snapshot.h"
 #include "cameras/snapshots/SnapshotAddress.h"
 #include "core/Log.h"
@@ -113,6 +114,10 @@ Task<> GetSnapshotAndUpdateTile(std::shared_ptr<DeviceItem> di) {
         if (di->ni->sAddress.isNull()) {
             di->SetStatus("LEGACY");
             di->SetReachable(false);
+        } else if (const QString sRefused = CredentialRefusals::Of(*di->ni); !sRefused.isNull()) {
+            // A snapshot would need the same credentials; whether the camera is there needs none.
+            sl.AddLog("Not asking " + di->sName() + " for a snapshot: " + sRefused);
+            di->SetReachable(co_await IsOnlineAsync(di->ni->sAddress, sl));
         } else {
             const QByteArray abImage = co_await FetchAsync(di->ni, sl);
             bool bReachable = co_await StoreAsync(di->ni, abImage, sl);

@@ -1,6 +1,7 @@
 #include "pages/setup/edit/AddEditDevice.h"
 
 #include "cameras/CameraList.h"
+#include "cameras/CredentialRefusals.h"
 #include "cameras/snapshots/Snapshot.h"
 #include "cameraview/audio/OutgoingAudio.h"
 #include "controls/Commands.h"
@@ -170,6 +171,7 @@ Task<> AddEditDevice::SaveAsync() {
         throw Error(ErrorKind::IO, sReason);
     }
 
+    CredentialRefusals::Forget(entered.gID);  // the user may have put right what the camera refused
     if (auto* frame = CurrentFrame()) {
         while (frame->BackStack().size() > 1) frame->RemoveLastBackEntry();
         GoBack();
