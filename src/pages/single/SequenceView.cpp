@@ -8,6 +8,8 @@
 
 namespace {
 
+constexpr auto kLeastTurn = 1s;
+
 bool IsActiveVideoDevice(const std::shared_ptr<NVTInfo>& ni) {
     const bool bAccessControl =
         ni->mvtTye == NVTType::ONVIF && ni->onvifDevice && ni->onvifDevice->bSupportAccessControl();
@@ -41,7 +43,15 @@ Task<> SequenceView::DisplayDeviceAsysnc() {
         // Initializing the view again, like unloading it, ends its work for the camera before.
         for (std::size_t i = 0; IsCurrent(); i = (i + 1) % cameras.size()) {
             InitializeUserControlView(cameras[i]);
-            co_await Delay(Interval(), Left());
+            const auto interval = Interval();
+            if (interval == 0ms) {
+                // No interval: the next camera as soon as this one has shown a picture or failed, which gives each
+                // camera one attempt a turn. Cameras that fail at once must not make that a busy loop.
+                co_await Delay(Scaled(kLeastTurn), Left());
+                co_await ucdv()->Started().WaitAsync(std::chrono::milliseconds::max(), Left());
+            } else {
+                co_await Delay(interval, Left());
+            }
         }
     } catch (const std::exception& ex) {
         ShowUnexpectedFailure("Exception from DisplayDeviceAsysnc():", ex);

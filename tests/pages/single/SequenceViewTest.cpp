@@ -3,6 +3,8 @@
 #include "Watching.h"
 #include "cameraview/UserControlDeviceView.h"
 #include "support/MjpegServer.h"
+#include "support/RtspServer.h"
+#include "support/ScriptedRtsp.h"
 #include "support/SetUpCamera.h"
 
 namespace {
@@ -34,6 +36,41 @@ TEST(SequenceView, GoesRoundTheActiveVideoCamerasUntilItIsLeft) {
     ASSERT_TRUE(WaitFor([&] { return red.OpenStreams() + blue.OpenStreams() == 0; }));
     RunFor(2500ms);
     EXPECT_EQ(red.OpenStreams() + blue.OpenStreams(), 0);
+}
+
+TEST(SequenceView, WithoutIntervalGivesEachCameraOneAttemptATurnAndAsksARefusingOneOnce) {
+    StayWindowed();
+    SetTimeScale(0.1);
+    Utility::SetSettingValue(Settings::WiFiTileUpdateInterval, 0);
+    Utility::SetSettingValue(Settings::SEQUENCE_VIEW_INTERVAL, 0);
+    RtspServer red({{"color", "red"}});
+    ScriptedRtsp refusing(ScriptedRtsp::Refusing());
+    auto locked = StreamCamera("locked", NVTType::RTSP, refusing.Url());
+    locked->sUserName = "admin";
+    locked->sPassword = "wrong";
+    ListCameras({StreamCamera("red", NVTType::RTSP, red.Url()), locked});
+
+    AppDriver app;
+    app.Click("btSequenceView");
+    auto* view = app.Find("ucdv")->property("view").value<UserControlDeviceView*>();
+    int iRedTurns = 0;
+    std::vector<std::shared_ptr<VideoCanvas>> redPictures;
+    QObject::connect(view->State(), &ViewState::cameraChanged, &app.Window(), [&] {
+        if (view->sDeviceName() != "red") return;
+        ++iRedTurns;
+        redPictures.push_back(view->State()->img);
+    });
+    ASSERT_TRUE(WaitFor([&] { return iRedTurns >= 4; }));
+    RunFor(Scaled(70s));
+    Command(app, "abbBack");
+    ASSERT_TRUE(app.WaitForPage(PageId::MainPage));
+
+    view->State()->disconnect(&app.Window());
+    EXPECT_TRUE(std::ranges::all_of(redPictures | std::views::take(iRedTurns - 1), [](const auto& canvas) {
+        return canvas->ShownCount() > 0;
+    })) << "each turn shows the camera";
+    EXPECT_LE(red.Count("DESCRIBE"), iRedTurns + 1) << "the first turn can come before the watch";
+    EXPECT_EQ(refusing.Count("DESCRIBE"), 4);
 }
 
 TEST(SequenceView, SaysThatThereIsNoCameraAndTakesOnlyANumberAsInterval) {
