@@ -157,10 +157,13 @@ TEST(CameraView, KeepsShowingWhyASilentCameraShowsNothingWhileItTriesAgain) {
     const ViewState& state = *ui.View().State();
     const QObject watching;
     QObject::connect(&state, &ViewState::tipChanged, &watching, [&] { tips << state.sTip(); });
+    const auto start = std::chrono::steady_clock::now();
     ui.Show(CameraAt(camera.Url()));
 
     const QString sVerdict = "Connection timed out. No video data have been received.";
     ASSERT_TRUE(WaitFor([&] { return state.sTip().startsWith(sVerdict); }));
+    // The decoder's first look finds it silent since the start; the second would come at twelve seconds.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, Scaled(10s));
     EXPECT_EQ(camera.Connections(), 1) << "the first decoder has its say";
     EXPECT_TRUE(tips.filter("No data have been received.  Please ensure the video device is accessible.").size() == 1);
     tips.clear();
