@@ -2,6 +2,7 @@
 #include <QQuickWindow>
 #include <QTest>
 
+#include "cameras/CredentialRefusals.h"
 #include "cameras/list/ListFiles.h"
 #include "cameras/snapshots/Snapshot.h"
 #include "controls/AppWindow.h"
@@ -87,6 +88,27 @@ TEST(MainPage, TilesShowSnapshotsAndWhetherTheirCamerasAnswer) {
     app.Click("tile0/btTileMenu");
     app.Reach(app.Find("mfiEdit"));
     app.Screenshot("main-small-menu");
+}
+
+TEST(MainPage, ATileAsksNoSnapshotWithCredentialsThatTheCameraRefused) {
+    MjpegServer server({{"colour", "blue"}, {"width", 640}});
+    const auto camera =
+        StreamCamera("Garage", NVTType::RTSP, QUrl(QString("rtsp://127.0.0.1:%1/stream").arg(server.Port())));
+    camera->sUriSnapshot = server.SnapshotUrl().toString();
+    camera->sUserName = "admin";
+    camera->sPassword = "wrong";
+    ListCameras({camera});
+    const auto di = std::make_shared<DeviceItem>(camera);
+    di->SetReachable(false);
+    CredentialRefusals::Note(*camera, "Unable to authenticate the user for RTSP.");
+
+    Await(TileRefresh::GetSnapshotAndUpdateTile(di));
+    EXPECT_TRUE(server.Requests().empty());
+    EXPECT_EQ(di->brushStatus(), Dot::Green) << "the camera is there";
+
+    camera->sPassword = "right";
+    Await(TileRefresh::GetSnapshotAndUpdateTile(di));
+    EXPECT_EQ(server.Requests().size(), 1u);
 }
 
 TEST(MainPage, TheOnlineTestKnowsEachSchemesPort) {
