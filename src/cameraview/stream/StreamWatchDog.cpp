@@ -49,8 +49,8 @@ void StreamWatchDog::SetSettingUp(bool bSettingUp) {
 
 void StreamWatchDog::Pass() {
     if (_state.bDisposed.IsCancelled()) return Stop();
-    if (_watched != _state.decoder.get()) {
-        _watched = _state.decoder.get();
+    if (_watched != _state.streamEnded) {
+        _watched = _state.streamEnded;
         _watchedSince = Clock::now();
         _bPlayed = false;
     }

@@ -5,6 +5,8 @@
 
 #include <QTimer>
 
+#include "platform/Async.h"
+
 class RTSPDecoder;
 class ViewState;
 
@@ -41,8 +43,8 @@ private:
     Clock::time_point _lastGood;
     bool _bSettingUp = false;
 
-    // Of the decoder watched.
-    const void* _watched = nullptr;
+    // Of the decoder watched, which its `streamEnded` tells from the one before.
+    CancelToken _watched;
     Clock::time_point _watchedSince;
     bool _bPlayed = false;
 };
