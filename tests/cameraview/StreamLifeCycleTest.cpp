@@ -195,6 +195,21 @@ TEST(CameraView, StartsAPendingOnvifCameraOnceItsSetUpIsDone) {
     EXPECT_FALSE(Await(IPCameraUtility::GetDeviceDictionary())->Find(pending->gID)->bONVIFInfoPending);
 }
 
+TEST(CameraView, SaysWhyAPendingOnvifCameraCouldNotBeSetUp) {
+    SimulatedDevice device;
+    const auto pending = std::make_shared<NVTInfo>("Gate", "Acme", "X100", device.Address(), SimulatedDevice::kUser,
+                                                   SimulatedDevice::kPassword);
+    pending->mvtTye = NVTType::ONVIF;
+    pending->bONVIFInfoPending = true;
+    device.Refuse({"GetDeviceInformation"});
+    device.Refuse({"GetScopes"});
+    ViewDriver ui;
+    ui.Show(pending);
+    ASSERT_TRUE(ui.WaitForText("ONVIF setup error: Unable to get device information."));
+    EXPECT_FALSE(ui.View().decoder());
+    EXPECT_TRUE(pending->bONVIFInfoPending);
+}
+
 TEST(CameraView, AsksForTheProfileAndRemembersItOutsideAWall) {
     for (const bool bMedia2 : {false, true}) {
         OnvifCamera onvif(bMedia2 ? "media2" : "media");
