@@ -28,6 +28,11 @@ QString Lines(const QStringList& lines) {
     return lines.join("\r\n") + "\r\n";
 }
 
+/// Some cameras send their description without a Content-Type, or with a wrong one; its first line tells it.
+bool IsDescription(const RTSPResponse& response) {
+    return QStringView(response.sBody).trimmed().startsWith(u"v=0");
+}
+
 }  // namespace
 
 RTSPSession::RTSPSession(RTSPOptions& options, RTSPAuthenticator& authenticator, DecoderLog& log, Listener& listener)
@@ -119,7 +124,7 @@ void RTSPSession::Classify(const RTSPResponse& response) {
         OnUnauthorized(response);
     } else if (response.iStatus == 551) {
         if (!std::exchange(_bRepeatedAfter551, true)) Describe(true);
-    } else if (bOK && sContentType.startsWith("application/sdp", Qt::CaseInsensitive)) {
+    } else if (bOK && (sContentType.startsWith("application/sdp", Qt::CaseInsensitive) || IsDescription(response))) {
         OnDescription(response);
     } else if (response.Header(u"Transport") && response.Header(u"Session")) {
         OnSetupAnswer(response);

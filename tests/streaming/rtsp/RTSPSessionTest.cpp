@@ -78,6 +78,18 @@ TEST_F(RTSPSessionTest, SpeaksTheWholeDialogue) {
     EXPECT_EQ(channels.at(PackeType::AudioRTP), 6);
 }
 
+TEST_F(RTSPSessionTest, TakesABodyThatBeginsAsADescriptionForOne) {
+    for (const QString sHeaders : {"", "Content-Type: text/plain", "Content-Type: application/sdp"}) {
+        sent.clear();
+        session.Start();
+        Answer(200, 0, sHeaders, " v=0\r\n" + kJPEG);
+        ASSERT_EQ(sent.size(), 2u) << sHeaders.toStdString();
+        EXPECT_THAT(sent.back(), StartsWith("SETUP rtsp://cam/cam1/v "));
+    }
+    Answer(200, 0, {}, "s=no version\r\n" + kJPEG);
+    EXPECT_EQ(sent.size(), 2u);
+}
+
 TEST_F(RTSPSessionTest, OffersItsPortsOverUDPAndIgnoresAStrayAnswer) {
     options.transportProtocol = TransportProtocol::UDP;
     session.Start();
