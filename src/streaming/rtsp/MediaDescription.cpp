@@ -1,5 +1,9 @@
 #include "streaming/rtsp/MediaDescription.h"
 
+#include <QHostAddress>
+#include <QRegularExpression>
+#include <QUrl>
+
 #include "streaming/rtsp/ProfileInfo.h"
 #include "streaming/rtsp/RTSPResponse.h"
 #include "streaming/rtsp/SDPText.h"
@@ -22,6 +26,28 @@ struct RTPMap {
         return RTPMap{items[0].trimmed().toUpper(), items[1], items.value(2).trimmed()};
     }
 };
+
+/// Whether the first segment of an address that lacks its scheme names a host: "192.168.1.10:554", "[fe80::1]" or
+/// the requested host itself.
+bool IsAuthority(const QString& sSegment, const QUrl& request) {
+    if (sSegment.startsWith('[') || !QHostAddress(sSegment).isNull()) return true;
+    if (sSegment.compare(request.host(QUrl::FullyEncoded), Qt::CaseInsensitive) == 0) return true;
+    const auto iColon = sSegment.lastIndexOf(':');
+    const auto sPort = sSegment.sliced(iColon + 1);
+    return iColon > 0 && !sPort.isEmpty() && std::ranges::all_of(sPort, [](QChar c) { return c.isDigit(); });
+}
+
+/// A base address made absolute against the address of the request, as RFC 2326 C.1.1 resolves relative ones.
+QString ResolveBase(const QString& sBase, const QString& sRequest) {
+    static const QRegularExpression scheme("^[A-Za-z][A-Za-z0-9+.-]*://");
+    if (scheme.match(sBase).hasMatch()) return sBase;
+    const QUrl request(sRequest);
+    if (sBase.startsWith("//")) return request.scheme() + ':' + sBase;
+    // Some cameras leave out just the scheme: "192.168.1.10:554/stream0/".
+    if (IsAuthority(sBase.section('/', 0, 0), request)) return request.scheme() + "://" + sBase;
+    const QUrl relative(sBase.startsWith('/') ? sBase : "./" + sBase);
+    return request.resolved(relative).toString(QUrl::FullyEncoded);
+}
 
 std::vector<std::uint8_t> ParseHex(const QString& sDigits) {
     if (sDigits.size() % 2 != 0 || !std::in_range<std::int16_t>(sDigits.size())) {
@@ -68,8 +94,9 @@ private:
         // This server's streams are given some pictures' time to bring their own parameter sets.
         if (_response.Text().contains("ESNTD RTSP Sev")) _d.rtp.iH264InitializationSizeMax = 20;
 
-        _d.sPlayPath = _response.Header(u"Content-Base").value_or(QString());
-        if (_d.sPlayPath.isEmpty()) _d.sPlayPath = _sStreamAddress;
+        auto sBase = _response.Header(u"Content-Base").value_or(QString());
+        if (sBase.isEmpty()) sBase = _response.Header(u"Content-Location").value_or(QString());
+        _d.sPlayPath = sBase.isEmpty() ? _sStreamAddress : ResolveBase(sBase, _sStreamAddress);
         _d.sBasePath = _d.sPlayPath.endsWith('/') ? _d.sPlayPath : _d.sPlayPath + '/';
 
         const auto section = SDPSection::Find(_response.sBody, "video");

@@ -124,6 +124,9 @@ void RTSPSession::Classify(const RTSPResponse& response) {
         OnUnauthorized(response);
     } else if (response.iStatus == 551) {
         if (!std::exchange(_bRepeatedAfter551, true)) Describe(true);
+    } else if (response.iStatus >= 400 && iCSeq &&
+               (*iCSeq == _iVideoSetupSeq || *iCSeq == _iAudioSetupSeq || *iCSeq == _iPlaySeq)) {
+        OnRefusal(response, *iCSeq);
     } else if (bOK && (sContentType.startsWith("application/sdp", Qt::CaseInsensitive) || IsDescription(response))) {
         OnDescription(response);
     } else if (response.Header(u"Transport") && response.Header(u"Session")) {
@@ -200,6 +203,19 @@ void RTSPSession::OnSetupAnswer(const RTSPResponse& response) {
     }
 }
 
+void RTSPSession::OnRefusal(const RTSPResponse& response, int iCSeq) {
+    constexpr qsizetype kReasonMax = 100;
+    const auto sStatus = response.sHead.section("\r\n", 0, 0).section(' ', 1).left(kReasonMax).trimmed();
+    const QString sRequest = iCSeq == _iPlaySeq ? "PLAY" : "SETUP";
+    const QString sReason = "The device refused " + sRequest + ": " + sStatus;
+    if (iCSeq == _iAudioSetupSeq) {
+        // PLAY follows regardless, and many cameras that will not send their sound still send video.
+        return _log.ShowStatus(sReason + ". The stream goes on without sound.");
+    }
+    _playTimer.stop();
+    _listener.OnRefused(sReason);
+}
+
 bool RTSPSession::ReadGrantedPair(const QString& sTransport, int iCSeq) {
     const auto sPair = GetSDPParam(IsUDP() ? "server_port" : "interleaved", sTransport);
     if (sPair.isEmpty()) return false;
@@ -273,6 +289,7 @@ void RTSPSession::Play() {
     _log.ShowStatus("Streaming setup has been completed");
     _log.ShowStatus("Requesting media play...");
     _sPlayPath.replace("http://", "rtsp://");  // as some cameras call their base behind the tunnel
+    _iPlaySeq = _icSeq;
     SendRTSPCommand("PLAY", _sPlayPath, {"Range: npt=0.000000-", "x-prebuffer: maxtime=2.000000", SessionHeader()});
 }
 

@@ -46,6 +46,13 @@ struct Quirk {
 
 const Quirk kQuirks[] = {
     {"NoContentType", Options("", kJPEG + kPCMU, {{"video", "jpeg"}, {"audio", "pcmu"}})},
+    {"SchemelessContentBase",
+     Options(kSDP + "Content-Base: 127.0.0.1:{port}/stream0/\r\n", kJPEG + kPCMU,
+             {{"video", "jpeg"}, {"audio", "pcmu"}},
+             {{"addresses",
+               {"rtsp://127.0.0.1:{port}/stream0", "rtsp://127.0.0.1:{port}/stream0/",
+                "rtsp://127.0.0.1:{port}/stream0/trackID=1", "rtsp://127.0.0.1:{port}/stream0/trackID=2"}}}),
+     "/stream0"},
     {"StaticTypesWithoutRtpmapPCMU",
      Options(kSDP, "m=video 0 RTP/AVP 26\r\na=control:trackID=1\r\nm=audio 0 RTP/AVP 0\r\na=control:trackID=2\r\n",
              {{"video", "jpeg"}, {"audio", "pcmu"}})},

@@ -59,6 +59,26 @@ TEST(MediaDescription, ResolvesControlAddresses) {
     }
 }
 
+TEST(MediaDescription, ResolvesABaseAgainstTheRequestedAddress) {
+    const std::pair<QString, QString> cases[] = {
+        {"Content-Base: rtsp://other/x/", "rtsp://other/x/"},
+        {"Content-Base: 192.168.1.10:554/stream0/", "rtsp://192.168.1.10:554/stream0/"},
+        {"Content-Base: 192.168.1.10/stream0", "rtsp://192.168.1.10/stream0"},
+        {"Content-Base: cam/stream0/", "rtsp://cam/stream0/"},
+        {"Content-Base: [fe80::1]:8554/s/", "rtsp://[fe80::1]:8554/s/"},
+        {"Content-Base: //other/x/", "rtsp://other/x/"},
+        {"Content-Base: /other/x/", "rtsp://cam/other/x/"},
+        {"Content-Base: stream0/", "rtsp://cam/stream0/"},
+        {"Content-Location: 10.0.0.2:554/loc", "rtsp://10.0.0.2:554/loc"},
+        {"Content-Base: rtsp://base/\r\nContent-Location: rtsp://location/", "rtsp://base/"},
+    };
+    for (const auto& [sHeader, sPlayPath] : cases) {
+        const auto d = Read("m=video 0 RTP/AVP 26\na=control:trackID=1\n", sHeader + "\r\n");
+        EXPECT_EQ(d.sPlayPath, sPlayPath);
+        EXPECT_EQ(d.sVideoControlURL, sPlayPath + (sPlayPath.endsWith('/') ? "" : "/") + "trackID=1");
+    }
+}
+
 TEST(MediaDescription, SaysWhyVideoCannotBePlayed) {
     const std::pair<QString, QString> cases[] = {
         {"m=audio 0 RTP/AVP 0\n", "Unable to retrieve the video stream information (m=video)."},

@@ -67,6 +67,22 @@ TEST(RTSPDecoder, StopsAfterFourRefusalsEvenIfEachClosesTheConnection) {
     }
 }
 
+TEST(RTSPDecoder, SaysWhyTheCameraWillNotPlay) {
+    const std::pair<const char*, QString> cases[] = {{"SETUP", "The device refused SETUP: 404 Not Found"},
+                                                     {"PLAY", "The device refused PLAY: 503 Service Unavailable"}};
+    for (const auto& [sMethod, sReason] : cases) {
+        auto script = Handshake();
+        script[sMethod] = Always("RTSP/1.0 " + sReason.section(": ", 1).toStdString() + "\r\nCSeq: {cseq}\r\n\r\n");
+        Camera camera(script);
+        Viewer viewer(camera.Url(), TCP);
+        viewer.decoder.StartDecoding();
+        ASSERT_TRUE(viewer.WaitForStatus(sReason));
+        EXPECT_EQ(viewer.decoder.bVideoPlayStarted, false);
+        EXPECT_EQ(viewer.decoder.sVideoFailureInformation, sReason);
+        EXPECT_TRUE(viewer.decoder.State().bGivenUp);
+    }
+}
+
 TEST(RTSPDecoder, GoesOnWithADescriptionShorterThanDeclared) {
     auto script = Handshake();
     script["DESCRIBE"] = Always(Described(kDescription.size() + 2));

@@ -36,11 +36,13 @@ struct RTSPSessionTest : testing::Test, RTSPSession::Listener {
     void OnSource(const QString&) override {}
     void OnRestartNeeded() override { ++iRestarts; }
     void OnAuthenticationFailed() override { bRefused = true; }
+    void OnRefused(const QString& sReason) override { refusals << sReason; }
 
     std::vector<std::string> sent;
     std::map<PackeType, int> channels;
     int iRestarts = 0;
     bool bRefused = false;
+    QStringList refusals;
     QString sStatus;
 
     RTSPOptions options{.StreamingUri = QUrl("rtsp://cam/cam1"), .sUserName = "admin", .sPassword = "secret"};
@@ -88,6 +90,26 @@ TEST_F(RTSPSessionTest, TakesABodyThatBeginsAsADescriptionForOne) {
     }
     Answer(200, 0, {}, "s=no version\r\n" + kJPEG);
     EXPECT_EQ(sent.size(), 2u);
+}
+
+TEST_F(RTSPSessionTest, EndsWithTheReasonWhenVideoIsRefused) {
+    Establish("1");
+    Answer(454, 2, {}, {});
+    Answer(404, 1);
+    EXPECT_THAT(refusals, testing::ElementsAre("The device refused PLAY: 454 X", "The device refused SETUP: 404 X"));
+
+    refusals.clear();
+    sent.clear();
+    session.Start();
+    Describe(kJPEG + kG711, 7);
+    Answer(200, 8, "Transport: RTP/AVP/TCP;interleaved=0-1\r\nSession: 2");
+    Answer(461, 9);
+    EXPECT_EQ(sStatus, "The device refused SETUP: 461 X. The stream goes on without sound.");
+    ASSERT_TRUE(WaitFor([&] { return sent.size() == 4; }));
+    EXPECT_THAT(sent.back(), StartsWith("PLAY "));
+    Answer(404, 0);
+    Answer(500, 3);
+    EXPECT_THAT(refusals, testing::IsEmpty());
 }
 
 TEST_F(RTSPSessionTest, OffersItsPortsOverUDPAndIgnoresAStrayAnswer) {
