@@ -56,7 +56,7 @@ QByteArray RTSPSession::GetHTTPGetRequest() {
         "Accept: application/x-rtsp-tunnelled",
         kUserAgent,
     });
-    return (sHead + _authenticator.AuthorizationLine(Layer::HTTP, "GET") + "\r\n").toUtf8();
+    return (sHead + _authenticator.AuthorizationLine(Layer::HTTP, "GET", _options.sVideoStreamPath) + "\r\n").toUtf8();
 }
 
 QByteArray RTSPSession::GetHTTPPostRequest() {
@@ -71,7 +71,7 @@ QByteArray RTSPSession::GetHTTPPostRequest() {
         "Content-Length: 32767",
         "Expires: Thurs, 08 Sept 1994 16:00:00 GMT",
     });
-    return (sHead + _authenticator.AuthorizationLine(Layer::HTTP, "POST") + "\r\n").toUtf8();
+    return (sHead + _authenticator.AuthorizationLine(Layer::HTTP, "POST", _options.sVideoStreamPath) + "\r\n").toUtf8();
 }
 
 void RTSPSession::Start() {
@@ -304,13 +304,13 @@ void RTSPSession::SendRTSPCommand(const QString& sMethod, const QString& sAddres
         sTarget.replace("//" + sWritten, "//123.123.123.123", Qt::CaseInsensitive);
     }
     const QStringList start{sMethod + ' ' + sTarget + " RTSP/1.0", "CSeq: " + QString::number(_icSeq++)};
-    const auto request = CreateCommandString((start + headers).join("\r\n"), sMethod).toUtf8();
+    const auto request = CreateCommandString((start + headers).join("\r\n"), sMethod, sTarget).toUtf8();
 
     _sMethodLast = sMethod;
     _listener.Write(_options.transportProtocol == TransportProtocol::HTTP ? request.toBase64() : request);
     _log.LogRTSPCommunication(QString("Finished sending RTSP command: %1, icSeq: %2").arg(sMethod).arg(_icSeq));
 }
 
-QString RTSPSession::CreateCommandString(const QString& sCommand, const QString& sMethod) {
-    return Lines({sCommand, kUserAgent}) + _authenticator.AuthorizationLine(Layer::RTSP, sMethod) + "\r\n";
+QString RTSPSession::CreateCommandString(const QString& sCommand, const QString& sMethod, const QString& sTarget) {
+    return Lines({sCommand, kUserAgent}) + _authenticator.AuthorizationLine(Layer::RTSP, sMethod, sTarget) + "\r\n";
 }

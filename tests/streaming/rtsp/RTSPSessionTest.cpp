@@ -1,6 +1,7 @@
 #include "streaming/rtsp/RTSPSession.h"
 
 #include <gmock/gmock.h>
+#include <QRegularExpression>
 
 #include "core/Log.h"
 #include "streaming/rtsp/DecoderLog.h"
@@ -155,6 +156,32 @@ TEST_F(RTSPSessionTest, PrefersAnAnswerableDigestToBasic) {
         EXPECT_THAT(sent.back(), HasSubstr(sExpected));
         EXPECT_THAT(sent.back(), HasSubstr("Accept-Language: en-US"));
     }
+}
+
+TEST_F(RTSPSessionTest, NamesInEachDigestTheAddressOfItsOwnRequest) {
+    options.sVideoStreamPath = "/cam1?profile=2";
+    const QString sChallenge = "WWW-Authenticate: Digest realm=\"r\", nonce=\"n\", qop=\"auth\"\r\n\r\n";
+    session.ProcessRTSPResponse({.bHTTP = true, .iStatus = 401, .sHead = "HTTP/1.0 401 X\r\n" + sChallenge});
+    session.Start();
+    Answer(401, 0, sChallenge.trimmed());
+    Describe(kJPEG + kG711, 1);
+    Answer(200, 2, "Transport: RTP/AVP/TCP;interleaved=0-1\r\nSession: 1");
+    ASSERT_TRUE(WaitFor([&] { return sent.size() == 5; }));
+    session.Teardown();
+    sent.push_back(session.GetHTTPGetRequest().toStdString());
+    sent.push_back(session.GetHTTPPostRequest().toStdString());
+
+    static const QRegularExpression parts(R"re(^(\S+) (\S+) .*\r\nAuthorization: Digest .*uri="([^"]*)")re",
+                                          QRegularExpression::DotMatchesEverythingOption);
+    QStringList methods;
+    for (const auto& sRequest : std::span(sent).subspan(1)) {
+        const auto match = parts.match(QString::fromStdString(sRequest));
+        ASSERT_TRUE(match.hasMatch()) << sRequest;
+        EXPECT_EQ(match.captured(3), match.captured(2));
+        methods << match.captured(1);
+    }
+    EXPECT_EQ(methods.join(' '), "DESCRIBE SETUP SETUP PLAY TEARDOWN GET POST");
+    EXPECT_THAT(sent.back(), HasSubstr(R"(realm="r", nonce="n", uri="/cam1?profile=2")"));
 }
 
 TEST_F(RTSPSessionTest, RepeatsNoRequestButDescribeAfterAChallenge) {
