@@ -251,10 +251,33 @@ private:
         }
         const auto sConfig = required("config");
         const auto sProfile = required("profile-level-id");
-        if (const auto s = required("sizeLength"); !s.isEmpty()) _d.rtp.sizeLength = ParseSDPNumber(s);
-        if (const auto s = required("indexLength"); !s.isEmpty()) _d.rtp.indexLength = ParseSDPNumber(s);
+        auto& format = _d.rtp.auHeaderFormat;
+        if (const auto s = required("sizeLength"); !s.isEmpty()) format.sizeLength = ParseSDPNumber(s);
+        if (const auto s = required("indexLength"); !s.isEmpty()) format.indexLength = ParseSDPNumber(s);
+        ReadAUHeaderFormat(*sParameters);
         if (const auto s = GetSDPParam("bitrate", *sParameters).trimmed(); !s.isEmpty()) _d.bitrate = ParseSDPNumber(s);
         if (bComplete) MakeAACFormats(iChannels, ParseHex(sConfig), ParseSDPNumber<std::uint16_t>(sProfile));
+    }
+
+    /// The optional parameters of RFC 3640 section 4.1, beside sizeLength and indexLength.
+    void ReadAUHeaderFormat(const QString& sParameters) {
+        const auto number = [&](const char* sName, int iDefault) {
+            const auto sValue = GetSDPParam(sName, sParameters).trimmed();
+            return sValue.isEmpty() ? iDefault : ParseSDPNumber(sValue);
+        };
+        auto& format = _d.rtp.auHeaderFormat;
+        format.indexDeltaLength = number("indexDeltaLength", 0);
+        format.CTSDeltaLength = number("CTSDeltaLength", 0);
+        format.DTSDeltaLength = number("DTSDeltaLength", 0);
+        format.randomAccessIndication = number("randomAccessIndication", 0) != 0;
+        format.streamStateIndication = number("streamStateIndication", 0);
+        format.auxiliaryDataSizeLength = number("auxiliaryDataSizeLength", 0);
+        format.constantSize = number("constantSize", 0);
+        if (!format.IsValid()) throw Error(ErrorKind::InvalidData, "Unusable AU header lengths: " + sParameters);
+
+        // Each access unit of AAC holds 1024 samples unless the description says otherwise.
+        _d.rtp.constantDuration = number("constantDuration", _d.rtp.constantDuration);
+        if (_d.rtp.constantDuration <= 0) throw Error(ErrorKind::InvalidData, "Unusable constantDuration");
     }
 
     void MakeAACFormats(std::int16_t iChannels, const std::vector<std::uint8_t>& config, std::uint16_t uiProfile) {

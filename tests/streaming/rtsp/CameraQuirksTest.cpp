@@ -53,9 +53,15 @@ const Quirk kQuirks[] = {
                {"rtsp://127.0.0.1:{port}/stream0", "rtsp://127.0.0.1:{port}/stream0/",
                 "rtsp://127.0.0.1:{port}/stream0/trackID=1", "rtsp://127.0.0.1:{port}/stream0/trackID=2"}}}),
      "/stream0"},
-    {"DigestOfEveryRequest",
-     Options(kSDP, kJPEG + kPCMU, {{"video", "jpeg"}, {"audio", "pcmu"}},
-             {{"digest", {{"user", "admin"}, {"password", "se:cr@t"}}}})},
+    {"DigestOfEveryRequest", Options(kSDP, kJPEG + kPCMU, {{"video", "jpeg"}, {"audio", "pcmu"}},
+                                     {{"digest", {{"user", "admin"}, {"password", "se:cr@t"}}}})},
+    {"SeveralAACUnitsAPacket",
+     Options(kSDP,
+             kJPEG + "m=audio 0 RTP/AVP 97\r\na=rtpmap:97 mpeg4-generic/16000/1\r\na=fmtp:97 streamtype=5; "
+                     "profile-level-id=15; mode=AAC-hbr; config={config}; sizeLength=13; indexLength=3; "
+                     "indexDeltaLength=3\r\na=control:trackID=2\r\n",
+             {{"video", "jpeg"}, {"audio", "aac"}, {"units", 4}}),
+     "/live?channel=1", 4},
     {"StaticTypesWithoutRtpmapPCMU",
      Options(kSDP, "m=video 0 RTP/AVP 26\r\na=control:trackID=1\r\nm=audio 0 RTP/AVP 0\r\na=control:trackID=2\r\n",
              {{"video", "jpeg"}, {"audio", "pcmu"}})},

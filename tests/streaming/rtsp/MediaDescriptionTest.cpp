@@ -25,7 +25,8 @@ TEST(MediaDescription, ReadsEachTrackFromItsOwnSection) {
     const auto d = Read(
         "v=0\na=control:*\n"
         "m=audio 0 RTP/AVP 96\na=rtpmap:96 mpeg4-generic/16000/2\na=control:/sound\n"
-        "a=fmtp:96 profile-level-id=15; mode=AAC-hbr; config=1410; SizeLength=13; IndexLength=3; bitrate=32000\n"
+        "a=fmtp:96 profile-level-id=15; mode=AAC-hbr; config=1410; SizeLength=13; IndexLength=3; bitrate=32000; "
+        "indexDeltaLength=3; CTSDeltaLength=2; randomAccessIndication=1; constantDuration=960\n"
         "m=video 0 RTP/AVP 96 97\na=rtpmap:960 H265/90000\na=rtpmap:96 h264/90000\n"
         "a=fmtp:96 packetization-mode=1;profile-level-id=42e01f;sprop-parameter-sets=Z0I=,aM4=\na=control:track1\n"
         "m=application 0 RTP/AVP 107\na=control:events\n",
@@ -39,7 +40,11 @@ TEST(MediaDescription, ReadsEachTrackFromItsOwnSection) {
     EXPECT_EQ(d.H264ProfileInfo, "Constrained Baseline Profile Level: 3.1");
 
     EXPECT_EQ(d.sAudioControlURL, "rtsp://cam/stream/sound");
-    EXPECT_EQ(std::tie(d.rtp.sizeLength, d.rtp.indexLength, d.bitrate), std::tuple(13, 3, 32000));
+    const auto& format = d.rtp.auHeaderFormat;
+    EXPECT_EQ(std::tie(format.sizeLength, format.indexLength, d.bitrate), std::tuple(13, 3, 32000));
+    EXPECT_EQ(std::tie(format.indexDeltaLength, format.CTSDeltaLength, format.DTSDeltaLength), std::tuple(3, 2, 0));
+    EXPECT_TRUE(format.randomAccessIndication);
+    EXPECT_EQ(d.rtp.constantDuration, 960);
     ASSERT_TRUE(d.Wfx && d.HEAACwf);
     EXPECT_EQ(std::tie(d.Wfx->SamplesPerSec, d.Wfx->Channels, d.Wfx->Size), std::tuple(16000, 2, 2));
     EXPECT_THAT(d.HEAACwf->baAudioSpecificConfig, testing::ElementsAre(0x14, 0x10));
@@ -131,6 +136,10 @@ TEST(MediaDescription, BuildsNoAACFormatFromIncompleteParameters) {
     EXPECT_FALSE(d.Wfx || d.HEAACwf);
     EXPECT_TRUE(Tells(d, "audio format does not have indexLength"));
     EXPECT_FALSE(Read(sAAC + "mode=AAC-hbr;config=141;profile-level-id=1;sizeLength=13;indexLength=3\n").HEAACwf);
+    const auto sComplete = sAAC + "mode=AAC-hbr;config=1410;profile-level-id=1;sizeLength=13;indexLength=3;";
+    EXPECT_FALSE(Read(sComplete + "indexDeltaLength=33\n").HEAACwf);
+    EXPECT_FALSE(Read(sComplete + "constantDuration=0\n").HEAACwf);
+    EXPECT_EQ(Read(sComplete + "\n").rtp.constantDuration, 1024);
 }
 
 TEST(ProfileInfo, NamesProfilesAndLevels) {
