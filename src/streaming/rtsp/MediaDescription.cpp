@@ -1,5 +1,7 @@
 #include "streaming/rtsp/MediaDescription.h"
 
+#include <map>
+
 #include <QHostAddress>
 #include <QRegularExpression>
 #include <QUrl>
@@ -24,6 +26,14 @@ struct RTPMap {
         const auto items = section.FormatAttribute("rtpmap", sFormat).value_or(QString()).split('/');
         if (items.size() < 2 || items[0].isEmpty() || items[1].isEmpty()) return std::nullopt;
         return RTPMap{items[0].trimmed().toUpper(), items[1], items.value(2).trimmed()};
+    }
+
+    /// What a static video payload type means without an rtpmap line (RFC 3551 section 6). JPEG is read apart.
+    static std::optional<RTPMap> StaticVideo(int iPayloadType) {
+        static const std::map<int, QString> names{{25, "CELB"}, {28, "NV"},   {31, "H261"},
+                                                  {32, "MPV"},  {33, "MP2T"}, {34, "H263"}};
+        if (!names.contains(iPayloadType)) return std::nullopt;
+        return RTPMap{names.at(iPayloadType), "90000", {}};
     }
 };
 
@@ -67,7 +77,7 @@ public:
 
     MediaDescription Read(bool bMuted) && {
         ReadVideoPart();
-        if (!_d.bVideoFailed && !bMuted) ReadAudioPart();
+        if (!_d.bVideoFailed && !_bVideoFormatUnknown && !bMuted) ReadAudioPart();
         return std::move(_d);
     }
 
@@ -119,8 +129,15 @@ private:
     }
 
     void ReadVideoFormat(const SDPSection& section, const QString& sFormat) {
-        const auto map = RTPMap::Find(section, sFormat);
-        if (!map) return Fail("The video description lacks video RTP payload format.");
+        auto map = RTPMap::Find(section, sFormat);
+        if (!map) map = RTPMap::StaticVideo(_d.rtp.iVideoPayloadtype);
+        if (!map) {
+            // The SETUP is still tried, and the stream taken for H.264, the encoding that most such cameras send. The
+            // sound is not set up.
+            _bVideoFormatUnknown = true;
+            _d.rtp.sVideoEncodingName = "H264";
+            return Warn("The video description lacks video RTP payload format.");
+        }
 
         _d.rtp.sVideoEncodingName = map->sName;
         const QString sUnsupported = "The video encoding " + map->sName +
@@ -297,6 +314,7 @@ private:
     const RTSPResponse& _response;
     const QString _sStreamAddress;
     MediaDescription _d;
+    bool _bVideoFormatUnknown = false;
 };
 
 }  // namespace

@@ -68,6 +68,9 @@ const Quirk kQuirks[] = {
     {"StaticTypesWithoutRtpmapPCMA",
      Options(kSDP, "m=video 0 RTP/AVP 26\r\na=control:trackID=1\r\nm=audio 0 RTP/AVP 8\r\na=control:trackID=2\r\n",
              {{"video", "jpeg"}, {"audio", "pcma"}})},
+    {"DynamicTypeWithoutRtpmap",
+     Options(kSDP, "m=video 0 RTP/AVP 96\r\na=control:trackID=1\r\n" + kPCMU, {{"video", "h264"}, {"audio", "pcmu"}}),
+     "/live?channel=1", 0},
 };
 
 class CameraQuirk : public testing::TestWithParam<std::tuple<Quirk, TransportProtocol>> {};

@@ -89,8 +89,8 @@ TEST(MediaDescription, SaysWhyVideoCannotBePlayed) {
         {"m=audio 0 RTP/AVP 0\n", "Unable to retrieve the video stream information (m=video)."},
         {"m=video 0 RTP/AVP\n", "SDP m=video does not have the correct set of parameters."},
         {"m=video 0 RTP/SAVP 96\n", "The video's transport protocol:RTP/SAVP is not supported."},
-        {"m=video 0 RTP/AVP 96\n", "The video description lacks video RTP payload format."},
         {"m=video 0 RTP/AVP 96\na=rtpmap:96 VP8/90000\n", "The video encoding VP8 is not supported."},
+        {"m=video 0 RTP/AVP 34\n", "The video encoding H263 is not supported."},
     };
     for (const auto& [sBody, sReason] : cases) {
         const auto d = Read(sBody + "a=control:v\n");
@@ -98,6 +98,21 @@ TEST(MediaDescription, SaysWhyVideoCannotBePlayed) {
             << sReason.toStdString();
     }
     EXPECT_THROW(Read("m=video 0 RTP/AVP 99999999999\n"), Error);
+}
+
+TEST(MediaDescription, TakesStaticPayloadTypesForWhatTheyMeanAndTriesADynamicOneWithoutRtpmap) {
+    const auto jpeg = Read("m=video 0 RTP/AVP 26\na=control:v\nm=audio 0 RTP/AVP 8\na=control:a\n");
+    EXPECT_EQ(jpeg.rtp.iVideoPayloadtype, 26);
+    EXPECT_EQ(jpeg.sVideoControlURL, "rtsp://cam/live/v");
+    EXPECT_EQ(jpeg.AudioEncodingCommonName, "G.711 A-law");
+    EXPECT_EQ(jpeg.sAudioControlURL, "rtsp://cam/live/a");
+
+    const auto unknown = Read("m=video 0 RTP/AVP 96\na=control:v\nm=audio 0 RTP/AVP 0\na=control:a\n");
+    EXPECT_FALSE(unknown.bVideoFailed);
+    EXPECT_EQ(unknown.sVideoFailureInformation, "The video description lacks video RTP payload format.");
+    EXPECT_EQ(unknown.sVideoControlURL, "rtsp://cam/live/v");
+    EXPECT_EQ(unknown.rtp.sVideoEncodingName, "H264");
+    EXPECT_EQ(unknown.sAudioControlURL, "");
 }
 
 TEST(MediaDescription, WaitsForParameterSetsThatItLacks) {
