@@ -55,8 +55,8 @@ QString ResolveBase(const QString& sBase, const QString& sRequest) {
     if (sBase.startsWith("//")) return request.scheme() + ':' + sBase;
     // Some cameras leave out just the scheme: "192.168.1.10:554/stream0/".
     if (IsAuthority(sBase.section('/', 0, 0), request)) return request.scheme() + "://" + sBase;
-    const QUrl relative(sBase.startsWith('/') ? sBase : "./" + sBase);
-    return request.resolved(relative).toString(QUrl::FullyEncoded);
+    const auto resolved = request.resolved(QUrl(sBase.startsWith('/') ? sBase : "./" + sBase));
+    return resolved.isValid() && !resolved.isRelative() ? resolved.toString(QUrl::FullyEncoded) : sRequest;
 }
 
 std::vector<std::uint8_t> ParseHex(const QString& sDigits) {
