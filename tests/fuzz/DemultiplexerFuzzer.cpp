@@ -36,6 +36,7 @@ struct Client final : Demultiplexer::Listener, RTSPSession::Listener {
     void OnSource(const QString&) override {}
     void OnRestartNeeded() override {}
     void OnAuthenticationFailed() override {}
+    void OnRefused(const QString&) override {}
 
     RTSPOptions options{.StreamingUri = QUrl("rtsp://camera/live"), .sUserName = "user"};
     DecoderLog log{std::make_shared<DebugLogger>(), [](const QString&) {}};

@@ -44,8 +44,11 @@ RTPDescription Describe(const QString& sPayload, std::uint8_t byteOptions) {
             .iAudioPayloadtype = 97,
             .AudioEncodingName = sPayload == "aac" ? "MPEG4-GENERIC" : (byteOptions & 2 ? "G.711 PCMU" : "G.711 PCMA"),
             .ClockRateAudioHZ = 8000,
-            .sizeLength = byteOptions >> 3,
-            .indexLength = byteOptions & 7,
+            .auHeaderFormat = {.sizeLength = byteOptions >> 3,
+                               .indexLength = byteOptions & 7,
+                               .indexDeltaLength = byteOptions & 7,
+                               .CTSDeltaLength = byteOptions & 4 ? 8 : 0,
+                               .auxiliaryDataSizeLength = byteOptions & 1 ? 4 : 0},
             .bUseOpenSouce = (byteOptions & 1) != 0};
 }
 

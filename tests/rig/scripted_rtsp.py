@@ -10,16 +10,33 @@ without an entry is met with silence. A reply is a list of steps:
     {"udp": "80...", "from": "127.0.0.2", "offset": 0}
                                 a datagram to the first SETUP's client port plus the offset
     {"close": true}             closes the connection
+
+Texts may also hold {transport} (the request's Transport, with a server_port added where it offers
+a client_port), {config} (the AAC configuration of the live media) and {length} (the length of
+what follows the empty line).
+
+Beside the script, the peer can be a strict camera:
+
+    digest      {"user": "admin", "password": "secret"}: every request, the tunnel's two legs
+                included, needs a Digest answer for its own Request-URI; any other gets 401
+    addresses   the only Request-URIs that RTSP requests may name, with {port} filled in; any
+                other gets 404
+    media       {"video": "jpeg" or "h264", "audio": "pcmu", "pcma" or "aac", "units": 4}: after the
+                answer to PLAY, live media (live_media.py), interleaved on the connection or as
+                datagrams to the client ports of the SETUPs, video first
 """
 
 import asyncio
 import base64
 import collections
+import hashlib
 import re
 import socket
+import struct
 import threading
 import time
 
+import live_media
 import peer
 
 END_OF_HEADER = b"\r\n\r\n"
@@ -38,25 +55,84 @@ async def read_tunnelled(reader):
     return request
 
 
+def md5(text):
+    return hashlib.md5(text.encode()).hexdigest()
+
+
+class Digest:
+    """Checks each request's Digest answer (RFC 2617), its "uri" against the request's own Request-URI."""
+
+    REALM = "strict camera"
+    NONCE = "5e2a1f07"
+
+    def __init__(self, user, password):
+        self.user, self.password = user, password
+
+    def challenge(self):
+        return f'WWW-Authenticate: Digest realm="{self.REALM}", nonce="{self.NONCE}", qop="auth"\r\n'
+
+    def accepts(self, method, target, authorization):
+        scheme, _, rest = authorization.partition(" ")
+        values = {}
+        for name, quoted, plain in re.findall(r'(\w+)=(?:"([^"]*)"|([^,\s]*))', rest):
+            values[name.lower()] = quoted or plain
+        if scheme.lower() != "digest" or values.get("uri") != target:
+            return False
+        if (values.get("username"), values.get("realm"), values.get("nonce")) != (self.user, self.REALM, self.NONCE):
+            return False
+        secret = md5(f"{self.user}:{self.REALM}:{self.password}")
+        request = md5(f"{method}:{target}")
+        if values.get("qop"):
+            expected = md5(f"{secret}:{self.NONCE}:{values.get('nc')}:{values.get('cnonce')}:auth:{request}")
+        else:
+            expected = md5(f"{secret}:{self.NONCE}:{request}")
+        return values.get("response", "").lower() == expected
+
+
+class Connection:
+    """What one RTSP session has set up: a channel or a client port for each SETUP, and the media sent to them."""
+
+    def __init__(self, writer):
+        self.writer = writer
+        self.tracks = []  # ("tcp", channel) or ("udp", client port)
+        self.media = None
+
+    def stop(self):
+        if self.media:
+            self.media.stop()
+            self.media = None
+
+
 class ScriptedRtsp:
-    def __init__(self, script):
+    def __init__(self, script, digest=None, addresses=None, media=None):
         self.script = script
+        self.digest = Digest(**digest) if digest else None
+        self.addresses = addresses
+        self.media = media
         self.counts = collections.Counter()
         self.get_legs = {}
         self.client_port = 0
         self.received = []
+        self.refused = []
         self.open = 0
         self.accepted = 0
-        loop = asyncio.new_event_loop()
-        self.server = loop.run_until_complete(asyncio.start_server(self.serve, "127.0.0.1", 0))
-        threading.Thread(target=loop.run_forever, daemon=True).start()
+        self.loop = asyncio.new_event_loop()
+        self.server = self.loop.run_until_complete(asyncio.start_server(self.serve, "127.0.0.1", 0))
+        self.port = self.server.sockets[0].getsockname()[1]
+        self.datagrams = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        self.datagrams.bind(("127.0.0.1", 0))
+        threading.Thread(target=self.loop.run_forever, daemon=True).start()
 
     def info(self):
-        return {"port": self.server.sockets[0].getsockname()[1]}
+        return {"port": self.port}
 
     def requests(self):
         """Every request so far: its text, whether it came through the tunnel, and when."""
         return list(self.received)
+
+    def refusals(self):
+        """The request line and status of every request that the strict camera refused."""
+        return list(self.refused)
 
     def open_connections(self):
         return self.open
@@ -67,6 +143,7 @@ class ScriptedRtsp:
 
     async def serve(self, reader, writer):
         answers, tunnelled = writer, False
+        connection = Connection(writer)
         self.open += 1
         self.accepted += 1
         try:
@@ -75,27 +152,54 @@ class ScriptedRtsp:
                 request = (await read).decode()
                 self.received.append({"text": request, "tunnelled": tunnelled, "time": time.monotonic()})
                 if request.startswith("GET "):
-                    self.get_legs[header(request, "x-sessioncookie")] = writer
+                    self.get_legs[header(request, "x-sessioncookie")] = connection
                 elif request.startswith("POST "):
-                    answers, tunnelled = self.get_legs[header(request, "x-sessioncookie")], True
-                await self.reply(request, answers)
+                    if self.refuse(request, writer):
+                        writer.close()
+                        continue
+                    connection = self.get_legs[header(request, "x-sessioncookie")]
+                    answers, tunnelled = connection.writer, True
+                if not self.refuse(request, answers):
+                    await self.reply(request, answers, connection)
         except (asyncio.IncompleteReadError, ConnectionError):
             writer.close()
+            connection.stop()
             self.open -= 1
 
-    async def reply(self, request, writer):
+    def refuse(self, request, writer):
+        """Answers a request that a strict camera would not take, and says whether it did."""
+        method, target, version = request.split("\r\n", 1)[0].split(" ", 2)
+        protocol = version.split("/")[0]
+        start = f"{protocol}/1.0 %s\r\nCSeq: {header(request, 'CSeq')}\r\n"
+        status = ""
+        if self.digest and not self.digest.accepts(method, target, header(request, "Authorization")):
+            status, text = "401", start % "401 Unauthorized" + self.digest.challenge() + "\r\n"
+        elif self.addresses is not None and protocol == "RTSP":
+            if target not in (address.replace("{port}", str(self.port)) for address in self.addresses):
+                status, text = "404", start % "404 Not Found" + "\r\n"
+        if not status:
+            return False
+        self.refused.append({"request": f"{method} {target}", "status": int(status)})
+        writer.write(text.encode())
+        return True
+
+    async def reply(self, request, writer, connection):
         method = request.split()[0]
+        transport = header(request, "Transport")
         ports = re.search(r"client_port=(\d+)", request)
         if ports and not header(request, "Session"):
             self.client_port = int(ports.group(1))
+        if method == "SETUP":
+            channel = re.search(r"interleaved=(\d+)", transport)
+            connection.tracks.append(("udp", int(ports.group(1))) if ports else ("tcp", int(channel.group(1))))
+            if ports:
+                transport += ";server_port=%d-%d" % (self.port, self.port + 1)
         replies = self.script.get(method, [[]])
         steps = replies[min(self.counts[method], len(replies) - 1)]
         self.counts[method] += 1
         for step in steps:
             if isinstance(step, str):
-                text = step.replace("{cseq}", header(request, "CSeq"))
-                port = writer.get_extra_info("sockname")[1]
-                writer.write(text.replace("{port}", str(port)).encode())
+                writer.write(self.fill(step, request, writer, transport).encode())
             elif "hex" in step:
                 writer.write(bytes.fromhex(step["hex"]))
             elif "sleep" in step:
@@ -104,6 +208,33 @@ class ScriptedRtsp:
                 self.send_datagram(step)
             else:
                 writer.close()
+        if method == "PLAY" and self.media and not connection.media:
+            connection.media = live_media.LiveMedia(self.media, lambda track, data: self.send(connection, track, data))
+        elif method == "TEARDOWN":
+            connection.stop()
+
+    def fill(self, text, request, writer, transport):
+        text = text.replace("{cseq}", header(request, "CSeq")).replace("{transport}", transport)
+        text = text.replace("{port}", str(writer.get_extra_info("sockname")[1]))
+        text = text.replace("{config}", live_media.aac_config())
+        _, _, body = text.partition("\r\n\r\n")
+        return text.replace("{length}", str(len(body.encode())))
+
+    def send(self, connection, track, packet):
+        """Called on GStreamer's threads."""
+        if track >= len(connection.tracks):
+            return
+        kind, number = connection.tracks[track]
+        if kind == "udp":
+            self.datagrams.sendto(packet, ("127.0.0.1", number))
+        else:
+            frame = b"$" + struct.pack(">BH", number, len(packet)) + packet
+            self.loop.call_soon_threadsafe(self.write_frame, connection.writer, frame)
+
+    @staticmethod
+    def write_frame(writer, frame):
+        if not writer.is_closing():
+            writer.write(frame)
 
     def send_datagram(self, step):
         with socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as sender:

@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "codec/BitStream.h"
 #include "codec/G711.h"
 #include "platform/Error.h"
 
@@ -13,8 +12,7 @@ void AudioDepacketiser::ProcessAudioPayload(const RTPPacket& packet) {
     };
     try {
         if (is(u"MPEG4-GENERIC")) {
-            const auto unit = FindAccessUnit(packet.payload);
-            QueueAudioData(packet.ulStreamTime, {unit.begin(), unit.end()});
+            ProcessAACPayload(packet);
         } else if (is(u"G.711 PCMU")) {
             QueueAudioData(packet.ulStreamTime, G711::DecodeG711MuLawBytes(packet.payload));
         } else if (is(u"G.711 PCMA")) {
@@ -25,23 +23,30 @@ void AudioDepacketiser::ProcessAudioPayload(const RTPPacket& packet) {
     }
 }
 
-std::span<const std::uint8_t> AudioDepacketiser::FindAccessUnit(std::span<const std::uint8_t> payload) {
-    BitQueue bits(payload);
-    if (bits.Count() <= 16) return {};
-    const std::size_t iStart = (bits.ReadUShort(16) + 16 + 7) / 8;
-    const std::size_t iSize = bits.ReadUShort(_context.description.sizeLength);
-    bits.ReadUShort(_context.description.indexLength);
-
-    if (iStart + iSize > payload.size()) {
-        throw Error(ErrorKind::InvalidData, "audio packet is too short per the embedded AU size.");
+void AudioDepacketiser::ProcessAACPayload(const RTPPacket& packet) {
+    const RTPDescription& description = _context.description;
+    const auto [units, fault] = ReadAccessUnits(packet.payload, description.auHeaderFormat);
+    switch (fault) {
+        case AccessUnits::Fault::None: break;
+        case AccessUnits::Fault::TooShort:
+            throw Error(ErrorKind::InvalidData, "audio packet is too short per the embedded AU size.");
+        case AccessUnits::Fault::BadFormat:
+            if (!std::exchange(_bBadFormatReported, true)) {
+                _context.listener.AddLog("The AU headers of the audio cannot be read as described.");
+            }
+            return;
+        case AccessUnits::Fault::UnusedTail:
+            if (!std::exchange(_bUnusedTailReported, true)) {
+                _context.listener.LogMessage("audio packet has unused bits at its tail. There may be an error.");
+            }
+            return;
     }
-    if (iStart + iSize < payload.size()) {
-        if (!std::exchange(_bUnusedTailReported, true)) {
-            _context.listener.LogMessage("audio packet has unused bits at its tail. There may be an error.");
-        }
-        return {};
+    // The packet's time is that of its first unit; the others follow it by their index.
+    for (const auto& [uiIndex, bytes] : units) {
+        const std::uint64_t ulOffset =
+            std::uint64_t{uiIndex} * static_cast<std::uint64_t>(description.constantDuration);
+        QueueAudioData(packet.ulStreamTime + ulOffset, {bytes.begin(), bytes.end()});
     }
-    return payload.subspan(iStart);
 }
 
 void AudioDepacketiser::QueueAudioData(std::uint64_t ulStreamTime, std::vector<std::uint8_t> bytes) {

@@ -7,7 +7,7 @@
 #include "streaming/rtp/RTPContext.h"
 #include "streaming/rtp/RTPPacket.h"
 
-/// Makes samples of audio packets: AAC (RFC 3640, one access unit a packet) as it comes, G.711 decoded to PCM.
+/// Makes samples of audio packets: each AAC access unit (RFC 3640) as it comes, G.711 decoded to PCM.
 class AudioDepacketiser {
 public:
     explicit AudioDepacketiser(RTPContext& context) : _context(context) {}
@@ -16,10 +16,11 @@ public:
     void ProcessAudioPayload(const RTPPacket& packet);
 
 private:
-    /// The access unit in an AAC payload; empty when there is none to use.
-    std::span<const std::uint8_t> FindAccessUnit(std::span<const std::uint8_t> payload);
+    /// Makes a sample of each access unit in an AAC payload.
+    void ProcessAACPayload(const RTPPacket& packet);
     void QueueAudioData(std::uint64_t ulStreamTime, std::vector<std::uint8_t> bytes);
 
     RTPContext& _context;
     bool _bUnusedTailReported = false;
+    bool _bBadFormatReported = false;
 };

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "codec/VideoEncoding.h"
+#include "streaming/rtp/AUHeaders.h"
 
 /// What the RTP receiver must know of the session description, and of the decoder's options.
 struct RTPDescription {
@@ -26,9 +27,9 @@ struct RTPDescription {
     QString AudioEncodingName = QStringLiteral("Unknown");
     /// Audio is ignored unless this is above 0.
     int ClockRateAudioHZ = 0;
-    /// The widths in bits of the fields of an AAC access unit's header.
-    int sizeLength = 0;
-    int indexLength = 0;
+    /// The headers of AAC access units, and the time of one unit on the audio clock.
+    AUHeaderFormat auHeaderFormat{};
+    int constantDuration = 1024;
 
     /// Audio packets are counted but not decoded.
     bool bMuted = false;

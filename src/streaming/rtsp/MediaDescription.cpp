@@ -1,5 +1,11 @@
 #include "streaming/rtsp/MediaDescription.h"
 
+#include <map>
+
+#include <QHostAddress>
+#include <QRegularExpression>
+#include <QUrl>
+
 #include "streaming/rtsp/ProfileInfo.h"
 #include "streaming/rtsp/RTSPResponse.h"
 #include "streaming/rtsp/SDPText.h"
@@ -21,7 +27,37 @@ struct RTPMap {
         if (items.size() < 2 || items[0].isEmpty() || items[1].isEmpty()) return std::nullopt;
         return RTPMap{items[0].trimmed().toUpper(), items[1], items.value(2).trimmed()};
     }
+
+    /// What a static video payload type means without an rtpmap line (RFC 3551 section 6). JPEG is read apart.
+    static std::optional<RTPMap> StaticVideo(int iPayloadType) {
+        static const std::map<int, QString> names{{25, "CELB"}, {28, "NV"},   {31, "H261"},
+                                                  {32, "MPV"},  {33, "MP2T"}, {34, "H263"}};
+        if (!names.contains(iPayloadType)) return std::nullopt;
+        return RTPMap{names.at(iPayloadType), "90000", {}};
+    }
 };
+
+/// Whether the first segment of an address that lacks its scheme names a host: "192.168.1.10:554", "[fe80::1]" or
+/// the requested host itself.
+bool IsAuthority(const QString& sSegment, const QUrl& request) {
+    if (sSegment.startsWith('[') || !QHostAddress(sSegment).isNull()) return true;
+    if (sSegment.compare(request.host(QUrl::FullyEncoded), Qt::CaseInsensitive) == 0) return true;
+    const auto iColon = sSegment.lastIndexOf(':');
+    const auto sPort = sSegment.sliced(iColon + 1);
+    return iColon > 0 && !sPort.isEmpty() && std::ranges::all_of(sPort, [](QChar c) { return c.isDigit(); });
+}
+
+/// A base address made absolute against the address of the request, as RFC 2326 C.1.1 resolves relative ones.
+QString ResolveBase(const QString& sBase, const QString& sRequest) {
+    static const QRegularExpression scheme("^[A-Za-z][A-Za-z0-9+.-]*://");
+    if (scheme.match(sBase).hasMatch()) return sBase;
+    const QUrl request(sRequest);
+    if (sBase.startsWith("//")) return request.scheme() + ':' + sBase;
+    // Some cameras leave out just the scheme: "192.168.1.10:554/stream0/".
+    if (IsAuthority(sBase.section('/', 0, 0), request)) return request.scheme() + "://" + sBase;
+    const auto resolved = request.resolved(QUrl(sBase.startsWith('/') ? sBase : "./" + sBase));
+    return resolved.isValid() && !resolved.isRelative() ? resolved.toString(QUrl::FullyEncoded) : sRequest;
+}
 
 std::vector<std::uint8_t> ParseHex(const QString& sDigits) {
     if (sDigits.size() % 2 != 0 || !std::in_range<std::int16_t>(sDigits.size())) {
@@ -41,7 +77,7 @@ public:
 
     MediaDescription Read(bool bMuted) && {
         ReadVideoPart();
-        if (!_d.bVideoFailed && !bMuted) ReadAudioPart();
+        if (!_d.bVideoFailed && !_bVideoFormatUnknown && !bMuted) ReadAudioPart();
         return std::move(_d);
     }
 
@@ -68,8 +104,9 @@ private:
         // This server's streams are given some pictures' time to bring their own parameter sets.
         if (_response.Text().contains("ESNTD RTSP Sev")) _d.rtp.iH264InitializationSizeMax = 20;
 
-        _d.sPlayPath = _response.Header(u"Content-Base").value_or(QString());
-        if (_d.sPlayPath.isEmpty()) _d.sPlayPath = _sStreamAddress;
+        auto sBase = _response.Header(u"Content-Base").value_or(QString());
+        if (sBase.isEmpty()) sBase = _response.Header(u"Content-Location").value_or(QString());
+        _d.sPlayPath = sBase.isEmpty() ? _sStreamAddress : ResolveBase(sBase, _sStreamAddress);
         _d.sBasePath = _d.sPlayPath.endsWith('/') ? _d.sPlayPath : _d.sPlayPath + '/';
 
         const auto section = SDPSection::Find(_response.sBody, "video");
@@ -92,8 +129,15 @@ private:
     }
 
     void ReadVideoFormat(const SDPSection& section, const QString& sFormat) {
-        const auto map = RTPMap::Find(section, sFormat);
-        if (!map) return Fail("The video description lacks video RTP payload format.");
+        auto map = RTPMap::Find(section, sFormat);
+        if (!map) map = RTPMap::StaticVideo(_d.rtp.iVideoPayloadtype);
+        if (!map) {
+            // The SETUP is still tried, and the stream taken for H.264, the encoding that most such cameras send. The
+            // sound is not set up.
+            _bVideoFormatUnknown = true;
+            _d.rtp.sVideoEncodingName = "H264";
+            return Warn("The video description lacks video RTP payload format.");
+        }
 
         _d.rtp.sVideoEncodingName = map->sName;
         const QString sUnsupported = "The video encoding " + map->sName +
@@ -224,10 +268,33 @@ private:
         }
         const auto sConfig = required("config");
         const auto sProfile = required("profile-level-id");
-        if (const auto s = required("sizeLength"); !s.isEmpty()) _d.rtp.sizeLength = ParseSDPNumber(s);
-        if (const auto s = required("indexLength"); !s.isEmpty()) _d.rtp.indexLength = ParseSDPNumber(s);
+        auto& format = _d.rtp.auHeaderFormat;
+        if (const auto s = required("sizeLength"); !s.isEmpty()) format.sizeLength = ParseSDPNumber(s);
+        if (const auto s = required("indexLength"); !s.isEmpty()) format.indexLength = ParseSDPNumber(s);
+        ReadAUHeaderFormat(*sParameters);
         if (const auto s = GetSDPParam("bitrate", *sParameters).trimmed(); !s.isEmpty()) _d.bitrate = ParseSDPNumber(s);
         if (bComplete) MakeAACFormats(iChannels, ParseHex(sConfig), ParseSDPNumber<std::uint16_t>(sProfile));
+    }
+
+    /// The optional parameters of RFC 3640 section 4.1, beside sizeLength and indexLength.
+    void ReadAUHeaderFormat(const QString& sParameters) {
+        const auto number = [&](const char* sName, int iDefault) {
+            const auto sValue = GetSDPParam(sName, sParameters).trimmed();
+            return sValue.isEmpty() ? iDefault : ParseSDPNumber(sValue);
+        };
+        auto& format = _d.rtp.auHeaderFormat;
+        format.indexDeltaLength = number("indexDeltaLength", 0);
+        format.CTSDeltaLength = number("CTSDeltaLength", 0);
+        format.DTSDeltaLength = number("DTSDeltaLength", 0);
+        format.randomAccessIndication = number("randomAccessIndication", 0) != 0;
+        format.streamStateIndication = number("streamStateIndication", 0);
+        format.auxiliaryDataSizeLength = number("auxiliaryDataSizeLength", 0);
+        format.constantSize = number("constantSize", 0);
+        if (!format.IsValid()) throw Error(ErrorKind::InvalidData, "Unusable AU header lengths: " + sParameters);
+
+        // Each access unit of AAC holds 1024 samples unless the description says otherwise.
+        _d.rtp.constantDuration = number("constantDuration", _d.rtp.constantDuration);
+        if (_d.rtp.constantDuration <= 0) throw Error(ErrorKind::InvalidData, "Unusable constantDuration");
     }
 
     void MakeAACFormats(std::int16_t iChannels, const std::vector<std::uint8_t>& config, std::uint16_t uiProfile) {
@@ -247,6 +314,7 @@ private:
     const RTSPResponse& _response;
     const QString _sStreamAddress;
     MediaDescription _d;
+    bool _bVideoFormatUnknown = false;
 };
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "streaming/rtsp/RTSPAuthenticator.h"
 
-#include "core/Digest.h"
 #include "core/Reports.h"
 #include "platform/Http.h"
 #include "streaming/rtsp/DecoderLog.h"
@@ -12,15 +11,15 @@ constexpr int kRefusalsMax = 3;
 
 }  // namespace
 
-QString RTSPAuthenticator::AuthorizationLine(Layer layer, const QString& sMethod) {
+QString RTSPAuthenticator::AuthorizationLine(Layer layer, const QString& sMethod, const QString& sUri) {
     const auto& challenge = ChallengeOf(layer);
     if (_options.sUserName.isEmpty() || challenge.method == AuthenticationMethod::None) return {};
     if (challenge.method == AuthenticationMethod::Basic) {
         return "Authorization: " + Http::BasicAuthorization(_options.sUserName, _options.sPassword) + "\r\n";
     }
-    return Utility::DigestAuthHeader(_options.sUserName, _options.sPassword, challenge.digest, ++_nc,
-                                     _options.StreamingUri, sMethod) +
-           "\r\n";
+    // Cameras that check "uri" compare it with the request line, which for SETUP names the track (RFC 2617 3.2.2.5).
+    return "Authorization: Digest " +
+           challenge.digest.Answer(_options.sUserName, _options.sPassword, ++_nc, sUri, sMethod) + "\r\n";
 }
 
 RTSPAuthenticator::Challenge RTSPAuthenticator::Choose(const RTSPResponse& response) {

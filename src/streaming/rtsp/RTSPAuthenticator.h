@@ -17,8 +17,9 @@ public:
     /// Both must outlive the authenticator.
     RTSPAuthenticator(const RTSPOptions& options, DecoderLog& log) : _options(options), _log(log) {}
 
-    /// The "Authorization" line of a request with its line end; empty while none has been asked for.
-    QString AuthorizationLine(Layer layer, const QString& sMethod);
+    /// The "Authorization" line of a request with its line end; empty while none has been asked for. `sUri` is the
+    /// Request-URI as the request line gives it, which a Digest answer names.
+    QString AuthorizationLine(Layer layer, const QString& sMethod, const QString& sUri);
 
     /// Takes the challenge of a 401 answer. False from the fourth refusal in a row on: cameras lock accounts.
     bool HandleAuthorizationResponse(const RTSPResponse& response);

@@ -192,6 +192,18 @@ void RTSPClient::OnAuthenticationFailed() {
     StopWatching();
 }
 
+void RTSPClient::OnRefused(const QString& sReason) {
+    // The next connection would be refused the same way. Whoever watches the outcome may start again.
+    _bGivenUp = true;
+    EndRun();
+    StopWatching();
+    auto& state = _publisher.State();
+    state.bVideoPlayStarted = false;
+    state.sVideoFailureInformation = sReason;
+    _publisher.Publish();
+    _log.ShowStatus(sReason);
+}
+
 void RTSPClient::StopWatching() {
     _dtimerSocketWatch.stop();
     _publisher.State().bGivenUp = true;

@@ -44,6 +44,7 @@ private:
     void OnDisconnected() override;
     void OnRestartNeeded() override { RequestRun(); }
     void OnAuthenticationFailed() override;
+    void OnRefused(const QString& sReason) override;
     void OnDescribed(const MediaDescription& description) override;
     void OnPacket(PackeType pt, std::span<const std::uint8_t> abPacket, Clock::time_point arrival) override;
     bool IsCongested() const override;

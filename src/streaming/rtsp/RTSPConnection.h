@@ -27,6 +27,7 @@ public:
         virtual void OnDisconnected() = 0;
         virtual void OnRestartNeeded() = 0;
         virtual void OnAuthenticationFailed() = 0;
+        virtual void OnRefused(const QString& sReason) = 0;
         virtual void OnDescribed(const MediaDescription& description) = 0;
         virtual void OnPacket(PackeType pt, std::span<const std::uint8_t> abPacket, TimePoint arrival) = 0;
         /// While this holds, bytes are left in the socket, which slows the camera down.
@@ -75,6 +76,7 @@ private:
     void OnSource(const QString& sHost) override { _udp.value().AllowSource(sHost); }
     void OnRestartNeeded() override { _listener.OnRestartNeeded(); }
     void OnAuthenticationFailed() override { _listener.OnAuthenticationFailed(); }
+    void OnRefused(const QString& sReason) override { _listener.OnRefused(sReason); }
 
     const RTSPOptions& _options;
     DecoderLog& _log;

@@ -28,6 +28,11 @@ QString Lines(const QStringList& lines) {
     return lines.join("\r\n") + "\r\n";
 }
 
+/// Some cameras send their description without a Content-Type, or with a wrong one; its first line tells it.
+bool IsDescription(const RTSPResponse& response) {
+    return QStringView(response.sBody).trimmed().startsWith(u"v=0");
+}
+
 }  // namespace
 
 RTSPSession::RTSPSession(RTSPOptions& options, RTSPAuthenticator& authenticator, DecoderLog& log, Listener& listener)
@@ -51,7 +56,7 @@ QByteArray RTSPSession::GetHTTPGetRequest() {
         "Accept: application/x-rtsp-tunnelled",
         kUserAgent,
     });
-    return (sHead + _authenticator.AuthorizationLine(Layer::HTTP, "GET") + "\r\n").toUtf8();
+    return (sHead + _authenticator.AuthorizationLine(Layer::HTTP, "GET", _options.sVideoStreamPath) + "\r\n").toUtf8();
 }
 
 QByteArray RTSPSession::GetHTTPPostRequest() {
@@ -66,7 +71,7 @@ QByteArray RTSPSession::GetHTTPPostRequest() {
         "Content-Length: 32767",
         "Expires: Thurs, 08 Sept 1994 16:00:00 GMT",
     });
-    return (sHead + _authenticator.AuthorizationLine(Layer::HTTP, "POST") + "\r\n").toUtf8();
+    return (sHead + _authenticator.AuthorizationLine(Layer::HTTP, "POST", _options.sVideoStreamPath) + "\r\n").toUtf8();
 }
 
 void RTSPSession::Start() {
@@ -119,7 +124,10 @@ void RTSPSession::Classify(const RTSPResponse& response) {
         OnUnauthorized(response);
     } else if (response.iStatus == 551) {
         if (!std::exchange(_bRepeatedAfter551, true)) Describe(true);
-    } else if (bOK && sContentType.startsWith("application/sdp", Qt::CaseInsensitive)) {
+    } else if (response.iStatus >= 400 && iCSeq &&
+               (*iCSeq == _iVideoSetupSeq || *iCSeq == _iAudioSetupSeq || *iCSeq == _iPlaySeq)) {
+        OnRefusal(response, *iCSeq);
+    } else if (bOK && (sContentType.startsWith("application/sdp", Qt::CaseInsensitive) || IsDescription(response))) {
         OnDescription(response);
     } else if (response.Header(u"Transport") && response.Header(u"Session")) {
         OnSetupAnswer(response);
@@ -195,6 +203,19 @@ void RTSPSession::OnSetupAnswer(const RTSPResponse& response) {
     }
 }
 
+void RTSPSession::OnRefusal(const RTSPResponse& response, int iCSeq) {
+    constexpr qsizetype kReasonMax = 100;
+    const auto sStatus = response.sHead.section("\r\n", 0, 0).section(' ', 1).left(kReasonMax).trimmed();
+    const QString sRequest = iCSeq == _iPlaySeq ? "PLAY" : "SETUP";
+    const QString sReason = "The device refused " + sRequest + ": " + sStatus;
+    if (iCSeq == _iAudioSetupSeq) {
+        // PLAY follows regardless, and many cameras that will not send their sound still send video.
+        return _log.ShowStatus(sReason + ". The stream goes on without sound.");
+    }
+    _playTimer.stop();
+    _listener.OnRefused(sReason);
+}
+
 bool RTSPSession::ReadGrantedPair(const QString& sTransport, int iCSeq) {
     const auto sPair = GetSDPParam(IsUDP() ? "server_port" : "interleaved", sTransport);
     if (sPair.isEmpty()) return false;
@@ -268,6 +289,7 @@ void RTSPSession::Play() {
     _log.ShowStatus("Streaming setup has been completed");
     _log.ShowStatus("Requesting media play...");
     _sPlayPath.replace("http://", "rtsp://");  // as some cameras call their base behind the tunnel
+    _iPlaySeq = _icSeq;
     SendRTSPCommand("PLAY", _sPlayPath, {"Range: npt=0.000000-", "x-prebuffer: maxtime=2.000000", SessionHeader()});
 }
 
@@ -282,13 +304,13 @@ void RTSPSession::SendRTSPCommand(const QString& sMethod, const QString& sAddres
         sTarget.replace("//" + sWritten, "//123.123.123.123", Qt::CaseInsensitive);
     }
     const QStringList start{sMethod + ' ' + sTarget + " RTSP/1.0", "CSeq: " + QString::number(_icSeq++)};
-    const auto request = CreateCommandString((start + headers).join("\r\n"), sMethod).toUtf8();
+    const auto request = CreateCommandString((start + headers).join("\r\n"), sMethod, sTarget).toUtf8();
 
     _sMethodLast = sMethod;
     _listener.Write(_options.transportProtocol == TransportProtocol::HTTP ? request.toBase64() : request);
     _log.LogRTSPCommunication(QString("Finished sending RTSP command: %1, icSeq: %2").arg(sMethod).arg(_icSeq));
 }
 
-QString RTSPSession::CreateCommandString(const QString& sCommand, const QString& sMethod) {
-    return Lines({sCommand, kUserAgent}) + _authenticator.AuthorizationLine(Layer::RTSP, sMethod) + "\r\n";
+QString RTSPSession::CreateCommandString(const QString& sCommand, const QString& sMethod, const QString& sTarget) {
+    return Lines({sCommand, kUserAgent}) + _authenticator.AuthorizationLine(Layer::RTSP, sMethod, sTarget) + "\r\n";
 }

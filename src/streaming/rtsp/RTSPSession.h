@@ -35,6 +35,8 @@ public:
         virtual void OnRestartNeeded() = 0;
         /// The camera keeps refusing the credentials.
         virtual void OnAuthenticationFailed() = 0;
+        /// The camera has refused to set up or play the video, for the reason given.
+        virtual void OnRefused(const QString& sReason) = 0;
     };
 
     /// The arguments must outlive the session.
@@ -59,6 +61,7 @@ private:
     void OnUnauthorized(const RTSPResponse& response);
     void OnDescription(const RTSPResponse& response);
     void OnSetupAnswer(const RTSPResponse& response);
+    void OnRefusal(const RTSPResponse& response, int iCSeq);
     bool ReadGrantedPair(const QString& sTransport, int iCSeq);
     void ReadSessionHeader(const QString& sValue);
 
@@ -67,7 +70,7 @@ private:
     void SetUpAudio();
     void Play();
     void SendRTSPCommand(const QString& sMethod, const QString& sAddress, const QStringList& headers);
-    QString CreateCommandString(const QString& sCommand, const QString& sMethod);
+    QString CreateCommandString(const QString& sCommand, const QString& sMethod, const QString& sTarget);
     QString SessionHeader() const { return "Session: " + _sSession; }
     bool IsUDP() const { return _options.transportProtocol == TransportProtocol::UDP; }
 
@@ -80,6 +83,7 @@ private:
     std::int64_t _icSeq = 0;  // of the next request
     std::int64_t _iVideoSetupSeq = -1;
     std::int64_t _iAudioSetupSeq = -1;
+    std::int64_t _iPlaySeq = -1;
     QString _sMethodLast;
     bool _bRepeatedAfter551 = false;
 

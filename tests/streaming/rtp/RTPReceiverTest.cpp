@@ -17,8 +17,7 @@ protected:
     void StartAudio(const QString& sName, int iClockRate, bool bMuted = false) {
         Start({.AudioEncodingName = sName,
                .ClockRateAudioHZ = iClockRate,
-               .sizeLength = 13,
-               .indexLength = 3,
+               .auHeaderFormat = {.sizeLength = 13, .indexLength = 3, .indexDeltaLength = 3},
                .bMuted = bMuted});
     }
     void SendAudio(const std::string& sHex, std::uint32_t uiTime = 0, std::uint8_t byteFlags = 0) {
@@ -125,15 +124,22 @@ TEST_F(RTP, DecodesG711WithoutItsPadding) {
     EXPECT_EQ(ToHex(sounds.back()->getData()), "7c7d");
 }
 
-TEST_F(RTP, TakesOneAACUnitAPacket) {
+TEST_F(RTP, MakesASampleOfEveryAACUnitAtItsOwnTime) {
     StartAudio("mpeg4-generic", 16000);
-    SendAudio("0010");
+    SendAudio("0010 0018 aabbcc", 0);
+    SendAudio("0030 0010 0008 0008 aabb cc dd", 1024);
+    // The second unit's index delta of 2 leaves out two units.
+    SendAudio("0020 0008 000a 11 22", 5120);
     SendAudio("0010 0028 aabbcc");
-    SendAudio("0020 0008 0008 aabb");
-    SendAudio("0010 0018 aabbcc", 1024);
-    ASSERT_EQ(sounds.size(), 1u);
-    EXPECT_EQ(ToHex(sounds[0]->getData()), "aabbcc");
-    EXPECT_EQ(sounds[0]->ulStreamTime, 1024u);
+    SendAudio("0020 0008 0008 aabb ff");
+    SendAudio("0020 0008 0008 aabb ff");
+
+    using Unit = std::pair<std::string, std::uint64_t>;
+    std::vector<Unit> units;
+    for (const Sample& sound : sounds) units.emplace_back(ToHex(sound->getData()), sound->ulStreamTime);
+    EXPECT_THAT(units, ElementsAre(Unit{"aabbcc", 0}, Unit{"aabb", 1024}, Unit{"cc", 2048}, Unit{"dd", 3072},
+                                   Unit{"11", 5120}, Unit{"22", 8192}));
+    EXPECT_EQ(sounds[2]->uTimeStampTick, 2048 * 10'000'000ull / 16000);
     EXPECT_THAT(log, ElementsAre("audio packet is too short per the embedded AU size."));
     EXPECT_THAT(errors, ElementsAre(HasSubstr("unused bits")));
 }

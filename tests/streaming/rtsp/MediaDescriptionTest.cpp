@@ -25,7 +25,8 @@ TEST(MediaDescription, ReadsEachTrackFromItsOwnSection) {
     const auto d = Read(
         "v=0\na=control:*\n"
         "m=audio 0 RTP/AVP 96\na=rtpmap:96 mpeg4-generic/16000/2\na=control:/sound\n"
-        "a=fmtp:96 profile-level-id=15; mode=AAC-hbr; config=1410; SizeLength=13; IndexLength=3; bitrate=32000\n"
+        "a=fmtp:96 profile-level-id=15; mode=AAC-hbr; config=1410; SizeLength=13; IndexLength=3; bitrate=32000; "
+        "indexDeltaLength=3; CTSDeltaLength=2; randomAccessIndication=1; constantDuration=960\n"
         "m=video 0 RTP/AVP 96 97\na=rtpmap:960 H265/90000\na=rtpmap:96 h264/90000\n"
         "a=fmtp:96 packetization-mode=1;profile-level-id=42e01f;sprop-parameter-sets=Z0I=,aM4=\na=control:track1\n"
         "m=application 0 RTP/AVP 107\na=control:events\n",
@@ -39,7 +40,11 @@ TEST(MediaDescription, ReadsEachTrackFromItsOwnSection) {
     EXPECT_EQ(d.H264ProfileInfo, "Constrained Baseline Profile Level: 3.1");
 
     EXPECT_EQ(d.sAudioControlURL, "rtsp://cam/stream/sound");
-    EXPECT_EQ(std::tie(d.rtp.sizeLength, d.rtp.indexLength, d.bitrate), std::tuple(13, 3, 32000));
+    const auto& format = d.rtp.auHeaderFormat;
+    EXPECT_EQ(std::tie(format.sizeLength, format.indexLength, d.bitrate), std::tuple(13, 3, 32000));
+    EXPECT_EQ(std::tie(format.indexDeltaLength, format.CTSDeltaLength, format.DTSDeltaLength), std::tuple(3, 2, 0));
+    EXPECT_TRUE(format.randomAccessIndication);
+    EXPECT_EQ(d.rtp.constantDuration, 960);
     ASSERT_TRUE(d.Wfx && d.HEAACwf);
     EXPECT_EQ(std::tie(d.Wfx->SamplesPerSec, d.Wfx->Channels, d.Wfx->Size), std::tuple(16000, 2, 2));
     EXPECT_THAT(d.HEAACwf->baAudioSpecificConfig, testing::ElementsAre(0x14, 0x10));
@@ -59,13 +64,33 @@ TEST(MediaDescription, ResolvesControlAddresses) {
     }
 }
 
+TEST(MediaDescription, ResolvesABaseAgainstTheRequestedAddress) {
+    const std::pair<QString, QString> cases[] = {
+        {"Content-Base: rtsp://other/x/", "rtsp://other/x/"},
+        {"Content-Base: 192.168.1.10:554/stream0/", "rtsp://192.168.1.10:554/stream0/"},
+        {"Content-Base: 192.168.1.10/stream0", "rtsp://192.168.1.10/stream0"},
+        {"Content-Base: cam/stream0/", "rtsp://cam/stream0/"},
+        {"Content-Base: [fe80::1]:8554/s/", "rtsp://[fe80::1]:8554/s/"},
+        {"Content-Base: //other/x/", "rtsp://other/x/"},
+        {"Content-Base: /other/x/", "rtsp://cam/other/x/"},
+        {"Content-Base: stream0/", "rtsp://cam/stream0/"},
+        {"Content-Location: 10.0.0.2:554/loc", "rtsp://10.0.0.2:554/loc"},
+        {"Content-Base: rtsp://base/\r\nContent-Location: rtsp://location/", "rtsp://base/"},
+    };
+    for (const auto& [sHeader, sPlayPath] : cases) {
+        const auto d = Read("m=video 0 RTP/AVP 26\na=control:trackID=1\n", sHeader + "\r\n");
+        EXPECT_EQ(d.sPlayPath, sPlayPath);
+        EXPECT_EQ(d.sVideoControlURL, sPlayPath + (sPlayPath.endsWith('/') ? "" : "/") + "trackID=1");
+    }
+}
+
 TEST(MediaDescription, SaysWhyVideoCannotBePlayed) {
     const std::pair<QString, QString> cases[] = {
         {"m=audio 0 RTP/AVP 0\n", "Unable to retrieve the video stream information (m=video)."},
         {"m=video 0 RTP/AVP\n", "SDP m=video does not have the correct set of parameters."},
         {"m=video 0 RTP/SAVP 96\n", "The video's transport protocol:RTP/SAVP is not supported."},
-        {"m=video 0 RTP/AVP 96\n", "The video description lacks video RTP payload format."},
         {"m=video 0 RTP/AVP 96\na=rtpmap:96 VP8/90000\n", "The video encoding VP8 is not supported."},
+        {"m=video 0 RTP/AVP 34\n", "The video encoding H263 is not supported."},
     };
     for (const auto& [sBody, sReason] : cases) {
         const auto d = Read(sBody + "a=control:v\n");
@@ -73,6 +98,21 @@ TEST(MediaDescription, SaysWhyVideoCannotBePlayed) {
             << sReason.toStdString();
     }
     EXPECT_THROW(Read("m=video 0 RTP/AVP 99999999999\n"), Error);
+}
+
+TEST(MediaDescription, TakesStaticPayloadTypesForWhatTheyMeanAndTriesADynamicOneWithoutRtpmap) {
+    const auto jpeg = Read("m=video 0 RTP/AVP 26\na=control:v\nm=audio 0 RTP/AVP 8\na=control:a\n");
+    EXPECT_EQ(jpeg.rtp.iVideoPayloadtype, 26);
+    EXPECT_EQ(jpeg.sVideoControlURL, "rtsp://cam/live/v");
+    EXPECT_EQ(jpeg.AudioEncodingCommonName, "G.711 A-law");
+    EXPECT_EQ(jpeg.sAudioControlURL, "rtsp://cam/live/a");
+
+    const auto unknown = Read("m=video 0 RTP/AVP 96\na=control:v\nm=audio 0 RTP/AVP 0\na=control:a\n");
+    EXPECT_FALSE(unknown.bVideoFailed);
+    EXPECT_EQ(unknown.sVideoFailureInformation, "The video description lacks video RTP payload format.");
+    EXPECT_EQ(unknown.sVideoControlURL, "rtsp://cam/live/v");
+    EXPECT_EQ(unknown.rtp.sVideoEncodingName, "H264");
+    EXPECT_EQ(unknown.sAudioControlURL, "");
 }
 
 TEST(MediaDescription, WaitsForParameterSetsThatItLacks) {
@@ -111,6 +151,10 @@ TEST(MediaDescription, BuildsNoAACFormatFromIncompleteParameters) {
     EXPECT_FALSE(d.Wfx || d.HEAACwf);
     EXPECT_TRUE(Tells(d, "audio format does not have indexLength"));
     EXPECT_FALSE(Read(sAAC + "mode=AAC-hbr;config=141;profile-level-id=1;sizeLength=13;indexLength=3\n").HEAACwf);
+    const auto sComplete = sAAC + "mode=AAC-hbr;config=1410;profile-level-id=1;sizeLength=13;indexLength=3;";
+    EXPECT_FALSE(Read(sComplete + "indexDeltaLength=33\n").HEAACwf);
+    EXPECT_FALSE(Read(sComplete + "constantDuration=0\n").HEAACwf);
+    EXPECT_EQ(Read(sComplete + "\n").rtp.constantDuration, 1024);
 }
 
 TEST(ProfileInfo, NamesProfilesAndLevels) {

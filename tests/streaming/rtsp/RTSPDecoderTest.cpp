@@ -2,24 +2,18 @@
 
 #include <gmock/gmock.h>
 
+#include "ScriptedCamera.h"
 #include "Viewer.h"
 #include "streaming/rtsp/StreamState.h"
-#include "support/Peer.h"
 
 namespace {
 
 using nlohmann::json;
 using enum TransportProtocol;
 
-const std::string kOK = "RTSP/1.0 200 OK\r\nCSeq: {cseq}\r\n";
 const std::string kDigest = "WWW-Authenticate: Digest realm=\"cam\", nonce=\"n\"\r\n\r\n";
 const std::string kDescription = "m=video 0 RTP/AVP 26\r\na=control:v\r\nm=audio 0 RTP/AVP 0\r\na=control:a\r\n";
 const std::string kRTPPacket = "801a0001000000000000000100";
-
-/// One reply, for every request of a method.
-json Always(json steps) {
-    return json::array({steps.is_array() ? steps : json::array({steps})});
-}
 
 std::string Described(std::size_t iDeclared = kDescription.size()) {
     return kOK + "Content-Type: application/sdp\r\nContent-Length: " + std::to_string(iDeclared) + "\r\n\r\n" +
@@ -35,27 +29,6 @@ json Handshake() {
         {"PLAY", Always(kOK + "\r\n")},
     };
 }
-
-struct Camera : Peer {
-    explicit Camera(const json& script) : Peer("scripted_rtsp", {{"script", script}}) {}
-
-    QUrl Url(const QString& sUserInfo = {}) const {
-        return QUrl("rtsp://" + sUserInfo + "127.0.0.1:" + QString::number(Port()) + "/live?channel=1");
-    }
-
-    QStringList Requests(const QString& sStart = {}) {
-        QStringList requests;
-        for (const auto& request : Call("requests")) {
-            const auto sText = QString::fromStdString(request["text"]);
-            if (sText.startsWith(sStart)) requests << sText;
-        }
-        return requests;
-    }
-
-    [[nodiscard]] bool WaitForRequest(const QString& sStart, int iTimes = 1) {
-        return WaitFor([&] { return Requests(sStart).size() >= iTimes; });
-    }
-};
 
 TEST(RTSPDecoder, OpensTheTunnelAndKeepsCredentialsOutOfAddresses) {
     auto script = Handshake();
@@ -91,6 +64,22 @@ TEST(RTSPDecoder, StopsAfterFourRefusalsEvenIfEachClosesTheConnection) {
         RunFor(1500ms);
         EXPECT_EQ(camera.Requests().size(), 4);
         EXPECT_TRUE(viewer.statuses.last().startsWith("Unable to authenticate"));
+    }
+}
+
+TEST(RTSPDecoder, SaysWhyTheCameraWillNotPlay) {
+    const std::pair<const char*, QString> cases[] = {{"SETUP", "The device refused SETUP: 404 Not Found"},
+                                                     {"PLAY", "The device refused PLAY: 503 Service Unavailable"}};
+    for (const auto& [sMethod, sReason] : cases) {
+        auto script = Handshake();
+        script[sMethod] = Always("RTSP/1.0 " + sReason.section(": ", 1).toStdString() + "\r\nCSeq: {cseq}\r\n\r\n");
+        Camera camera(script);
+        Viewer viewer(camera.Url(), TCP);
+        viewer.decoder.StartDecoding();
+        ASSERT_TRUE(viewer.WaitForStatus(sReason));
+        EXPECT_EQ(viewer.decoder.bVideoPlayStarted, false);
+        EXPECT_EQ(viewer.decoder.sVideoFailureInformation, sReason);
+        EXPECT_TRUE(viewer.decoder.State().bGivenUp);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "streaming/rtsp/RTSPSession.h"
 
 #include <gmock/gmock.h>
+#include <QRegularExpression>
 
 #include "core/Log.h"
 #include "streaming/rtsp/DecoderLog.h"
@@ -36,11 +37,13 @@ struct RTSPSessionTest : testing::Test, RTSPSession::Listener {
     void OnSource(const QString&) override {}
     void OnRestartNeeded() override { ++iRestarts; }
     void OnAuthenticationFailed() override { bRefused = true; }
+    void OnRefused(const QString& sReason) override { refusals << sReason; }
 
     std::vector<std::string> sent;
     std::map<PackeType, int> channels;
     int iRestarts = 0;
     bool bRefused = false;
+    QStringList refusals;
     QString sStatus;
 
     RTSPOptions options{.StreamingUri = QUrl("rtsp://cam/cam1"), .sUserName = "admin", .sPassword = "secret"};
@@ -76,6 +79,38 @@ TEST_F(RTSPSessionTest, SpeaksTheWholeDialogue) {
             "TEARDOWN rtsp://cam/cam1 RTSP/1.0\r\nCSeq: 11\r\nSession: 1234" + sEnd));
     EXPECT_EQ(channels.at(PackeType::VideoRTPCP), 5);
     EXPECT_EQ(channels.at(PackeType::AudioRTP), 6);
+}
+
+TEST_F(RTSPSessionTest, TakesABodyThatBeginsAsADescriptionForOne) {
+    for (const QString sHeaders : {"", "Content-Type: text/plain", "Content-Type: application/sdp"}) {
+        sent.clear();
+        session.Start();
+        Answer(200, 0, sHeaders, " v=0\r\n" + kJPEG);
+        ASSERT_EQ(sent.size(), 2u) << sHeaders.toStdString();
+        EXPECT_THAT(sent.back(), StartsWith("SETUP rtsp://cam/cam1/v "));
+    }
+    Answer(200, 0, {}, "s=no version\r\n" + kJPEG);
+    EXPECT_EQ(sent.size(), 2u);
+}
+
+TEST_F(RTSPSessionTest, EndsWithTheReasonWhenVideoIsRefused) {
+    Establish("1");
+    Answer(454, 2, {}, {});
+    Answer(404, 1);
+    EXPECT_THAT(refusals, testing::ElementsAre("The device refused PLAY: 454 X", "The device refused SETUP: 404 X"));
+
+    refusals.clear();
+    sent.clear();
+    session.Start();
+    Describe(kJPEG + kG711, 7);
+    Answer(200, 8, "Transport: RTP/AVP/TCP;interleaved=0-1\r\nSession: 2");
+    Answer(461, 9);
+    EXPECT_EQ(sStatus, "The device refused SETUP: 461 X. The stream goes on without sound.");
+    ASSERT_TRUE(WaitFor([&] { return sent.size() == 4; }));
+    EXPECT_THAT(sent.back(), StartsWith("PLAY "));
+    Answer(404, 0);
+    Answer(500, 3);
+    EXPECT_THAT(refusals, testing::IsEmpty());
 }
 
 TEST_F(RTSPSessionTest, OffersItsPortsOverUDPAndIgnoresAStrayAnswer) {
@@ -121,6 +156,32 @@ TEST_F(RTSPSessionTest, PrefersAnAnswerableDigestToBasic) {
         EXPECT_THAT(sent.back(), HasSubstr(sExpected));
         EXPECT_THAT(sent.back(), HasSubstr("Accept-Language: en-US"));
     }
+}
+
+TEST_F(RTSPSessionTest, NamesInEachDigestTheAddressOfItsOwnRequest) {
+    options.sVideoStreamPath = "/cam1?profile=2";
+    const QString sChallenge = "WWW-Authenticate: Digest realm=\"r\", nonce=\"n\", qop=\"auth\"\r\n\r\n";
+    session.ProcessRTSPResponse({.bHTTP = true, .iStatus = 401, .sHead = "HTTP/1.0 401 X\r\n" + sChallenge});
+    session.Start();
+    Answer(401, 0, sChallenge.trimmed());
+    Describe(kJPEG + kG711, 1);
+    Answer(200, 2, "Transport: RTP/AVP/TCP;interleaved=0-1\r\nSession: 1");
+    ASSERT_TRUE(WaitFor([&] { return sent.size() == 5; }));
+    session.Teardown();
+    sent.push_back(session.GetHTTPGetRequest().toStdString());
+    sent.push_back(session.GetHTTPPostRequest().toStdString());
+
+    static const QRegularExpression parts(R"re(^(\S+) (\S+) .*\r\nAuthorization: Digest .*uri="([^"]*)")re",
+                                          QRegularExpression::DotMatchesEverythingOption);
+    QStringList methods;
+    for (const auto& sRequest : std::span(sent).subspan(1)) {
+        const auto match = parts.match(QString::fromStdString(sRequest));
+        ASSERT_TRUE(match.hasMatch()) << sRequest;
+        EXPECT_EQ(match.captured(3), match.captured(2));
+        methods << match.captured(1);
+    }
+    EXPECT_EQ(methods.join(' '), "DESCRIBE SETUP SETUP PLAY TEARDOWN GET POST");
+    EXPECT_THAT(sent.back(), HasSubstr(R"(realm="r", nonce="n", uri="/cam1?profile=2")"));
 }
 
 TEST_F(RTSPSessionTest, RepeatsNoRequestButDescribeAfterAChallenge) {

@@ -1,0 +1,104 @@
+"""Live RTP media of a camera, made by GStreamer: moving pictures and a steady tone.
+
+    media = LiveMedia({"video": "jpeg", "audio": "aac", "units": 4}, send)
+
+`send(track, packet)` is called on GStreamer's threads with each RTP packet: track 0 is the video, 1 the sound. AAC
+is packed here (RFC 3640, AAC-hbr), `units` access units to a packet, as most encoders do.
+"""
+
+import random
+import struct
+import threading
+
+import gi
+
+gi.require_version("Gst", "1.0")
+gi.require_version("GstApp", "1.0")
+from gi.repository import Gst  # noqa: E402
+
+TONE = 500  # Hz
+AAC_RATE = 16000
+AAC_PAYLOAD_TYPE = 97
+SAMPLES_PER_UNIT = 1024
+
+PICTURES = "videotestsrc is-live=true pattern=ball ! video/x-raw,format=I420,width=320,height=240,framerate=25/1"
+VIDEO = {
+    "jpeg": f"{PICTURES} ! jpegenc quality=60 ! rtpjpegpay pt=26",
+    "h264": f"{PICTURES} ! x264enc tune=zerolatency speed-preset=superfast key-int-max=25 threads=1"
+    " ! rtph264pay pt=96 config-interval=-1",
+}
+TONE_SOURCE = f"audiotestsrc is-live=true freq={TONE}"
+AUDIO = {
+    "pcmu": f"{TONE_SOURCE} samplesperbuffer=320 ! audio/x-raw,rate=8000,channels=1 ! mulawenc ! rtppcmupay pt=0",
+    "pcma": f"{TONE_SOURCE} samplesperbuffer=320 ! audio/x-raw,rate=8000,channels=1 ! alawenc ! rtppcmapay pt=8",
+    "aac": f"{TONE_SOURCE} samplesperbuffer={SAMPLES_PER_UNIT} ! audio/x-raw,rate={AAC_RATE},channels=1"
+    " ! voaacenc ! aacparse ! audio/mpeg,stream-format=raw",
+}
+
+
+def aac_config():
+    """The AudioSpecificConfig of the tone in hexadecimal: AAC LC, 16 kHz, one channel."""
+    frequency_index = 8  # 16000 Hz
+    return f"{(2 << 11) | (frequency_index << 7) | (1 << 3):04x}"
+
+
+class AACPacker:
+    """Puts `units` access units into each packet, behind one 16-bit AU header each (13 bits of size, an index of 0)."""
+
+    def __init__(self, units):
+        self.units = units
+        self.pending = []
+        self.sequence = random.randrange(1 << 16)
+        self.first_time = None
+        self.offset = random.randrange(1 << 32)
+        self.ssrc = random.randrange(1 << 32)
+
+    def add(self, unit):
+        """The next packet, once enough units have come."""
+        self.pending.append(unit)
+        if len(self.pending) < self.units:
+            return None
+        units, self.pending = self.pending, []
+        self.first_time = 0 if self.first_time is None else self.first_time + self.units * SAMPLES_PER_UNIT
+        headers = b"".join(struct.pack(">H", len(unit) << 3) for unit in units)
+        time = (self.offset + self.first_time) & 0xFFFFFFFF
+        rtp = struct.pack(">BBHII", 0x80, 0x80 | AAC_PAYLOAD_TYPE, self.sequence, time, self.ssrc)
+        self.sequence = (self.sequence + 1) & 0xFFFF
+        return rtp + struct.pack(">H", 16 * len(units)) + headers + b"".join(units)
+
+
+class LiveMedia:
+    """Runs until `stop`."""
+
+    def __init__(self, media, send):
+        Gst.init(None)
+        self._send = send
+        self._lock = threading.Lock()
+        self._stopped = False
+        self._pipelines = []
+        tracks = [VIDEO[media.get("video", "jpeg")]]
+        if media.get("audio"):
+            tracks.append(AUDIO[media["audio"]])
+        self._packer = AACPacker(media.get("units", 1)) if media.get("audio") == "aac" else None
+        for track, text in enumerate(tracks):
+            pipeline = Gst.parse_launch(f"{text} ! appsink name=out emit-signals=true sync=false")
+            pipeline.get_by_name("out").connect("new-sample", self._on_sample, track)
+            self._pipelines.append(pipeline)
+        for pipeline in self._pipelines:
+            pipeline.set_state(Gst.State.PLAYING)
+
+    def stop(self):
+        with self._lock:
+            self._stopped = True
+        for pipeline in self._pipelines:
+            pipeline.set_state(Gst.State.NULL)
+
+    def _on_sample(self, sink, track):
+        buffer = sink.emit("pull-sample").get_buffer()
+        data = buffer.extract_dup(0, buffer.get_size())
+        if track == 1 and self._packer:
+            data = self._packer.add(data)
+        with self._lock:
+            if data and not self._stopped:
+                self._send(track, data)
+        return Gst.FlowReturn.OK
