@@ -84,6 +84,28 @@ TEST(Exchange, AConfigurationCanBeReadChangedAndSentBack) {
     EXPECT_THAT(device.Complaints(), IsEmpty());
 }
 
+TEST(Exchange, VendorXmlGoesBackToTheDeviceAsItCame) {
+    SimulatedDevice device;
+    const auto media = Connect<MediaClient>(device, "media");
+    const QString sNote = R"(<v:Note xmlns:v="urn:v">one <v:b>two</v:b> three<v:c/>four</v:Note>)";
+    device.Answer(
+        {"GetVideoEncoderConfiguration", 1},
+        Envelope("<trt:GetVideoEncoderConfigurationResponse><trt:Configuration token=\"EncoderMain\">"
+                 "<tt:Name>Main</tt:Name><tt:UseCount>1</tt:UseCount><tt:Encoding>H264</tt:Encoding>"
+                 "<tt:Resolution><tt:Width>1920</tt:Width><tt:Height>1080</tt:Height></tt:Resolution>"
+                 "<tt:Quality>4</tt:Quality><tt:Multicast><tt:Address><tt:Type>IPv4</tt:Type>"
+                 "<tt:IPv4Address>0.0.0.0</tt:IPv4Address></tt:Address><tt:Port>0</tt:Port><tt:TTL>1</tt:TTL>"
+                 "<tt:AutoStart>false</tt:AutoStart></tt:Multicast><tt:SessionTimeout>PT60S</tt:SessionTimeout>" +
+                 sNote + "</trt:Configuration></trt:GetVideoEncoderConfigurationResponse>"));
+
+    const auto encoder = Await(media.GetVideoEncoderConfigurationAsync("EncoderMain"));
+    ASSERT_TRUE(encoder);
+    EXPECT_TRUE(Await(media.SetVideoEncoderConfigurationAsync(encoder, true)));
+    EXPECT_THAT(device.Requests("SetVideoEncoderConfiguration").at(0).sEnvelope.toStdString(),
+                HasSubstr(sNote.toStdString()));
+    EXPECT_THAT(device.Complaints(), IsEmpty());
+}
+
 TEST(Exchange, TheBodyCountsAndNotTheStatus) {
     SimulatedDevice device;
     const auto client = Connect<DeviceClient>(device, "device");

@@ -1,9 +1,17 @@
 #include "onvif/schema/XmlElement.h"
 
+#include <algorithm>
+
 namespace onvif {
 namespace {
 
-/// `sNewLine` is what precedes this element's tags: empty, or a line break and the indentation.
+bool HasText(const XmlElement& element) {
+    return !element.sText.isEmpty() ||
+           std::ranges::any_of(element.children, [](const XmlElement& child) { return !child.sTail.isEmpty(); });
+}
+
+/// `sNewLine` is what precedes this element's tags: empty, or a line break and the indentation. Mixed content is
+/// not indented, since that would change its text.
 void Write(QString& sOut, const XmlElement& element, XmlScope scope, const QString& sNewLine) {
     if (element.sName.isEmpty()) {
         sOut += EscapeXml(element.sText);
@@ -21,12 +29,14 @@ void Write(QString& sOut, const XmlElement& element, XmlScope scope, const QStri
         return;
     }
     sOut += '>' + EscapeXml(element.sText);
-    const QString sInner = sNewLine.isEmpty() ? QString() : sNewLine + "  ";
+    const bool bIndented = !sNewLine.isEmpty() && !HasText(element);
+    const QString sInner = bIndented ? sNewLine + "  " : QString();
     for (const XmlElement& child : element.children) {
         sOut += sInner;
         Write(sOut, child, scope, sInner);
+        sOut += EscapeXml(child.sTail);
     }
-    if (!element.children.empty()) sOut += sNewLine;
+    if (bIndented && !element.children.empty()) sOut += sNewLine;
     sOut += "</" + sTag + '>';
 }
 
@@ -44,6 +54,16 @@ const XmlElement* XmlElement::Find(QAnyStringView sLocalName) const {
         if (const XmlElement* found = child.sName == sLocalName ? &child : child.Find(sLocalName)) return found;
     }
     return nullptr;
+}
+
+QString XmlElement::Text() const {
+    QString sAll = sText;
+    for (const XmlElement& child : children) sAll += child.sTail;
+    return sAll;
+}
+
+void XmlElement::AppendText(const QString& sMore) {
+    (children.empty() ? sText : children.back().sTail) += sMore;
 }
 
 std::vector<XmlElement::Declaration> XmlElement::NewDeclarations(XmlScope& scope) const {

@@ -18,6 +18,8 @@ struct XmlAttribute {
 };
 
 /// An XML element that stands on its own: it knows its namespaces without the document that it came from.
+///
+/// Text and children keep their order: `sText` comes first, then each child followed by its `sTail`.
 struct XmlElement {
     struct Declaration {
         QString sPrefix;
@@ -27,23 +29,30 @@ struct XmlElement {
     QString sName;  ///< Without prefix. Empty for the bare text in mixed content.
     QString sNamespace;
     QString sPrefix;
-    QString sText;  ///< The text directly inside the element.
+    QString sText;  ///< The text in front of the first child; with no children, all of the element's text.
     std::vector<XmlAttribute> attributes;
     std::vector<XmlElement> children;
     /// The prefixes that the text or an attribute's value mentions, as in the topic "tns1:VideoSource".
     std::vector<Declaration> declarations;
+    /// The text between this element's end and its parent's next child. Not part of the element itself.
+    QString sTail;
 
     /// The first child of that local name, or null.
     const XmlElement* Child(QAnyStringView sLocalName) const;
     /// The first element of that local name anywhere below this one, in document order, or null.
     const XmlElement* Find(QAnyStringView sLocalName) const;
 
+    /// All of the text directly inside the element, that between its children included, in document order.
+    QString Text() const;
+    /// Adds text after whatever the element holds so far.
+    void AppendText(const QString& sMore);
+
     /// What the start tag must declare beyond `scope`, to which it is added.
     std::vector<Declaration> NewDeclarations(XmlScope& scope) const;
 
     /// The XML for a peer, without white space between elements.
     QString ToXml() const;
-    /// The XML for a reader, indented.
+    /// The XML for a reader, indented where that adds no text.
     QString ToString() const;
 };
 

@@ -32,8 +32,10 @@ Json ContentOf(const XmlElement& element, XmlScope scope) {
             slot = ContentOf(child, scope);
     }
 
-    if (object.empty()) return element.sText.isEmpty() ? Json() : Json(element.sText.toStdString());
-    if (!element.sText.isEmpty()) object[kTextKey] = element.sText.toStdString();
+    // This form cannot tell where text stands among the children, so all of it comes first.
+    const QString sText = element.Text();
+    if (object.empty()) return sText.isEmpty() ? Json() : Json(sText.toStdString());
+    if (!sText.isEmpty()) object[kTextKey] = sText.toStdString();
     return object;
 }
 

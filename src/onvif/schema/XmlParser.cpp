@@ -66,11 +66,12 @@ public:
         ReadAttributes(node, scope, element);
         for (const pugi::xml_node child : node.children()) {
             if (child.type() != pugi::node_element)
-                element.sText += QString::fromUtf8(child.value());
+                element.AppendText(QString::fromUtf8(child.value()));
             else if (Name(child.name()).IsUsable())
                 element.children.push_back(Build(child, scope, iDepth + 1));
         }
         KeepMentionedPrefixes(element, element.sText, scope);
+        for (const XmlElement& child : element.children) KeepMentionedPrefixes(element, child.sTail, scope);
         LimitNames(element);
         return element;
     }
