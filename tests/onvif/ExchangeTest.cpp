@@ -53,6 +53,33 @@ TEST(Exchange, CredentialsMayHoldAnyCharacterAndThePasswordStaysHere) {
                                Not(HasSubstr("pässword"))));
 }
 
+TEST(Exchange, ATextThatXmlCannotCarryIsRefusedBeforeSending) {
+    SimulatedDevice device;
+    const auto ptz = [&](const QString& sUserName) {
+        return PTZClient(device.ServiceAddress("ptz"), sUserName, SimulatedDevice::kPassword,
+                         QDateTime::currentDateTimeUtc());
+    };
+    const std::pair<QString, QString> refused[] = {
+        {"ad\x01min", "The user name holds the character U+0001, which cannot be sent to a device."},
+        {QString("ad") + QChar(0xFFFF) + "min",
+         "The user name holds the character U+FFFF, which cannot be sent to a device."},
+    };
+    for (const auto& [sUserName, sError] : refused) {
+        const auto client = ptz(sUserName);
+        EXPECT_TRUE(Await(client.SetPresetAsync("main", "Gate", {})).isNull());
+        EXPECT_EQ(client.sONVIFCallError(), sError);
+    }
+    const auto client = ptz(SimulatedDevice::kUser);
+    EXPECT_TRUE(Await(client.SetPresetAsync("main", "Ga\x1bte", {})).isNull());
+    EXPECT_EQ(client.sONVIFCallError(), "A value holds the character U+001B, which cannot be sent to a device.");
+    EXPECT_EQ(device.Requests().size(), 0u);
+
+    // Tab, line feed and carriage return are allowed.
+    EXPECT_FALSE(Await(client.SetPresetAsync("main", "Gate\t1\r\n", {})).isEmpty());
+    EXPECT_EQ(device.Requests().at(0).Argument("PresetName"), "Gate\t1\r\n");
+    EXPECT_THAT(device.Complaints(), IsEmpty());
+}
+
 TEST(Exchange, AbsentParametersAndAZeroZoomAreLeftOut) {
     SimulatedDevice device;
     const auto ptz = Connect<PTZClient>(device, "ptz");

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "onvif/schema/XmlParser.h"
+
 namespace onvif {
 namespace {
 
@@ -94,7 +96,30 @@ QString XmlElement::ToString() const {
     return sOut;
 }
 
+std::optional<char16_t> ForbiddenInXml(QStringView sText) {
+    for (qsizetype i = 0; i < sText.size(); ++i) {
+        const QChar c = sText[i];
+        if (c.unicode() >= 0x20 && c.unicode() < 0xD800) continue;
+        if (c.unicode() < 0x20 && c != '\t' && c != '\n' && c != '\r') return c.unicode();
+        if (c.unicode() == 0xFFFE || c.unicode() == 0xFFFF) return c.unicode();
+        if (c.isHighSurrogate() && i + 1 < sText.size() && sText[i + 1].isLowSurrogate()) {
+            ++i;
+        } else if (c.isSurrogate()) {
+            return c.unicode();
+        }
+    }
+    return std::nullopt;
+}
+
+void RefuseForbidden(QStringView sText, const QString& sWhat) {
+    if (const auto forbidden = ForbiddenInXml(sText)) {
+        const QString sCode = QString::number(*forbidden, 16).toUpper().rightJustified(4, '0');
+        throw XmlError(sWhat + " holds the character U+" + sCode + ", which cannot be sent to a device.");
+    }
+}
+
 QString EscapeXml(const QString& sText) {
+    RefuseForbidden(sText, "A value");
     QString sOut;
     for (const QChar character : sText.toHtmlEscaped()) {
         // A parser would change literal tabs and line breaks in an attribute's value.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include <QHash>
@@ -50,14 +51,20 @@ struct XmlElement {
     /// What the start tag must declare beyond `scope`, to which it is added.
     std::vector<Declaration> NewDeclarations(XmlScope& scope) const;
 
-    /// The XML for a peer, without white space between elements.
+    /// The XML for a peer, without white space between elements. Throws `XmlError` for a text that XML cannot hold.
     QString ToXml() const;
     /// The XML for a reader, indented where that adds no text.
     QString ToString() const;
 };
 
-/// `sText` as element text or as an attribute's value.
+/// `sText` as element text or as an attribute's value. Throws `XmlError` when it holds a character that XML 1.0 does
+/// not allow even as a reference: a control character other than tab, line feed and carriage return, U+FFFE,
+/// U+FFFF, or half of a surrogate pair.
 QString EscapeXml(const QString& sText);
+/// The first character of `sText` that XML 1.0 does not allow, if any.
+std::optional<char16_t> ForbiddenInXml(QStringView sText);
+/// Throws `XmlError` when `sText` holds such a character, saying that `sWhat`, as "The user name", does.
+void RefuseForbidden(QStringView sText, const QString& sWhat);
 /// "prefix:name", or the name alone.
 QString QualifiedName(const QString& sPrefix, const QString& sName);
 

@@ -51,8 +51,11 @@ QString CheckedName(const std::string& key) {
 
 QString EscapedText(const Json& json) {
     if (json.is_structured()) throw XmlError("A text was expected in stored XML.");
-    return json.is_null() ? QString()
-                          : EscapeXml(QString::fromStdString(json.is_string() ? json.get<std::string>() : json.dump()));
+    if (json.is_null()) return {};
+    QString sText = QString::fromStdString(json.is_string() ? json.get<std::string>() : json.dump());
+    // Earlier versions kept a character that arrived as a reference, such as "&#1;", and XML cannot carry.
+    while (const auto forbidden = ForbiddenInXml(sText)) sText.remove(QChar(*forbidden));
+    return EscapeXml(sText);
 }
 
 QString Markup(const QString& sName, const Json& content, int iDepth) {

@@ -1,6 +1,7 @@
 #include "onvif/schema/XmlParser.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include <pugixml.hpp>
 
@@ -17,6 +18,20 @@ constexpr int kMaxNamesInElement = 512;
 constexpr int kMaxLengthWithPrefixes = 4096;
 
 constexpr int kMaxTagExcerpt = 80;
+
+/// A character that XML forbids can still arrive as a reference, such as "&#1;". It is left out.
+QString TextOf(const char* utf8) {
+    const std::string_view bytes(utf8);
+    const auto isForbidden = [](unsigned char c) { return c < 0x20 || c == 0xEF; };
+    QString sText = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    if (std::ranges::any_of(bytes, isForbidden)) {
+        sText.removeIf([](QChar c) {
+            return (c.unicode() < 0x20 && c != '\t' && c != '\n' && c != '\r') || c.unicode() == 0xFFFE ||
+                   c.unicode() == 0xFFFF;
+        });
+    }
+    return sText;
+}
 
 struct Name {
     QString sPrefix;
@@ -66,7 +81,7 @@ public:
         ReadAttributes(node, scope, element);
         for (const pugi::xml_node child : node.children()) {
             if (child.type() != pugi::node_element)
-                element.AppendText(QString::fromUtf8(child.value()));
+                element.AppendText(TextOf(child.value()));
             else if (Name(child.name()).IsUsable())
                 element.children.push_back(Build(child, scope, iDepth + 1));
         }
@@ -95,7 +110,7 @@ private:
             const Name name(attribute.name());
             if (!name.IsDeclaration()) continue;
             const QString sPrefix = name.sPrefix.isEmpty() ? QString() : name.sLocal;
-            const QString sNamespace = QString::fromUtf8(attribute.value());
+            const QString sNamespace = TextOf(attribute.value());
             if (name.IsUsable() && sPrefix != u"xmlns" && std::as_const(scope).value(sPrefix) != sNamespace)
                 scope.insert(sPrefix, sNamespace);
         }
@@ -111,7 +126,7 @@ private:
             const QString sKey = QualifiedName(name.sPrefix, name.sLocal);
             if (seen.contains(sKey)) continue;
             seen.insert(sKey);
-            element.attributes.push_back({name.sLocal, QString::fromUtf8(attribute.value()), sNamespace, name.sPrefix});
+            element.attributes.push_back({name.sLocal, TextOf(attribute.value()), sNamespace, name.sPrefix});
             KeepMentionedPrefixes(element, element.attributes.back().sValue, scope);
         }
     }

@@ -21,8 +21,9 @@ public:
 /// The root element of a document. Throws `XmlError`.
 ///
 /// What devices commonly get wrong is forgiven: a repeated attribute (the first counts), an undeclared prefix (it is
-/// dropped), surplus prefixes and colons in a name, a bare ampersand, a damaged XML declaration, and whatever follows
-/// the root. Entities of a document type are never expanded.
+/// dropped), surplus prefixes and colons in a name, a bare ampersand, a damaged XML declaration, whatever follows
+/// the root, and a reference to a character that XML does not allow (it is left out). Entities of a document type
+/// are never expanded.
 XmlElement ParseXml(const QString& sXml);
 
 }  // namespace onvif

@@ -1,6 +1,7 @@
 #include "onvif/soap/ONVIFClient.h"
 
 #include "core/Reports.h"
+#include "onvif/schema/XmlParser.h"
 #include "onvif/soap/SoapAnswer.h"
 #include "onvif/soap/SoapEnvelope.h"
 #include "platform/Http.h"
@@ -106,6 +107,9 @@ ONVIFClient::Call ONVIFClient::Prepare(Operation operation, std::initializer_lis
         const UsernameToken token{_state->sUserName, _state->sPassword,
                                   QDateTime::currentDateTimeUtc().addMSecs(_state->tsDeviceUTCDiff.count())};
         call.request = CreateSoapEnvelope(_state->sNameSpace, operation.sName, spList, token).toUtf8();
+    } catch (const XmlError& refused) {
+        // A text that the user gave, such as the user name. A device would refuse the whole request.
+        _state->LogError(refused.Message());
     } catch (const std::exception& ex) {
         _state->NoteUnexpected(ex, sMethodName, {});
     }
