@@ -1,6 +1,7 @@
 #include "core/Log.h"
 #include "onvif/AllClients.h"
 #include "onvif/Samples.h"
+#include "onvif/soap/Trouble.h"
 #include "platform/Async.h"
 #include "support/ExpectedReports.h"
 #include "support/SimulatedDevice.h"
@@ -169,6 +170,28 @@ TEST(Exchange, NoAnswerGivesNoResultAndNoErrorText) {
     device.Stall({"*"});
     SetTimeScale(0.005);
     expectNothing(device.ServiceAddress("device"));
+}
+
+TEST(Exchange, AHostileAnswerIsRefusedAndOnlyItsBeginningLogged) {
+    const ExpectedReports reports({"Exception from XElement.Parse"});
+    SimulatedDevice device;
+    const auto client = Connect<DeviceClient>(device, "device");
+    const std::pair<QString, QString> answers[] = {
+        {"prefixes", "The texts mention too many namespace prefixes."},
+        {"namespaces", ""},
+        {"text", "Connection timed out. Please check the address."},
+        {"nesting", "Unexpected end of file has occurred. method: GetDeviceInformation"},
+    };
+    for (const auto& [sKind, sError] : answers) {
+        SCOPED_TRACE(sKind.toStdString());
+        PCLUtility::StartLogging();
+        device.AnswerHostile({"GetDeviceInformation", 1}, sKind);
+        EXPECT_EQ(Await(client.GetDeviceInformationAsync()).has_value(), sError.isEmpty());
+        EXPECT_EQ(client.sONVIFCallError(), sError);
+        const QString sLog = PCLUtility::GetLog();
+        EXPECT_LT(sLog.size(), 2 * kMaxLoggedCharacters);
+        EXPECT_THAT(sLog.toStdString(), testing::AllOf(HasSubstr("more characters)"), Not(HasSubstr("password: 1 "))));
+    }
 }
 
 TEST(Exchange, ACallOutlivesItsClientAndItsArguments) {

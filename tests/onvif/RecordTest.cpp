@@ -139,6 +139,15 @@ TEST(Records, MixedContentKeepsItsOrder) {
                           R"(tns1:A<b xmlns="">x</b>/tns1:B<c xmlns=""/></R>)");
 }
 
+TEST(Records, ANamespaceDeclarationEndsWithItsElement) {
+    const XmlElement root =
+        ParseXml(R"(<r xmlns:a="urn:1"><x xmlns:a="urn:2" xmlns:b="urn:3"><a:y/></x><a:z/><b:w/></r>)");
+    EXPECT_EQ(root.Find("y")->sNamespace, "urn:2");
+    EXPECT_EQ(root.Find("z")->sNamespace, "urn:1");
+    EXPECT_EQ(root.Find("w")->sNamespace, "");
+    EXPECT_EQ(root.ToXml(), R"(<r><x><a:y xmlns:a="urn:2"/></x><a:z xmlns:a="urn:1"/><w/></r>)");
+}
+
 TEST(StoredJson, HasEveryMemberWithItsFlag) {
     EXPECT_EQ(ToJson(FocusConfiguration20{.AutoFocusMode = AutoFocusMode::MANUAL, .NearLimit = 0.1f}).dump(),
               R"({"AutoFocusMode":1,"DefaultSpeed":0.0,"DefaultSpeedSpecified":false,"NearLimit":0.1,)"

@@ -14,11 +14,12 @@ bool HasText(const XmlElement& element) {
 
 /// `sNewLine` is what precedes this element's tags: empty, or a line break and the indentation. Mixed content is
 /// not indented, since that would change its text.
-void Write(QString& sOut, const XmlElement& element, XmlScope scope, const QString& sNewLine) {
+void Write(QString& sOut, const XmlElement& element, XmlScope& scope, const QString& sNewLine) {
     if (element.sName.isEmpty()) {
         sOut += EscapeXml(element.sText);
         return;
     }
+    const std::size_t iOuterScope = scope.Mark();
     const QString sTag = QualifiedName(element.sPrefix, element.sName);
     sOut += '<' + sTag;
     for (const XmlAttribute& attribute : element.attributes)
@@ -28,21 +29,42 @@ void Write(QString& sOut, const XmlElement& element, XmlScope scope, const QStri
 
     if (element.sText.isEmpty() && element.children.empty()) {
         sOut += sNewLine.isEmpty() ? "/>" : " />";
-        return;
+    } else {
+        sOut += '>' + EscapeXml(element.sText);
+        const bool bIndented = !sNewLine.isEmpty() && !HasText(element);
+        const QString sInner = bIndented ? sNewLine + "  " : QString();
+        for (const XmlElement& child : element.children) {
+            sOut += sInner;
+            Write(sOut, child, scope, sInner);
+            sOut += EscapeXml(child.sTail);
+        }
+        if (bIndented && !element.children.empty()) sOut += sNewLine;
+        sOut += "</" + sTag + '>';
     }
-    sOut += '>' + EscapeXml(element.sText);
-    const bool bIndented = !sNewLine.isEmpty() && !HasText(element);
-    const QString sInner = bIndented ? sNewLine + "  " : QString();
-    for (const XmlElement& child : element.children) {
-        sOut += sInner;
-        Write(sOut, child, scope, sInner);
-        sOut += EscapeXml(child.sTail);
-    }
-    if (bIndented && !element.children.empty()) sOut += sNewLine;
-    sOut += "</" + sTag + '>';
+    scope.Restore(iOuterScope);
 }
 
 }  // namespace
+
+XmlScope::XmlScope(std::initializer_list<std::pair<QString, QString>> declarations) {
+    for (const auto& [sPrefix, sNamespace] : declarations) _namespaces.insert(sPrefix, sNamespace);
+}
+
+void XmlScope::Declare(const QString& sPrefix, const QString& sNamespace) {
+    const auto found = _namespaces.constFind(sPrefix);
+    _undo.emplace_back(sPrefix, found == _namespaces.constEnd() ? std::nullopt : std::optional(*found));
+    _namespaces.insert(sPrefix, sNamespace);
+}
+
+void XmlScope::Restore(std::size_t iMark) {
+    for (; _undo.size() > iMark; _undo.pop_back()) {
+        const auto& [sPrefix, sBefore] = _undo.back();
+        if (sBefore)
+            _namespaces.insert(sPrefix, *sBefore);
+        else
+            _namespaces.remove(sPrefix);
+    }
+}
 
 const XmlElement* XmlElement::Child(QAnyStringView sLocalName) const {
     for (const XmlElement& child : children) {
@@ -71,8 +93,8 @@ void XmlElement::AppendText(const QString& sMore) {
 std::vector<XmlElement::Declaration> XmlElement::NewDeclarations(XmlScope& scope) const {
     std::vector<Declaration> added;
     const auto declare = [&](const Declaration& needed) {
-        if (needed.sPrefix != u"xml" && scope.value(needed.sPrefix) != needed.sNamespace) {
-            scope.insert(needed.sPrefix, needed.sNamespace);
+        if (needed.sPrefix != u"xml" && scope.NamespaceOf(needed.sPrefix) != needed.sNamespace) {
+            scope.Declare(needed.sPrefix, needed.sNamespace);
             added.push_back(needed);
         }
     };
@@ -86,13 +108,15 @@ std::vector<XmlElement::Declaration> XmlElement::NewDeclarations(XmlScope& scope
 
 QString XmlElement::ToXml() const {
     QString sOut;
-    Write(sOut, *this, {}, {});
+    XmlScope scope;
+    Write(sOut, *this, scope, {});
     return sOut;
 }
 
 QString XmlElement::ToString() const {
     QString sOut;
-    Write(sOut, *this, {}, "\n");
+    XmlScope scope;
+    Write(sOut, *this, scope, "\n");
     return sOut;
 }
 

@@ -8,8 +8,27 @@
 
 namespace onvif {
 
-/// The namespace of each prefix; the empty prefix has the default namespace.
-using XmlScope = QHash<QString, QString>;
+/// The namespace of each prefix in force; the empty prefix has the default namespace. What is declared after a
+/// `Mark` is undone by `Restore`, so that an element's declarations cost the same however many are in force.
+class XmlScope {
+public:
+    XmlScope() = default;
+    XmlScope(std::initializer_list<std::pair<QString, QString>> declarations);
+
+    /// Empty when the prefix is not declared.
+    QString NamespaceOf(const QString& sPrefix) const { return _namespaces.value(sPrefix); }
+    /// How many prefixes are declared.
+    qsizetype Size() const { return _namespaces.size(); }
+    void Declare(const QString& sPrefix, const QString& sNamespace);
+
+    std::size_t Mark() const { return _undo.size(); }
+    void Restore(std::size_t iMark);
+
+private:
+    QHash<QString, QString> _namespaces;
+    /// Each prefix that was declared, with the namespace that it had before.
+    std::vector<std::pair<QString, std::optional<QString>>> _undo;
+};
 
 struct XmlAttribute {
     QString sName;  ///< Without prefix.

@@ -15,7 +15,8 @@ std::string KeyOf(const XmlElement& element) {
     return QualifiedName(element.sPrefix, element.sName).toStdString();
 }
 
-Json ContentOf(const XmlElement& element, XmlScope scope) {
+Json ContentOf(const XmlElement& element, XmlScope& scope) {
+    const std::size_t iOuterScope = scope.Mark();
     Json object = Json::object();
     for (const XmlAttribute& attribute : element.attributes)
         object['@' + QualifiedName(attribute.sPrefix, attribute.sName).toStdString()] = attribute.sValue.toStdString();
@@ -31,6 +32,8 @@ Json ContentOf(const XmlElement& element, XmlScope scope) {
         else
             slot = ContentOf(child, scope);
     }
+
+    scope.Restore(iOuterScope);
 
     // This form cannot tell where text stands among the children, so all of it comes first.
     const QString sText = element.Text();
@@ -82,7 +85,8 @@ QString Markup(const QString& sName, const Json& content, int iDepth) {
 
 Json XmlToJson(const XmlElement& element) {
     Json object = Json::object();
-    object[element.sName.isEmpty() ? kTextKey : KeyOf(element)] = ContentOf(element, {});
+    XmlScope scope;
+    object[element.sName.isEmpty() ? kTextKey : KeyOf(element)] = ContentOf(element, scope);
     return object;
 }
 
