@@ -148,6 +148,15 @@ TEST(Records, ANamespaceDeclarationEndsWithItsElement) {
     EXPECT_EQ(root.ToXml(), R"(<r><x><a:y xmlns:a="urn:2"/></x><a:z xmlns:a="urn:1"/><w/></r>)");
 }
 
+TEST(Records, NestingIsBounded) {
+    const auto nested = [](int iLevels) {
+        return QString("<a>").repeated(iLevels) + QString("</a>").repeated(iLevels);
+    };
+    EXPECT_NO_THROW(ParseXml(nested(65)));
+    EXPECT_THROW(ParseXml(nested(66)), XmlError);
+    EXPECT_THROW(ParseXml(QString("<a>").repeated(66)), XmlError);
+}
+
 TEST(StoredJson, HasEveryMemberWithItsFlag) {
     EXPECT_EQ(ToJson(FocusConfiguration20{.AutoFocusMode = AutoFocusMode::MANUAL, .NearLimit = 0.1f}).dump(),
               R"({"AutoFocusMode":1,"DefaultSpeed":0.0,"DefaultSpeedSpecified":false,"NearLimit":0.1,)"

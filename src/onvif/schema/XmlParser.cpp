@@ -58,7 +58,8 @@ void CheckShape(std::string_view xml) {
                 --iDepth;
             } else {
                 iNodes += 1 + iAttributes;
-                if (!bEmpty && ++iDepth > kMaxDepth) throw XmlError("The elements are nested too deeply.");
+                // The tree builder counts the root as depth 0.
+                if (!bEmpty && ++iDepth > kMaxDepth + 1) throw XmlError("The elements are nested too deeply.");
             }
             if (iNodes > kMaxNodes) throw XmlError("The document has too many elements and attributes.");
             i = j;
