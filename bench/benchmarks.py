@@ -152,14 +152,31 @@ def soak(minutes=20):
     report("Memory growth after the first quarter", f"{last / warm - 1:.1%} ({warm:.0f} to {last:.0f} MB)", "under 2%", last < 1.02 * warm)
 
 
-BENCHMARKS = {each.__name__: each for each in (receive, first_picture, rebuild, main_page, wall, large_wall, lag, soak)}
+def onvif_answers():
+    """A device answers with each body of tests/rig/onvif_device/hostile.py in turn."""
+    with Peer("onvif_device") as device:
+        address = f"http://127.0.0.1:{device.port}/onvif/device_service"
+        for kind in ("prefixes", "namespaces", "text", "nesting"):
+            device.call("add_rule", operation="GetDeviceInformation", action="hostile", body=kind, times=1)
+            got = json.loads(run(f"{PROGRAMS}/bench_onvif_answer {address} admin s3cret-Pa55")[0])
+            report(f"ONVIF answer of {kind}: the UI thread's longest pause", f"{1000 * got['pause']:.0f} ms "
+                   f"(the call took {got['seconds']:.2f} s: {got['error'] or 'read'})", "under 100 ms", got["pause"] < 0.1)
+            report("Its memory above normal", f"{got['memory']:.0f} MB", "under 64 MB", got["memory"] < 64)
+
+
+BENCHMARKS = {each.__name__: each for each in (receive, first_picture, rebuild, main_page, wall, large_wall, lag, soak, onvif_answers)}
+WITHOUT_SCREEN = {"onvif_answers"}
+XVFB = "Xvfb -displayfd 1 -screen 0 1920x1080x24 -nolisten unix -listen local"
 
 if __name__ == "__main__":
     unknown = [each for each in sys.argv[1:] if each.split("=")[0] not in BENCHMARKS]
     if unknown:
         sys.exit(f"No benchmark called {', '.join(unknown)}. Choose among: {' '.join(BENCHMARKS)}")
-    with Process("Xvfb -displayfd 1 -screen 0 1920x1080x24 -nolisten unix -listen local", stdout=subprocess.PIPE) as screen:
-        os.environ |= {"DISPLAY": f":{int(screen.process.stdout.readline())}", "QT_QPA_PLATFORM": "xcb"}
-        for argument in sys.argv[1:] or BENCHMARKS:
+    chosen = sys.argv[1:] or list(BENCHMARKS)
+    with contextlib.ExitStack() as stack:
+        if any(argument.split("=")[0] not in WITHOUT_SCREEN for argument in chosen):
+            screen = stack.enter_context(Process(XVFB, stdout=subprocess.PIPE))
+            os.environ |= {"DISPLAY": f":{int(screen.process.stdout.readline())}", "QT_QPA_PLATFORM": "xcb"}
+        for argument in chosen:
             name, *minutes = argument.split("=")
             BENCHMARKS[name](*map(float, minutes))

@@ -73,6 +73,15 @@ class Peer(Process):
         super().__init__(command, cwd=ROOT / "tests" / "rig", stdin=subprocess.PIPE, stdout=subprocess.PIPE)
         self.port = json.loads(self.process.stdout.readline())["result"]["port"]
 
+    def call(self, method, **arguments):
+        """Calls a method of the peer, as a test does."""
+        self.process.stdin.write((json.dumps({"method": method, "arguments": arguments}) + "\n").encode())
+        self.process.stdin.flush()
+        answer = json.loads(self.process.stdout.readline())
+        if "error" in answer:
+            raise RuntimeError(answer["error"])
+        return answer["result"]
+
 
 def camera(address, kind=3, **members):
     """A record of the camera list: by default RTSP over TCP."""

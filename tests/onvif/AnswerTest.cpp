@@ -108,6 +108,7 @@ TEST(Answers, KnownDefectsAreRepairedWithoutHarmToTheData) {
              Spoilt("PT0S",
                     "PT\x06"
                     "0S"),
+             Spoilt("PT0S", "PT&#1;0S&#xFFFF;"),
              Spoilt("Response><", "Response<"),
              Spoilt("<trt:MediaUri>", R"(<trt:MediaUri a="1" a="2">)"),
              Spoilt("trt:", "trv:"),

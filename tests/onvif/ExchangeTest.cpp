@@ -1,6 +1,7 @@
 #include "core/Log.h"
 #include "onvif/AllClients.h"
 #include "onvif/Samples.h"
+#include "onvif/soap/Trouble.h"
 #include "platform/Async.h"
 #include "support/ExpectedReports.h"
 #include "support/SimulatedDevice.h"
@@ -53,6 +54,33 @@ TEST(Exchange, CredentialsMayHoldAnyCharacterAndThePasswordStaysHere) {
                                Not(HasSubstr("pässword"))));
 }
 
+TEST(Exchange, ATextThatXmlCannotCarryIsRefusedBeforeSending) {
+    SimulatedDevice device;
+    const auto ptz = [&](const QString& sUserName) {
+        return PTZClient(device.ServiceAddress("ptz"), sUserName, SimulatedDevice::kPassword,
+                         QDateTime::currentDateTimeUtc());
+    };
+    const std::pair<QString, QString> refused[] = {
+        {"ad\x01min", "The user name holds the character U+0001, which cannot be sent to a device."},
+        {QString("ad") + QChar(0xFFFF) + "min",
+         "The user name holds the character U+FFFF, which cannot be sent to a device."},
+    };
+    for (const auto& [sUserName, sError] : refused) {
+        const auto client = ptz(sUserName);
+        EXPECT_TRUE(Await(client.SetPresetAsync("main", "Gate", {})).isNull());
+        EXPECT_EQ(client.sONVIFCallError(), sError);
+    }
+    const auto client = ptz(SimulatedDevice::kUser);
+    EXPECT_TRUE(Await(client.SetPresetAsync("main", "Ga\x1bte", {})).isNull());
+    EXPECT_EQ(client.sONVIFCallError(), "A value holds the character U+001B, which cannot be sent to a device.");
+    EXPECT_EQ(device.Requests().size(), 0u);
+
+    // Tab, line feed and carriage return are allowed.
+    EXPECT_FALSE(Await(client.SetPresetAsync("main", "Gate\t1\r\n", {})).isEmpty());
+    EXPECT_EQ(device.Requests().at(0).Argument("PresetName"), "Gate\t1\r\n");
+    EXPECT_THAT(device.Complaints(), IsEmpty());
+}
+
 TEST(Exchange, AbsentParametersAndAZeroZoomAreLeftOut) {
     SimulatedDevice device;
     const auto ptz = Connect<PTZClient>(device, "ptz");
@@ -81,6 +109,28 @@ TEST(Exchange, AConfigurationCanBeReadChangedAndSentBack) {
 
     const auto profiles = Await(Connect<Media2Client>(device, "media2").GetProfilesAsync({}, {"All"}))->Profiles;
     EXPECT_EQ(profiles.at(0).Configurations->VideoEncoder->RateControl->FrameRateLimit, 12);
+    EXPECT_THAT(device.Complaints(), IsEmpty());
+}
+
+TEST(Exchange, VendorXmlGoesBackToTheDeviceAsItCame) {
+    SimulatedDevice device;
+    const auto media = Connect<MediaClient>(device, "media");
+    const QString sNote = R"(<v:Note xmlns:v="urn:v">one <v:b>two</v:b> three<v:c/>four</v:Note>)";
+    device.Answer(
+        {"GetVideoEncoderConfiguration", 1},
+        Envelope("<trt:GetVideoEncoderConfigurationResponse><trt:Configuration token=\"EncoderMain\">"
+                 "<tt:Name>Main</tt:Name><tt:UseCount>1</tt:UseCount><tt:Encoding>H264</tt:Encoding>"
+                 "<tt:Resolution><tt:Width>1920</tt:Width><tt:Height>1080</tt:Height></tt:Resolution>"
+                 "<tt:Quality>4</tt:Quality><tt:Multicast><tt:Address><tt:Type>IPv4</tt:Type>"
+                 "<tt:IPv4Address>0.0.0.0</tt:IPv4Address></tt:Address><tt:Port>0</tt:Port><tt:TTL>1</tt:TTL>"
+                 "<tt:AutoStart>false</tt:AutoStart></tt:Multicast><tt:SessionTimeout>PT60S</tt:SessionTimeout>" +
+                 sNote + "</trt:Configuration></trt:GetVideoEncoderConfigurationResponse>"));
+
+    const auto encoder = Await(media.GetVideoEncoderConfigurationAsync("EncoderMain"));
+    ASSERT_TRUE(encoder);
+    EXPECT_TRUE(Await(media.SetVideoEncoderConfigurationAsync(encoder, true)));
+    EXPECT_THAT(device.Requests("SetVideoEncoderConfiguration").at(0).sEnvelope.toStdString(),
+                HasSubstr(sNote.toStdString()));
     EXPECT_THAT(device.Complaints(), IsEmpty());
 }
 
@@ -120,6 +170,28 @@ TEST(Exchange, NoAnswerGivesNoResultAndNoErrorText) {
     device.Stall({"*"});
     SetTimeScale(0.005);
     expectNothing(device.ServiceAddress("device"));
+}
+
+TEST(Exchange, AHostileAnswerIsRefusedAndOnlyItsBeginningLogged) {
+    const ExpectedReports reports({"Exception from XElement.Parse"});
+    SimulatedDevice device;
+    const auto client = Connect<DeviceClient>(device, "device");
+    const std::pair<QString, QString> answers[] = {
+        {"prefixes", "The texts mention too many namespace prefixes."},
+        {"namespaces", ""},
+        {"text", "Connection timed out. Please check the address."},
+        {"nesting", "Unexpected end of file has occurred. method: GetDeviceInformation"},
+    };
+    for (const auto& [sKind, sError] : answers) {
+        SCOPED_TRACE(sKind.toStdString());
+        PCLUtility::StartLogging();
+        device.AnswerHostile({"GetDeviceInformation", 1}, sKind);
+        EXPECT_EQ(Await(client.GetDeviceInformationAsync()).has_value(), sError.isEmpty());
+        EXPECT_EQ(client.sONVIFCallError(), sError);
+        const QString sLog = PCLUtility::GetLog();
+        EXPECT_LT(sLog.size(), 2 * kMaxLoggedCharacters);
+        EXPECT_THAT(sLog.toStdString(), testing::AllOf(HasSubstr("more characters)"), Not(HasSubstr("password: 1 "))));
+    }
 }
 
 TEST(Exchange, ACallOutlivesItsClientAndItsArguments) {

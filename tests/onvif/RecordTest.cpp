@@ -121,6 +121,42 @@ TEST(Records, ExtensionXmlKeepsTheNamespacesThatItsTextsMention) {
     EXPECT_EQ(ToJson(service)["Capabilities"].dump(), R"({"A":{"B":["1","2"]}})");
 }
 
+TEST(Records, MixedContentKeepsItsOrder) {
+    for (const char* xml : {"<e><n>A</n>B</e>", "<e>1<n>A</n>B<m/>C</e>", "<e>a &amp; <n>b<m>c</m>d</n>e</e>"}) {
+        const XmlElement element = ParseXml(xml);
+        EXPECT_EQ(element.ToXml(), xml);
+        EXPECT_EQ(ParseXml(element.ToString()).ToXml(), xml) << element.ToString().toStdString();
+    }
+    EXPECT_EQ(ParseXml("<e>1<n>A</n>B<m/>C</e>").Text(), "1BC");
+
+    // Vendor XML in a record goes back as it came, also where the record's own content is mixed.
+    const auto encoder = Read<VideoEncoderConfiguration>(
+        R"(<X><tt:Name>V</tt:Name><v:Note xmlns:v="urn:v">one <v:b>two</v:b> three</v:Note></X>)");
+    EXPECT_THAT(Xml(encoder).toStdString(),
+                testing::HasSubstr(R"(<v:Note xmlns:v="urn:v">one <v:b>two</v:b> three</v:Note>)"));
+    const auto topic = Read<TopicExpressionType>(R"(<X Dialect="d">tns1:A<b>x</b>/tns1:B<c/></X>)");
+    EXPECT_EQ(Xml(topic), R"(<R Dialect="d" xmlns:tns1="http://www.onvif.org/ver10/topics">)"
+                          R"(tns1:A<b xmlns="">x</b>/tns1:B<c xmlns=""/></R>)");
+}
+
+TEST(Records, ANamespaceDeclarationEndsWithItsElement) {
+    const XmlElement root =
+        ParseXml(R"(<r xmlns:a="urn:1"><x xmlns:a="urn:2" xmlns:b="urn:3"><a:y/></x><a:z/><b:w/></r>)");
+    EXPECT_EQ(root.Find("y")->sNamespace, "urn:2");
+    EXPECT_EQ(root.Find("z")->sNamespace, "urn:1");
+    EXPECT_EQ(root.Find("w")->sNamespace, "");
+    EXPECT_EQ(root.ToXml(), R"(<r><x><a:y xmlns:a="urn:2"/></x><a:z xmlns:a="urn:1"/><w/></r>)");
+}
+
+TEST(Records, NestingIsBounded) {
+    const auto nested = [](int iLevels) {
+        return QString("<a>").repeated(iLevels) + QString("</a>").repeated(iLevels);
+    };
+    EXPECT_NO_THROW(ParseXml(nested(65)));
+    EXPECT_THROW(ParseXml(nested(66)), XmlError);
+    EXPECT_THROW(ParseXml(QString("<a>").repeated(66)), XmlError);
+}
+
 TEST(StoredJson, HasEveryMemberWithItsFlag) {
     EXPECT_EQ(ToJson(FocusConfiguration20{.AutoFocusMode = AutoFocusMode::MANUAL, .NearLimit = 0.1f}).dump(),
               R"({"AutoFocusMode":1,"DefaultSpeed":0.0,"DefaultSpeedSpecified":false,"NearLimit":0.1,)"

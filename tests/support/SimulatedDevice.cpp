@@ -104,6 +104,10 @@ void SimulatedDevice::Answer(const Match& match, const QString& sBody, int iStat
     AddRule(match, "answer", {{"body", sBody.toStdString()}, {"status", iStatus}});
 }
 
+void SimulatedDevice::AnswerHostile(const Match& match, const QString& sKind) {
+    AddRule(match, "hostile", {{"body", sKind.toStdString()}});
+}
+
 void SimulatedDevice::Behave() {
     _peer.Call("clear_rules");
 }

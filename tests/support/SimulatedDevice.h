@@ -80,6 +80,8 @@ public:
     void Ignore(const Match& match);
     /// Sends `sBody` as it is.
     void Answer(const Match& match, const QString& sBody, int iStatus = 200);
+    /// Sends an answer of tests/rig/onvif_device/hostile.py: "prefixes", "namespaces", "text" or "nesting".
+    void AnswerHostile(const Match& match, const QString& sKind);
     /// Drops all rules, and answers the requests that they hold.
     void Behave();
 

@@ -15,7 +15,8 @@ std::string KeyOf(const XmlElement& element) {
     return QualifiedName(element.sPrefix, element.sName).toStdString();
 }
 
-Json ContentOf(const XmlElement& element, XmlScope scope) {
+Json ContentOf(const XmlElement& element, XmlScope& scope) {
+    const std::size_t iOuterScope = scope.Mark();
     Json object = Json::object();
     for (const XmlAttribute& attribute : element.attributes)
         object['@' + QualifiedName(attribute.sPrefix, attribute.sName).toStdString()] = attribute.sValue.toStdString();
@@ -32,8 +33,12 @@ Json ContentOf(const XmlElement& element, XmlScope scope) {
             slot = ContentOf(child, scope);
     }
 
-    if (object.empty()) return element.sText.isEmpty() ? Json() : Json(element.sText.toStdString());
-    if (!element.sText.isEmpty()) object[kTextKey] = element.sText.toStdString();
+    scope.Restore(iOuterScope);
+
+    // This form cannot tell where text stands among the children, so all of it comes first.
+    const QString sText = element.Text();
+    if (object.empty()) return sText.isEmpty() ? Json() : Json(sText.toStdString());
+    if (!sText.isEmpty()) object[kTextKey] = sText.toStdString();
     return object;
 }
 
@@ -49,8 +54,11 @@ QString CheckedName(const std::string& key) {
 
 QString EscapedText(const Json& json) {
     if (json.is_structured()) throw XmlError("A text was expected in stored XML.");
-    return json.is_null() ? QString()
-                          : EscapeXml(QString::fromStdString(json.is_string() ? json.get<std::string>() : json.dump()));
+    if (json.is_null()) return {};
+    QString sText = QString::fromStdString(json.is_string() ? json.get<std::string>() : json.dump());
+    // Earlier versions kept a character that arrived as a reference, such as "&#1;", and XML cannot carry.
+    while (const auto forbidden = ForbiddenInXml(sText)) sText.remove(QChar(*forbidden));
+    return EscapeXml(sText);
 }
 
 QString Markup(const QString& sName, const Json& content, int iDepth) {
@@ -77,7 +85,8 @@ QString Markup(const QString& sName, const Json& content, int iDepth) {
 
 Json XmlToJson(const XmlElement& element) {
     Json object = Json::object();
-    object[element.sName.isEmpty() ? kTextKey : KeyOf(element)] = ContentOf(element, {});
+    XmlScope scope;
+    object[element.sName.isEmpty() ? kTextKey : KeyOf(element)] = ContentOf(element, scope);
     return object;
 }
 

@@ -1,6 +1,8 @@
 #include "onvif/schema/XmlParser.h"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
 
 #include <pugixml.hpp>
 
@@ -9,14 +11,75 @@
 namespace onvif {
 namespace {
 
-// Far beyond any real answer. They bound the time that a hostile one can take from the UI thread.
+// Far beyond any real answer. They bound the time and memory that a hostile one can take.
 constexpr int kMaxDepth = 64;
 constexpr int kMaxNodes = 250'000;
 constexpr int kMaxPrefixes = 512;
 constexpr int kMaxNamesInElement = 512;
 constexpr int kMaxLengthWithPrefixes = 4096;
+/// Of the prefixes that texts and attribute values mention, in all elements together.
+constexpr int kMaxMentionedPrefixes = 65'536;
 
 constexpr int kMaxTagExcerpt = 80;
+
+/// Refuses what is nested too deeply or has too many elements and attributes before the parser builds anything, in
+/// one pass over the tags. It need not judge the syntax: the parser does that.
+void CheckShape(std::string_view xml) {
+    int iDepth = 0;
+    int iNodes = 0;
+    const auto skipPast = [&](std::size_t iFrom, std::string_view end) {
+        const std::size_t iEnd = xml.find(end, iFrom);
+        return iEnd == std::string_view::npos ? xml.size() : iEnd + end.size();
+    };
+    for (std::size_t i = xml.find('<'); i < xml.size(); i = xml.find('<', i)) {
+        const std::string_view rest = xml.substr(i);
+        if (rest.starts_with("<!--")) {
+            i = skipPast(i + 4, "-->");
+        } else if (rest.starts_with("<![CDATA[")) {
+            i = skipPast(i + 9, "]]>");
+        } else if (rest.starts_with("<?") || rest.starts_with("<!")) {
+            i = skipPast(i + 2, ">");
+        } else {
+            const bool bEndTag = rest.starts_with("</");
+            std::size_t j = i + 1;
+            char quote = 0;
+            int iAttributes = 0;
+            for (; j < xml.size() && (quote || (xml[j] != '>' && xml[j] != '<')); ++j) {
+                if (quote) {
+                    if (xml[j] == quote) quote = 0;
+                } else if (xml[j] == '"' || xml[j] == '\'') {
+                    quote = xml[j];
+                } else if (xml[j] == '=') {
+                    ++iAttributes;
+                }
+            }
+            const bool bEmpty = j < xml.size() && xml[j] == '>' && xml[j - 1] == '/';
+            if (bEndTag) {
+                --iDepth;
+            } else {
+                iNodes += 1 + iAttributes;
+                // The tree builder counts the root as depth 0.
+                if (!bEmpty && ++iDepth > kMaxDepth + 1) throw XmlError("The elements are nested too deeply.");
+            }
+            if (iNodes > kMaxNodes) throw XmlError("The document has too many elements and attributes.");
+            i = j;
+        }
+    }
+}
+
+/// A character that XML forbids can still arrive as a reference, such as "&#1;". It is left out.
+QString TextOf(const char* utf8) {
+    const std::string_view bytes(utf8);
+    const auto isForbidden = [](unsigned char c) { return c < 0x20 || c == 0xEF; };
+    QString sText = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    if (std::ranges::any_of(bytes, isForbidden)) {
+        sText.removeIf([](QChar c) {
+            return (c.unicode() < 0x20 && c != '\t' && c != '\n' && c != '\r') || c.unicode() == 0xFFFE ||
+                   c.unicode() == 0xFFFF;
+        });
+    }
+    return sText;
+}
 
 struct Name {
     QString sPrefix;
@@ -34,48 +97,49 @@ struct Name {
 
     /// The namespace of the prefix, which is dropped when it has none.
     QString Resolve(const XmlScope& scope) {
-        QString sNamespace = scope.value(sPrefix);
+        QString sNamespace = scope.NamespaceOf(sPrefix);
         if (sNamespace.isEmpty()) sPrefix.clear();
         return sNamespace;
     }
 };
 
-void KeepMentionedPrefixes(XmlElement& element, const QString& sValue, const XmlScope& scope) {
-    if (sValue.size() > kMaxLengthWithPrefixes) return;
-    const auto isNameCharacter = [](QChar c) { return c.isLetterOrNumber() || c == '_' || c == '-' || c == '.'; };
-    for (qsizetype iColon = sValue.indexOf(':'); iColon >= 0; iColon = sValue.indexOf(':', iColon + 1)) {
-        qsizetype iStart = iColon;
-        while (iStart > 0 && isNameCharacter(sValue[iStart - 1])) --iStart;
-        const QString sPrefix = sValue.sliced(iStart, iColon - iStart);
-        const QString sNamespace = sPrefix.isEmpty() ? QString() : scope.value(sPrefix);
-        const auto isKept = [&](const auto& declaration) { return declaration.sPrefix == sPrefix; };
-        if (!sNamespace.isEmpty() && std::ranges::none_of(element.declarations, isKept))
-            element.declarations.push_back({sPrefix, sNamespace});
-    }
-}
-
 class TreeBuilder {
 public:
-    XmlElement Build(pugi::xml_node node, XmlScope scope, int iDepth) {
+    explicit TreeBuilder(XmlScope scope) : _scope(std::move(scope)) {}
+
+    XmlElement Build(pugi::xml_node node, int iDepth) {
         if (iDepth > kMaxDepth) throw XmlError("The elements are nested too deeply.");
         Count();
-        ReadDeclarations(node, scope);
+        const std::size_t iOuterScope = _scope.Mark();
+        ReadDeclarations(node);
 
-        Name name(node.name());
-        XmlElement element{.sName = name.sLocal, .sNamespace = name.Resolve(scope), .sPrefix = name.sPrefix};
-        ReadAttributes(node, scope, element);
+        Name name = NameOf(node.name());
+        XmlElement element{.sName = name.sLocal, .sNamespace = name.Resolve(_scope), .sPrefix = name.sPrefix};
+        ReadAttributes(node, element);
+        if (*node.value()) element.sText = TextOf(node.value());  // the only child, a text
+        // A vector that grows holds its old and its new items for a moment, which for a long list is much.
+        element.children.reserve(static_cast<std::size_t>(std::ranges::count_if(
+            node.children(), [](pugi::xml_node child) { return child.type() == pugi::node_element; })));
         for (const pugi::xml_node child : node.children()) {
             if (child.type() != pugi::node_element)
-                element.sText += QString::fromUtf8(child.value());
-            else if (Name(child.name()).IsUsable())
-                element.children.push_back(Build(child, scope, iDepth + 1));
+                element.AppendText(TextOf(child.value()));
+            else if (NameOf(child.name()).IsUsable())
+                element.children.push_back(Build(child, iDepth + 1));
         }
-        KeepMentionedPrefixes(element, element.sText, scope);
+        KeepMentionedPrefixes(element);
         LimitNames(element);
+        _scope.Restore(iOuterScope);
         return element;
     }
 
 private:
+    /// Names repeat, so each is made once and its text shared by every element and attribute that has it.
+    const Name& NameOf(const char* qualified) {
+        const std::string_view key(qualified);
+        if (const auto found = _names.find(key); found != _names.end()) return found->second;
+        return _names.emplace(key, Name(qualified)).first->second;
+    }
+
     void Count() {
         if (++_iNodes > kMaxNodes) throw XmlError("The document has too many elements and attributes.");
     }
@@ -88,34 +152,63 @@ private:
             throw XmlError("An element has too many different members.");
     }
 
-    void ReadDeclarations(pugi::xml_node node, XmlScope& scope) {
+    void ReadDeclarations(pugi::xml_node node) {
         for (const pugi::xml_attribute attribute : node.attributes()) {
             Count();
-            const Name name(attribute.name());
+            const Name& name = NameOf(attribute.name());
             if (!name.IsDeclaration()) continue;
             const QString sPrefix = name.sPrefix.isEmpty() ? QString() : name.sLocal;
-            const QString sNamespace = QString::fromUtf8(attribute.value());
-            if (name.IsUsable() && sPrefix != u"xmlns" && std::as_const(scope).value(sPrefix) != sNamespace)
-                scope.insert(sPrefix, sNamespace);
+            const QString sNamespace = TextOf(attribute.value());
+            if (name.IsUsable() && sPrefix != u"xmlns" && _scope.NamespaceOf(sPrefix) != sNamespace)
+                _scope.Declare(sPrefix, sNamespace);
         }
-        if (scope.size() > kMaxPrefixes) throw XmlError("The document declares too many namespaces.");
+        if (_scope.Size() > kMaxPrefixes) throw XmlError("The document declares too many namespaces.");
     }
 
-    static void ReadAttributes(pugi::xml_node node, const XmlScope& scope, XmlElement& element) {
+    void ReadAttributes(pugi::xml_node node, XmlElement& element) {
         QSet<QString> seen;
         for (const pugi::xml_attribute attribute : node.attributes()) {
-            Name name(attribute.name());
+            Name name = NameOf(attribute.name());
             if (!name.IsUsable() || name.IsDeclaration() || name.sLocal == u"xmlns") continue;
-            const QString sNamespace = name.sPrefix.isEmpty() ? QString() : name.Resolve(scope);
+            const QString sNamespace = name.sPrefix.isEmpty() ? QString() : name.Resolve(_scope);
             const QString sKey = QualifiedName(name.sPrefix, name.sLocal);
             if (seen.contains(sKey)) continue;
             seen.insert(sKey);
-            element.attributes.push_back({name.sLocal, QString::fromUtf8(attribute.value()), sNamespace, name.sPrefix});
-            KeepMentionedPrefixes(element, element.attributes.back().sValue, scope);
+            element.attributes.push_back({name.sLocal, TextOf(attribute.value()), sNamespace, name.sPrefix});
         }
     }
 
+    void KeepMentionedPrefixes(XmlElement& element) {
+        QSet<QString> kept;
+        const auto keep = [&](const QString& sValue) {
+            if (sValue.size() > kMaxLengthWithPrefixes) return;
+            const auto isNameCharacter = [](QChar c) {
+                return c.isLetterOrNumber() || c == '_' || c == '-' || c == '.';
+            };
+            for (qsizetype iColon = sValue.indexOf(':'); iColon >= 0; iColon = sValue.indexOf(':', iColon + 1)) {
+                qsizetype iStart = iColon;
+                while (iStart > 0 && isNameCharacter(sValue[iStart - 1])) --iStart;
+                if (iStart == iColon) continue;
+                const QString sPrefix = sValue.sliced(iStart, iColon - iStart);
+                if (kept.contains(sPrefix)) continue;
+                const QString sNamespace = _scope.NamespaceOf(sPrefix);
+                if (sNamespace.isEmpty()) continue;
+                if (++_iMentioned > kMaxMentionedPrefixes)
+                    throw XmlError("The texts mention too many namespace prefixes.");
+                kept.insert(sPrefix);
+                element.declarations.push_back({sPrefix, sNamespace});
+            }
+        };
+        for (const XmlAttribute& attribute : element.attributes) keep(attribute.sValue);
+        keep(element.sText);
+        for (const XmlElement& child : element.children) keep(child.sTail);
+    }
+
+    XmlScope _scope;
+    /// The views are into the document, which outlives the builder.
+    std::unordered_map<std::string_view, Name> _names;
     int _iNodes = 0;
+    int _iMentioned = 0;
 };
 
 XmlError SyntaxError(const pugi::xml_parse_result& result, const QByteArray& utf8) {
@@ -126,23 +219,41 @@ XmlError SyntaxError(const pugi::xml_parse_result& result, const QByteArray& utf
                     result.status == pugi::status_end_element_mismatch);
 }
 
-}  // namespace
-
-XmlElement ParseXml(const QString& sXml) {
+/// `buffer` is written into. `original` gives its bytes as they were, to quote from where the syntax is wrong.
+template <typename Original>
+XmlElement ParseInPlace(QByteArray buffer, const Original& original) {
     // What follows a zero is left over in the sender's buffer.
-    const QByteArray utf8 = sXml.left(sXml.indexOf(QChar(0))).toUtf8();
+    if (const qsizetype iZero = buffer.indexOf('\0'); iZero >= 0) buffer.truncate(iZero);
     const auto isForbidden = [](unsigned char c) { return c < 0x20 && c != '\t' && c != '\n' && c != '\r'; };
-    if (std::ranges::any_of(utf8, isForbidden)) throw XmlError("A control character is not allowed in XML.");
+    if (std::ranges::any_of(buffer, isForbidden)) throw XmlError("A control character is not allowed in XML.");
+    CheckShape(std::string_view(buffer.constData(), static_cast<std::size_t>(buffer.size())));
 
-    // As a fragment, because otherwise text in front of the root would go unnoticed.
+    // As a fragment, because otherwise text in front of the root would go unnoticed. In place, because an answer
+    // may be large: the parser then keeps no copy of its own.
     pugi::xml_document document;
-    const pugi::xml_parse_result result =
-        document.load_buffer(utf8.data(), utf8.size(), pugi::parse_default | pugi::parse_fragment, pugi::encoding_utf8);
-    if (!result) throw SyntaxError(result, utf8);
+    const pugi::xml_parse_result result = document.load_buffer_inplace(
+        buffer.data(), static_cast<std::size_t>(buffer.size()),
+        pugi::parse_default | pugi::parse_fragment | pugi::parse_embed_pcdata, pugi::encoding_utf8);
+    if (!result) {
+        document.reset();
+        buffer.clear();
+        throw SyntaxError(result, original());
+    }
     const pugi::xml_node root = document.first_child();
     if (root.type() != pugi::node_element || !Name(root.name()).IsUsable())
         throw XmlError("The document does not begin with an element.");
-    return TreeBuilder().Build(root, {{"xml", "http://www.w3.org/XML/1998/namespace"}}, 0);
+    return TreeBuilder({{"xml", "http://www.w3.org/XML/1998/namespace"}}).Build(root, 0);
+}
+
+}  // namespace
+
+XmlElement ParseXml(const QString& sXml) {
+    const QStringView xml = QStringView(sXml).left(sXml.indexOf(QChar(0)));
+    return ParseInPlace(xml.toUtf8(), [&] { return xml.toUtf8(); });
+}
+
+XmlElement ParseUtf8Xml(const QByteArray& utf8) {
+    return ParseInPlace(QByteArray(utf8.constData(), utf8.size()), [&] { return utf8; });
 }
 
 }  // namespace onvif

@@ -18,20 +18,27 @@ bool HasValue(const XmlAttribute& attribute) {
 }
 
 bool HasContent(const XmlElement& element) {
-    return !IsBlank(element.sText) || std::ranges::any_of(element.attributes, HasValue) ||
+    return !IsBlank(element.Text()) || std::ranges::any_of(element.attributes, HasValue) ||
            std::ranges::any_of(element.children, HasContent);
+}
+
+/// An element on its own, without the text that followed it in its parent.
+void Keep(const XmlElement& element, MutableRef target) {
+    auto& kept = *static_cast<XmlElement*>(target.Add());
+    kept = element;
+    kept.sTail.clear();
 }
 
 void ReadIfPresent(const XmlElement& element, MutableRef target) {
     switch (target.field.type->kind) {
         case Kind::Xml:
-            if (!element.children.empty()) *static_cast<XmlElement*>(target.Add()) = element.children.front();
+            if (!element.children.empty()) Keep(element.children.front(), target);
             break;
         case Kind::Record:
             if (HasContent(element)) ReadXml(element, target);
             break;
         default:
-            if (!IsBlank(element.sText)) ReadXml(element, target);
+            if (!IsBlank(element.Text())) ReadXml(element, target);
     }
 }
 
@@ -41,7 +48,7 @@ public:
 
     void Read(const XmlElement& element) {
         for (const XmlAttribute& attribute : element.attributes) ReadAttribute(attribute);
-        if (!IsBlank(element.sText)) ReadText(element);
+        if (!IsBlank(element.Text())) ReadText(element);
 
         for (const XmlElement& child : element.children) {
             if (const Member* member = Named(child.sName); member && child.sNamespace == member->sNamespace)
@@ -96,8 +103,10 @@ private:
     }
 
     void ReadText(const XmlElement& element) const {
-        if (const Member* content = Placed(Place::Content)) ReadValues(*content, element.sText);
-        if (const Member* mixed = Placed(Place::Mixed))
+        if (const Member* content = Placed(Place::Content)) ReadValues(*content, element.Text());
+        // The text that follows a child stays with that child, so that the order survives.
+        if (const Member* mixed = Placed(Place::Mixed);
+            mixed && (!element.sText.isEmpty() || !element.declarations.empty()))
             *static_cast<XmlElement*>(Target(*mixed).Add()) = {.sText = element.sText,
                                                                .declarations = element.declarations};
     }
@@ -118,9 +127,11 @@ private:
     }
 
     void KeepUnknown(const XmlElement& child) {
-        const Member* any = Placed(Place::Wildcard);
-        if (!any) any = Placed(Place::Mixed);
-        if (any && Claim(*any)) *static_cast<XmlElement*>(Target(*any).Add()) = child;
+        if (const Member* any = Placed(Place::Wildcard); any && Claim(*any)) {
+            Keep(child, Target(*any));
+        } else if (const Member* mixed = Placed(Place::Mixed); mixed && Claim(*mixed)) {
+            *static_cast<XmlElement*>(Target(*mixed).Add()) = child;
+        }
     }
 
     /// "H265" has been read as MPEG4. Sending such a configuration back would change the camera's encoding.
@@ -139,10 +150,12 @@ private:
 
 void ReadXml(const XmlElement& element, MutableRef target) {
     const TypeInfo& type = *target.field.type;
-    if (type.kind == Kind::Record)
+    if (type.kind == Kind::Record) {
         RecordReader(type, target.Add()).Read(element);
-    else
-        ParseValue(type, element.sText.isNull() ? QString("") : element.sText, target.Add());
+    } else {
+        const QString sText = element.Text();
+        ParseValue(type, sText.isNull() ? QString("") : sText, target.Add());
+    }
 }
 
 }  // namespace onvif

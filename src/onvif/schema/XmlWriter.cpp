@@ -31,7 +31,7 @@ void WriteWildcard(XmlElement& element, ConstRef values) {
     for (std::size_t i = 0; i < values.Count(); ++i) {
         const XmlElement& any = *static_cast<const XmlElement*>(values.At(i));
         if (any.sName.isEmpty()) {
-            element.sText += any.sText;
+            element.AppendText(any.sText);
             element.declarations.insert(element.declarations.end(), any.declarations.begin(), any.declarations.end());
         } else {
             element.children.push_back(any);

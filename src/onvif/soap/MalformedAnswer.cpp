@@ -152,10 +152,21 @@ std::optional<XmlElement> ParseRepaired(QString sResponse, const Repair& repair,
 
 }  // namespace
 
-XmlElement ParseEnvelope(const QString& sResponse) {
-    XmlElement root = ParseXml(sResponse);
+namespace {
+
+XmlElement Checked(XmlElement root) {
     if (root.sName != u"Envelope") throw XmlError("The response is not a SOAP envelope.");
     return root;
+}
+
+}  // namespace
+
+XmlElement ParseEnvelope(const QString& sResponse) {
+    return Checked(ParseXml(sResponse));
+}
+
+XmlElement ParseUtf8Envelope(const QByteArray& utf8) {
+    return Checked(ParseUtf8Xml(utf8));
 }
 
 std::optional<XmlElement> GetResponseFromMalformedMessage(const QString& sResponse, const QString& sMethodName,

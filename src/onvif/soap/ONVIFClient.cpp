@@ -1,8 +1,11 @@
 #include "onvif/soap/ONVIFClient.h"
 
+#include "core/Masking.h"
 #include "core/Reports.h"
+#include "onvif/schema/XmlParser.h"
 #include "onvif/soap/SoapAnswer.h"
 #include "onvif/soap/SoapEnvelope.h"
+#include "platform/Async.h"
 #include "platform/Http.h"
 
 namespace onvif {
@@ -16,9 +19,9 @@ void NoteTransportFailure(const QString& sReport, const std::exception& ex) {
         PCLUtility::AddLogEx(ex);
 }
 
-/// The answer's body whatever its status, since a SOAP fault comes with 400 or 500. Nothing when none arrived;
-/// `bTimedOut` then tells whether the time ran out.
-Task<std::optional<QString>> PostAsync(QString sAddress, QString sAction, QByteArray envelope, bool* bTimedOut) {
+/// The answer whatever its status, since a SOAP fault comes with 400 or 500. Nothing when none arrived; `bTimedOut`
+/// then tells whether the time ran out.
+Task<std::optional<HttpResponse>> PostAsync(QString sAddress, QString sAction, QByteArray envelope, bool* bTimedOut) {
     const HttpRequest request{
         .url = QUrl(sAddress),
         .method = "POST",
@@ -32,7 +35,7 @@ Task<std::optional<QString>> PostAsync(QString sAddress, QString sAction, QByteA
     try {
         stream = co_await Http::OpenAsync(request);
         QByteArray body = co_await stream->ReadToEndAsync(std::chrono::milliseconds(deadline.remainingTime()));
-        co_return HttpResponse{stream->Head(), std::move(body)}.Text();
+        co_return HttpResponse{stream->Head(), std::move(body)};
     } catch (const std::exception& ex) {
         *bTimedOut = KindOf(ex) == ErrorKind::TimedOut;
         NoteTransportFailure(stream ? "Exception from await hrm.Content.ReadAsStringAsync():"
@@ -40,6 +43,42 @@ Task<std::optional<QString>> PostAsync(QString sAddress, QString sAction, QByteA
                              ex);
     }
     co_return std::nullopt;
+}
+
+/// The beginning of an answer, masked, for the debugging log. A whole answer may be megabytes that nobody reads.
+QString LoggedHead(const QString& sResponse) {
+    if (sResponse.size() <= kMaxLoggedCharacters) return sResponse;
+    // Masked with some text to spare, so that a secret is not cut off where its pattern would see it.
+    constexpr qsizetype kSpare = 1024;
+    return PCLUtility::MaskSecrets(sResponse.left(kMaxLoggedCharacters + kSpare)).left(kMaxLoggedCharacters) + NL +
+           QString("(%1 more characters)").arg(sResponse.size() - kMaxLoggedCharacters);
+}
+
+/// What a worker made of an answer. `result` is filled there too, and nothing else touches it until then.
+struct Reading {
+    bool bEmpty = false;
+    bool bRead = false;
+    Trouble trouble;
+    std::exception_ptr unexpected;
+    QString sQuoted;  ///< The answer's beginning, to go with `unexpected`.
+};
+
+Reading Read(HttpResponse response, const Operation& operation, MutableRef result) {
+    Reading reading;
+    QString sResponse = response.Text();
+    response.body.clear();  // an answer may be large
+    if (QStringView(sResponse).trimmed().isEmpty()) {
+        reading.bEmpty = true;
+        return reading;
+    }
+    PCLUtility::AddLog(LoggedHead(sResponse));
+    reading.sQuoted = sResponse.left(kMaxQuotedCharacters);
+    try {
+        reading.bRead = ReadAnswer(std::move(sResponse), operation, result, reading.trouble);
+    } catch (...) {
+        reading.unexpected = std::current_exception();
+    }
+    return reading;
 }
 
 }  // namespace
@@ -106,6 +145,9 @@ ONVIFClient::Call ONVIFClient::Prepare(Operation operation, std::initializer_lis
         const UsernameToken token{_state->sUserName, _state->sPassword,
                                   QDateTime::currentDateTimeUtc().addMSecs(_state->tsDeviceUTCDiff.count())};
         call.request = CreateSoapEnvelope(_state->sNameSpace, operation.sName, spList, token).toUtf8();
+    } catch (const XmlError& refused) {
+        // A text that the user gave, such as the user name. A device would refuse the whole request.
+        _state->LogError(refused.Message());
     } catch (const std::exception& ex) {
         _state->NoteUnexpected(ex, sMethodName, {});
     }
@@ -115,23 +157,26 @@ ONVIFClient::Call ONVIFClient::Prepare(Operation operation, std::initializer_lis
 Task<bool> ONVIFClient::ExchangeAsync(Call call, MutableRef result) {
     if (call.request.isEmpty()) co_return false;
     State& client = *call.client;
-    const std::optional<QString> sResponse =
+    std::optional<HttpResponse> response =
         co_await PostAsync(client.sServiceAddress, SoapAction(client.sNameSpace, call.operation.sName),
                            std::move(call.request), &client.bTimedOut);
-    if (!sResponse) co_return false;
-    if (QStringView(*sResponse).trimmed().isEmpty()) {
+    if (!response) co_return false;
+
+    // Decoding, masking and parsing an answer of megabytes would hold up the window.
+    const Reading reading =
+        co_await RunOnWorker([response = std::move(*response), operation = call.operation, result]() mutable {
+            return Read(std::move(response), operation, result);
+        });
+    if (reading.bEmpty) {
         PCLUtility::AddLog("Empty response.");
         co_return false;
     }
-
-    PCLUtility::AddLog(*sResponse);
     try {
-        Trouble trouble;
-        const bool bRead = ReadAnswer(*sResponse, call.operation, result, trouble);
-        client.Note(trouble);
-        co_return bRead;
+        if (reading.unexpected) std::rethrow_exception(reading.unexpected);
+        client.Note(reading.trouble);
+        co_return reading.bRead;
     } catch (const std::exception& ex) {
-        client.NoteUnexpected(ex, call.operation.sName, *sResponse);
+        client.NoteUnexpected(ex, call.operation.sName, reading.sQuoted);
     }
     co_return false;
 }

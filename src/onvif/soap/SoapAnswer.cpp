@@ -12,9 +12,13 @@ std::optional<XmlElement> ParseAnswer(QString& sResponse, const QString& sMethod
     sResponse.replace("Encoding>AMR</", "Encoding>AAC</").remove(QChar(0x06));
     // Some send their whole buffer, padded with zeros.
     while (sResponse.endsWith(QChar(0))) sResponse.chop(1);
+    // An answer may be large. While it is parsed, only its UTF-8 is kept, which takes half the memory.
+    const QByteArray utf8 = sResponse.toUtf8();
+    sResponse.clear();
     try {
-        return ParseEnvelope(sResponse);
+        return ParseUtf8Envelope(utf8);
     } catch (const XmlError& failure) {
+        sResponse = QString::fromUtf8(utf8);
         return GetResponseFromMalformedMessage(sResponse, sMethodName, failure, trouble);
     }
 }
@@ -24,7 +28,7 @@ bool HasResponseElement(const XmlElement& envelope, const QString& sMethodName) 
     return body && body->Find(QString(sMethodName + "Response"));
 }
 
-void NoteUnreadable(const Error& failure, const QString& sResponse, const QString& sMethodName, Kind resultKind,
+void NoteUnreadable(const Error& failure, const QString& sQuoted, const QString& sMethodName, Kind resultKind,
                     Trouble& trouble) {
     trouble.failure = failure;
     if (resultKind != Kind::Record) return;
@@ -32,7 +36,7 @@ void NoteUnreadable(const Error& failure, const QString& sResponse, const QStrin
     // Nonsense from a clock that was never set is common, and callers go on with this machine's time.
     if (sMethodName != u"GetSystemDateAndTime") {
         trouble.sReport = "InvalidOperationException from CallSOAPServiceONVIFResponse() for method " + sMethodName +
-                          NL + "Response:" + NL + sResponse.left(kMaxQuotedCharacters);
+                          NL + "Response:" + NL + sQuoted;
     }
 }
 
@@ -40,6 +44,7 @@ void NoteUnreadable(const Error& failure, const QString& sResponse, const QStrin
 
 bool ReadAnswer(QString sResponse, const Operation& operation, MutableRef result, Trouble& trouble) {
     const QString sMethodName = operation.sName;
+    const QString sQuoted = sResponse.left(kMaxQuotedCharacters);
     const std::optional<XmlElement> envelope = ParseAnswer(sResponse, sMethodName, trouble);
     if (!envelope) return false;
 
@@ -56,7 +61,7 @@ bool ReadAnswer(QString sResponse, const Operation& operation, MutableRef result
         ReadXml(*wanted, result);
         return true;
     } catch (const Error& failure) {
-        NoteUnreadable(failure, sResponse, sMethodName, result.field.type->kind, trouble);
+        NoteUnreadable(failure, sQuoted, sMethodName, result.field.type->kind, trouble);
         return false;
     }
 }

@@ -27,6 +27,7 @@ constexpr QLatin1String kSecurityRoot("http://docs.oasis-open.org/wss/2004/01/oa
 constexpr int kNonceBytes = 16;
 
 QString SecurityHeader(const UsernameToken& token) {
+    RefuseForbidden(token.sUserName, "The user name");
     const QByteArray nonce = Aes::RandomBytes(kNonceBytes);
     const QString sCreated = token.dtCreated.toUTC().toString(Qt::ISODate);
     const QByteArray digest =

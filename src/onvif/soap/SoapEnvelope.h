@@ -16,7 +16,8 @@ struct UsernameToken {
 /// The value of the WS-Addressing action and of the SOAPAction header.
 QString SoapAction(QLatin1String sNameSpace, QLatin1String sMethodName);
 
-/// The SOAP 1.2 request for an operation, with a fresh nonce. Throws an `Error` for a value that has no XML form.
+/// The SOAP 1.2 request for an operation, with a fresh nonce. Throws an `Error` for a value that has no XML form, an
+/// `XmlError` for a text with a character that XML cannot carry, which a device would refuse the request for.
 QString CreateSoapEnvelope(QLatin1String sNameSpace, QLatin1String sMethodName, std::span<const SoapParam> spList,
                            const UsernameToken& token);
 

@@ -20,5 +20,7 @@ struct Trouble {
 
 /// How much of an answer an error text or a report quotes.
 inline constexpr qsizetype kMaxQuotedCharacters = 10'000;
+/// How much of an answer the debugging log gets.
+inline constexpr qsizetype kMaxLoggedCharacters = 32 * 1024;
 
 }  // namespace onvif

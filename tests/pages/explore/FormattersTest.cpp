@@ -3,7 +3,9 @@
 #include "onvif/clients/DeviceClient.h"
 #include "onvif/schema/Media.h"
 #include "onvif/schema/PTZ.h"
+#include "onvif/schema/XmlParser.h"
 #include "pages/explore/explorer/Answers.h"
+#include "pages/explore/texts/LabelledLines.h"
 #include "pages/explore/texts/UtilityExplore.h"
 
 namespace {
@@ -113,6 +115,13 @@ TEST(ExploreTexts, AnalyticsModulesShowMarkupAndRulesShowValues) {
     EXPECT_TRUE(MetadataConfigurationToString(metadata).endsWith("Session Timeout:"));
     metadata.Analytics = false;
     EXPECT_TRUE(Flat(MetadataConfigurationToString(metadata)).contains("|Analytics: False|Analytics Engine Conf"));
+}
+
+TEST(ExploreTexts, ExtensionValuesAreTheirTextsInDocumentOrder) {
+    EXPECT_EQ(ElementsToString({}), "");
+    EXPECT_EQ(
+        Flat(ElementsToString({onvif::ParseXml("<e><n>A</n>B</e>"), onvif::ParseXml("<e>1<n>2<m>3</m>4</n>5</e>")})),
+        "|AB|12345");
 }
 
 TEST(ExploreAnswers, DeviceAnswersGiveEntriesOnlyForWhatIsThere) {

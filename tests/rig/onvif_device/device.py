@@ -5,7 +5,7 @@ import time
 from dataclasses import dataclass, field
 from datetime import datetime, timedelta, timezone
 
-from . import schemas, soap, xmldata
+from . import hostile, schemas, soap, xmldata
 from .services import SERVICES
 
 SOAP_TYPE = "application/soap+xml; charset=utf-8"
@@ -25,7 +25,8 @@ class Rule:
     #: "GetProfiles", "media2.GetProfiles", "Snapshot" or "*".
     operation: str
     #: "refuse", "stall" (until the rules are cleared), "delay", "drop" (hang up), "ignore" (acknowledge without
-    #: effect) or "answer" (with `status` and `body`).
+    #: effect), "answer" (with `status` and `body`) or "hostile" (with one of the answers of hostile.py, named by
+    #: `body`).
     action: str
     #: How many requests it applies to; negative: all.
     times: int = -1
@@ -118,6 +119,8 @@ class Device:
                 return respond(with_effect=False)
             if rule.action == "answer":
                 return Answer(rule.status, rule.body.encode())
+            if rule.action == "hostile":
+                return Answer(200, hostile.body(rule.body, operation).encode())
             return None if rule.action == "drop" else _refusal(soap.Fault("OperationProhibited", "Refused."))
 
 

@@ -4,7 +4,7 @@ namespace UtilityExplore {
 
 QString TextContent(const onvif::XmlElement& element) {
     QString sText = element.sText;
-    for (const auto& child : element.children) sText += TextContent(child);
+    for (const auto& child : element.children) sText += TextContent(child) + child.sTail;
     return sText;
 }
 
