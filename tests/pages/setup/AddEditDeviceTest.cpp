@@ -324,6 +324,7 @@ TEST(TalkTest, SendsTheMicrophoneUntilItIsClosedOrThePageIsLeft) {
 }
 
 TEST(Help, OnlyStreamAddressesCanBeLookedUp) {
+    Utility::SetSettingValue("CameraDatabaseAddress", QString("cameras.example"));
     AppDriver app;
     for (const auto& [type, bLookUp] : {std::pair{NVTType::ONVIF, false}, std::pair{NVTType::RTSP, true},
                                         std::pair{NVTType::MJPEG, true}, std::pair{NVTType::QUARNEL, false}}) {
@@ -336,10 +337,11 @@ TEST(Help, OpensOnlyWhatIsSetConfirmedAndOnTheWeb) {
     FakeDesktop desktop;
     AppDriver app;
     OpenFromHub(app, "MJPEG");
-    app.Click("btURLLookup");
-    EXPECT_THAT(app.TakeMessage(), Says("CameraDatabaseAddress"));
+    app.Find("tbAddress");
+    EXPECT_FALSE(app.IsShown("btURLLookup"));  // without its address
 
     Utility::SetSettingValue("CameraDatabaseAddress", QString("cameras.example"));
+    app.Open(PageId::AddEditDevice, AddEditParameters{.mode = AddEditParameters::Mode::Add, .nvttype = NVTType::MJPEG});
     app.Click("btURLLookup");
     EXPECT_THAT(app.Answer(false), Says("Please look for MJPEG  URL for your model"));
     app.Click("btURLLookup");
