@@ -45,12 +45,14 @@ TEST(Share, OnlyCommandsWhoseAddressIsSetAreOfferedAndTheyReachTheDesktop) {
     app.Click("tileAdd");
     app.Find("btONVIF");
     EXPECT_FALSE(app.IsShown("Demo"));
+    shoot("add-hub-without-addresses");
     app.Click("MJPEG");
     app.Find("tbAddress");
     EXPECT_EQ(offered({"FAQ", "btURLLookup", "btSnapshotURLLookup"}), QStringList());
     app.Open(PageId::About, AboutData{});
     app.Find("btDebuggingLog");
     EXPECT_FALSE(app.IsShown("btPrivacyPolicy"));
+    shoot("about-without-addresses");
 
     const WebServer server;
     server.ActAsMakersServer();
