@@ -114,5 +114,6 @@ void UserControlDeviceView::ResetDigitalPTZ() {
 }
 
 void UserControlDeviceView::SetPTZModeDisplay() {
-    _ptz->StopPTZ();  // a held move belongs to the mode before; every new one reads the camera's record
+    _ptz->StopPTZ();          // a held move belongs to the mode before; every new one reads the camera's record
+    _ptz->ResetDigitalPTZ();  // nor may the camera's zoom act on a picture that the other mode enlarged
 }

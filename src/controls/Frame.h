@@ -53,6 +53,11 @@ public:
     const std::vector<Entry>& BackStack() const { return _back; }
     /// Makes Back skip the page that came before the current one.
     void RemoveLastBackEntry();
+    /// What a return to the current page brings it: a page that is left for another keeps there what it must find
+    /// again, since each visit is a new page.
+    void ReplaceCurrentParameter(std::any parameter) {
+        if (_current) _current->parameter = std::move(parameter);
+    }
 
     std::shared_ptr<Page> CurrentPage() const { return _page; }
     std::optional<PageId> CurrentId() const;

@@ -133,6 +133,21 @@ bool Utility::LaunchWebAddress(const Setting<QString>& address) {
     return LaunchWebAddress(QUrl(WithDefaultScheme(sAddress)));
 }
 
+bool Utility::IsAddressSet(const Setting<QString>& address) {
+    return !GetOrSetDefaultSettingValue(address).trimmed().isEmpty();
+}
+
+bool Utility::IsReviewOffered() {
+    return IsAddressSet(Settings::ReviewPageAddress) &&
+           GetOrSetDefaultSettingValue(Settings::POSITIVE_EXPERIENCE_COUNT_KEY) >=
+               GetOrSetDefaultSettingValue(Settings::AdDisplayPositiveExperienceThreshold);
+}
+
+bool Utility::IsSharingOffered() {
+    return IsAddressSet(Settings::ProductPageAddress) || IsReviewOffered() ||
+           IsAddressSet(Settings::SupportEmailAddress) || IsAddressSet(Settings::ServerAddress);
+}
+
 bool Utility::LaunchFile(const QString& sPath) {
     return !sPath.isEmpty() && Desktop::Current()->Launch(QUrl::fromLocalFile(sPath));
 }

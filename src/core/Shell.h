@@ -31,6 +31,12 @@ Task<bool> OpenFolderInExplorerAsync(QString captureFolder);
 bool LaunchWebAddress(const QUrl& uri);
 /// Opens the address that a setting holds, or tells the user that it is not set. UI thread.
 bool LaunchWebAddress(const Setting<QString>& address);
+/// Whether an outside address is set. A command that needs one is offered only then.
+bool IsAddressSet(const Setting<QString>& address);
+/// The request for a review, to an experienced user where there is a page for it.
+bool IsReviewOffered();
+/// Whether the share page has any command to offer: to recommend the app, review it, send feedback or report cameras.
+bool IsSharingOffered();
 /// Opens one of the app's own media files in the user's viewer. UI thread.
 bool LaunchFile(const QString& sPath);
 

@@ -58,6 +58,43 @@ TEST(CustomCommands, AreSavedRunCopiedExportedImportedAndDeleted) {
               (std::vector<CustomCommand>{{"New Command", sSiren}, {"New Command copy", sSiren}}));
 }
 
+TEST(CustomCommands, TheListOpensAsItDidTheFirstTimeAndEscapeClosesItAfterAFilePicker) {
+    MjpegServer server;
+    const auto camera = CameraAt(server.Url());
+    camera->listCustomCommands = {{"Siren", "http://127.0.0.1:9/siren"}};
+    ViewDriver ui;
+    ui.Show(camera);
+    ASSERT_TRUE(ui.WaitForPicture());
+    const auto rect = [&](const QString& sName) {
+        auto* item = ui.Find(sName);
+        return item->mapRectToScene(item->boundingRect());
+    };
+    for (const QSize size : {QSize(1920, 1080), QSize(640, 480)}) {
+        ui.Resize(size.width(), size.height());
+        ui.ClickControl("btCustomCommands");
+        ui.Click("btCustomCommandSelected");
+        ASSERT_TRUE(ui.WaitForText("Command execution error:"));
+        ui.Click("btCancelCustomCommand");
+
+        ui.ClickControl("btCustomCommands");
+        ui.Grab();
+        EXPECT_LE(rect("tbCustomCommandsTitle").bottom(), rect("btNewCustomCommand").top()) << size.width();
+        ui.Screenshot(QString("commands-reopened-%1").arg(size.width()));
+        ui.Click("abbImport");
+        ui.PickFile("");
+        ui.Key(Qt::Key_Escape);
+        EXPECT_TRUE(WaitFor([&] { return !ui.IsShown("gridCustomCommands"); })) << size.width();
+    }
+
+    ui.ClickControl("btCustomCommands");
+    ui.Key(Qt::Key_Escape);
+    EXPECT_TRUE(WaitFor([&] { return !ui.IsShown("gridCustomCommands"); }));
+    ui.ClickControl("btCustomCommands");
+    ui.Click("btNewCustomCommand");
+    ui.Key(Qt::Key_Escape);
+    EXPECT_TRUE(WaitFor([&] { return !ui.IsShown("gridNewCustomCommand") && ui.IsShown("gridCustomCommands"); }));
+}
+
 TEST(CustomCommands, OnlyTheCameraGetsItsCredentialsAndNoFileIsRead) {
     WebServer own;
     WebServer other(nlohmann::json{{"host", "127.0.0.2"}});

@@ -204,6 +204,20 @@ TEST(DigitalPTZ, AMoveAcrossTheCentreStopsAtTheOppositeEdge) {
     EXPECT_EQ(transform.translation.x(), 90);
 }
 
+TEST(DigitalPTZ, ZoomingOutTakesTheShiftAlongWithThePicturesEdges) {
+    const QSizeF size(400, 300);
+    DigitalTransform transform{.dScale = 2, .translation = {200, -150}};
+    transform.Zoom(0.8, size);
+    EXPECT_EQ(transform, (DigitalTransform{.dScale = 1.6, .translation = {120, -90}}));
+    transform.Pinch(0.5, size);
+    EXPECT_EQ(transform, (DigitalTransform{.dScale = 0.8, .translation = {40, -30}}));
+    transform = {.dScale = 2, .translation = {200, 0}};
+    transform.Step(0, 0, 0.998, size);
+    EXPECT_DOUBLE_EQ(transform.translation.x(), 0.998 * 200 - 200 * 0.002);
+    transform.Zoom(0.1, size);
+    EXPECT_EQ(transform, DigitalTransform());
+}
+
 TEST(DigitalPTZ, StopsAtThePicturesEdgesAndSmallestScales) {
     const MjpegServer camera;
     ViewDriver ui;
@@ -232,6 +246,11 @@ TEST(DigitalPTZ, StopsAtThePicturesEdgesAndSmallestScales) {
     EXPECT_NEAR(picture().right(), 800, 0.01);
     ui.ClickControl("ZoomReset");
     EXPECT_EQ(picture(), QRectF(0, 0, 800, 600));
+    ui.Wheel({400, 300}, 2);
+    ui.Click("cell0");
+    ui.Key(Qt::Key_Left);
+    ui.Wheel({400, 300}, -3);
+    EXPECT_EQ(picture(), QRectF(0, 0, 800, 600));  // zoomed out, it is the whole picture again and no band beside it
 
     const std::unique_ptr<QPointingDevice> screen(QTest::createTouchDevice());
     ui.Wheel({400, 300}, 5);

@@ -68,10 +68,16 @@ TEST_F(Controls, OnlyTheNewestNoticeHidesTheToastAndItNeverShowsAnotherFilesPict
     red.fill(Qt::red);
     ASSERT_TRUE(red.save(TempPath("red.jpg")));
 
+    const FakeDesktop desktop;
     page->Toast()->Show("Early", "Runs out first", {}, 1);
+    page->Toast()->OnKeyUp();
     page->Toast()->Show("Snapshot", "red.jpg", TempPath("red.jpg"), 600'000);
     EXPECT_GT(ui.ColorAt(ui.Find("imageThumbnail")).red(), 240);
     ui.Screenshot("toast");
+    EXPECT_TRUE(desktop.launched.empty());  // before any file there is nothing to open
+    ui.Click("imageThumbnail");
+    page->Toast()->OnKeyUp();
+    EXPECT_EQ(desktop.launched, std::vector(2, QUrl::fromLocalFile(TempPath("red.jpg"))));
 
     page->Toast()->Show("Early", "Runs out first", {}, 1);
     page->Toast()->Show("Error", "Stays", {}, 600'000);

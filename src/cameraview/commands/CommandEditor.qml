@@ -9,6 +9,7 @@ CommandSheet {
     required property CustomCommands commands
 
     objectName: "gridNewCustomCommand"
+    onDismissed: commands.btCancelNewCustomCommand_Click()
 
     TextBox {
         objectName: "tbNewCustomCommandName"

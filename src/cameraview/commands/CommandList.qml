@@ -12,9 +12,14 @@ CommandSheet {
     required property CustomCommands commands
 
     objectName: "gridCustomCommands"
+    onDismissed: commands.btCancelCustomCommand_Click()
 
     RowLayout {
         Heading {
+            objectName: "tbCustomCommandsTitle"
+            // One line: a row sizes a wrapping text by the lines it had while the row was still narrow.
+            wrapMode: Text.NoWrap
+            elide: Text.ElideRight
             text: Strings.get("custom_commands")
         }
         IconButton {

@@ -1,11 +1,17 @@
 import QtQuick
 import Kestrove.Controls
 
-// A card over the picture. What does not fit, as in a small cell, scrolls.
+// A card over the picture. What does not fit, as in a small cell, scrolls. It takes the keyboard, and Escape
+// dismisses it.
 Scrim {
     id: sheet
 
     default property alias content: form.content
+
+    signal dismissed
+
+    Keys.onEscapePressed: dismissed()
+    Component.onCompleted: forceActiveFocus()
 
     Card {
         anchors.centerIn: parent

@@ -19,14 +19,17 @@ void DigitalTransform::Step(double dPan, double dTilt, double dZoom, QSizeF size
     };
     translation = {step(translation.x(), dPan, size.width()), step(translation.y(), dTilt, size.height())};
     Scale(dZoom, ZOOM_SCALE_MIN, ZOOM_SCALE_MAX);
+    KeepWithin(size);
 }
 
-void DigitalTransform::Zoom(double dRatio) {
+void DigitalTransform::Zoom(double dRatio, QSizeF size) {
     Scale(dRatio, ZOOM_SCALE_MIN, kDrawableScaleMax);
+    KeepWithin(size);
 }
 
-void DigitalTransform::Pinch(double dRatio) {
+void DigitalTransform::Pinch(double dRatio, QSizeF size) {
     Scale(dRatio, kPinchScaleMin, kDrawableScaleMax);
+    KeepWithin(size);
 }
 
 void DigitalTransform::Drag(QPointF delta, QSizeF size) {
@@ -41,6 +44,11 @@ void DigitalTransform::Scale(double dRatio, double dLeast, double dMost) {
     // At the largest scale the picture must not drift outwards.
     translation *= std::clamp(dRatio, 0.0, std::max(1.0, dMost / dScale));
     dScale = std::clamp(dScale * dRatio, dLeast, dMost);
+}
+
+void DigitalTransform::KeepWithin(QSizeF size) {
+    const auto keep = [&](double dNow, double dSide) { return std::clamp(dNow, -Overhang(dSide), Overhang(dSide)); };
+    translation = {keep(translation.x(), size.width()), keep(translation.y(), size.height())};
 }
 
 bool DigitalTransform::LeavesPicture(double dDirection, double dNew, double dSide) const {

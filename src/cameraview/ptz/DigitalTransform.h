@@ -12,9 +12,9 @@ struct DigitalTransform {
     /// A step by shares of the view's `size`. It stops at the picture's edges and between the scales 1 and 100.
     void Step(double dPan, double dTilt, double dZoom, QSizeF size);
     /// By the wheel or a key: no further out than the whole picture.
-    void Zoom(double dRatio);
+    void Zoom(double dRatio, QSizeF size);
     /// By two fingers, which may shrink the picture a little.
-    void Pinch(double dRatio);
+    void Pinch(double dRatio, QSizeF size);
     /// By `delta` pixels, unless that would take the picture's edge further into the view.
     void Drag(QPointF delta, QSizeF size);
 
@@ -22,6 +22,8 @@ struct DigitalTransform {
 
 private:
     void Scale(double dRatio, double dLeast, double dMost);
+    /// Zooming out brings the picture's edges in, and a shift must follow them.
+    void KeepWithin(QSizeF size);
     bool LeavesPicture(double dDirection, double dNew, double dSide) const;
     /// How far the scaled picture reaches past each side of the view.
     double Overhang(double dSide) const;

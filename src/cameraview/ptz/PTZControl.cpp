@@ -118,8 +118,9 @@ void PTZControl::gridVideo_ManipulationDelta(QPointF translation, double dScale)
     if (!AreGesturesOn()) return;
     _state->controlLayer->Expire();
     if (IsOptical()) return;
-    Change(
-        [&](auto& transform) { dScale != 1 ? transform.Pinch(dScale) : transform.Drag(translation, _layout.Size()); });
+    Change([&](auto& transform) {
+        dScale != 1 ? transform.Pinch(dScale, _layout.Size()) : transform.Drag(translation, _layout.Size());
+    });
 }
 
 void PTZControl::gridVideo_ManipulationCompleted(QPointF translation, double dScale) {
@@ -138,7 +139,7 @@ void PTZControl::PanTilt(double dPan, double dTilt) {
 }
 
 void PTZControl::Zoom(double dScale) {
-    if (!IsOptical()) return Change([&](auto& transform) { transform.Zoom(dScale); });
+    if (!IsOptical()) return Change([&](auto& transform) { transform.Zoom(dScale, _layout.Size()); });
     Detach(MoveAsync([=](auto ni, auto sToken, auto dtDevice, auto options) {
         return IPSecurity::DoZoom(ni, sToken, dScale, dtDevice, options);
     }));

@@ -22,6 +22,15 @@ Field {
         function follow(): void {
             currentIndex = Qt.binding(() => picker.index < count ? picker.index : -1);
         }
+        // The list keeps within what scrolls around the picker, so that it covers no bar of the page.
+        function keepListWithin(): void {
+            let room = parent;
+            while (room && !(room instanceof Flickable))
+                room = room.parent;
+            const bounds = room ? room.mapToItem(null, 0, 0, room.width, room.height) : Qt.rect(0, 0, 0, Window.height);
+            popup.topMargin = Math.max(Theme.unit, bounds.y);
+            popup.bottomMargin = Math.max(Theme.unit, Window.height - bounds.y - bounds.height);
+        }
 
         Layout.fillWidth: true
         Accessible.name: picker.label
@@ -61,6 +70,7 @@ Field {
                 color: option.highlighted ? Theme.hover : "transparent"
             }
         }
+        popup.onAboutToShow: keepListWithin()
         popup.background: Card {
             color: Theme.raised
             border.color: Theme.outline

@@ -26,6 +26,8 @@ public:
               int iDisplayDurationMS = 4000);
 
     Q_INVOKABLE void OnTapped();
+    /// Any key does what a tap does, for a host that hands its keys on.
+    Q_INVOKABLE void OnKeyUp() { OnTapped(); }
     Q_INVOKABLE void OnClick() { Set(_bShow, false); }
 
 private:

@@ -30,7 +30,7 @@ Task<> About::OnNavigatedTo(NavigationEvent event) {
         const auto data = event.Parameter<AboutData>();
         Set(_sAppVer, Utility::GetAppNameVer());
         Set(_sAbout, data.sAbout + NL + NL + TranslationCredit() + NL + NL + data.sReleaseNotes);
-        _sPrivacyPolicyUri = data.sPrivacyPolicyUri;
+        Set(_sPrivacyPolicyUri, data.sPrivacyPolicyUri);
     });
     co_return;
 }

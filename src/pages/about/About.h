@@ -9,6 +9,7 @@ class About : public Page {
     QML_UNCREATABLE("Made by the frame")
     Q_PROPERTY(QString sAppVer MEMBER _sAppVer NOTIFY changed)
     Q_PROPERTY(QString sAbout MEMBER _sAbout NOTIFY changed)
+    Q_PROPERTY(bool bPrivacyPolicyOffered READ IsPrivacyPolicyOffered NOTIFY changed)
 
 public:
     Task<> OnNavigatedTo(NavigationEvent event) override;
@@ -18,6 +19,8 @@ public:
     Q_INVOKABLE void btDebuggingLog_Click() { Navigate(PageId::DebuggingLog); }
 
 private:
+    bool IsPrivacyPolicyOffered() const { return !_sPrivacyPolicyUri.trimmed().isEmpty(); }
+
     QString _sAppVer;
     QString _sAbout;
     QString _sPrivacyPolicyUri;

@@ -39,6 +39,7 @@ PageScreen {
         ButtonRow {
             TextButton {
                 objectName: "btPrivacyPolicy"
+                visible: screen.page.bPrivacyPolicyOffered
                 glyph: "open_in_new"
                 text: Strings.get("privacy_policy")
                 onClicked: screen.page.btPrivacyPolicy_Click()

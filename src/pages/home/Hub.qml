@@ -72,12 +72,14 @@ Rectangle {
         }
         HubButton {
             objectName: "btShare"
+            visible: hub.page.bShareOffered
             page: hub.page
             glyph: "share"
             text: Strings.get("share")
         }
         HubButton {
             objectName: "btHelp"
+            visible: hub.page.bHelpOffered
             page: hub.page
             glyph: "help_outline"
             text: Strings.get("help")

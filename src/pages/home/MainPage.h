@@ -1,6 +1,8 @@
 #pragma once
 
 #include "controls/Page.h"
+#include "core/Settings.h"
+#include "core/Shell.h"
 #include "pages/home/CameraMenu.h"
 #include "pages/home/UCFeedbackPrompt.h"
 #include "pages/home/tiles/DeviceItemList.h"
@@ -19,6 +21,9 @@ class MainPage : public Page {
     Q_PROPERTY(bool bFirstRunSetup MEMBER _bFirstRunSetup NOTIFY changed)
     Q_PROPERTY(bool bShowTip MEMBER _bShowTip NOTIFY changed)
     Q_PROPERTY(bool bShowMenu MEMBER _bShowMenu NOTIFY changed)
+    /// The hub's commands that lead outside, each offered only where its address is set.
+    Q_PROPERTY(bool bHelpOffered MEMBER _bHelpOffered CONSTANT)
+    Q_PROPERTY(bool bShareOffered MEMBER _bShareOffered CONSTANT)
     Q_PROPERTY(double dTileWidth MEMBER _dTileWidth NOTIFY tileWidthChanged)
     Q_PROPERTY(QString sMediaFileStorageLocation MEMBER _sMediaFileStorageLocation NOTIFY changed)
 
@@ -68,6 +73,8 @@ private:
     bool _bFirstRunSetup = true;
     bool _bShowTip = false;
     bool _bShowMenu;
+    const bool _bHelpOffered = Utility::IsAddressSet(Settings::HelpPageAddress);
+    const bool _bShareOffered = Utility::IsSharingOffered();
     double _dTileWidth = 240;
     QString _sMediaFileStorageLocation;
 };

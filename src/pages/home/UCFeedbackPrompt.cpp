@@ -6,7 +6,8 @@
 #include "core/Shell.h"
 
 void UCFeedbackPrompt::DetermineDisplay() {
-    Set(_bVisible, !Utility::IsReviewed() && Utility::isTimeToRequestReview());
+    Set(_bVisible, Utility::IsAddressSet(Settings::ReviewPageAddress) && !Utility::IsReviewed() &&
+                       Utility::isTimeToRequestReview());
 }
 
 void UCFeedbackPrompt::IncreasePositiveExperience() {

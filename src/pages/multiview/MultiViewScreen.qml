@@ -41,7 +41,7 @@ FocusScope {
                                 : Qt.size((screen.width + 1) / screen.page.iColumnCount - 1,
                                           (screen.height + 1) / screen.page.iRowCount - 1)
                 view: modelData.view
-                topInset: bar.visible && y === 0 && height > 4 * bar.height ? bar.y + bar.height : 0
+                topInset: y === 0 && height > 4 * bar.extent ? bar.extent : 0
                 onSelectRequested: screen.page.SelectDevice(modelData)
                 Keys.onMenuPressed: screen.page.SelectDevice(modelData)
             }

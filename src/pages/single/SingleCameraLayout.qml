@@ -17,7 +17,7 @@ FocusScope {
         anchors.fill: parent
         focus: true
         view: layout.host.ucdv
-        topInset: layout.host.bVideoInfoDisplay ? bar.y + bar.height : 0
+        topInset: bar.extent
     }
     ViewingBar {
         x: Theme.unit

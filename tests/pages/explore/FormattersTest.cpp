@@ -47,7 +47,7 @@ TEST(ExploreTexts, AVideoSourceShowsNoValueThatTheDeviceLeftOut) {
 
     onvif::VideoSourceConfiguration configuration;
     configuration.Extension.emplace().Rotate.emplace();
-    EXPECT_TRUE(Flat(VideoSourceConfigurationToFormatedString(configuration)).endsWith("mode: OFF|Rotate degree:"));
+    EXPECT_TRUE(Flat(VideoSourceConfigurationToFormatedString(configuration)).endsWith("mode: OFF|Rotate degree: 0"));
 }
 
 TEST(ExploreTexts, ImagingSettingsListOnlyWhatIsSet) {

@@ -294,6 +294,7 @@ TEST(MainPage, TheHubRemembersItsLabelsAndOpensFolderAndAboutPage) {
 
 TEST(MainPage, AReviewIsAskedForOnlyOnReturningAndLaterPutsItOff) {
     ExpectedReports reports({"Feedback later."});
+    SetSettingValue(Settings::ReviewPageAddress, "example.test/review");  // where there is none, nobody is asked
     SetSettingValue(Settings::POSITIVE_EXPERIENCE_COUNT_KEY, 40);
     SetSettingValue(Settings::LAST_REQUEST_TIME_KEY, QDateTime::currentDateTime().addDays(-3).toSecsSinceEpoch());
     AppDriver app;

@@ -16,6 +16,7 @@
 #include "support/MjpegServer.h"
 #include "support/RtspServer.h"
 #include "support/ScriptedRtsp.h"
+#include "support/SetUpCamera.h"
 
 namespace {
 
@@ -233,6 +234,33 @@ TEST(MultiView, ThePointerHidesWithTheCommandsButNotOverAQuestionNorAfterTheWall
     app.Key(Qt::Key_Backspace);
     ASSERT_TRUE(app.WaitForPage(PageId::MainPage));
     EXPECT_FALSE(hidden());
+}
+
+TEST(MultiView, TheChoiceOfProfileStaysWhereItOpenedWhenTheHandWakesTheBars) {
+    const ExpectedReports counts{{"Positive experience: "}};
+    const RtspServer stream;
+    SimulatedDevice device({{"stream_uri", stream.Url().toString().toStdString()}});
+    const auto camera = SetUpCamera(device, "Gate");
+    ListCameras({camera});
+    StoreLayout(1, 2, {camera});
+    AppDriver app;
+    for (const QSize size : {QSize(1920, 1080), QSize(640, 480)}) {
+        app.Resize(size.width(), size.height());
+        app.Click("btMultiView");
+        auto* cancel = app.Find("cell0,0/btMediaProfileCancel");
+        ASSERT_TRUE(WaitFor([&] { return !app.IsShown("commandBar"); }));
+        const QPointF place = cancel->mapToScene({0, 0});
+        app.Screenshot(QString("wall-profiles-%1").arg(size.width()));
+
+        app.MoveTo(app.Reach(cancel) + QPoint(1, 1));
+        ASSERT_TRUE(app.IsShown("commandBar"));
+        EXPECT_EQ(cancel->mapToScene({0, 0}), place) << size.width();
+        app.Click(cancel);
+        EXPECT_TRUE(WaitFor([&] { return !app.IsShown("gridProfiles"); }));
+        app.Screenshot(QString("wall-profiles-chosen-%1").arg(size.width()));
+        WallCommand(app, "abbBack");
+        ASSERT_TRUE(app.WaitForPage(PageId::MainPage));
+    }
 }
 
 TEST(MultiView, LayoutsAreAddedEditedChosenAndDeleted) {

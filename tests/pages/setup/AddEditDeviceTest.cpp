@@ -217,6 +217,50 @@ TEST(Editing, KeepsTheIdentifierAndPlaysFromTheNewAddress) {
     EXPECT_EQ(Await(camera->onvifDevice->GetSnapshotUri(camera->sUserName, camera->sPassword)).port(), after.Port());
 }
 
+TEST(Editing, APickedProfileOutlivesAVisitToItsEditorAndItsListStaysAboveTheCommands) {
+    ColouredCamera coloured("red");
+    const auto camera = SetUpCamera(coloured.device);
+    ListCameras({camera});
+    AppDriver app;
+    OpenForEditing(app, *camera);
+    ASSERT_TRUE(WaitFor([&] { return app.Text("cbProfile").contains("1920x1080"); }));
+    for (const QSize size : {QSize(1920, 1080), QSize(640, 480)}) {
+        app.Resize(size.width(), size.height());
+        QQuickItem* combo = nullptr;
+        for (auto* item : app.Find("cbProfile")->findChildren<QQuickItem*>()) {
+            if (item->inherits("QQuickComboBox")) combo = item;
+        }
+        ASSERT_TRUE(combo);
+        // The picker just above the commands, as scrolling leaves it.
+        auto* form = app.Find("spMain");
+        const double dBelow = form->height() - combo->mapToItem(form, QPointF(0, combo->height())).y();
+        form->setProperty("contentY", std::max(0.0, form->property("contentY").toDouble() - dBelow + 8));
+        app.Click(combo);
+        auto* list = combo->property("popup").value<QObject*>();
+        ASSERT_TRUE(WaitFor([&] { return list->property("opened").toBool(); }));
+        auto* footer = app.Find("btSave")->parentItem()->parentItem()->parentItem();
+        auto* panel = list->property("contentItem").value<QQuickItem*>()->parentItem();
+        EXPECT_LE(panel->mapRectToScene(panel->boundingRect()).bottom(), footer->mapToScene({0, 0}).y())
+            << size.width();
+        app.Screenshot(QString("edit-profiles-%1").arg(size.width()));
+        app.Key(Qt::Key_Escape);
+    }
+
+    const QString sSub = app.Find("cbProfile")->property("model").toStringList().filter("640x360").value(0);
+    app.Pick("cbProfile", sSub);
+    app.Type("tbName", "Porch");
+    ASSERT_TRUE(WaitFor([&] { return !app.IsShown("spProgress"); }));  // the end of the test changes the layout
+    app.Click("btMediaProfileEdit");
+    ASSERT_TRUE(app.WaitForPage(PageId::MediaProfileEditor));
+    app.Click("btBack");
+    ASSERT_TRUE(app.WaitForPage(PageId::AddEditDevice));
+    EXPECT_TRUE(WaitFor([&] { return app.Text("cbProfile") == sSub; })) << app.Text("cbProfile").toStdString();
+    EXPECT_EQ(app.Text("tbName"), "Porch");
+    const auto saved = Save(app);
+    EXPECT_EQ(saved->onvifDevice->sSingleViewProfileToken(), "sub");
+    EXPECT_EQ(saved->sName, "Porch");
+}
+
 TEST(Editing, ACameraThatHasGoneCannotBeSaved) {
     AppDriver app;
     OpenForEditing(app, *StreamCamera("Gone", NVTType::RTSP, QUrl("rtsp://127.0.0.1:9")));
@@ -280,6 +324,7 @@ TEST(TalkTest, SendsTheMicrophoneUntilItIsClosedOrThePageIsLeft) {
 }
 
 TEST(Help, OnlyStreamAddressesCanBeLookedUp) {
+    Utility::SetSettingValue("CameraDatabaseAddress", QString("cameras.example"));
     AppDriver app;
     for (const auto& [type, bLookUp] : {std::pair{NVTType::ONVIF, false}, std::pair{NVTType::RTSP, true},
                                         std::pair{NVTType::MJPEG, true}, std::pair{NVTType::QUARNEL, false}}) {
@@ -292,10 +337,11 @@ TEST(Help, OpensOnlyWhatIsSetConfirmedAndOnTheWeb) {
     FakeDesktop desktop;
     AppDriver app;
     OpenFromHub(app, "MJPEG");
-    app.Click("btURLLookup");
-    EXPECT_THAT(app.TakeMessage(), Says("CameraDatabaseAddress"));
+    app.Find("tbAddress");
+    EXPECT_FALSE(app.IsShown("btURLLookup"));  // without its address
 
     Utility::SetSettingValue("CameraDatabaseAddress", QString("cameras.example"));
+    app.Open(PageId::AddEditDevice, AddEditParameters{.mode = AddEditParameters::Mode::Add, .nvttype = NVTType::MJPEG});
     app.Click("btURLLookup");
     EXPECT_THAT(app.Answer(false), Says("Please look for MJPEG  URL for your model"));
     app.Click("btURLLookup");

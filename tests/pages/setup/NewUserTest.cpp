@@ -190,7 +190,11 @@ TEST(DemoList, AFailureLeadsBackAndGivesNoPasswordAway) {
         app.Click("btBack");
         ASSERT_TRUE(app.WaitForPage(PageId::MainPage));
     };
-    expectFailure("ServerAddress");  // is not set
+    app.Click("tileAdd");
+    app.Find("btONVIF");
+    EXPECT_FALSE(app.IsShown("Demo"));  // the server is not set
+    app.Click("btBack");
+    ASSERT_TRUE(app.WaitForPage(PageId::MainPage));
 
     server.emplace().ActAsMakersServer();
     server->Route("/mobile/getdemodevicelist/list", {{"body", R"([{"DeletePassword":"hunter2"}, 7])"}});

@@ -42,7 +42,7 @@ QString VideoSourceConfigurationToFormatedString(const onvif::Nullable<onvif::Vi
     if (const auto& extension = vsc->Extension) {
         if (const auto& rotate = extension->Rotate) {
             lines.Add("Rotate mode: ", rotate->Mode)
-                .Add("Rotate degree: ", rotate->Degree)
+                .Add("Rotate degree: ", rotate->Degree.value_or(0))  // a camera that leaves it out rotates by 0
                 .AddMarkup(rotate->Extension);
         }
         lines.AddMarkup(extension->Extension);

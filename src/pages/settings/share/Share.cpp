@@ -13,8 +13,10 @@ using Utility::GetOrSetDefaultSettingValue;
 using XRUtils::GetString;
 
 Share::Share()
-    : _bShowReviewButton(GetOrSetDefaultSettingValue(Settings::POSITIVE_EXPERIENCE_COUNT_KEY) >=
-                         GetOrSetDefaultSettingValue(Settings::AdDisplayPositiveExperienceThreshold)) {}
+    : _bShowReviewButton(Utility::IsReviewOffered()),
+      _bShareOffered(Utility::IsAddressSet(Settings::ProductPageAddress)),
+      _bFeedbackOffered(Utility::IsAddressSet(Settings::SupportEmailAddress)),
+      _bDeviceInfoOffered(Utility::IsAddressSet(Settings::ServerAddress)) {}
 
 void Share::btShareClick() {
     const QString sAddress = GetOrSetDefaultSettingValue(Settings::ProductPageAddress).trimmed();

@@ -8,6 +8,9 @@ class Share : public Page {
     QML_ELEMENT
     QML_UNCREATABLE("Made by the frame")
     Q_PROPERTY(bool bShowReviewButton MEMBER _bShowReviewButton CONSTANT)
+    Q_PROPERTY(bool bShareOffered MEMBER _bShareOffered CONSTANT)
+    Q_PROPERTY(bool bFeedbackOffered MEMBER _bFeedbackOffered CONSTANT)
+    Q_PROPERTY(bool bDeviceInfoOffered MEMBER _bDeviceInfoOffered CONSTANT)
 
 public:
     Share();
@@ -19,4 +22,7 @@ public:
 
 private:
     bool _bShowReviewButton;
+    bool _bShareOffered;
+    bool _bFeedbackOffered;
+    bool _bDeviceInfoOffered;
 };

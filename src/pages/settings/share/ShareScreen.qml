@@ -15,6 +15,7 @@ PageScreen {
 
         ListRow {
             objectName: "btShareApp"
+            visible: screen.page.bShareOffered
             glyph: "share"
             text: Strings.get("share")
             detail: Strings.get("recommend_kestrove_to_someone_")
@@ -30,6 +31,7 @@ PageScreen {
         }
         ListRow {
             objectName: "btFeedback"
+            visible: screen.page.bFeedbackOffered
             glyph: "mail_outline"
             text: Strings.get("feedback")
             detail: Strings.get("send_us_your_suggestions_by_email_")
@@ -37,6 +39,7 @@ PageScreen {
         }
         ListRow {
             objectName: "btShareDeviceInfo"
+            visible: screen.page.bDeviceInfoOffered
             glyph: "videocam"
             text: Strings.get("device_info")
             detail: Strings.get("report_the_brands_and_models_of_your_cameras_")

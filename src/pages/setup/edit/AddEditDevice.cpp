@@ -4,6 +4,7 @@
 #include "cameras/CredentialRefusals.h"
 #include "cameras/snapshots/Snapshot.h"
 #include "cameraview/audio/OutgoingAudio.h"
+#include "controls/AppWindow.h"
 #include "controls/Commands.h"
 #include "controls/Frame.h"
 #include "core/Dialogs.h"
@@ -55,6 +56,7 @@ Task<> AddEditDevice::OpenAsync(AddEditParameters parameters) {
         Utility::ShowMessageAsync("Unknown type of action for this Add/Edit page.  Please report this error");
         co_return GoBack();
     }
+    _parameters = parameters;
     _form->nvtType = _niEdited->mvtTye = parameters.nvttype;
     _form->bEditMode = parameters.mode == Mode::Edit;
     emit _form->changed();
@@ -68,7 +70,8 @@ Task<> AddEditDevice::OpenAsync(AddEditParameters parameters) {
         const auto stored = cameras->Find(parameters.guid);
         if (!stored) throw Error(ErrorKind::NotFound, "The camera is no longer in the list.");
         _niEdited = stored;
-        _form->PopulateDeviceData(*stored);
+        _form->PopulateDeviceData(parameters.unsaved ? *parameters.unsaved : *stored);
+        _setup->PreferProfile(parameters.sUnsavedProfileToken);
     } else {
         FillNew(parameters);
     }
@@ -188,6 +191,15 @@ void AddEditDevice::btMeidaProfileEdit_Click() try {
     camera->sUserName = _form->sUserName;
     camera->sPassword = _form->sPassword;
     camera->onvifDevice = device;
+
+    // The way back builds this page anew, which must find what the user has not saved yet.
+    if (auto* window = Window()) window->CommitEdits();
+    auto unsaved = std::make_shared<NVTInfo>(*_niEdited);
+    _form->WriteTo(*unsaved);
+    auto parameters = _parameters;
+    parameters.unsaved = std::move(unsaved);
+    parameters.sUnsavedProfileToken = _setup->ProfileToken();
+    CurrentFrame()->ReplaceCurrentParameter(parameters);
     Navigate(PageId::MediaProfileEditor, MediaProfileEditorParameters{camera, profile});
 } catch (const std::exception& ex) {
     ShowUnexpectedFailure("Exception from btMeidaProfileEdit_Click():", ex);

@@ -65,6 +65,7 @@ private:
     AddressLinks _links{*_form, *_setup, *_test};
     UCTextForEmail _ucTextForEmail;
 
+    AddEditParameters _parameters;
     QString _sTitle;
     /// The record being edited, or the new one, which enters the list only when it is saved.
     std::shared_ptr<NVTInfo> _niEdited = std::make_shared<NVTInfo>();

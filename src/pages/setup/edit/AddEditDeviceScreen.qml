@@ -60,6 +60,7 @@ Item {
             },
             IconButton {
                 objectName: "FAQ"
+                visible: screen.page.links.bFAQOffered
                 glyph: "help_outline"
                 text: Strings.get("help")
                 labelled: true

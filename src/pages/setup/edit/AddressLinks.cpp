@@ -37,6 +37,13 @@ Task<> LookUpAsync(QString sWhatFor) {
 
 }  // namespace
 
+AddressLinks::AddressLinks(const CameraForm& form, const ONVIFSetup& setup, const StreamTest& test)
+    : _form(form),
+      _setup(setup),
+      _test(test),
+      _bLookUpOffered(Utility::IsAddressSet(kDatabaseAddress)),
+      _bFAQOffered(Utility::IsAddressSet(Settings::ServerAddress)) {}
+
 void AddressLinks::btURLLookup_Click() {
     Detach(LookUpAsync(XRUtils::GetString("please_look_for_") + ToString(_form.nvtType) +
                        XRUtils::GetString("_url_for_your_model")));

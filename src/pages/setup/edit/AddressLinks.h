@@ -7,10 +7,12 @@ class AddressLinks : public ObservableObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Owned by the page")
+    /// Each needs an outside address, and is offered only when that is set.
+    Q_PROPERTY(bool bLookUpOffered MEMBER _bLookUpOffered CONSTANT)
+    Q_PROPERTY(bool bFAQOffered MEMBER _bFAQOffered CONSTANT)
 
 public:
-    AddressLinks(const CameraForm& form, const ONVIFSetup& setup, const StreamTest& test)
-        : _form(form), _setup(setup), _test(test) {}
+    AddressLinks(const CameraForm& form, const ONVIFSetup& setup, const StreamTest& test);
 
     Q_INVOKABLE void btURLLookup_Click();
     Q_INVOKABLE void btSnapshotURLLookup_Click();
@@ -26,4 +28,6 @@ private:
     const CameraForm& _form;
     const ONVIFSetup& _setup;
     const StreamTest& _test;
+    const bool _bLookUpOffered;
+    const bool _bFAQOffered;
 };

@@ -31,7 +31,7 @@ Form {
             IconButton {
                 objectName: "btURLLookup"
                 Layout.alignment: Qt.AlignBottom
-                visible: view.entries.bURLLookupVisible
+                visible: view.entries.bURLLookupVisible && view.page.links.bLookUpOffered
                 glyph: "travel_explore"
                 text: Strings.get("url_lookup")
                 onClicked: view.page.links.btURLLookup_Click()
@@ -70,6 +70,7 @@ Form {
             }
             IconButton {
                 objectName: "btSnapshotURLLookup"
+                visible: view.page.links.bLookUpOffered
                 Layout.alignment: Qt.AlignBottom
                 glyph: "travel_explore"
                 text: Strings.get("url_lookup")

@@ -136,7 +136,8 @@ void ONVIFSetup::ONVIFDeviceInfoRetrievalCallback(std::shared_ptr<ONVIFDevice> d
 
 void ONVIFSetup::ConfigureNVT(const std::shared_ptr<ONVIFDevice>& d) {
     if (const auto sToken = _bSupportMedia2 ? OfferMedia2Profiles(*d) : OfferMediaProfiles(d); !sToken.isNull()) {
-        _iProfile = static_cast<int>(_profileTokens.indexOf(sToken));
+        const auto sPreferred = std::exchange(_sPreferredProfile, {});
+        _iProfile = static_cast<int>(_profileTokens.indexOf(_profileTokens.contains(sPreferred) ? sPreferred : sToken));
         _onvifD = d;
     }
 

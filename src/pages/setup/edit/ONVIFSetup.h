@@ -30,6 +30,8 @@ public:
 
     /// Shows a stored camera's device, with its profiles read anew. The record itself stays as it is.
     Task<> RefreshAsync(NVTInfo camera);
+    /// The profile that the next set-up chooses, when the device offers it.
+    void PreferProfile(QString sToken) { _sPreferredProfile = std::move(sToken); }
     /// Ends the search for a snapshot.
     void Stop() { _choice.Cancel(); }
 
@@ -75,5 +77,6 @@ private:
     QStringList _profileTexts;
     QStringList _profileTokens;
     int _iProfile = -1;
+    QString _sPreferredProfile;
     CancelToken _choice;
 };

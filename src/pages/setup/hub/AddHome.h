@@ -3,6 +3,8 @@
 #include "cameras/NVTType.h"
 #include "cameras/discovery/Discover.h"
 #include "controls/Page.h"
+#include "core/Settings.h"
+#include "core/Shell.h"
 
 /// Where every way of adding a camera starts. It counts the cameras that answer on the local network meanwhile.
 class AddHome : public Page {
@@ -11,6 +13,8 @@ class AddHome : public Page {
     QML_UNCREATABLE("Made by the frame")
     Q_PROPERTY(QString sDiscovery MEMBER _sDiscovery NOTIFY changed)
     Q_PROPERTY(bool bDiscovered MEMBER _bDiscovered NOTIFY changed)
+    /// The demo cameras come from the maker's server.
+    Q_PROPERTY(bool bDemoOffered MEMBER _bDemoOffered CONSTANT)
 
 public:
     Task<> OnNavigatedTo(NavigationEvent event) override;
@@ -31,4 +35,5 @@ private:
     int _iDeviceCount = 0;
     QString _sDiscovery;
     bool _bDiscovered = false;
+    const bool _bDemoOffered = Utility::IsAddressSet(Settings::ServerAddress);
 };

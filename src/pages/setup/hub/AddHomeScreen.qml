@@ -72,6 +72,7 @@ PageScreen {
         }
         ListRow {
             objectName: "Demo"
+            visible: screen.page.bDemoOffered
             Layout.topMargin: Theme.gap
             glyph: "play_circle"
             text: Strings.get("demo_cameras")
