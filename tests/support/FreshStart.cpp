@@ -41,6 +41,11 @@ bool IsFolder(const QFileInfo& info) {
 
 constexpr auto kAll = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
 
+std::vector<std::function<void()>>& Resets() {
+    static std::vector<std::function<void()>> resets;
+    return resets;
+}
+
 }  // namespace
 
 FreshStart::FreshStart() : _environment(QProcessEnvironment::systemEnvironment()), _mounts(Mounts()) {
@@ -59,7 +64,12 @@ FreshStart::FreshStart() : _environment(QProcessEnvironment::systemEnvironment()
     }
 }
 
+void FreshStart::AtTestEnd(std::function<void()> reset) {
+    Resets().push_back(std::move(reset));
+}
+
 void FreshStart::OnTestEnd(const testing::TestInfo&) {
+    for (const auto& reset : Resets()) reset();
     RestoreMounts();
     RestoreEnvironment();
     for (const QString& sFolder : _folders) Sweep(sFolder);

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QProcessEnvironment>
 #include <QStringList>
+#include <functional>
 
 /// Gives each test of a program that runs in one process what a process of its own would have found: after each test
 /// it puts back the environment, takes away the file systems that the test mounted, turns the throw-away home,
@@ -12,6 +13,10 @@ class FreshStart : public testing::EmptyTestEventListener {
 public:
     FreshStart();
     void OnTestEnd(const testing::TestInfo& test) override;
+
+    /// Adds work that puts back what a program keeps in memory, such as the list of cameras. It runs after each test,
+    /// before the folders are put back.
+    static void AtTestEnd(std::function<void()> reset);
 
 private:
     /// An entry below one of the folders, with what it was.
