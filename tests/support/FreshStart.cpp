@@ -49,9 +49,14 @@ std::vector<std::function<void()>>& Resets() {
 }  // namespace
 
 FreshStart::FreshStart() : _environment(QProcessEnvironment::systemEnvironment()), _mounts(Mounts()) {
-    for (const char* sName : {"HOME", "TMPDIR", "XDG_RUNTIME_DIR"}) {
-        const QString sFolder = qEnvironmentVariable(sName);
-        if (sFolder.isEmpty() || !QFileInfo(sFolder).isDir()) continue;
+    // Only the throw-away folders that scripts/isolate makes are swept, never a home of someone's.
+    const QString sRoot = QFileInfo(qEnvironmentVariable("HOME")).path();
+    const QStringList folders{sRoot + "/home", sRoot + "/tmp", sRoot + "/run"};
+    _bIsolated = QStringList{qEnvironmentVariable("HOME"), qEnvironmentVariable("TMPDIR"),
+                             qEnvironmentVariable("XDG_RUNTIME_DIR")} == folders;
+    if (!_bIsolated) return;
+    for (const QString& sFolder : folders) {
+        if (!QFileInfo(sFolder).isDir()) continue;
         _folders << sFolder;
         // Parents before their children.
         std::function<void(const QString&)> record = [&](const QString& sPath) {
@@ -70,7 +75,7 @@ void FreshStart::AtTestEnd(std::function<void()> reset) {
 
 void FreshStart::OnTestEnd(const testing::TestInfo&) {
     for (const auto& reset : Resets()) reset();
-    RestoreMounts();
+    if (_bIsolated) RestoreMounts();  // mounts of its own namespace
     RestoreEnvironment();
     for (const QString& sFolder : _folders) Sweep(sFolder);
     for (const Entry& entry : _entries) {

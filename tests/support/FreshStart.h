@@ -8,7 +8,8 @@
 
 /// Gives each test of a program that runs in one process what a process of its own would have found: after each test
 /// it puts back the environment, takes away the file systems that the test mounted, turns the throw-away home,
-/// TMPDIR and XDG_RUNTIME_DIR back into what scripts/isolate made, and starts the log and the time scale afresh.
+/// TMPDIR and XDG_RUNTIME_DIR back into what scripts/isolate made (only those of scripts/isolate), and starts the log
+/// and the time scale afresh.
 class FreshStart : public testing::EmptyTestEventListener {
 public:
     FreshStart();
@@ -32,6 +33,7 @@ private:
     /// Removes what is not among the entries, with all below it.
     void Sweep(const QString& sFolder) const;
 
+    bool _bIsolated = false;
     QProcessEnvironment _environment;
     QStringList _mounts;
     QStringList _folders;
