@@ -1,8 +1,16 @@
 #include "controls/LifeCycle.h"
 
-const CancelToken& LifeCycle::Quitting() {
-    static const CancelToken quitting;
+namespace {
+
+CancelToken& QuittingToken() {
+    static CancelToken quitting;
     return quitting;
+}
+
+}  // namespace
+
+const CancelToken& LifeCycle::Quitting() {
+    return QuittingToken();
 }
 
 bool LifeCycle::IsQuitting() {
@@ -11,4 +19,8 @@ bool LifeCycle::IsQuitting() {
 
 void LifeCycle::BeginQuitting() {
     Quitting().Cancel();
+}
+
+void LifeCycle::BeginAnew() {
+    QuittingToken() = {};
 }

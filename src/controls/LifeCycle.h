@@ -9,5 +9,7 @@ bool IsQuitting();
 /// Cancelled at that moment: what work waits with that must not hold the end up.
 const CancelToken& Quitting();
 void BeginQuitting();
+/// Nothing is ending any more, as at a new start. For tests that stand in for one in the same process.
+void BeginAnew();
 
 }  // namespace LifeCycle

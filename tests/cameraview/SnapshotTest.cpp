@@ -61,7 +61,7 @@ TEST_F(ViewSnapshot, OfAnRtspCameraNeedsAnAddressThatGivesAPicture) {
     EXPECT_EQ(ColorName(Take("Yard ").pixelColor(9, 9)), "red");
 }
 
-TEST_F(ViewSnapshot, OfAnOnvifCameraIsFetchedUnlessItStreamsJpeg) {
+TEST_F(ViewSnapshot, OfAnOnvifCameraIsFetchedUnlessItStreamsJpegWhichCannotBeRecorded) {
     RtspServer server(nlohmann::json{{"color", "red"}});
     SimulatedDevice device({{"stream_uri", server.Url().toString().toStdString()}});
     _ui.Show(SetUpCamera(device, "Door"), "main");
@@ -74,6 +74,10 @@ TEST_F(ViewSnapshot, OfAnOnvifCameraIsFetchedUnlessItStreamsJpeg) {
     _ui.ClickControl("btRefresh");
     ASSERT_TRUE(_ui.WaitForPicture("blue"));
     EXPECT_EQ(ColorName(Take("Door ").pixelColor(9, 9)), "blue");
+
+    _ui.ClickControl("abbRecord");
+    EXPECT_THAT(_ui.TakeMessage().toStdString(), testing::StartsWith("Starting recording failed."));
+    EXPECT_EQ(Recordings(), QStringList());
 }
 
 }  // namespace

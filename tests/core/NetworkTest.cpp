@@ -67,6 +67,11 @@ TEST(Announcements, OnlyNewOnesAreAskedForAndBadAnswersChangeNothing) {
     EXPECT_THAT(server.Requests().back().sTarget,
                 Holds(QRegularExpression(R"(\?dtStartSearchTime=\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ&iStartRecordID=6$)")));
     EXPECT_EQ(PeekSettingValue(Settings::sLastAnnouncementRecordIDKey), 6);
+    // The report goes to this server, and not to whichever is the maker's in the next test.
+    EXPECT_TRUE(WaitFor([&] {
+        return std::ranges::any_of(server.Requests(),
+                                   [](const WebRequest& request) { return request.sTarget.contains("ErrorReport"); });
+    }));
 }
 
 TEST(Announcements, TheFirstIsStoredAndOnlyAChangeIsShown) {

@@ -87,9 +87,10 @@ TEST_F(Reports, FailedDeliveriesAreSummedUpAfterTheNextSuccess) {
 
 TEST_F(Reports, ADamagedListIsReportedAndReplaced) {
     FileSystem::ReplaceFile(sFile, "[1, {");
-    LogMessageJsonAsync("A");
+    ReportSender run;  // reads the list when it first sends
+    Await(run.SendAsync("A"));
     ASSERT_TRUE(server.WaitForRequests(2));
-    EXPECT_THAT(Delivered(), ElementsAre("A", Holds("Exception from LogMessageJsonAsync():")));
+    EXPECT_THAT(Delivered(), testing::UnorderedElementsAre("A", Holds("Exception from LogMessageJsonAsync():")));
 }
 
 TEST_F(Reports, WithoutAServerNothingIsSentCountedOrWritten) {

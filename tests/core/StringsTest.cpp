@@ -11,6 +11,16 @@ using namespace XRUtils;
 
 namespace {
 
+/// Puts back the language and the texts that the program started with.
+class Strings : public testing::Test {
+protected:
+    ~Strings() override {
+        QLocale::setDefault(QLocale::system());
+        Initialize(kLibraryStrings);
+        Initialize(kAppStrings, false);
+    }
+};
+
 QString Component(const QString& sName, const std::map<QString, QByteArray>& entriesByFolder) {
     for (const auto& [sFolder, entries] : entriesByFolder) {
         const QString sPath = TempPath(sName + "/res/" + sFolder);
@@ -20,7 +30,7 @@ QString Component(const QString& sName, const std::map<QString, QByteArray>& ent
     return TempPath(sName);
 }
 
-TEST(Strings, TheChosenLanguageComesBeforeTheSystemsAndEnglishLast) {
+TEST_F(Strings, TheChosenLanguageComesBeforeTheSystemsAndEnglishLast) {
     const QString sLibrary =
         Component("library", {{"values", "<string name='a'>English</string><string name='b'>only</string>"},
                               {"values-pt", "<string name='a'>Português</string>"},
@@ -36,7 +46,7 @@ TEST(Strings, TheChosenLanguageComesBeforeTheSystemsAndEnglishLast) {
     EXPECT_THAT(sLanguageCodeUsed(), Holds(sLibrary + ":res.values-pt.strings.xml"));
 }
 
-TEST(Strings, FilesAreReadByTheirRules) {
+TEST_F(Strings, FilesAreReadByTheirRules) {
     Initialize(Component("library", {{"values", R"(<string name="label">"Encoding: "</string><!-- note -->
         <string name="label">again</string><item name="mixed">say "<![CDATA[>]]>" isn\'t</item>
         <string>nameless</string><string name="after">never</string>)"}}));
@@ -50,7 +60,7 @@ TEST(Strings, FilesAreReadByTheirRules) {
     EXPECT_EQ(XRStringConverter::Convert({}, {}), "");
 }
 
-TEST(Strings, TheBuiltInTextsCanBeReadDuringAReload) {
+TEST_F(Strings, TheBuiltInTextsCanBeReadDuringAReload) {
     const std::jthread reader([](const std::stop_token& stop) {
         while (!stop.stop_requested()) ASSERT_EQ(GetString("length"), "Length");
     });

@@ -5,6 +5,8 @@
 #include <QUrl>
 
 #include "cameras/CameraList.h"
+#include "platform/Async.h"
+#include "support/FreshStart.h"
 #include "support/Wait.h"
 
 /// A camera that is given by its stream's address.
@@ -21,3 +23,10 @@ inline void ListCameras(const DeviceDictionary::Records& cameras) {
     for (const auto& camera : cameras) list->Set(camera);
     Await(IPCameraUtility::SaveDictDeviceAsync(list));
 }
+
+/// A process keeps its list of cameras, so the next test of a program that runs in one process would see this one's.
+inline const bool kCameraListEmptiedAfterEachTest = (FreshStart::AtTestEnd([] {
+                                                         ListCameras({});
+                                                         Await(PendingWork::AllDoneAsync());  // its backup
+                                                     }),
+                                                     true);

@@ -129,6 +129,7 @@ TEST(GIFDecoder, SaysWhyAFileIsUnusableAndCleansItsCache) {
     cache.removeRecursively();
     FileSystem::CreateFile(cache.path());
     EXPECT_EQ(errorOf(Tiny("")), "Unable to cache the GIF file for processing");
+    FileSystem::RemoveFile(cache.path());
 }
 
 TEST(GIFPlayer, LoopsUntilStoppedAndGivesUpOnAFileThatShowsNothing) {

@@ -12,6 +12,7 @@
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "support/ExpectedReports.h"
+#include "support/FreshStart.h"
 #include "support/Paths.h"
 
 #if __has_feature(address_sanitizer)
@@ -104,6 +105,8 @@ int main(int argc, char** argv) {
     PCLUtility::StartLogging();
     XRUtils::Initialize(XRUtils::kLibraryStrings);
     XRUtils::Initialize(XRUtils::kAppStrings, false);
+    // Started by hand inside scripts/isolate, the whole program runs in this one process.
+    testing::UnitTest::GetInstance()->listeners().Append(new FreshStart);
     const int iResult = RUN_ALL_TESTS();
 
     // Look for leaks while the event loop still exists: a coroutine that is waiting on it has not leaked.

@@ -72,24 +72,33 @@ QString FindOptimalAudioEncoderConfiguration(
     return aAudioEncoderConfiguration.empty() ? QString() : aAudioEncoderConfiguration.back().token;
 }
 
+bool IsH26X(const onvif::Nullable<onvif::VideoEncoderConfiguration>& encoder) {
+    return encoder && (encoder->Encoding == onvif::VideoEncoding::H264 || encoder->bDeviceSaidH265);
+}
+
 ViewingProfiles ChooseViewingProfiles(const std::vector<onvif::Profile>& aProfile, QSize window, bool bPreferPTZ) {
+    // A JPEG stream cannot be recorded, so it is viewed only on a camera that offers nothing else.
+    const bool bH26XAvailable = std::ranges::any_of(
+        aProfile, [](const onvif::Profile& profile) { return IsH26X(profile.VideoEncoderConfiguration); });
     const onvif::Profile* chosen = nullptr;
     qint64 iChosenExcess = 0;
     bool bMJPEGAvailable = false;
     for (const auto& profile : aProfile) {
         const auto& encoder = profile.VideoEncoderConfiguration;
         if (!encoder) continue;
+        const bool bJPEG = encoder->Encoding == onvif::VideoEncoding::JPEG;
+        const bool bCandidate = !(bJPEG && bH26XAvailable);
         if (chosen) {
             if (bPreferPTZ && !profile.PTZConfiguration) continue;
-            bPreferPTZ = profile.PTZConfiguration.has_value();
+            if (bCandidate) bPreferPTZ = profile.PTZConfiguration.has_value();
         }
         const auto iExcess = encoder->Resolution ? Excess(*encoder->Resolution, window) : 0;
         const bool bBetter = iChosenExcess < 0 ? iExcess > iChosenExcess : (iExcess > 0 && iExcess < iChosenExcess);
-        if (!chosen || bBetter) {
+        if (bCandidate && (!chosen || bBetter)) {
             chosen = &profile;
             iChosenExcess = iExcess;
         }
-        if (encoder->Encoding == onvif::VideoEncoding::JPEG) bMJPEGAvailable = true;
+        if (bJPEG) bMJPEGAvailable = true;
     }
     return {.singleView = chosen, .jpeg = bMJPEGAvailable ? ClosestJPEGProfile(aProfile, window) : nullptr};
 }

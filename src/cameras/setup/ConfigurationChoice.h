@@ -32,8 +32,12 @@ struct ViewingProfiles {
     const onvif::Profile* jpeg = nullptr;
 };
 
-/// For the single view, the smallest picture that is larger than the window, else the largest; for JPEG, the closest.
-/// With `bPreferPTZ`, or after a later profile has shown a PTZ configuration, profiles without one are passed over.
+/// Whether the encoder gives H.264 or H.265.
+bool IsH26X(const onvif::Nullable<onvif::VideoEncoderConfiguration>& encoder);
+
+/// For the single view, the smallest picture that is larger than the window, else the largest, and a JPEG one only
+/// when no profile has H.264 or H.265; for JPEG, the closest. With `bPreferPTZ`, or after a later profile has shown a
+/// PTZ configuration, profiles without one are passed over.
 ViewingProfiles ChooseViewingProfiles(const std::vector<onvif::Profile>& aProfile, QSize window, bool bPreferPTZ);
 
 }  // namespace IPSecurity

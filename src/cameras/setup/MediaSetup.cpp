@@ -140,7 +140,9 @@ private:
     void ChooseProfiles() {
         const auto chosen = ChooseViewingProfiles(_d.aPofile, GetWindowSize(), !_d.aPTZConfiguration.empty());
         if (chosen.singleView) _d.profileSingleView = *chosen.singleView;
-        _d.SetProfileH264(_d.profileSingleView);
+        // Otherwise the device model's first H.264 profile is taken when one is needed.
+        const bool bH26X = _d.profileSingleView && IsH26X(_d.profileSingleView->VideoEncoderConfiguration);
+        _d.SetProfileH264(bH26X ? _d.profileSingleView : std::nullopt);
         if (chosen.jpeg) _d.profileJPEG = *chosen.jpeg;
     }
 

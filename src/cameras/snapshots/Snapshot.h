@@ -67,8 +67,9 @@ struct Snapshot {
     /// Starts deleting a camera's thumbnails.
     static void CleanSnapshotFiles(const QString& sUID);
 
-    /// Encodes rows of 8-bit blue, green, red and (ignored) alpha. Throws when pixels are missing.
-    static Task<QByteArray> BgraToJpegAsync(QByteArray bgra, int width, int height);
+    /// Encodes rows of 8-bit blue, green, red and (ignored) alpha that begin `iBytesPerLine` apart, or one right after
+    /// the other when that is 0. Throws when pixels are missing.
+    static Task<QByteArray> BgraToJpegAsync(QByteArray bgra, int width, int height, qsizetype iBytesPerLine = 0);
 };
 
 namespace IPCameraUtility {

@@ -138,17 +138,21 @@ void Snapshot::CleanSnapshotFiles(const QString& sUID) {
     if (!sUID.isEmpty()) Detach(CleanSnapshotFilesAsync(sUID), "Exception from CleanSnapshotfiles():");
 }
 
-Task<QByteArray> Snapshot::BgraToJpegAsync(QByteArray bgra, int width, int height) {
-    if (width <= 0 || height <= 0 || bgra.size() / 4 < qint64{width} * height) {
+Task<QByteArray> Snapshot::BgraToJpegAsync(QByteArray bgra, int width, int height, qsizetype iBytesPerLine) {
+    if (iBytesPerLine == 0) iBytesPerLine = qsizetype{width} * 4;
+    if (width <= 0 || height <= 0 || iBytesPerLine < qsizetype{width} * 4 ||
+        bgra.size() < iBytesPerLine * (height - 1) + qsizetype{width} * 4) {
         throw Error(ErrorKind::InvalidArgument, "Pixels are missing. Parameter name: bgra");
     }
     co_return co_await RunOnWorker([&] {
         // Qt wants the unused byte of this format to be 255.
         QImage picture(width, height, QImage::Format_RGB32);
-        const auto* source = reinterpret_cast<const uchar*>(bgra.constData());
-        for (QRgb& pixel : std::span(reinterpret_cast<QRgb*>(picture.bits()), picture.sizeInBytes() / 4)) {
-            pixel = qRgb(source[2], source[1], source[0]);
-            source += 4;
+        for (int y = 0; y < height; ++y) {
+            const auto* source = reinterpret_cast<const uchar*>(bgra.constData()) + y * iBytesPerLine;
+            for (QRgb& pixel : std::span(reinterpret_cast<QRgb*>(picture.scanLine(y)), width)) {
+                pixel = qRgb(source[2], source[1], source[0]);
+                source += 4;
+            }
         }
         return EncodeJpeg(picture);
     });

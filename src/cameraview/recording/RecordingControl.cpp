@@ -8,6 +8,7 @@
 #include "controls/LifeCycle.h"
 #include "core/Dialogs.h"
 #include "core/Strings.h"
+#include "platform/FileSystem.h"
 #include "streaming/rtsp/RTSPDecoder.h"
 
 namespace {
@@ -27,6 +28,21 @@ Task<std::shared_ptr<MP4::FragmentedFile>> OpenAsync(QString sPath) {
         {.sStatementName = "sfVideoFile.OpenStreamForWriteAsync",
          .atExcludedExceptions = {InvalidArgument, NotFound, Busy, DiskFull, IO},
          .sCaller = "StartRecording"});
+}
+
+/// Whether the decoder records into the file, which has been created empty.
+Task<bool> BeginRecordingAsync(std::shared_ptr<RTSPDecoder> decoder, QString sPath) {
+    const auto stream = co_await OpenAsync(sPath);
+    if (!stream) {
+        Utility::ShowMessageAsync("Failed to open the recording file: " + sPath);
+        co_return false;
+    }
+    if (!co_await Utility::StartFragmentedMP4(stream, decoder->RecordingFormat())) co_return false;
+    if (!decoder->StartRecording(stream)) {
+        PCLUtility::AddLog("Recording failed to start.");
+        co_return false;
+    }
+    co_return true;
 }
 
 }  // namespace
@@ -87,10 +103,19 @@ Task<> RecordingControl::BeginFileAsync(std::shared_ptr<RTSPDecoder> decoder) {
 
     const auto files = co_await CreateFileAsync(*sfFolder, MediaFileStem(camera->sName));
     if (!files) co_return;
-    const auto stream = co_await OpenAsync(files->sfFMP4);
-    if (!stream) co_return Utility::ShowMessageAsync("Failed to open the recording file: " + files->sfFMP4);
-    if (!co_await Utility::StartFragmentedMP4(stream, decoder->RecordingFormat())) co_return;
-    if (!decoder->StartRecording(stream)) co_return PCLUtility::AddLog("Recording failed to start.");
+    bool bStarted = false;
+    std::exception_ptr failure;
+    try {
+        bStarted = co_await BeginRecordingAsync(decoder, files->sfFMP4);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!bStarted) {
+        // Nothing is recorded, so an empty or half-begun file would only look like a damaged recording.
+        co_await RunOnWorker([sPath = files->sfFMP4] { Guarded([&] { FileSystem::RemoveFile(sPath); }); });
+        if (failure) std::rethrow_exception(failure);
+        co_return;
+    }
 
     _files = files;
     _decoder = decoder;

@@ -31,3 +31,8 @@ bool RecordingMark::WasInterrupted() {
 void RecordingMark::ClearIfUnused() {
     if (g_iMarks == 0 && !LifeCycle::IsQuitting()) Write(false);
 }
+
+void RecordingMark::BeginAnew() {
+    g_iMarks = 0;
+    g_bWritten = false;
+}

@@ -13,4 +13,6 @@ public:
     static bool WasInterrupted();
     /// Writes false, unless a view records or the app is ending.
     static void ClearIfUnused();
+    /// Forgets what this run has done, as at a new start. For tests that stand in for one in the same process.
+    static void BeginAnew();
 };

@@ -21,7 +21,9 @@ constexpr auto kRecordingLength = 4000ms;
 Task<> SaveImageAsync(QString sID, QImage image) {
     image.convertTo(QImage::Format_RGB32);
     const QByteArray bgra(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes());
-    const QByteArray abJPEG = co_await Snapshot::BgraToJpegAsync(bgra, image.width(), image.height());
+    // Rows may be longer than their pixels.
+    const QByteArray abJPEG =
+        co_await Snapshot::BgraToJpegAsync(bgra, image.width(), image.height(), image.bytesPerLine());
     co_await Snapshot::SaveSnapShot(abJPEG, kWidth, sID);
 }
 

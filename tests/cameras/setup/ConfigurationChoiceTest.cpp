@@ -6,14 +6,17 @@ using namespace IPSecurity;
 
 namespace {
 
-/// From a text such as "1280x720 jpeg ptz", which is also the token.
+/// From a text such as "1280x720 jpeg ptz", which is also the token. Without "jpeg", "h265" or "mpeg4" it is H.264.
 onvif::Profile MakeProfile(const QString& sText) {
     onvif::Profile profile;
     profile.token = sText;
     if (sText.contains("ptz")) profile.PTZConfiguration.emplace();
     if (sText.contains("no video")) return profile;
     auto& encoder = profile.VideoEncoderConfiguration.emplace();
-    encoder.Encoding = sText.contains("jpeg") ? onvif::VideoEncoding::JPEG : onvif::VideoEncoding::H264;
+    encoder.Encoding = sText.contains("jpeg")                              ? onvif::VideoEncoding::JPEG
+                       : sText.contains("mpeg4") || sText.contains("h265") ? onvif::VideoEncoding::MPEG4
+                                                                           : onvif::VideoEncoding::H264;
+    encoder.bDeviceSaidH265 = sText.contains("h265");  // as the first media service reports it
     encoder.Resolution.emplace().Width = sText.section('x', 0, 0).toInt();
     encoder.Resolution->Height = sText.section(' ', 0, 0).section('x', 1).toInt();
     return profile;
@@ -35,6 +38,11 @@ TEST(ConfigurationChoice, ViewingProfiles) {
         {{"640x360", "1280x720 ptz", "1920x1080"}, false, "1280x720 ptz", ""},
         {{"640x480 jpeg", "1280x720 jpeg", "720x1280 jpeg"}, false, "1280x720 jpeg", "720x1280 jpeg"},
         {{"2147483647x2147483647", "1920x1080"}, false, "1920x1080", ""},
+        // A JPEG profile is viewed only when no profile gives H.264 or H.265.
+        {{"2560x1440", "1920x1080 jpeg"}, false, "2560x1440", "1920x1080 jpeg"},
+        {{"1920x1080 jpeg", "2560x1440 h265"}, false, "2560x1440 h265", "1920x1080 jpeg"},
+        {{"640x360 mpeg4", "1920x1080 jpeg"}, false, "1920x1080 jpeg", "1920x1080 jpeg"},
+        {{"640x360", "1280x720 jpeg ptz", "1920x1080"}, false, "1920x1080", "1280x720 jpeg ptz"},
     };
     for (const auto& expected : cases) {
         SCOPED_TRACE(expected.profiles.join(", ").toStdString());

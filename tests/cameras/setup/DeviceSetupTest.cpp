@@ -75,6 +75,8 @@ protected:
         return ColorOf(viewer.canvas->LastPicture());
     }
 
+    void ResizeWindow(QSize size) { _window.resize(size); }
+
     const nlohmann::json kMainStream{{"path", "/main"}, {"color", "blue"}};
     std::shared_ptr<ONVIFDevice> d;
     int iCallbacks = 0;
@@ -119,6 +121,20 @@ TEST_F(DeviceSetup, MediaCameraBehindPortForwardingEndsInAStreamThatPlays) {
     EXPECT_EQ(statuses.back(), "Retrieving snapshot URI...");
 
     EXPECT_EQ(Play("main"), "blue");
+}
+
+TEST_F(DeviceSetup, AJpegProfileNearerTheWindowSizeIsKeptForJpegOnly) {
+    // 1280 by 720 is nearer this window than the H.264 profile of 1920 by 1080.
+    ResizeWindow({1024, 600});
+    RtspServer server(kMainStream);
+    SimulatedDevice device(Streaming(server, {}));
+    Await(Start(device));
+
+    ASSERT_EQ(d->sError, "");
+    EXPECT_EQ(d->sSingleViewProfileToken(), "main");
+    EXPECT_EQ(d->profileH264()->token, "main");
+    EXPECT_EQ(d->profileJPEG->VideoEncoderConfiguration->token, "EncoderJPEG");
+    EXPECT_EQ(Play(d->sSingleViewProfileToken()), "blue");
 }
 
 TEST_F(DeviceSetup, Media2OnlyCameraEndsInAStreamThatPlays) {

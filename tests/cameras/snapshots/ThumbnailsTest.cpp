@@ -77,6 +77,46 @@ TEST(Thumbnails, EncodeBgraWithoutItsAlpha) {
     EXPECT_GT(picture.pixelColor(2, 1).blue(), 240);
     EXPECT_LT(picture.pixelColor(2, 1).red(), 15);
     EXPECT_THROW(Await(Snapshot::BgraToJpegAsync(blue.chopped(1), 3, 2)), Error);
+    EXPECT_THROW(Await(Snapshot::BgraToJpegAsync(blue, 3, 2, 8)), Error);
+}
+
+TEST(Thumbnails, EncodeBgraRowsThatArePadded) {
+    // The renderer's rows: tight, aligned to 32 pixels, and with the fast scaler's extra column at odd widths.
+    for (const int iWidth : {1280, 1279, 600, 601}) {
+        for (const int iBytesPerLine : {iWidth * 4, (iWidth + 31) / 32 * 32 * 4, (iWidth + 1) * 4}) {
+            SCOPED_TRACE(QString("%1 wide, %2 bytes a row").arg(iWidth).arg(iBytesPerLine).toStdString());
+            const int iHeight = 90;
+            // Eight vertical bars, and the padding bright green, which must not show.
+            QByteArray bgra(qsizetype{iBytesPerLine} * iHeight, '\0');
+            for (int y = 0; y < iHeight; ++y) {
+                for (int x = 0; x < iBytesPerLine / 4; ++x) {
+                    const QRgb rgb = x >= iWidth ? 0x00ff00 : (x * 8 / iWidth % 2 ? 0xffffff : 0x0000ff);
+                    char* pixel = bgra.data() + y * iBytesPerLine + x * 4;
+                    pixel[0] = char(qBlue(rgb));
+                    pixel[1] = char(qGreen(rgb));
+                    pixel[2] = char(qRed(rgb));
+                }
+            }
+            const QImage picture =
+                QImage::fromData(Await(Snapshot::BgraToJpegAsync(bgra, iWidth, iHeight, iBytesPerLine)), "JPEG");
+            ASSERT_EQ(picture.size(), QSize(iWidth, iHeight));
+            for (const int y : {2, iHeight / 2, iHeight - 3}) {
+                for (int iBar = 0; iBar < 8; ++iBar) {
+                    const int x = (2 * iBar + 1) * iWidth / 16;
+                    const QColor colour = picture.pixelColor(x, y);
+                    const bool bWhite = iBar % 2 == 1;
+                    EXPECT_TRUE(colour.blue() > 200 && (colour.red() > 200) == bWhite &&
+                                (colour.green() > 200) == bWhite)
+                        << x << "," << y << " is " << colour.name().toStdString();
+                }
+            }
+            // The last row needs no padding, but all of its pixels.
+            const qsizetype iPadding = iBytesPerLine - iWidth * 4;
+            EXPECT_NO_THROW(Await(Snapshot::BgraToJpegAsync(bgra.chopped(iPadding), iWidth, iHeight, iBytesPerLine)));
+            EXPECT_THROW(Await(Snapshot::BgraToJpegAsync(bgra.chopped(iPadding + 1), iWidth, iHeight, iBytesPerLine)),
+                         Error);
+        }
+    }
 }
 
 TEST(TileRecord, RefreshesItsThumbnailAndStoresNoPassword) {

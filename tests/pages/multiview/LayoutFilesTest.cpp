@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 
 #include "Walls.h"
 #include "core/Log.h"
@@ -67,6 +68,7 @@ TEST(LayoutFiles, DeleteOnlyWhatIsNotJson) {
 TEST(LayoutFiles, AFailedSaveLeavesTheEarlierFileAndTheLastLayout) {
     const QString sFolder = LayoutFiles::OpenFolder();
     ASSERT_EQ(mount("small", qPrintable(sFolder), "tmpfs", 0, "size=64k"), 0);
+    const auto unmount = qScopeGuard([&] { umount2(qPrintable(sFolder), MNT_DETACH); });
     const auto mvc = StoreLayout(1, 1, {StreamCamera("gate", NVTType::MJPEG, QUrl("http://gate/video"))});
     const QByteArray before = FileSystem::ReadFile(PathOf(mvc->FileName()));
     const auto last = StoreLayout(1, 1);

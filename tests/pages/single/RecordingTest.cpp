@@ -10,6 +10,7 @@
 #include "support/ExpectedReports.h"
 #include "support/MediaJudge.h"
 #include "support/RtspServer.h"
+#include "support/SimulatedDevice.h"
 #include "support/SmallDisk.h"
 
 namespace {
@@ -168,6 +169,28 @@ TEST_F(Recording, LowSpaceDeletesTheOldestRecordingAndNothingElse) {
     for (const QString& sPath : paths)
         EXPECT_EQ(QFile::exists(sPath), !sPath.endsWith("oldest.mp4")) << qPrintable(sPath);
     EXPECT_EQ(Recordings("Yard *_backup.mp4").size(), 1);
+}
+
+TEST_F(Recording, AnOnvifCameraWhoseJpegProfileIsNearerTheWindowIsViewedAndRecordedInH264) {
+    // The device's JPEG encoder gives 1280 by 720, nearer this window than the 1920 by 1080 of its H.264 one.
+    RtspServer server(
+        nlohmann::json::array({{{"path", "/main"}}, {{"path", "/jpeg"}, {"codec", "jpeg"}, {"color", "red"}}}));
+    SimulatedDevice device({{"stream_uri", "rtsp://{host}:" + std::to_string(server.Port()) + "/{profile}"}});
+    const auto camera = std::make_shared<NVTInfo>("Front door", "", "", device.Address(), SimulatedDevice::kUser,
+                                                  SimulatedDevice::kPassword);
+    camera->mvtTye = NVTType::ONVIF;
+    camera->bONVIFInfoPending = true;
+    ListCameras({camera});
+
+    AppDriver app;
+    ASSERT_TRUE(WaitFor([&] { return !camera->bONVIFInfoPending; }));
+    app.Click("tile0");
+    ASSERT_TRUE(Record(app, 2));  // the JPEG stream stands still
+    Command(app, "abbStopRecording");
+    ASSERT_TRUE(WaitForFinishedRecordings(1));
+    const QStringList files = Recordings();
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(Plays(files[0]));
 }
 
 TEST_F(Recording, AFailedRebuildLeavesOnlyTheFragmentedFile) {
