@@ -15,8 +15,8 @@ constexpr qsizetype kLogKept = 150'000;
 constexpr qsizetype kCountedMessagesLimit = 2'000;
 /// How many of the newest entries a repeat is looked for among.
 constexpr std::size_t kRepeatWindow = 8;
-/// How many entries alike are written out before the rest are only counted.
-constexpr int kWrittenRepeats = 3;
+/// How many entries alike are written out before the rest are only counted; as many as RTSP exchanges.
+constexpr int kWrittenRepeats = 6;
 
 /// The entry with each run of digits as one '#'.
 QString ShapeOf(const QString& sEntry) {

@@ -49,9 +49,9 @@ inline std::atomic<int> iTemp{0};
 
 /// The debugging log of one component. Any thread may use it. Past 200,000 characters it keeps the last 150,000.
 ///
-/// An entry that repeats one of the last few, but for its numbers, is written out three times and then only counted:
+/// An entry that repeats one of the last few, but for its numbers, is written out six times and then only counted:
 /// a peer that makes the same entry all the time would otherwise push everything else out. One line with the count,
-/// the time and the text of the last follows the three.
+/// the time and the text of the last follows the six.
 class DebugLogger {
 public:
     /// A log that is off until `StartLogging`.

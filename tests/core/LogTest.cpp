@@ -114,12 +114,12 @@ TEST(DebugLogger, CountsAnEntryThatKeepsComing) {
     const QString sText = log.Text();
     EXPECT_LT(sText.size(), 2000);
     EXPECT_THAT(sText, Holds("Connected to 10.0.0.1"));
-    EXPECT_THAT(sText, Holds(QRegularExpression("Cleared garbage characters: 3003\\r\\n\\r\\n\\(99997 more like this "
+    EXPECT_THAT(sText, Holds(QRegularExpression("Cleared garbage characters: 3006\\r\\n\\r\\n\\(99994 more like this "
                                                 "until [-0-9 :.]+, the last: Cleared garbage characters: 3005\\)")));
-    EXPECT_THAT(sText, Holds("Reading\r\n\r\n(97 more like this until "));
+    EXPECT_THAT(sText, Holds("Reading\r\n\r\n(94 more like this until "));
     EXPECT_EQ(sText.count("Broken off"), 2);
-    EXPECT_EQ(sText.count("Cleared garbage characters: "), 4);
-    EXPECT_EQ(log.GetLog().count("99997 more like this"), 1);
+    EXPECT_EQ(sText.count("Cleared garbage characters: "), 7);
+    EXPECT_EQ(log.GetLog().count("99994 more like this"), 1);
 }
 
 TEST(SimpleLogger, StampsEntriesOnRequest) {

@@ -120,20 +120,23 @@ TEST_F(Discovery, KeepsABoundedShareOfAFlood) {
 TEST_F(Discovery, TakesTheNewestAnswerOfAnEndpoint) {
     json camera = Camera("Old", "10.77.0.10");
     camera["endpoint"] = "urn:uuid:6d1bd3ce-5e84-4d0a-9d7e-4a4f5e3a0c11";
-    Peer responder("discovery_responder", {{"cameras", {camera}}});
+    Peer responder("discovery_responder");
     std::vector<std::string> addresses;
     discover->StartDiscover([&](const auto& dd, const QString&) {
         if (dd) addresses.push_back((dd->sxAddresses + ' ' + dd->Key()).toStdString());
     });
+    ASSERT_TRUE(WaitFor([&] { return !responder.Call("requests").empty(); }));
+    responder.Call("answer_late", {{"camera", camera}});
     ASSERT_TRUE(WaitFor([&] { return !addresses.empty(); }));
 
     camera["name"] = "New";
     camera["xaddrs"] = "http://10.77.0.12/onvif/device_service";
     responder.Call("answer_late", {{"camera", camera}});
+    responder.Call("answer_late", {{"camera", camera}});
     ASSERT_TRUE(WaitFor([&] { return addresses.size() > 1; }));
-    EXPECT_THAT(addresses,
-                ElementsAre("http://10.77.0.10/onvif/device_service " + camera["endpoint"].get<std::string>(),
-                            "http://10.77.0.12/onvif/device_service " + camera["endpoint"].get<std::string>()));
+    const std::string sEndpoint = camera["endpoint"];
+    EXPECT_THAT(addresses, ElementsAre("http://10.77.0.10/onvif/device_service " + sEndpoint,
+                                       "http://10.77.0.12/onvif/device_service " + sEndpoint));
 }
 
 TEST_F(Discovery, TellsItsCallerWhenThereIsNoNetwork) {

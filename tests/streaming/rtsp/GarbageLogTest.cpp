@@ -29,7 +29,7 @@ TEST(RTSPDecoderLog, KeepsItsBeginningThroughAStreamOfGarbage) {
     ASSERT_TRUE(WaitFor([&] { return counted.match(log.Text()).captured(1).toInt() >= 3000; }));
     const QString sLog = log.Text();
     EXPECT_TRUE(sLog.contains("Media streaming has started.")) << sLog.left(2000).toStdString();
-    EXPECT_EQ(sLog.count("Cleared garbage characters: "), 4);
+    EXPECT_EQ(sLog.count("Cleared garbage characters: "), 7);
 }
 
 }  // namespace

@@ -29,9 +29,10 @@ QString Details(const DiscoveredDevice& dd) {
         const auto url = ParseAddress(sAddress);
         if (url.isValid() && !url.host().isEmpty()) authorities << url.adjusted(QUrl::RemoveUserInfo).authority();
     }
-    QStringList lines{
-        XRUtils::GetString("hardware") + ": " + (dd.bIsQuarnel() ? dd.sHardware : Scope(dd, "hardware")),
-        XRUtils::GetString("location") + ": " + (dd.bIsQuarnel() ? "Windows Phone" : Scope(dd, "location"))};
+    QStringList lines{XRUtils::GetString("hardware") + ": " +
+                          (dd.bIsQuarnel() ? dd.sHardware : Scope(dd, "hardware").replace("%20", " ")),
+                      XRUtils::GetString("location") + ": " +
+                          (dd.bIsQuarnel() ? "Windows Phone" : Scope(dd, "location").replace("%20", " "))};
     if (!authorities.isEmpty()) lines << authorities.join(", ");
     return lines.join('\n');
 }
