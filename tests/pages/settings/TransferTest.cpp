@@ -88,7 +88,10 @@ TEST(Transfer, AnImportOfManyCamerasNamesAScreenfulOfThem) {
     app.Click("btImport");
     app.PickFile(TempPath("many.config5"));
     app.Find("messageDialog");
-    app.Screenshot("import-many");
+    for (const QSize size : {QSize(1920, 1080), QSize(640, 480)}) {
+        app.Resize(size.width(), size.height());
+        app.Screenshot(QString("import-many-%1").arg(size.width()));
+    }
     const QStringList lines = app.TakeMessage().split('\n');
     ASSERT_EQ(lines.size(), 12);
     EXPECT_EQ(lines[1].trimmed(), "Gate 0");
