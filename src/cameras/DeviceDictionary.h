@@ -16,6 +16,10 @@ public:
 
     /// Puts the record in the place of the one with its `gID`, or else at the end.
     void Set(std::shared_ptr<NVTInfo> camera);
+    /// Puts the records of cameras that it does not hold yet at the end, in their order; gives those.
+    Records AddNew(const Records& cameras);
+    /// Takes these cameras out again.
+    void RemoveAll(const Records& cameras);
     /// False when there is no such camera.
     bool Remove(const QUuid& gID);
     void Clear() { _records.clear(); }

@@ -13,6 +13,24 @@ Q_LOGGING_CATEGORY(logEcho, "kestrove.log", QtWarningMsg)
 constexpr qsizetype kLogLimit = 200'000;
 constexpr qsizetype kLogKept = 150'000;
 constexpr qsizetype kCountedMessagesLimit = 2'000;
+/// How many of the newest entries a repeat is looked for among.
+constexpr std::size_t kRepeatWindow = 8;
+/// How many entries alike are written out before the rest are only counted; as many as RTSP exchanges.
+constexpr int kWrittenRepeats = 6;
+
+/// The entry with each run of digits as one '#'.
+QString ShapeOf(const QString& sEntry) {
+    QString sShape = QStringLiteral("");  // never null, which marks failures
+    sShape.reserve(sEntry.size());
+    for (const QChar c : sEntry) {
+        if (!c.isDigit()) {
+            sShape += c;
+        } else if (sShape.isEmpty() || sShape.back() != u'#') {
+            sShape += u'#';
+        }
+    }
+    return sShape;
+}
 
 struct SharedLogs {
     DebugLogger log;
@@ -111,6 +129,7 @@ void DebugLogger::StartLogging(const QString& sHeader) {
     const QString sStart = "Debugging Log." + NL + PCLUtility::MaskSecrets(sHeader) + NL;
     const std::scoped_lock lock(_mutex);
     _sbLog = sStart;
+    _newest.clear();
     bLogging = true;
 }
 
@@ -123,8 +142,9 @@ void DebugLogger::AddLog(const QString& sEntry) noexcept {
         return;
     }
     try {
-        Append(QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss.zzz") + ':' + NL +
-               PCLUtility::MaskSecrets(sEntry) + NL + NL);
+        const QString sTime = QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm:ss.zzz");
+        const QString sMasked = PCLUtility::MaskSecrets(sEntry);
+        Append(sTime, sMasked, sTime + ':' + NL + sMasked + NL + NL);
     } catch (const std::bad_alloc&) {
         // There is nowhere left to say so.
     }
@@ -145,8 +165,9 @@ void DebugLogger::AddLogEx(const std::exception& ex) noexcept {
         return;
     }
     try {
-        Append(Now() + ':' + NL + PCLUtility::MaskSecrets(MessageOf(ex)) + NL + Diagnostics::TypeName(ex) + NL +
-               PCLUtility::MaskSecrets(PCLUtility::RetrieveStackTrace(ex)) + NL);
+        Append({}, {},
+               Now() + ':' + NL + PCLUtility::MaskSecrets(MessageOf(ex)) + NL + Diagnostics::TypeName(ex) + NL +
+                   PCLUtility::MaskSecrets(PCLUtility::RetrieveStackTrace(ex)) + NL);
     } catch (const std::bad_alloc&) {
         // There is nowhere left to say so.
     }
@@ -154,6 +175,7 @@ void DebugLogger::AddLogEx(const std::exception& ex) noexcept {
 
 QString DebugLogger::GetLog() {
     const std::scoped_lock lock(_mutex);
+    Flush();
     _sbLog += NL + "Log Message Counts:" + NL + NL;
     for (const QString& sEntry : _countedInOrder) {
         _sbLog += QString::number(_logMessageCounts.value(sEntry)) + ": " + sEntry + NL;
@@ -163,7 +185,7 @@ QString DebugLogger::GetLog() {
 
 QString DebugLogger::Text() const {
     const std::scoped_lock lock(_mutex);
-    return _sbLog;
+    return WholeText();
 }
 
 bool DebugLogger::Count(const QString& sEntry, int iMaxCount) {
@@ -180,14 +202,51 @@ bool DebugLogger::Count(const QString& sEntry, int iMaxCount) {
     return true;
 }
 
-void DebugLogger::Append(const QString& sText) {
+void DebugLogger::Append(const QString& sTime, const QString& sEntry, QString sText) {
     qCDebug(logEcho).noquote() << sText.trimmed();
+    QString sShape = sEntry.isNull() ? QString() : ShapeOf(sEntry);
     const std::scoped_lock lock(_mutex);
+    if (!sShape.isNull()) {
+        const auto repeated = std::ranges::find_if(
+            _newest, [&](const Repeats& repeats) { return !repeats.sShape.isNull() && repeats.sShape == sShape; });
+        if (repeated != _newest.end() && repeated->iWritten < kWrittenRepeats) {
+            ++repeated->iWritten;
+            repeated->sFirst += sText;
+            return;
+        }
+        if (repeated != _newest.end()) {
+            ++repeated->iMore;
+            repeated->sLastTime = sTime;
+            repeated->sLastEntry = sEntry;
+            return;
+        }
+    }
     // Failures trim too: a camera that stays unreachable for weeks may add nothing else.
     if (_sbLog.size() > kLogLimit) {
         _sbLog = _sbLog.right(kLogKept);
     }
-    _sbLog += sText;
+    _newest.push_back({.sShape = std::move(sShape), .sFirst = std::move(sText), .sEntry = sEntry});
+    if (_newest.size() > kRepeatWindow) {
+        _sbLog += _newest.front().Text();
+        _newest.pop_front();
+    }
+}
+
+QString DebugLogger::WholeText() const {
+    QString sText = _sbLog;
+    for (const Repeats& repeats : _newest) sText += repeats.Text();
+    return sText;
+}
+
+void DebugLogger::Flush() {
+    for (const Repeats& repeats : _newest) _sbLog += repeats.Text();
+    _newest.clear();
+}
+
+QString DebugLogger::Repeats::Text() const {
+    if (iMore == 0) return sFirst;
+    const QString sLast = sLastEntry == sEntry ? QString() : ", the last: " + sLastEntry;
+    return sFirst + QString("(%1 more like this until %2%3)").arg(iMore).arg(sLastTime, sLast) + NL + NL;
 }
 
 SimpleLogger::SimpleLogger(const QString& sTitle, bool bTimeStamp) : _bTimeStamp(bTimeStamp) {

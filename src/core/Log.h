@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <atomic>
+#include <deque>
 #include <exception>
 #include <mutex>
 #include <source_location>
@@ -47,6 +48,10 @@ inline std::atomic<int> iTemp{0};
 }  // namespace PCLUtility
 
 /// The debugging log of one component. Any thread may use it. Past 200,000 characters it keeps the last 150,000.
+///
+/// An entry that repeats one of the last few, but for its numbers, is written out six times and then only counted:
+/// a peer that makes the same entry all the time would otherwise push everything else out. One line with the count,
+/// the time and the text of the last follows the six.
 class DebugLogger {
 public:
     /// A log that is off until `StartLogging`.
@@ -71,14 +76,31 @@ public:
     QString Text() const;
 
 private:
+    /// Entries alike but for their numbers.
+    struct Repeats {
+        QString sShape;  ///< Empty for a failure, which is never counted.
+        QString sFirst;  ///< Those written out.
+        QString sEntry;  ///< The text of the first.
+        int iWritten = 1;
+        int iMore = 0;
+        QString sLastTime;
+        QString sLastEntry;
+
+        QString Text() const;
+    };
+
     bool Count(const QString& sEntry, int iMaxCount);
-    void Append(const QString& sText);
+    void Append(const QString& sTime, const QString& sEntry, QString sText);
+    /// The log with its newest entries; under the lock.
+    QString WholeText() const;
+    void Flush();
 
     std::atomic<bool> bLogging{false};
     mutable std::mutex _mutex;
     QString _sbLog = QStringLiteral("Debugging Log.");
     QHash<QString, int> _logMessageCounts;
     std::vector<QString> _countedInOrder;
+    std::deque<Repeats> _newest;  ///< The newest entries, which are not in `_sbLog` yet.
 };
 
 /// The trace of one operation, used by one flow at a time.

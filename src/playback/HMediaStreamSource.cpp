@@ -1,11 +1,9 @@
 #include "playback/HMediaStreamSource.h"
 
 #include "codec/NALUnit.h"
-#include "core/Dialogs.h"
 #include "core/Log.h"
 #include "core/Reports.h"
 #include "core/SettingKeys.h"
-#include "core/Settings.h"
 #include "core/Strings.h"
 
 using std::chrono::duration_cast;
@@ -19,13 +17,6 @@ constexpr int kAudioBacklogCount = 10;
 constexpr std::chrono::seconds kAudioBacklog = 2s;
 constexpr int kMaxPendingAudioSamples = 6;
 constexpr int kRapidIntervalMS = 15;
-
-constexpr auto kHEVCWarning =
-    "Kestrove relies on hardware/OS codec to maximize performance and minimize resource usage. Some PCs, especially "
-    "older ones, may not have the hardware capability or the latest video driver to decode H.265. Many users have "
-    "addressed this issue by using Microsoft HEVC Video Extensions. Please do not be disturbed by the low ratings of "
-    "Microsoft HEVC Video Extensions that are largely due to complaints about Microsoft charging $0.99 for this "
-    "extension.";
 
 std::atomic<int> iSourcesMade = 0;
 
@@ -160,9 +151,11 @@ void HMediaStreamSource::VideoSampleRendered() {
     CountRendered(_video, "Video");
 }
 
-QString HMediaStreamSource::HEVCAdvice() {
-    return XRUtils::GetString("video_codec_keeps_shutting_down_this_h_265_video_stream_") + "  " +
-           XRUtils::GetString("microsoft_hevc_extensions_may_help_") + "  " +
+QString HMediaStreamSource::DecodingFailure(VideoEncoding encoding) {
+    const QString sCodec = encoding == VideoEncoding::H264   ? QStringLiteral("H.264")
+                           : encoding == VideoEncoding::H265 ? QStringLiteral("H.265")
+                                                             : ToString(encoding);
+    return XRUtils::GetString("the_video_stream_could_not_be_decoded_").arg(sCodec) + "  " +
            XRUtils::GetString("please_feel_free_to_send_us_the_debugging_log_for_diagnosis_");
 }
 
@@ -177,16 +170,9 @@ void HMediaStreamSource::VideoClosed(ClosedReason reason) {
     const QString sShuttingDown =
         QString("The MediaStreamSource is shutting down. Reason: %1 bDisposed:False" + NL)
             .arg(reason == ClosedReason::UnsupportedEncodingFormat ? "UnsupportedEncodingFormat" : "UnknownError");
+    // The decoder is ours for every encoding, so the owner says the same for all of them.
     _bHEVCFailure = _vep->Subtype == VideoEncoding::H265;
-    if (!_bHEVCFailure) {
-        AddLog(sShuttingDown + _sUri);
-    } else if (Utility::GetOrSetDefaultSettingValue(Settings::HAS_SHOWN_HEVC_WARNING_KEY)) {
-        AddLog(sShuttingDown + "HEVC Extensions may help." + NL + _sUri);
-        if (_owner.ShowStatus) _owner.ShowStatus(HEVCAdvice());
-    } else {
-        Utility::SetSettingValue(Settings::HAS_SHOWN_HEVC_WARNING_KEY, true);
-        Utility::ShowMessageAsync(kHEVCWarning);
-    }
+    AddLog(sShuttingDown + _sUri);
 
     if (_onAbnormalMediaStreamClose) _onAbnormalMediaStreamClose();
     AddLog(_sUri +

@@ -49,8 +49,8 @@ public:
     int UnrenderedSampleCount() const;
     bool bHEVCFailure() const;
 
-    /// The advice shown when an H.265 stream cannot be decoded.
-    static QString HEVCAdvice();
+    /// What is shown when a stream of that encoding cannot be decoded.
+    static QString DecodingFailure(VideoEncoding encoding);
 
     // The player's side. A request waits until there is a sample, the source is disposed or a stop is requested.
     void VideoStarting();

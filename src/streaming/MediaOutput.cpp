@@ -285,7 +285,7 @@ void MediaOutput::OnAbnormalMediaStreamClose(int iSourceID) {
     if (!_mediaSourceVideo || _mediaSourceVideo->iHMediaStreamSourceID != iSourceID) return;
     _listener.AddLog(_sUri + " Reinitializing MPE upon OnAbnormalMediaStreamClose.");
     ReinitializeMediaPlayerElements();
-    if (_sets.encoding == VideoEncoding::H265) _listener.ShowStatus(HMediaStreamSource::HEVCAdvice(), true);
+    _listener.ShowStatus(HMediaStreamSource::DecodingFailure(_sets.encoding), true);
 }
 
 void MediaOutput::WatchDog() {

@@ -102,6 +102,26 @@ TEST(DebugLogger, CapsCountedEntriesAcrossThreads) {
     EXPECT_TRUE(log.GetLog().endsWith("Log Message Counts:\r\n\r\n3: often\r\n1: alone\r\n"));
 }
 
+TEST(DebugLogger, CountsAnEntryThatKeepsComing) {
+    DebugLogger log("Header");
+    log.AddLog("Connected to 10.0.0.1");
+    for (int i = 0; i < 100'000; ++i) {
+        log.AddLog(QString("Cleared garbage characters: %1").arg(3001 + i % 7));
+        if (i % 1000 == 0) log.AddLog("Reading");  // other entries do not break the count
+    }
+    log.AddLogEx(Error(ErrorKind::Reset, "Broken off"));
+    log.AddLogEx(Error(ErrorKind::Reset, "Broken off"));
+    const QString sText = log.Text();
+    EXPECT_LT(sText.size(), 2000);
+    EXPECT_THAT(sText, Holds("Connected to 10.0.0.1"));
+    EXPECT_THAT(sText, Holds(QRegularExpression("Cleared garbage characters: 3006\\r\\n\\r\\n\\(99994 more like this "
+                                                "until [-0-9 :.]+, the last: Cleared garbage characters: 3005\\)")));
+    EXPECT_THAT(sText, Holds("Reading\r\n\r\n(94 more like this until "));
+    EXPECT_EQ(sText.count("Broken off"), 2);
+    EXPECT_EQ(sText.count("Cleared garbage characters: "), 7);
+    EXPECT_EQ(log.GetLog().count("99994 more like this"), 1);
+}
+
 TEST(SimpleLogger, StampsEntriesOnRequest) {
     SimpleLogger plain("Title");
     plain.AddLog("entry");

@@ -2,6 +2,7 @@
 
 import socket
 import threading
+import time
 import uuid
 from urllib.parse import quote
 from xml.etree import ElementTree
@@ -17,7 +18,7 @@ _NETWORK = "http://www.onvif.org/ver10/network/wsdl"
 
 
 def _match(action, relates_to, xaddrs, name="Camera", hardware="Model 1", location="Hall",
-           types="dn:NetworkVideoTransmitter tds:Device"):  # fmt: skip
+           types="dn:NetworkVideoTransmitter tds:Device", endpoint=None):  # fmt: skip
     scopes = ["type/video_encoder", f"name/{quote(name)}", f"hardware/{quote(hardware)}", f"location/{quote(location)}"]
     return f"""<?xml version="1.0" encoding="UTF-8"?>
 <e:Envelope xmlns:e="{_SOAP}" xmlns:w="{_ADDRESSING}" xmlns:d="{_DISCOVERY}" xmlns:dn="{_NETWORK}"
@@ -27,7 +28,7 @@ def _match(action, relates_to, xaddrs, name="Camera", hardware="Model 1", locati
 <w:To>{_ADDRESSING}/role/anonymous</w:To><w:Action>{_DISCOVERY}/{action}Matches</w:Action>
 </e:Header>
 <e:Body><d:{action}Matches><d:{action}Match>
-<w:EndpointReference><w:Address>{uuid.uuid5(uuid.NAMESPACE_URL, xaddrs).urn}</w:Address></w:EndpointReference>
+<w:EndpointReference><w:Address>{endpoint or uuid.uuid5(uuid.NAMESPACE_URL, xaddrs).urn}</w:Address></w:EndpointReference>
 <d:Types>{types}</d:Types>
 <d:Scopes>{" ".join("onvif://www.onvif.org/" + scope for scope in scopes)}</d:Scopes>
 <d:XAddrs>{escape(xaddrs)}</d:XAddrs><d:MetadataVersion>1</d:MetadataVersion>
@@ -35,11 +36,23 @@ def _match(action, relates_to, xaddrs, name="Camera", hardware="Model 1", locati
 </e:Envelope>"""
 
 
-class DiscoveryResponder:
-    """`cameras` holds {xaddrs, name, hardware, location, types} for each camera; `texts` are answered as they are."""
+def _flood(count, size):
+    """As many answers of as many cameras, each about `size` bytes long: what a hostile host sends to fill memory."""
+    answers = []
+    for i in range(count):
+        answer = _match("Probe", "", f"http://10.78.{i // 250}.{i % 250 + 1}/onvif/device_service", name=f"Flood {i}")
+        answers.append(answer.replace("</d:Scopes>", " onvif://www.onvif.org/x/" + "x" * (size - len(answer)) +
+                                      "</d:Scopes>"))
+    return answers
 
-    def __init__(self, cameras=(), texts=(), addresses=("10.77.0.1", "10.77.0.2")):
+
+class DiscoveryResponder:
+    """`cameras` holds {xaddrs, name, hardware, location, types, endpoint} for each camera; `texts` are answered as they are.
+    `flood` {count, size} answers every Probe also with `_flood`."""
+
+    def __init__(self, cameras=(), texts=(), addresses=("10.77.0.1", "10.77.0.2"), flood=None):
         self._cameras, self._texts, self._requests = list(cameras), list(texts), []
+        self._flood = _flood(**flood) if flood else []
         self._socket = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
         self._socket.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
         self._socket.bind(("", PORT))
@@ -74,6 +87,9 @@ class DiscoveryResponder:
             types = envelope.findtext(f".//{{{_DISCOVERY}}}Types", "")
             for answer in self._texts + [_match(action, message_id, **camera) for camera in self._cameras]:
                 self._socket.sendto(answer.encode(), sender)
+            for answer in self._flood if action == "Probe" else ():
+                self._socket.sendto(answer.encode(), sender)
+                time.sleep(0.0002)  # the receiver's buffer would drop most of a burst
             self._requests.append(dict(action=action, id=message_id, types=types, host=sender[0], port=sender[1]))
 
 

@@ -6,6 +6,7 @@ without an entry is met with silence. A reply is a list of steps:
 
     "text"                      sent, with {cseq} and {port} filled in
     {"hex": "2400..."}          sent as bytes
+    {"hex": "78", "times": 9}   sent that many times over, waiting while the other end is slow to read
     {"sleep": 0.2}              seconds
     {"udp": "80...", "from": "127.0.0.2", "offset": 0}
                                 a datagram to the first SETUP's client port plus the offset
@@ -201,7 +202,10 @@ class ScriptedRtsp:
             if isinstance(step, str):
                 writer.write(self.fill(step, request, writer, transport).encode())
             elif "hex" in step:
-                writer.write(bytes.fromhex(step["hex"]))
+                data = bytes.fromhex(step["hex"])
+                for _ in range(step.get("times", 1)):
+                    writer.write(data)
+                    await writer.drain()
             elif "sleep" in step:
                 await asyncio.sleep(step["sleep"])
             elif "udp" in step:

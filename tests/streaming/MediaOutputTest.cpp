@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/Dialogs.h"
 #include "core/SettingKeys.h"
 #include "core/Settings.h"
 #include "platform/Async.h"
@@ -164,22 +165,29 @@ TEST_F(MediaOutputTest, SoundThatCannotBePlayedLeavesTheVideoAlone) {
     EXPECT_FALSE(audio->HasSource());
 }
 
-TEST_F(MediaOutputTest, UndecodableH265IsRebuiltWithAdvice) {
+TEST_F(MediaOutputTest, AStreamThatCannotBeDecodedIsRebuiltAndSaysSo) {
     SetTimeScale(0.01);
-    Start();
-    Clip clip(VideoEncoding::H265, "red");
-    const auto pPS = std::exchange(clip.sets.pPS, {});
-    Play(clip);
-    Feed(clip);
-    Feed(clip);
-    ASSERT_TRUE(WaitFor([&] { return Logged("Reinitializing MPE upon OnAbnormalMediaStreamClose.") == 1; }));
-    EXPECT_EQ(sStatus, HMediaStreamSource::HEVCAdvice());
-    EXPECT_TRUE(Utility::GetOrSetDefaultSettingValue(Settings::HAS_SHOWN_HEVC_WARNING_KEY, false));
+    const std::tuple<VideoEncoding, const char*, const char*> cases[] = {{VideoEncoding::H265, "H.265", "red"},
+                                                                         {VideoEncoding::H264, "H.264", "blue"}};
+    for (const auto& [encoding, sCodec, sColor] : cases) {
+        Start();
+        sStatus.clear();
+        const int iRebuilt = Logged("Reinitializing MPE upon OnAbnormalMediaStreamClose.");
+        Clip clip(encoding, sColor);
+        const auto pPS = std::exchange(clip.sets.pPS, {});
+        Play(clip);
+        Feed(clip);
+        Feed(clip);
+        ASSERT_TRUE(WaitFor([&] { return Logged("Reinitializing MPE upon OnAbnormalMediaStreamClose.") > iRebuilt; }));
+        EXPECT_TRUE(sStatus.startsWith(QString("This %1 video stream could not be decoded.").arg(sCodec)));
+        EXPECT_FALSE(Utility::IsPopupOpen());
+        EXPECT_FALSE(Utility::GetOrSetDefaultSettingValue(Settings::HAS_SHOWN_HEVC_WARNING_KEY, false));
 
-    clip.sets.pPS = pPS;
-    output->QueueParameterSets(clip.sets.ToSamples(0));
-    Feed(clip);
-    EXPECT_TRUE(Shows("red"));
+        clip.sets.pPS = pPS;
+        output->QueueParameterSets(clip.sets.ToSamples(0));
+        Feed(clip);
+        EXPECT_TRUE(Shows(sColor));
+    }
 }
 
 TEST_F(MediaOutputTest, AnUnreadableSpsIsShownAndStartsNothing) {

@@ -3,8 +3,8 @@
 #include <QDeadlineTimer>
 #include <QNetworkDatagram>
 #include <QNetworkInterface>
-#include <QSet>
 #include <QUdpSocket>
+#include <map>
 
 #include "cameras/discovery/DiscoveryMessages.h"
 #include "core/Files.h"
@@ -17,6 +17,8 @@ constexpr char sAddressWSDiscovery[] = "239.255.255.250";
 constexpr char LOG_FILE_NAME[] = "discovery_log.txt";
 constexpr auto kProbingTime = 16s;
 constexpr auto kProbeInterval = 600ms;
+/// What the log keeps of one answer.
+constexpr qsizetype kLoggedOfAnswer = 2000;
 
 struct LocalAddress {
     QNetworkInterface networkInterface;
@@ -56,7 +58,7 @@ public:
     void Start(DiscoverCallback callBack) {
         if (_stopped.IsCancelled()) return;
         _callBack = std::move(callBack);
-        _reportedAddresses.clear();
+        _devices.clear();
         Detach(RunAsync(), "Exception from Run() in Discovery:");
     }
 
@@ -66,7 +68,18 @@ public:
         for (const auto& socket : _sockets) socket->close();
     }
 
-    QString GetLog() { return _debugLogger.GetLog(); }
+    QString GetLog() {
+        if (_iUnkept > 0 || _iTooLong > 0) {
+            _debugLogger.AddLog(QString("Answers dropped: %1 of devices beyond the %2 that a search keeps, %3 longer "
+                                        "than %4 bytes.")
+                                    .arg(_iUnkept)
+                                    .arg(kDevicesKept)
+                                    .arg(_iTooLong)
+                                    .arg(kLongestAnswer));
+            _iUnkept = _iTooLong = 0;
+        }
+        return _debugLogger.GetLog();
+    }
 
 private:
     Task<> RunAsync() {
@@ -112,7 +125,7 @@ private:
             SendProbe(socket, MakeResolveMessage());
             co_await Delay(kProbeInterval, _stopped);
         } while (!deadline.hasExpired() && !_stopped.IsCancelled());
-        if (_reportedAddresses.isEmpty()) Tell(std::nullopt, "No devices have been discovered.");
+        if (_devices.empty()) Tell(std::nullopt, "No devices have been discovered.");
     }
 
     void SendProbe(QUdpSocket& socket, const QByteArray& message) {
@@ -125,21 +138,30 @@ private:
     void ReceiveData(QUdpSocket& socket) {
         const QNetworkDatagram datagram = socket.receiveDatagram();
         if (!datagram.isValid()) return _debugLogger.AddLog(socket.errorString());
-        _debugLogger.AddLog("Discovery message received.");
-        _debugLogger.AddLog(QString::fromUtf8(datagram.data()));
+        const QByteArray answer = datagram.data();
+        if (answer.size() > kLongestAnswer) {
+            ++_iTooLong;
+            return;
+        }
 
-        const auto device = ParseDiscoveryAnswer(datagram.data());
-        if (!device || IsDuplicatedDevice(*device)) return;
+        const auto device = ParseDiscoveryAnswer(answer);
+        const auto kept = device ? _devices.find(device->Key()) : _devices.end();
+        if (device && kept == _devices.end() && std::ssize(_devices) >= kDevicesKept) {
+            ++_iUnkept;
+            return;
+        }
+        _debugLogger.AddLog("Discovery message received.");
+        const QString sAnswer = QString::fromUtf8(answer);
+        _debugLogger.AddLog(sAnswer.size() <= kLoggedOfAnswer
+                                ? sAnswer
+                                : sAnswer.first(kLoggedOfAnswer) + QString("... (%1 bytes)").arg(answer.size()));
+        if (!device || (kept != _devices.end() && kept->second == *device)) return;
         try {
             Tell(device, {});
-            _reportedAddresses.insert(device->sxAddresses);
+            _devices.insert_or_assign(device->Key(), *device);  // the newest answer wins
         } catch (const std::exception& ex) {
             _debugLogger.AddLogEx(ex);  // the device's next answer reports it again
         }
-    }
-
-    bool IsDuplicatedDevice(const DiscoveredDevice& device) const {
-        return _reportedAddresses.contains(device.sxAddresses);
     }
 
     void Tell(const std::optional<DiscoveredDevice>& device, const QString& sMessage) const {
@@ -148,7 +170,9 @@ private:
     }
 
     DiscoverCallback _callBack;
-    QSet<QString> _reportedAddresses;
+    std::map<QString, DiscoveredDevice> _devices;  ///< By `DiscoveredDevice::Key`.
+    int _iUnkept = 0;
+    int _iTooLong = 0;
     CancelToken _stopped;
     std::vector<std::shared_ptr<QUdpSocket>> _sockets;
     DebugLogger _debugLogger{"ONVIF Device Discovery debugging log"};

@@ -21,9 +21,15 @@ public:
     Discover(const Discover&) = delete;
     Discover& operator=(const Discover&) = delete;
 
-    /// Starts a search. `callBack` is called later, on this thread: once for each device, with "No devices have been
-    /// discovered." by each address whose probing ends before any device has answered, or with "Discovery failed"
-    /// when no address can probe. Does nothing after `StopAsync`.
+    /// A search keeps this many devices; answers of further ones are dropped.
+    static constexpr int kDevicesKept = 256;
+    /// Longer answers are dropped: a real one is a few kilobytes.
+    static constexpr qsizetype kLongestAnswer = 16 * 1024;
+
+    /// Starts a search. `callBack` is called later, on this thread: for each device, again when a device
+    /// (`DiscoveredDevice::Key`) answers differently, with "No devices have been discovered." by each address whose
+    /// probing ends before any device has answered, or with "Discovery failed" when no address can probe. Does nothing
+    /// after `StopAsync`.
     void StartDiscover(DiscoverCallback callBack);
 
     /// Ends the search for good and writes its log file. No callback follows. The task may outlive this object.

@@ -5,7 +5,7 @@
 
 /// What one accepted discovery answer says about a camera.
 struct DiscoveredDevice {
-    QString sxAddresses;  ///< The service addresses as received; devices are told apart by this text.
+    QString sxAddresses;  ///< The service addresses as received.
     QStringList asAddresses;
     QStringList asTypes;
     QStringList asScopes;
@@ -14,6 +14,11 @@ struct DiscoveredDevice {
     QString sLocation;
     QString sHardware;
     QString sName;
+
+    /// What tells devices apart: the endpoint reference address, or the service addresses where there is none.
+    QString Key() const { return sEndpointReferenceAddress.isEmpty() ? sxAddresses : sEndpointReferenceAddress; }
+
+    bool operator==(const DiscoveredDevice&) const = default;
 
     /// Whether the answer came from the phone-camera app.
     bool bIsQuarnel() const;

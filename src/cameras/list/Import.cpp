@@ -73,21 +73,16 @@ Task<ImportResult> AddDeviceFromEncryptedDeviceDictionary(QByteArray ab, QString
 
         iLastWorkingLine = 2;
         const auto dictDevice = co_await GetDeviceDictionary();
+        const auto added = dictDevice->AddNew(cameras);
         QString sNames;
-        DeviceDictionary::Records added;
-        for (const auto& camera : cameras) {
-            if (!dictDevice->Contains(camera->gID)) {
-                dictDevice->Set(camera);
-                added.push_back(camera);
-                sNames += camera->sName + NL;
-            } else if (format != ExportFormat::EncipheredRecords) {
-                PCLUtility::AddLog("Skipped device in importing: " + camera->sName);
-            }
+        for (const auto& camera : added) sNames += camera->sName + NL;
+        if (format != ExportFormat::EncipheredRecords && added.size() < cameras.size()) {
+            PCLUtility::AddLog(QString("Skipped %1 known devices in importing.").arg(cameras.size() - added.size()));
         }
         const QString sReason = co_await TrySaveDictDeviceAsync(dictDevice);
         if (!sReason.isNull() && !added.empty()) {
             // They would be gone at the next start, and a second try would skip them as known.
-            for (const auto& camera : added) dictDevice->Remove(camera->gID);
+            dictDevice->RemoveAll(added);
             co_return Failure(sFileName, sReason);
         }
         co_return {.sText = sNames};

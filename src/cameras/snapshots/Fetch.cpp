@@ -41,6 +41,52 @@ QString ImageAddressIn(const QByteArray& page) {
     return source.match(QString::fromUtf8(page)).captured("src");
 }
 
+/// `bDigestOnly`: the address replaces one on HTTPS, so the password may only be given to a Digest challenge.
+Task<QByteArray> FetchAsync(QUrl uri, QString sUserName, QString sPassword, bool bFinal, bool bDigestOnly);
+
+Task<QByteArray> ImageFromStreamAsync(QUrl uri, QString sUserName, QString sPassword, bool bFinal,
+                                      std::shared_ptr<ByteSource> stream, bool bDigestOnly) {
+    try {
+        // The connection is let go before the next is made: some cameras serve one at a time.
+        QByteArray answer = co_await ReadPictureAsync(std::move(stream));
+        if (bFinal || answer.size() >= kHtmlCheckLimit || answer.startsWith("\xFF\xD8")) co_return answer;
+        const QString sSource = ImageAddressIn(answer);
+        if (sSource.isNull()) co_return answer;
+
+        const QUrl image = uri.resolved(QUrl(sSource));
+        if (!Http::IsWebAddress(image)) throw Error(ErrorKind::InvalidData, "The page's image has no web address.");
+        const bool bSameHost = image.host() == uri.host();
+        const bool bLeavesHttps = uri.scheme() == "https" && image.scheme() != "https";
+        co_return co_await FetchAsync(image, bSameHost ? sUserName : "", bSameHost ? sPassword : "", true,
+                                      bDigestOnly || bLeavesHttps);
+    } catch (const std::exception& ex) {
+        if (KindOf(ex) == ErrorKind::InvalidData) {
+            PCLUtility::AddLogEx(ex);
+        } else {
+            Utility::LogOrReport("Exception from GetImageFromStream():", ex);
+        }
+    }
+    co_return {};
+}
+
+Task<QByteArray> FetchAsync(QUrl uri, QString sUserName, QString sPassword, bool bFinal, bool bDigestOnly) {
+    if (uri.isEmpty()) co_return {};
+    try {
+        PCLUtility::AddLog("Taking a snapshot with URI: " + uri.toString());
+        const auto answer = co_await HTTPStream::GetHTTPStreamAsync(
+            uri, sUserName, sPassword, {.readTimeout = Scaled(kLongestStall), .bDigestOnly = bDigestOnly});
+        if (answer->stream) {
+            co_return co_await ImageFromStreamAsync(uri, sUserName, sPassword, bFinal, std::move(answer->stream),
+                                                    bDigestOnly);
+        }
+        PCLUtility::AddLog("Failed to get HTTPStream for: " + uri.toString());
+    } catch (const std::exception& ex) {
+        PCLUtility::AddLog(MessageOf(ex) + " sURL:" + uri.toString());
+        if (KindOf(ex) != ErrorKind::InvalidArgument) Utility::LogOrReport("Exception in getting a snapshot: ", ex);
+    }
+    co_return {};
+}
+
 Task<QByteArray> GetFirstFrameAsync(QUrl uri, QString sUserName, QString sPassword) {
     QByteArray picture;
     const CancelToken bClose;
@@ -69,7 +115,12 @@ Task<QByteArray> RetryOnONVIFPortAsync(std::shared_ptr<ONVIFDevice> od, QUrl uri
 
     uri.setScheme("http");
     uri.setPort(iPort);
-    QByteArray picture = co_await Snapshot::GetSnapshotTupleAsync(uri, sUserName, sPassword);
+    QByteArray picture;
+    try {
+        picture = co_await FetchAsync(uri, sUserName, sPassword, false, true);
+    } catch (const std::exception& ex) {
+        Utility::LogOrReport("Retrieving JPEG snapshot by GetSnapshotAsync() error: ", ex);
+    }
     sl.AddLog((picture.isEmpty()
                    ? "Tried the HTTP version of the snapshot URL with the ONVIF port, but still failed. "
                    : "Succeeded in using the HTTP version of the snapshot URL after the original URL failed. ") +
@@ -101,43 +152,13 @@ Task<QByteArray> Snapshot::GetSnapshotTupleAsync(QUrl uri, QString sUserName, QS
 }
 
 Task<QByteArray> Snapshot::GetSnapshotDataAsync(QUrl uri, QString sUserName, QString sPassword, bool bFinal) {
-    if (uri.isEmpty()) co_return {};
-    try {
-        PCLUtility::AddLog("Taking a snapshot with URI: " + uri.toString());
-        const auto answer =
-            co_await HTTPStream::GetHTTPStreamAsync(uri, sUserName, sPassword, {.readTimeout = Scaled(kLongestStall)});
-        if (answer->stream) {
-            co_return co_await GetImageFromStream(uri, sUserName, sPassword, bFinal, std::move(answer->stream));
-        }
-        PCLUtility::AddLog("Failed to get HTTPStream for: " + uri.toString());
-    } catch (const std::exception& ex) {
-        PCLUtility::AddLog(MessageOf(ex) + " sURL:" + uri.toString());
-        if (KindOf(ex) != ErrorKind::InvalidArgument) Utility::LogOrReport("Exception in getting a snapshot: ", ex);
-    }
-    co_return {};
+    return FetchAsync(std::move(uri), std::move(sUserName), std::move(sPassword), bFinal, false);
 }
 
 Task<QByteArray> Snapshot::GetImageFromStream(QUrl uri, QString sUserName, QString sPassword, bool bFinal,
                                               std::shared_ptr<ByteSource> stream) {
-    try {
-        // The connection is let go before the next is made: some cameras serve one at a time.
-        QByteArray answer = co_await ReadPictureAsync(std::move(stream));
-        if (bFinal || answer.size() >= kHtmlCheckLimit || answer.startsWith("\xFF\xD8")) co_return answer;
-        const QString sSource = ImageAddressIn(answer);
-        if (sSource.isNull()) co_return answer;
-
-        const QUrl image = uri.resolved(QUrl(sSource));
-        if (!Http::IsWebAddress(image)) throw Error(ErrorKind::InvalidData, "The page's image has no web address.");
-        const bool bSameHost = image.host() == uri.host();
-        co_return co_await GetSnapshotDataAsync(image, bSameHost ? sUserName : "", bSameHost ? sPassword : "", true);
-    } catch (const std::exception& ex) {
-        if (KindOf(ex) == ErrorKind::InvalidData) {
-            PCLUtility::AddLogEx(ex);
-        } else {
-            Utility::LogOrReport("Exception from GetImageFromStream():", ex);
-        }
-    }
-    co_return {};
+    return ImageFromStreamAsync(std::move(uri), std::move(sUserName), std::move(sPassword), bFinal, std::move(stream),
+                                false);
 }
 
 Task<QByteArray> Snapshot::TakeONVIFSnapshotAsync(std::shared_ptr<ONVIFDevice> od, QString sUserName, QString sPassword,

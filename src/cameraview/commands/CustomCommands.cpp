@@ -22,7 +22,9 @@ bool IsOnCamera(const QUrl& url, const NVTInfo& camera) {
     return !sHost.isEmpty() && url.host() == sHost;
 }
 
-std::vector<CustomCommand> ParseCommands(const QString& sText) {
+}  // namespace
+
+std::vector<CustomCommand> CustomCommands::ParseCommands(const QString& sText) {
     const Json json = ParseJson(sText);
     try {
         if (json.is_array() && std::ranges::all_of(json, &Json::is_object)) {
@@ -33,8 +35,6 @@ std::vector<CustomCommand> ParseCommands(const QString& sText) {
     }
     throw Error(ErrorKind::InvalidData, "The file is not a list of commands.");
 }
-
-}  // namespace
 
 bool CustomCommands::ValidateHTTPURL(const QString& sURL) {
     return Http::IsWebAddress(QUrl(sURL.trimmed()));

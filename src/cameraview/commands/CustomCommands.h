@@ -23,6 +23,8 @@ public:
 
     /// Whether the text is an http or https address.
     static bool ValidateHTTPURL(const QString& sURL);
+    /// The commands of a ".cmd" file. Throws an `Error` of the kind `InvalidData`.
+    static std::vector<CustomCommand> ParseCommands(const QString& sText);
     /// Fetches the address and shows the answer or the failure. Only the camera's own host is given its credentials.
     Task<> RunCustomCommandAsync(QString sCommand);
 

@@ -5,6 +5,7 @@
 
 #include "core/Digest.h"
 #include "core/Reports.h"
+#include "core/Strings.h"
 
 namespace {
 
@@ -59,6 +60,7 @@ private:
             _log.AddLog("Obtained a backup HTTPStream successfully for " + _uri.toString());
         } else {
             _log.AddLog("Tried to get a backup HTTPStream but failed for " + _uri.toString());
+            if (backup->bBasicRefused) _result = backup;  // that is what the user can mend
         }
     }
 
@@ -71,6 +73,9 @@ private:
             LogStatus(answer->Head());
         }
         if (IsChallenge(answer->Head())) answer = co_await AuthenticateAsync(std::move(answer));
+        if (_result->bBasicRefused && !_bDigestAnswered && IsChallenge(answer->Head())) {
+            throw Error(ErrorKind::Denied, XRUtils::GetString("the_password_was_not_sent_in_the_clear_"));
+        }
         answer->Head().EnsureSuccess();
         co_return answer;
     }
@@ -122,10 +127,15 @@ private:
                     "Digest " + Utility::DigestAuthValue(_credentials.sUserName, _credentials.sPassword, challenge,
                                                          ++nc, head.url, "GET");
                 _log.AddLog("Request header: " + NL + "Authorization: " + sValue);
+                _bDigestAnswered = true;
                 return sValue.toUtf8();
             }
-            if (!_credentials.bBasicUpFront && sScheme.compare("Basic", Qt::CaseInsensitive) == 0) {
-                basic = Basic();
+            if (sScheme.compare("Basic", Qt::CaseInsensitive) == 0) {
+                if (_options.bDigestOnly) {
+                    RefuseBasic(head);
+                } else if (!_credentials.bBasicUpFront) {
+                    basic = Basic();
+                }
                 continue;
             }
             const QString sEntry = "Unhandled authorization scheme in GetHTTPStreamAsync(): " + sScheme + NL +
@@ -134,6 +144,15 @@ private:
             PCLUtility::AddLog(sEntry);
         }
         return basic;
+    }
+
+    /// The address was reached by leaving HTTPS, and Basic would show the password to anyone on the way.
+    void RefuseBasic(const HttpResponseHead& head) {
+        if (std::exchange(_result->bBasicRefused, true)) return;
+        const QString sEntry = "Basic authentication refused: " + head.url.toString(QUrl::RemoveQuery) +
+                               " was reached over plain HTTP after HTTPS failed, and would see the password.";
+        _log.AddLog(sEntry);
+        PCLUtility::AddLog(sEntry);
     }
 
     Task<Body> GetAsync(const QUrl& url, const QByteArray& authorization) const {
@@ -178,6 +197,8 @@ private:
             _log.AddLog("HttpRequestException: " + sMessage);
         } else if (kind == ErrorKind::Reset || kind == ErrorKind::IO) {
             _log.AddLog("IOException: " + sMessage);
+        } else if (kind == ErrorKind::Denied && _result->bBasicRefused) {
+            _log.AddLog(sMessage);
         } else if (kind == ErrorKind::Denied) {
             _log.AddLog("SecurityException: " + sMessage);
             Utility::LogMessageJsonExAsynch("SecurityException in getting a snapshot. ", ex);
@@ -201,13 +222,16 @@ private:
     HTTPStreamOptions _options;
     SimpleLogger _log{"GetHTTPStreamAsync for " + _uri.toString()};
     std::shared_ptr<HTTPStream> _result = std::make_shared<HTTPStream>();
+    bool _bDigestAnswered = false;
 };
 
 }  // namespace
 
 Task<std::shared_ptr<HTTPStream>> HTTPStream::GetHTTPStreamAsync(QUrl uri, QString sUserName, QString sPassword,
                                                                  HTTPStreamOptions options) {
-    return Opening::RunAsync({uri, {.sUserName = sUserName, .sPassword = sPassword, .bBasicUpFront = true}, options});
+    const bool bBasicUpFront = !options.bDigestOnly;
+    return Opening::RunAsync(
+        {uri, {.sUserName = sUserName, .sPassword = sPassword, .bBasicUpFront = bBasicUpFront}, options});
 }
 
 Task<std::shared_ptr<HTTPStream>> HTTPStream::TryBacupHTTPStreamAsync(QUrl uri, QString sUserName, QString sPassword,
@@ -216,6 +240,7 @@ Task<std::shared_ptr<HTTPStream>> HTTPStream::TryBacupHTTPStreamAsync(QUrl uri, 
     uri.setScheme("http");
     uri.setPort(-1);
     PCLUtility::AddLog("Calling GetHTTPStreamAsync() again with an HTTP URL converted from the original HTTPS URL.");
+    options.bDigestOnly = true;
     co_return co_await Opening::RunAsync({uri, {.sUserName = sUserName, .sPassword = sPassword}, options});
 }
 

@@ -14,6 +14,9 @@ struct HTTPStreamOptions {
     CancelToken cancel{};
     /// For each read of the body.
     std::chrono::milliseconds readTimeout = 100s;
+    /// The address replaces one on HTTPS that failed. The password then never crosses the network in the clear: it
+    /// is not sent up front, and only a Digest challenge is answered.
+    bool bDigestOnly = false;
 };
 
 /// The answer to one GET for a camera's picture or stream. It stays on the thread that asked for it.
@@ -26,7 +29,7 @@ public:
                                                                 HTTPStreamOptions options = {});
 
     /// Opens an HTTPS address as HTTP on the default port; null for any other address. The user chose to protect the
-    /// password, so here it is only used when the camera asks for it.
+    /// password, so here it is only given to a Digest challenge.
     static Task<std::shared_ptr<HTTPStream>> TryBacupHTTPStreamAsync(QUrl uri, QString sUserName, QString sPassword,
                                                                      HTTPStreamOptions options = {});
 
@@ -37,4 +40,6 @@ public:
     std::shared_ptr<HttpBodyStream> stream;
     /// Why there is no body, for the user.
     QString sError;
+    /// The camera asked for Basic credentials where only Digest may be answered (`bDigestOnly`).
+    bool bBasicRefused = false;
 };

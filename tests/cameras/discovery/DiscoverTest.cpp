@@ -10,7 +10,10 @@
 namespace {
 
 using nlohmann::json;
+using testing::Contains;
+using testing::ContainsRegex;
 using testing::ElementsAre;
+using testing::Not;
 using testing::UnorderedElementsAre;
 
 json Camera(const std::string& sName, const std::string& sHost) {
@@ -92,6 +95,48 @@ TEST_F(Discovery, TheCallbackMayDestroyTheSearch) {
     ASSERT_TRUE(WaitFor([&] { return !reports.empty(); }));
     RunFor(300ms);
     EXPECT_EQ(reports.size(), 1u);
+}
+
+TEST_F(Discovery, KeepsABoundedShareOfAFlood) {
+    constexpr int kKept = 256;
+    json huge = Camera("Huge", "10.77.0.40");
+    huge["location"] = std::string(16 * 1024, 'x');
+    Peer flood("discovery_responder", {{"flood", {{"count", kKept + 44}, {"size", 1500}}}, {"cameras", {huge}}});
+    Start();
+    ASSERT_TRUE(WaitFor([&] { return std::ssize(reports) >= kKept; }));
+    // Every probe is answered by all of them, so these rounds bring what was dropped on the way.
+    const auto iAnswered = flood.Call("requests").size();
+    ASSERT_TRUE(WaitFor([&] { return flood.Call("requests").size() >= iAnswered + 6; }));
+    EXPECT_EQ(std::ssize(reports), kKept);
+    EXPECT_THAT(reports, Not(Contains("Huge")));
+
+    Await(discover->StopAsync());
+    const std::string sLog = Await(Discover::GetDiscoveryLogAsync()).toStdString();
+    EXPECT_THAT(sLog, ContainsRegex("Answers dropped: [1-9][0-9]* of devices beyond the 256 that a search keeps, "
+                                    "[1-9][0-9]* longer than 16384 bytes."));
+    EXPECT_LT(sLog.size(), 210'000u);
+}
+
+TEST_F(Discovery, TakesTheNewestAnswerOfAnEndpoint) {
+    json camera = Camera("Old", "10.77.0.10");
+    camera["endpoint"] = "urn:uuid:6d1bd3ce-5e84-4d0a-9d7e-4a4f5e3a0c11";
+    Peer responder("discovery_responder");
+    std::vector<std::string> addresses;
+    discover->StartDiscover([&](const auto& dd, const QString&) {
+        if (dd) addresses.push_back((dd->sxAddresses + ' ' + dd->Key()).toStdString());
+    });
+    ASSERT_TRUE(WaitFor([&] { return !responder.Call("requests").empty(); }));
+    responder.Call("answer_late", {{"camera", camera}});
+    ASSERT_TRUE(WaitFor([&] { return !addresses.empty(); }));
+
+    camera["name"] = "New";
+    camera["xaddrs"] = "http://10.77.0.12/onvif/device_service";
+    responder.Call("answer_late", {{"camera", camera}});
+    responder.Call("answer_late", {{"camera", camera}});
+    ASSERT_TRUE(WaitFor([&] { return addresses.size() > 1; }));
+    const std::string sEndpoint = camera["endpoint"];
+    EXPECT_THAT(addresses, ElementsAre("http://10.77.0.10/onvif/device_service " + sEndpoint,
+                                       "http://10.77.0.12/onvif/device_service " + sEndpoint));
 }
 
 TEST_F(Discovery, TellsItsCallerWhenThereIsNoNetwork) {

@@ -110,25 +110,38 @@ TEST(SnapshotFetch, TakesTheFirstFrameOfAStreamAndClosesIt) {
     EXPECT_EQ(Fetch({}, NVTType::MJPEG), "");
 }
 
-struct OnvifSnapshot : testing::Test {
-    OnvifSnapshot() {
-        od->sAddress = device.Address();
-        for (const auto& [sName, sPath] : {std::pair{"media", "ver10"}, {"media2", "ver20"}}) {
-            auto& service = od->services.emplace_back();
-            service.Namespace = QString("http://www.onvif.org/%1/media/wsdl").arg(sPath);
-            service.XAddr = device.ServiceAddress(sName).replace(device.Address(), "10.9.8.7");
-        }
-        od->profileSingleView = od->aPofile.emplace_back();
-        od->profileSingleView->token = od->aPofile[0].token = od->aMediaProfiles.emplace_back().token = "main";
+/// A camera that reports its services on a host that only its own network knows.
+nlohmann::json BehindForwarding(const char* sSnapshotAuthentication = "basic") {
+    return {{"variant", "media2"},
+            {"clock_offset", 3600},
+            {"reported_address", "10.9.8.7:80"},
+            {"snapshot_authentication", sSnapshotAuthentication}};
+}
+
+std::shared_ptr<ONVIFDevice> ModelOf(SimulatedDevice& device) {
+    const auto od = std::make_shared<ONVIFDevice>();
+    od->sAddress = device.Address();
+    for (const auto& [sName, sPath] : {std::pair{"media", "ver10"}, {"media2", "ver20"}}) {
+        auto& service = od->services.emplace_back();
+        service.Namespace = QString("http://www.onvif.org/%1/media/wsdl").arg(sPath);
+        service.XAddr = device.ServiceAddress(sName).replace(device.Address(), "10.9.8.7");
     }
+    od->profileSingleView = od->aPofile.emplace_back();
+    od->profileSingleView->token = od->aPofile[0].token = od->aMediaProfiles.emplace_back().token = "main";
+    return od;
+}
+
+struct OnvifSnapshot : testing::Test {
+    explicit OnvifSnapshot(const char* sSnapshotAuthentication = "basic")
+        : device(BehindForwarding(sSnapshotAuthentication)) {}
 
     QSize Take() {
         const auto picture = Await(Snapshot::TakeONVIFSnapshotAsync(od, device.kUser, device.kPassword, steps));
         return QImage::fromData(picture).size();
     }
 
-    SimulatedDevice device{{{"variant", "media2"}, {"clock_offset", 3600}, {"reported_address", "10.9.8.7:80"}}};
-    const std::shared_ptr<ONVIFDevice> od = std::make_shared<ONVIFDevice>();
+    SimulatedDevice device;
+    const std::shared_ptr<ONVIFDevice> od = ModelOf(device);
     SimpleLogger steps{"Snapshot"};
 };
 
@@ -153,7 +166,12 @@ TEST_F(OnvifSnapshot, FallsBackToTheMediaServiceAndRemembersNoFailure) {
     EXPECT_THAT(device.Operations(), ElementsAre());
 }
 
-TEST_F(OnvifSnapshot, TriesAFailedHttpsAddressOnTheOnvifPort) {
+/// Cameras that answer a plain HTTP address with Digest.
+struct OnvifSnapshotWithDigest : OnvifSnapshot {
+    OnvifSnapshotWithDigest() : OnvifSnapshot("digest") {}
+};
+
+TEST_F(OnvifSnapshotWithDigest, TriesAFailedHttpsAddressOnTheOnvifPort) {
     od->muSnapShot.emplace().Uri = "https://127.0.0.1/snapshot/main.jpg?a=1";
     EXPECT_EQ(Take(), QSize(640, 360));
     EXPECT_EQ(device.Requests().at(0).sPath, "/snapshot/main.jpg?a=1");
@@ -161,6 +179,27 @@ TEST_F(OnvifSnapshot, TriesAFailedHttpsAddressOnTheOnvifPort) {
     od->sAddress = "127.0.0.1";
     EXPECT_TRUE(Take().isEmpty());
     EXPECT_TRUE(steps.GetLog().contains("ONVIF port is the regular HTTP port"));
+}
+
+TEST(OnvifSnapshotOverHttp, GivesThePasswordOnlyToDigestAfterHttpsFailed) {
+    PCLUtility::StartLogging();
+    SimulatedDevice device(BehindForwarding("basic"));
+    const auto od = ModelOf(device);
+    od->muSnapShot.emplace().Uri = "https://127.0.0.1/snapshot/main.jpg";
+    SimpleLogger steps("Snapshot");
+    EXPECT_EQ(Await(Snapshot::TakeONVIFSnapshotAsync(od, device.kUser, device.kPassword, steps)), "");
+    ASSERT_EQ(device.Requests("Snapshot").size(), 1u);
+    EXPECT_FALSE(device.Requests("Snapshot")[0].bHasCredentials);
+    EXPECT_THAT(PCLUtility::GetLog().toStdString(), testing::HasSubstr("Basic authentication refused"));
+
+    // The same on a web page that names its picture by a plain HTTP address.
+    WebServer secure(nlohmann::json{{"tls", true}});
+    secure.TrustCertificate();
+    const auto sPicture = device.Address() + "/snapshot/main.jpg";
+    secure.Route("/page", {{"body", PageWith("http://" + sPicture)}});
+    EXPECT_EQ(Await(Snapshot::GetSnapshotTupleAsync(secure.Url("/page"), device.kUser, device.kPassword)), "");
+    ASSERT_EQ(device.Requests("Snapshot").size(), 2u);
+    EXPECT_FALSE(device.Requests("Snapshot")[1].bHasCredentials);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "cameras/list/Import.h"
 #include "cameras/list/ListFiles.h"
 #include "pages/single/Watching.h"
 #include "support/ExpectedReports.h"
@@ -68,8 +69,34 @@ TEST(Transfer, AWrongFileGivesAFailureTextAloneAndChangesNothing) {
         FileSystem::ReplaceFile(TempPath(sName), content);
         EXPECT_EQ(Import(app, TempPath(sName)).left(sMessage.size()), sMessage);
     }
-    EXPECT_TRUE(Import(app, TempPath("missing.config5")).startsWith("An error occurred."));
+    // A file that cannot be read is not one that the cloud has yet to bring.
+    const QString sReadError = "An error occurred. Please report it to us if this keeps happening. ";
+    EXPECT_EQ(Import(app, TempPath("missing.config5")).left(sReadError.size()), sReadError);
+    QDir().mkpath(TempPath("folder.config5"));
+    EXPECT_EQ(Import(app, TempPath("folder.config5")).left(sReadError.size()), sReadError);
     EXPECT_EQ(NamesOf(*TheList()), "Yard");
+}
+
+TEST(Transfer, AnImportOfManyCamerasNamesAScreenfulOfThem) {
+    DeviceDictionary::Records cameras;
+    for (int i = 0; i < 500; ++i) {
+        cameras.push_back(StreamCamera(QString("Gate %1").arg(i), NVTType::RTSP, QUrl("rtsp://10.0.0.1/main")));
+    }
+    FileSystem::ReplaceFile(TempPath("many.config5"), IPCameraUtility::ExportCameras(cameras));
+    AppDriver app;
+    app.Click("btSettings");
+    app.Click("btImport");
+    app.PickFile(TempPath("many.config5"));
+    app.Find("messageDialog");
+    for (const QSize size : {QSize(1920, 1080), QSize(640, 480)}) {
+        app.Resize(size.width(), size.height());
+        app.Screenshot(QString("import-many-%1").arg(size.width()));
+    }
+    const QStringList lines = app.TakeMessage().split('\n');
+    ASSERT_EQ(lines.size(), 12);
+    EXPECT_EQ(lines[1].trimmed(), "Gate 0");
+    EXPECT_EQ(lines.last(), "and 490 more");
+    EXPECT_EQ(TheList()->size(), 500u);
 }
 
 TEST(Transfer, MergingGivesOneVideoAndOneAudioTrackAndNeverOverwritesAnInput) {

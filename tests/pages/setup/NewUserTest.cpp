@@ -154,6 +154,26 @@ TEST(Discovery, SaysOnceThatNothingAnswered) {
     EXPECT_FALSE(Utility::IsPopupOpen());
 }
 
+TEST(Discovery, ACameraThatAnswersAgainKeepsItsRow) {
+    json camera = Announced("Old", "10.77.0.10");
+    camera["endpoint"] = "urn:uuid:0e3a7c1d-2b1f-4f7e-8a55-3a4d9a0b6c21";
+    Peer responder("discovery_responder");
+    AppDriver app;
+    app.Open(PageId::DiscoveredDevices);
+    ASSERT_TRUE(WaitFor([&] { return !responder.Call("requests").empty(); }));
+    responder.Call("answer_late", {{"camera", camera}});
+    ASSERT_TRUE(app.WaitForText("Name: Old"));
+
+    camera["name"] = "New";
+    camera["xaddrs"] = "http://10.77.0.12/onvif/device_service";
+    responder.Call("answer_late", {{"camera", camera}});
+    ASSERT_TRUE(app.WaitForText("Name: New"));
+    EXPECT_EQ(app.FindAll("btDevice").size(), 1);
+    Screenshots(app, "discovered-again");
+    app.Click("btDevice");
+    EXPECT_EQ(app.Text("tbAddress"), "10.77.0.12");
+}
+
 TEST(DemoList, FillsTheFormAndIsSkippedOnlyOnceOnTheWayBack) {
     AppDriver app;
     WebServer server;

@@ -4,6 +4,7 @@
 #include <QSslConfiguration>
 
 #include "core/Log.h"
+#include "core/Strings.h"
 #include "support/MjpegServer.h"
 #include "support/Wait.h"
 
@@ -80,4 +81,20 @@ TEST(HTTPStream, FallsBackToHTTPOnlyWhenHTTPSCannotBeHad) {
     EXPECT_FALSE(Open(secure.Url(), "wrong")->stream);
     EXPECT_THAT(Schemes(secure), ElementsAre("Basic", "Digest", "Basic", "Digest"));
     EXPECT_EQ(plain.Requests().size(), 2u);
+}
+
+TEST(HTTPStream, NeverGivesThePasswordInTheClearAfterLeavingHTTPS) {
+    PCLUtility::StartLogging();
+    MjpegServer secure({{"tls", true}, {"authentication", "basic"}});
+    MjpegServer plain({{"port", 80}, {"authentication", "basic"}});
+    const auto refused = Open(secure.Url());
+    EXPECT_FALSE(refused->stream);
+    EXPECT_TRUE(refused->bBasicRefused);
+    EXPECT_EQ(refused->sError, XRUtils::GetString("the_password_was_not_sent_in_the_clear_"));
+    EXPECT_THAT(Schemes(plain), ElementsAre(""));
+    EXPECT_THAT(PCLUtility::GetLog().toStdString(), HasSubstr("Basic authentication refused"));
+
+    // Plain HTTP that the user chose is another matter.
+    EXPECT_TRUE(Open(plain.Url())->stream);
+    EXPECT_THAT(Schemes(plain), ElementsAre("", "Basic"));
 }

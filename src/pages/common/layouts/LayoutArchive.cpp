@@ -45,6 +45,22 @@ Archive Open(const QString& sPath, int iFlags) {
     return archive;
 }
 
+/// The archive in `bytes`, which must outlive it.
+Archive OpenBytes(const QByteArray& bytes) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source =
+        zip_source_buffer_create(bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0, &error);
+    zip_t* opened = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
+    const int iCode = zip_error_code_zip(&error);
+    zip_error_fini(&error);
+    if (!opened) {
+        zip_source_free(source);
+        Fail(iCode);
+    }
+    return Archive(opened, &zip_discard);
+}
+
 /// Inflates in steps and to the very end, which is where the checksum is compared.
 QByteArray Inflate(const Archive& archive, const zip_stat_t& entry, qsizetype room) {
     if (entry.size > static_cast<zip_uint64_t>(room)) throw Error(ErrorKind::InvalidData, "An entry is too large.");
@@ -74,8 +90,7 @@ bool HoldsItsOwnName(const Entry& entry) {
     }
 }
 
-std::vector<Entry> ReadLayouts(const QString& sPath) {
-    const Archive archive = Open(sPath, ZIP_RDONLY);
+std::vector<Entry> ReadLayouts(const Archive& archive) {
     const auto count = static_cast<zip_uint64_t>(zip_get_num_entries(archive.get(), 0));
     std::vector<Entry> layouts;
     qsizetype room = kLargestImport;
@@ -120,8 +135,14 @@ void LayoutArchive::Export(const QString& sPath) {
     std::ignore = archive.release();  // closing has freed it
 }
 
+std::vector<std::pair<QString, QByteArray>> LayoutArchive::ReadLayouts(const QByteArray& archive) {
+    std::vector<std::pair<QString, QByteArray>> layouts;
+    for (Entry& entry : ::ReadLayouts(OpenBytes(archive))) layouts.emplace_back(entry.sName, std::move(entry.content));
+    return layouts;
+}
+
 int LayoutArchive::Import(const QString& sPath) {
-    const auto layouts = ReadLayouts(sPath);
+    const auto layouts = ::ReadLayouts(Open(sPath, ZIP_RDONLY));
     const QString sFolder = LayoutFiles::OpenFolder();
     int iCount = 0;
     for (const Entry& layout : layouts) {

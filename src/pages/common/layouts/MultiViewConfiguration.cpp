@@ -50,6 +50,23 @@ std::shared_ptr<StreamInfo> CellFromJson(const Json& json) {
     return si;
 }
 
+void ReadConfiguration(const Json& json, MultiViewConfiguration& mvc) {
+    RequireObject(json, "The configuration");
+    mvc.guid = QUuid::fromString(JsonValue(json, "guid", mvc.FileName()));
+    if (mvc.guid.isNull()) throw Error(ErrorKind::InvalidData, "guid is not an identifier.");
+    mvc.sName = JsonValue<QString>(json, "sName");
+    mvc.iRowCount = NumberUpTo(json, "iRowCount", MultiViewConfiguration::kLongestSide, 0);
+    mvc.iColumnCount = NumberUpTo(json, "iColumnCount", MultiViewConfiguration::kLongestSide, 0);
+    mvc.bIsMuted = JsonValue(json, "bIsMuted", mvc.bIsMuted);
+
+    const Json& cells = JsonMember(json, "dictStreamInfo");
+    if (cells.is_null()) return;
+    RequireObject(cells, "dictStreamInfo");
+    for (const auto& cell : cells.items()) {
+        mvc.dictStreamInfo.emplace_back(QString::fromStdString(cell.key()), CellFromJson(cell.value()));
+    }
+}
+
 }  // namespace
 
 QString MultiViewConfiguration::GetGridCellKey(int iRow, int iColumn) {
@@ -86,18 +103,10 @@ void to_json(Json& json, const MultiViewConfiguration& mvc) {
 }
 
 void from_json(const Json& json, MultiViewConfiguration& mvc) {
-    RequireObject(json, "The configuration");
-    mvc.guid = QUuid::fromString(JsonValue(json, "guid", mvc.FileName()));
-    if (mvc.guid.isNull()) throw Error(ErrorKind::InvalidData, "guid is not an identifier.");
-    mvc.sName = JsonValue<QString>(json, "sName");
-    mvc.iRowCount = NumberUpTo(json, "iRowCount", MultiViewConfiguration::kLongestSide, 0);
-    mvc.iColumnCount = NumberUpTo(json, "iColumnCount", MultiViewConfiguration::kLongestSide, 0);
-    mvc.bIsMuted = JsonValue(json, "bIsMuted", mvc.bIsMuted);
-
-    const Json& cells = JsonMember(json, "dictStreamInfo");
-    if (cells.is_null()) return;
-    RequireObject(cells, "dictStreamInfo");
-    for (const auto& cell : cells.items()) {
-        mvc.dictStreamInfo.emplace_back(QString::fromStdString(cell.key()), CellFromJson(cell.value()));
+    try {
+        ReadConfiguration(json, mvc);
+    } catch (const Json::exception& ex) {
+        // A member of another type, as in a file that someone else wrote.
+        throw Error(ErrorKind::InvalidData, "The configuration does not fit: " + QString::fromUtf8(ex.what()));
     }
 }

@@ -29,9 +29,10 @@ QString Details(const DiscoveredDevice& dd) {
         const auto url = ParseAddress(sAddress);
         if (url.isValid() && !url.host().isEmpty()) authorities << url.adjusted(QUrl::RemoveUserInfo).authority();
     }
-    QStringList lines{
-        XRUtils::GetString("hardware") + ": " + (dd.bIsQuarnel() ? dd.sHardware : Scope(dd, "hardware")),
-        XRUtils::GetString("location") + ": " + (dd.bIsQuarnel() ? "Windows Phone" : Scope(dd, "location"))};
+    QStringList lines{XRUtils::GetString("hardware") + ": " +
+                          (dd.bIsQuarnel() ? dd.sHardware : Scope(dd, "hardware").replace("%20", " ")),
+                      XRUtils::GetString("location") + ": " +
+                          (dd.bIsQuarnel() ? "Windows Phone" : Scope(dd, "location").replace("%20", " "))};
     if (!authorities.isEmpty()) lines << authorities.join(", ");
     return lines.join('\n');
 }
@@ -72,8 +73,15 @@ bool DiscoveredDevices::IsDeviceConfigured(const DiscoveredDevice& dd, const Dev
 void DiscoveredDevices::DiscoverCallback(const std::optional<DiscoveredDevice>& dd, const QString& sMessage) {
     Set(_bDiscoverying, false);
     if (dd) {
-        _listDiscoveredDevices.push_back(*dd);
-        emit deviceFound(Title(*dd), Details(*dd), !IsDeviceConfigured(*dd, *_cameras));
+        // A device that answers again replaces its row.
+        const auto known = std::ranges::find(_listDiscoveredDevices, dd->Key(), &DiscoveredDevice::Key);
+        const auto iRow = static_cast<int>(known - _listDiscoveredDevices.begin());
+        if (known == _listDiscoveredDevices.end()) {
+            _listDiscoveredDevices.push_back(*dd);
+        } else {
+            *known = *dd;
+        }
+        emit deviceFound(iRow, Title(*dd), Details(*dd), !IsDeviceConfigured(*dd, *_cameras));
     }
     // Each local address says so when it has found nothing; the user needs to hear it once.
     if (!sMessage.isNull() && std::exchange(_sLastMessage, sMessage) != sMessage) {

@@ -22,8 +22,9 @@ public:
     static bool IsDeviceConfigured(const DiscoveredDevice& dd, const DeviceDictionary& cameras);
 
 signals:
-    /// A signal and not a list, so that an arrival does not rebuild the rows under the user's finger.
-    void deviceFound(const QString& sTitle, const QString& sDetails, bool bNew);
+    /// A signal and not a list, so that an arrival does not rebuild the rows under the user's finger. `iRow` is that
+    /// of a device that has answered before, else the count of rows.
+    void deviceFound(int iRow, const QString& sTitle, const QString& sDetails, bool bNew);
 
 private:
     void DiscoverCallback(const std::optional<DiscoveredDevice>& dd, const QString& sMessage);

@@ -14,8 +14,11 @@ PageScreen {
     Connections {
         target: screen.page
 
-        function onDeviceFound(sTitle: string, sDetails: string, bNew: bool): void {
-            devices.append({sTitle, sDetails, bNew});
+        function onDeviceFound(iRow: int, sTitle: string, sDetails: string, bNew: bool): void {
+            if (iRow < devices.count)
+                devices.set(iRow, {sTitle, sDetails, bNew});
+            else
+                devices.append({sTitle, sDetails, bNew});
         }
     }
     ListModel {

@@ -1,0 +1,1 @@
+[{"sName": "Light on", "sCommand": "http://192.168.1.64/cgi-bin/io.cgi?action=on&channel=1"}, {"sName": "Light off", "sCommand": "http://192.168.1.64/cgi-bin/io.cgi?action=off&channel=1"}, {"sName": "Reboot", "sCommand": "https://admin:secret@cam.local:8443/reboot"}]

@@ -1,0 +1,1 @@
+[{"sName": 5, "sCommand": ["x"]}]

@@ -1,0 +1,1 @@
+[{"sName":"Siren"},{"sCommand":null},{}]
