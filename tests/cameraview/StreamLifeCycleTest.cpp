@@ -173,6 +173,27 @@ TEST(CameraView, KeepsShowingWhyASilentCameraShowsNothingWhileItTriesAgain) {
     EXPECT_TRUE(tips.filter("Requesting media stream information").isEmpty()) << tips.join('|').toStdString();
 }
 
+TEST(CameraView, LetsADecoderThatNeverPlayedSayWhyBeforeTryingAgain) {
+    // This camera describes its stream and then says nothing more: its decoder can tell so only at its second look,
+    // later than the view sets up a stream again that stopped playing.
+    SetTimeScale(0.1);
+    const std::string sDescription =
+        "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=Camera\r\nt=0 0\r\n"
+        "m=video 0 RTP/AVP 26\r\na=control:trackID=1\r\n";
+    ScriptedRtsp camera({{"DESCRIBE", Always(kOK + "Content-Type: application/sdp\r\nContent-Length: {length}\r\n\r\n" +
+                                             sDescription)}});
+    ViewDriver ui;
+    const ViewState& state = *ui.View().State();
+    ui.Show(CameraAt(camera.Url()));
+
+    const QString sVerdict = "Connection timed out. No video data have been received.";
+    ASSERT_TRUE(WaitFor([&] { return state.sTip().startsWith(sVerdict); }));
+    EXPECT_EQ(camera.Connections(), 1);
+    ASSERT_TRUE(WaitFor([&] { return camera.Connections() >= 2; }));
+    RunFor(Scaled(1s));
+    EXPECT_TRUE(state.sTip().startsWith(sVerdict)) << state.sTip().toStdString();
+}
+
 TEST(CameraView, StartsAPendingOnvifCameraOnceItsSetUpIsDone) {
     RtspServer server(
         nlohmann::json::array({{{"path", "/jpeg"}, {"color", "blue"}}, {{"path", "/main"}, {"color", "blue"}}}));
