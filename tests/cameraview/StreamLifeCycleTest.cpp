@@ -216,6 +216,31 @@ TEST(CameraView, StartsAPendingOnvifCameraOnceItsSetUpIsDone) {
     EXPECT_FALSE(Await(IPCameraUtility::GetDeviceDictionary())->Find(pending->gID)->bONVIFInfoPending);
 }
 
+TEST(CameraView, APendingOnvifCameraStartsInEveryCellThatWaitedForItsSetUp) {
+    RtspServer server(nlohmann::json::array({{{"path", "/jpeg"}, {"color", "blue"}},
+                                             {{"path", "/main"}, {"color", "blue"}},
+                                             {{"path", "/other"}, {"color", "red"}}}));
+    SimulatedDevice device({{"variant", "media"},
+                            {"ptz", "none"},
+                            {"stream_uri", "rtsp://{host}:" + std::to_string(server.Port()) + "/{profile}"}});
+    const auto pending = std::make_shared<NVTInfo>("Gate", "Acme", "X100", device.Address(), SimulatedDevice::kUser,
+                                                   SimulatedDevice::kPassword);
+    pending->mvtTye = NVTType::ONVIF;
+    pending->bONVIFInfoPending = true;
+    pending->transportProtocol = onvif::TransportProtocol::RTSP;
+    device.Stall({"GetSystemDateAndTime"});
+    ViewDriver ui(2);
+    ui.Show(pending, "main", 0);
+    ui.Show(pending, "main", 1);
+    ASSERT_TRUE(device.WaitForRequest("GetSystemDateAndTime"));
+
+    // The cell whose view began the set-up is given another camera; the other cell still waits for this one.
+    ui.Show(CameraAt(server.Url("/other"), "Other"), {}, 0);
+    ASSERT_TRUE(ui.WaitForPicture("red", 0));
+    device.Behave();
+    EXPECT_TRUE(ui.WaitForPicture("blue", 1));
+}
+
 TEST(CameraView, SaysWhyAPendingOnvifCameraCouldNotBeSetUp) {
     SimulatedDevice device;
     const auto pending = std::make_shared<NVTInfo>("Gate", "Acme", "X100", device.Address(), SimulatedDevice::kUser,
