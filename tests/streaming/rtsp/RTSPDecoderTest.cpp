@@ -65,6 +65,9 @@ TEST(RTSPDecoder, StopsAfterFourRefusalsEvenIfEachClosesTheConnection) {
         RunFor(1500ms);
         EXPECT_EQ(camera.Requests().size(), 4);
         EXPECT_TRUE(viewer.statuses.last().startsWith("Unable to authenticate"));
+        // What a view needs to know so that it asks no more.
+        EXPECT_TRUE(viewer.decoder.State().bCredentialsRefused) << sLayer;
+        EXPECT_TRUE(viewer.decoder.sVideoFailureInformation.startsWith("Unable to authenticate")) << sLayer;
     }
 }
 
