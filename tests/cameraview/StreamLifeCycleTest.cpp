@@ -194,59 +194,58 @@ TEST(CameraView, LetsADecoderThatNeverPlayedSayWhyBeforeTryingAgain) {
     EXPECT_TRUE(state.sTip().startsWith(sVerdict)) << state.sTip().toStdString();
 }
 
-TEST(CameraView, StartsAPendingOnvifCameraOnceItsSetUpIsDone) {
-    RtspServer server(
-        nlohmann::json::array({{{"path", "/jpeg"}, {"color", "blue"}}, {{"path", "/main"}, {"color", "blue"}}}));
-    SimulatedDevice device({{"variant", "media"},
-                            {"ptz", "none"},
-                            {"stream_uri", "rtsp://{host}:" + std::to_string(server.Port()) + "/{profile}"}});
+/// An ONVIF camera stored before it was contacted, as an import leaves it.
+std::shared_ptr<NVTInfo> PendingAt(const SimulatedDevice& device) {
     const auto pending = std::make_shared<NVTInfo>("Gate", "Acme", "X100", device.Address(), SimulatedDevice::kUser,
                                                    SimulatedDevice::kPassword);
     pending->mvtTye = NVTType::ONVIF;
     pending->bONVIFInfoPending = true;
     pending->transportProtocol = onvif::TransportProtocol::RTSP;
-    device.Stall({"GetSystemDateAndTime"});
-    ViewDriver ui;
-    ui.Show(pending);
-    ASSERT_TRUE(ui.WaitForText("Gate is waiting for ONVIF setup."));
-    ASSERT_TRUE(device.WaitForRequest("GetSystemDateAndTime"));
+    return pending;
+}
 
-    device.Behave();
+/// A pending camera whose profiles are blue, and which does not answer until told to; "/other" is red.
+struct StalledPendingCamera {
+    StalledPendingCamera() { device.Stall({"GetSystemDateAndTime"}); }
+
+    RtspServer server{nlohmann::json::array({{{"path", "/jpeg"}, {"color", "blue"}},
+                                             {{"path", "/main"}, {"color", "blue"}},
+                                             {{"path", "/other"}, {"color", "red"}}})};
+    SimulatedDevice device{{{"variant", "media"},
+                            {"ptz", "none"},
+                            {"stream_uri", "rtsp://{host}:" + std::to_string(server.Port()) + "/{profile}"}}};
+    std::shared_ptr<NVTInfo> record = PendingAt(device);
+};
+
+TEST(CameraView, StartsAPendingOnvifCameraOnceItsSetUpIsDone) {
+    StalledPendingCamera pending;
+    ViewDriver ui;
+    ui.Show(pending.record);
+    ASSERT_TRUE(ui.WaitForText("Gate is waiting for ONVIF setup."));
+    ASSERT_TRUE(pending.device.WaitForRequest("GetSystemDateAndTime"));
+
+    pending.device.Behave();
     ASSERT_TRUE(ui.WaitForPicture("blue"));
-    EXPECT_FALSE(Await(IPCameraUtility::GetDeviceDictionary())->Find(pending->gID)->bONVIFInfoPending);
+    EXPECT_FALSE(Await(IPCameraUtility::GetDeviceDictionary())->Find(pending.record->gID)->bONVIFInfoPending);
 }
 
 TEST(CameraView, APendingOnvifCameraStartsInEveryCellThatWaitedForItsSetUp) {
-    RtspServer server(nlohmann::json::array({{{"path", "/jpeg"}, {"color", "blue"}},
-                                             {{"path", "/main"}, {"color", "blue"}},
-                                             {{"path", "/other"}, {"color", "red"}}}));
-    SimulatedDevice device({{"variant", "media"},
-                            {"ptz", "none"},
-                            {"stream_uri", "rtsp://{host}:" + std::to_string(server.Port()) + "/{profile}"}});
-    const auto pending = std::make_shared<NVTInfo>("Gate", "Acme", "X100", device.Address(), SimulatedDevice::kUser,
-                                                   SimulatedDevice::kPassword);
-    pending->mvtTye = NVTType::ONVIF;
-    pending->bONVIFInfoPending = true;
-    pending->transportProtocol = onvif::TransportProtocol::RTSP;
-    device.Stall({"GetSystemDateAndTime"});
+    StalledPendingCamera pending;
     ViewDriver ui(2);
-    ui.Show(pending, "main", 0);
-    ui.Show(pending, "main", 1);
-    ASSERT_TRUE(device.WaitForRequest("GetSystemDateAndTime"));
+    ui.Show(pending.record, "main", 0);
+    ui.Show(pending.record, "main", 1);
+    ASSERT_TRUE(pending.device.WaitForRequest("GetSystemDateAndTime"));
 
     // The cell whose view began the set-up is given another camera; the other cell still waits for this one.
-    ui.Show(CameraAt(server.Url("/other"), "Other"), {}, 0);
+    ui.Show(CameraAt(pending.server.Url("/other"), "Other"), {}, 0);
     ASSERT_TRUE(ui.WaitForPicture("red", 0));
-    device.Behave();
+    pending.device.Behave();
     EXPECT_TRUE(ui.WaitForPicture("blue", 1));
 }
 
 TEST(CameraView, SaysWhyAPendingOnvifCameraCouldNotBeSetUp) {
     SimulatedDevice device;
-    const auto pending = std::make_shared<NVTInfo>("Gate", "Acme", "X100", device.Address(), SimulatedDevice::kUser,
-                                                   SimulatedDevice::kPassword);
-    pending->mvtTye = NVTType::ONVIF;
-    pending->bONVIFInfoPending = true;
+    const auto pending = PendingAt(device);
     device.Refuse({"GetDeviceInformation"});
     device.Refuse({"GetScopes"});
     ViewDriver ui;
