@@ -173,34 +173,79 @@ TEST(CameraView, KeepsShowingWhyASilentCameraShowsNothingWhileItTriesAgain) {
     EXPECT_TRUE(tips.filter("Requesting media stream information").isEmpty()) << tips.join('|').toStdString();
 }
 
-TEST(CameraView, StartsAPendingOnvifCameraOnceItsSetUpIsDone) {
-    RtspServer server(
-        nlohmann::json::array({{{"path", "/jpeg"}, {"color", "blue"}}, {{"path", "/main"}, {"color", "blue"}}}));
-    SimulatedDevice device({{"variant", "media"},
-                            {"ptz", "none"},
-                            {"stream_uri", "rtsp://{host}:" + std::to_string(server.Port()) + "/{profile}"}});
+TEST(CameraView, LetsADecoderThatNeverPlayedSayWhyBeforeTryingAgain) {
+    // This camera describes its stream and then says nothing more: its decoder can tell so only at its second look,
+    // later than the view sets up a stream again that stopped playing.
+    SetTimeScale(0.1);
+    const std::string sDescription =
+        "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=Camera\r\nt=0 0\r\n"
+        "m=video 0 RTP/AVP 26\r\na=control:trackID=1\r\n";
+    ScriptedRtsp camera({{"DESCRIBE", Always(kOK + "Content-Type: application/sdp\r\nContent-Length: {length}\r\n\r\n" +
+                                             sDescription)}});
+    ViewDriver ui;
+    const ViewState& state = *ui.View().State();
+    ui.Show(CameraAt(camera.Url()));
+
+    const QString sVerdict = "Connection timed out. No video data have been received.";
+    ASSERT_TRUE(WaitFor([&] { return state.sTip().startsWith(sVerdict); }));
+    EXPECT_EQ(camera.Connections(), 1);
+    ASSERT_TRUE(WaitFor([&] { return camera.Connections() >= 2; }));
+    RunFor(Scaled(1s));
+    EXPECT_TRUE(state.sTip().startsWith(sVerdict)) << state.sTip().toStdString();
+}
+
+/// An ONVIF camera stored before it was contacted, as an import leaves it.
+std::shared_ptr<NVTInfo> PendingAt(const SimulatedDevice& device) {
     const auto pending = std::make_shared<NVTInfo>("Gate", "Acme", "X100", device.Address(), SimulatedDevice::kUser,
                                                    SimulatedDevice::kPassword);
     pending->mvtTye = NVTType::ONVIF;
     pending->bONVIFInfoPending = true;
     pending->transportProtocol = onvif::TransportProtocol::RTSP;
-    device.Stall({"GetSystemDateAndTime"});
-    ViewDriver ui;
-    ui.Show(pending);
-    ASSERT_TRUE(ui.WaitForText("Gate is waiting for ONVIF setup."));
-    ASSERT_TRUE(device.WaitForRequest("GetSystemDateAndTime"));
+    return pending;
+}
 
-    device.Behave();
+/// A pending camera whose profiles are blue, and which does not answer until told to; "/other" is red.
+struct StalledPendingCamera {
+    StalledPendingCamera() { device.Stall({"GetSystemDateAndTime"}); }
+
+    RtspServer server{nlohmann::json::array({{{"path", "/jpeg"}, {"color", "blue"}},
+                                             {{"path", "/main"}, {"color", "blue"}},
+                                             {{"path", "/other"}, {"color", "red"}}})};
+    SimulatedDevice device{{{"variant", "media"},
+                            {"ptz", "none"},
+                            {"stream_uri", "rtsp://{host}:" + std::to_string(server.Port()) + "/{profile}"}}};
+    std::shared_ptr<NVTInfo> record = PendingAt(device);
+};
+
+TEST(CameraView, StartsAPendingOnvifCameraOnceItsSetUpIsDone) {
+    StalledPendingCamera pending;
+    ViewDriver ui;
+    ui.Show(pending.record);
+    ASSERT_TRUE(ui.WaitForText("Gate is waiting for ONVIF setup."));
+    ASSERT_TRUE(pending.device.WaitForRequest("GetSystemDateAndTime"));
+
+    pending.device.Behave();
     ASSERT_TRUE(ui.WaitForPicture("blue"));
-    EXPECT_FALSE(Await(IPCameraUtility::GetDeviceDictionary())->Find(pending->gID)->bONVIFInfoPending);
+    EXPECT_FALSE(Await(IPCameraUtility::GetDeviceDictionary())->Find(pending.record->gID)->bONVIFInfoPending);
+}
+
+TEST(CameraView, APendingOnvifCameraStartsInEveryCellThatWaitedForItsSetUp) {
+    StalledPendingCamera pending;
+    ViewDriver ui(2);
+    ui.Show(pending.record, "main", 0);
+    ui.Show(pending.record, "main", 1);
+    ASSERT_TRUE(pending.device.WaitForRequest("GetSystemDateAndTime"));
+
+    // The cell whose view began the set-up is given another camera; the other cell still waits for this one.
+    ui.Show(CameraAt(pending.server.Url("/other"), "Other"), {}, 0);
+    ASSERT_TRUE(ui.WaitForPicture("red", 0));
+    pending.device.Behave();
+    EXPECT_TRUE(ui.WaitForPicture("blue", 1));
 }
 
 TEST(CameraView, SaysWhyAPendingOnvifCameraCouldNotBeSetUp) {
     SimulatedDevice device;
-    const auto pending = std::make_shared<NVTInfo>("Gate", "Acme", "X100", device.Address(), SimulatedDevice::kUser,
-                                                   SimulatedDevice::kPassword);
-    pending->mvtTye = NVTType::ONVIF;
-    pending->bONVIFInfoPending = true;
+    const auto pending = PendingAt(device);
     device.Refuse({"GetDeviceInformation"});
     device.Refuse({"GetScopes"});
     ViewDriver ui;

@@ -6,23 +6,35 @@
 
 #include "support/Peer.h"
 
-/// A camera's RTSP side that answers as a script tells it; tests/rig/scripted_rtsp.py explains scripts.
+/// The start of a camera's "200 OK", with its CSeq filled in by the peer.
+inline const std::string kOK = "RTSP/1.0 200 OK\r\nCSeq: {cseq}\r\n";
+
+/// A script's entry with one reply, for every request of a method.
+nlohmann::json Always(nlohmann::json steps);
+
+/// A camera's RTSP side that answers as a script tells it; tests/rig/scripted_rtsp.py explains scripts and the
+/// other options ("digest", "addresses", "media") that make it a strict camera or let it play live media.
 ///
 ///     ScriptedRtsp camera(ScriptedRtsp::Refusing());
 ///     ... camera.Count("DESCRIBE") ...
 class ScriptedRtsp : public Peer {
 public:
-    explicit ScriptedRtsp(const nlohmann::json& script) : Peer("scripted_rtsp", {{"script", script}}) {}
+    explicit ScriptedRtsp(const nlohmann::json& script, nlohmann::json options = nlohmann::json::object());
 
     /// Refuses every DESCRIBE, as a camera does a wrong password.
     static nlohmann::json Refusing();
     /// Takes connections and never says a word.
     static nlohmann::json Silent() { return nlohmann::json::object(); }
 
-    QUrl Url() const { return QUrl("rtsp://127.0.0.1:" + QString::number(Port()) + "/live"); }
+    QUrl Url(const QString& sUserInfo = {}, const QString& sPath = "/live?channel=1") const {
+        return QUrl("rtsp://" + sUserInfo + "127.0.0.1:" + QString::number(Port()) + sPath);
+    }
     /// The requests so far that begin with `sStart`, such as "DESCRIBE".
     QStringList Requests(const QString& sStart = {});
     int Count(const QString& sStart) { return static_cast<int>(Requests(sStart).size()); }
+    [[nodiscard]] bool WaitForRequest(const QString& sStart, int iTimes = 1);
     /// How many connections it has accepted.
     int Connections() { return Call("connections"); }
+    /// The request lines and statuses of the requests that the camera refused.
+    std::vector<std::pair<std::string, int>> Refusals();
 };

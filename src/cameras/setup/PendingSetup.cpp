@@ -49,10 +49,12 @@ Task<std::shared_ptr<ONVIFDevice>> RunAsync(std::shared_ptr<NVTInfo> ni, StatusS
 Task<std::shared_ptr<ONVIFDevice>> CompletePendingSetupAsync(std::shared_ptr<NVTInfo> ni, StatusSetter status,
                                                              CancelToken cancel) {
     auto& running = RunningSetups();
-    if (const auto it = running.find(ni->gID); it != running.end()) {
+    for (auto it = running.find(ni->gID); it != running.end(); it = running.find(ni->gID)) {
         const auto joined = it->second;
         co_await joined->done.WaitAsync(kForever, cancel);
-        co_return cancel.IsCancelled() ? std::shared_ptr<ONVIFDevice>() : joined->d;
+        if (cancel.IsCancelled()) co_return std::shared_ptr<ONVIFDevice>();
+        // Without a result the one who began it has gone; this one still wants the camera.
+        if (joined->d) co_return joined->d;
     }
 
     const auto run = std::make_shared<Running>();

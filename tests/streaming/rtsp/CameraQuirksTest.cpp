@@ -4,10 +4,11 @@
 #include <gmock/gmock.h>
 #include <QCryptographicHash>
 
-#include "ScriptedCamera.h"
 #include "Viewer.h"
 #include "streaming/rtsp/StreamState.h"
 #include "support/Playback.h"
+#include "support/ScriptedRtsp.h"
+#include "support/Wait.h"
 
 namespace {
 
@@ -98,7 +99,7 @@ bool WaitForMovingPictures(const Viewer& viewer, std::size_t iCount) {
 TEST_P(CameraQuirk, PlaysMovingPicturesAndWholeSound) {
     const auto& [quirk, protocol] = GetParam();
     const Loudspeaker loudspeaker;
-    Camera camera(quirk.options["script"], quirk.options);
+    ScriptedRtsp camera(quirk.options["script"], quirk.options);
     Viewer viewer(camera.Url({}, quirk.sPath), protocol);
     viewer.decoder.sUserName = "admin";
     viewer.decoder.sPassword = "se:cr@t";

@@ -2,9 +2,10 @@
 
 #include <gmock/gmock.h>
 
-#include "ScriptedCamera.h"
 #include "Viewer.h"
 #include "streaming/rtsp/StreamState.h"
+#include "support/ScriptedRtsp.h"
+#include "support/Wait.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ TEST(RTSPDecoder, OpensTheTunnelAndKeepsCredentialsOutOfAddresses) {
     auto script = Handshake();
     script["GET"].insert(script["GET"].begin(),
                          json::array({"HTTP/1.0 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"r\"\r\n\r\n"}));
-    Camera camera(script);
+    ScriptedRtsp camera(script);
     Viewer viewer(camera.Url("me:p%40ss:word@"), HTTP);
     viewer.decoder.StartDecoding();
     ASSERT_TRUE(viewer.WaitForStatus("Media streaming has started."));
@@ -57,13 +58,16 @@ TEST(RTSPDecoder, StopsAfterFourRefusalsEvenIfEachClosesTheConnection) {
     const std::pair<TransportProtocol, const char*> cases[] = {{HTTP, "GET"}, {TCP, "DESCRIBE"}};
     for (const auto& [protocol, sMethod] : cases) {
         const std::string sLayer = protocol == HTTP ? "HTTP" : "RTSP";
-        Camera camera({{sMethod, Always({sLayer + "/1.0 401 Unauthorized\r\n" + kDigest, {{"close", true}}})}});
+        ScriptedRtsp camera({{sMethod, Always({sLayer + "/1.0 401 Unauthorized\r\n" + kDigest, {{"close", true}}})}});
         Viewer viewer(camera.Url("me:wrong@"), protocol);
         viewer.decoder.StartDecoding();
         ASSERT_TRUE(viewer.WaitForStatus(QString::fromStdString("Unable to authenticate the user for " + sLayer)));
         RunFor(1500ms);
         EXPECT_EQ(camera.Requests().size(), 4);
         EXPECT_TRUE(viewer.statuses.last().startsWith("Unable to authenticate"));
+        // What a view needs to know so that it asks no more.
+        EXPECT_TRUE(viewer.decoder.State().bCredentialsRefused) << sLayer;
+        EXPECT_TRUE(viewer.decoder.sVideoFailureInformation.startsWith("Unable to authenticate")) << sLayer;
     }
 }
 
@@ -73,7 +77,7 @@ TEST(RTSPDecoder, SaysWhyTheCameraWillNotPlay) {
     for (const auto& [sMethod, sReason] : cases) {
         auto script = Handshake();
         script[sMethod] = Always("RTSP/1.0 " + sReason.section(": ", 1).toStdString() + "\r\nCSeq: {cseq}\r\n\r\n");
-        Camera camera(script);
+        ScriptedRtsp camera(script);
         Viewer viewer(camera.Url(), TCP);
         viewer.decoder.StartDecoding();
         ASSERT_TRUE(viewer.WaitForStatus(sReason));
@@ -86,7 +90,7 @@ TEST(RTSPDecoder, SaysWhyTheCameraWillNotPlay) {
 TEST(RTSPDecoder, GoesOnWithADescriptionShorterThanDeclared) {
     auto script = Handshake();
     script["DESCRIBE"] = Always(Described(kDescription.size() + 2));
-    Camera camera(script);
+    ScriptedRtsp camera(script);
     Viewer viewer(camera.Url(), TCP);
     viewer.decoder.StartDecoding();
     EXPECT_TRUE(camera.WaitForRequest("PLAY"));
@@ -99,7 +103,7 @@ TEST(RTSPDecoder, TakesDatagramsOnlyFromTheCamera) {
     };
     script["PLAY"] = Always(
         {datagram("127.0.0.2", 1), datagram("127.0.0.2", 0), datagram("127.0.0.1", 0), datagram("127.0.0.3", 1)});
-    Camera camera(script);
+    ScriptedRtsp camera(script);
     Viewer viewer(camera.Url(), UDP);
     viewer.decoder.StartDecoding();
 
@@ -113,10 +117,10 @@ TEST(RTSPDecoder, TakesDatagramsOnlyFromTheCamera) {
 
 TEST(RTSPDecoder, GivesUpOnACameraThatNeverStreamed) {
     SetTimeScale(0.2);
-    Camera mute(json::object());
+    ScriptedRtsp mute(json::object());
     auto script = Handshake();
     script["PLAY"] = Always({{"hex", "2400000d" + kRTPPacket}});
-    Camera brief(script);
+    ScriptedRtsp brief(script);
 
     const std::pair<QUrl, QStringList> cases[] = {
         {mute.Url(), {"No data have been received.", "Connection timed out. No video data have been received."}},
@@ -136,7 +140,7 @@ TEST(RTSPDecoder, WatchesAStreamThatBeganAfterItHadGivenUp) {
     for (int i = 0; i < 101; ++i) sFrames += "2400000d" + kRTPPacket;
     auto script = Handshake();
     script["PLAY"] = Always({{{"sleep", 3}}, {{"hex", sFrames}}});
-    Camera camera(script);
+    ScriptedRtsp camera(script);
     Viewer viewer(camera.Url(), TCP);
     viewer.decoder.StartDecoding();
     EXPECT_TRUE(viewer.WaitForStatus("Connection timed out. Trying to reconnect..."));
@@ -153,7 +157,7 @@ TEST(RTSPDecoder, LetsDatagramsOutliveTheConnection) {
     }
     auto script = Handshake();
     script["PLAY"] = Always(steps);
-    Camera camera(script);
+    ScriptedRtsp camera(script);
     Viewer viewer(camera.Url(), UDP);
     viewer.decoder.StartDecoding();
     EXPECT_TRUE(WaitFor([&] { return viewer.decoder.State().transport.uiRTPRTCPPacketCount == 50; }));
@@ -185,7 +189,7 @@ TEST(RTSPDecoder, SaysWhyItCannotStart) {
 }
 
 TEST(RTSPDecoder, ConnectsToTheOverridingPort) {
-    Camera camera(Handshake());
+    ScriptedRtsp camera(Handshake());
     Viewer viewer(QUrl("rtsp://127.0.0.1:9/live"), TCP);
     viewer.decoder.iRTSP_OverwritePort = camera.Port();
     viewer.decoder.StartDecoding();
@@ -216,7 +220,7 @@ TEST_P(RTSPDisposal, AtEveryStepEndsTheSessionAndLeavesNothing) {
         SCOPED_TRACE(&step - steps);
         auto script = Handshake();
         script.erase(step.sUnanswered);
-        Camera camera(script);
+        ScriptedRtsp camera(script);
         const int iBefore = CountStreamResources();
 
         Viewer viewer(camera.Url(), GetParam());
