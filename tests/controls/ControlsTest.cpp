@@ -112,6 +112,7 @@ TEST(DebuggingLog, IsMailedOnlyWithASubjectAndThenThePageCloses) {
     ui.Open(PageId::DebuggingLog);
     ui.Find("abbCopyAll");
     EXPECT_FALSE(ui.IsShown("abbMail"));  // with nobody to write to, the log is read and copied only
+    ui.Screenshot("debugging-log-without-address");
 
     Utility::SetSettingValue(Settings::SupportEmailAddress, "support@example.org");
     ui.Open(PageId::MainPage);
