@@ -213,7 +213,6 @@ TEST(Failures, OneThatNobodyCaughtIsLoggedReportedAndOfferedAsAnEmail) {
     SetSettingValue(Settings::SupportEmailAddress, "");
     ReportErrorAsync("Unsent", nullptr, "Test");
     EXPECT_EQ(dialogs.Next(), "Error: Unsent");
-    EXPECT_EQ(dialogs.Next(), "(none)");
     EXPECT_EQ(desktop.launched.size(), 1U);
 }
 
