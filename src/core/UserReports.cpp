@@ -6,6 +6,8 @@
 #include "core/AppInfo.h"
 #include "core/Dialogs.h"
 #include "core/Email.h"
+#include "core/Settings.h"
+#include "core/Shell.h"
 #include "core/Strings.h"
 #include "platform/Desktop.h"
 #include "platform/Diagnostics.h"
@@ -29,6 +31,9 @@ Task<> OfferEmailAsync(QString sErrorMessage, QString sAppInfo, QString sStackTr
     if (std::exchange(bAsking, true)) co_return;
     const auto asked = qScopeGuard([] { bAsking = false; });
 
+    // Without a support address there is nobody to write to: the failure is told, and no e-mail is offered.
+    if (!Utility::IsAddressSet(Settings::SupportEmailAddress))
+        co_return Utility::ShowMessageAsync("Error: " + sErrorMessage);
     const QString sQuestion =
         " Error: " + sErrorMessage + NL +
         " We apologize for this inconvenience. Could you kindly report this error to us via email?";

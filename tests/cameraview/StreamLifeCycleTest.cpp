@@ -112,6 +112,12 @@ TEST(CameraView, TellsWhyThereIsNoPicture) {
     EXPECT_FALSE(ui.View().si()->ni);
     EXPECT_TRUE(tips.contains("Please select a device by holding or right-clicking here."))
         << tips.join('|').toStdString();
+    tips.clear();
+    ui.Show(make(NVTType::MJPEG, "http://127.0.0.1:9/"));
+    ui.Show(StreamInfo{});  // a cell that never had a camera is not told that its camera has gone
+    EXPECT_TRUE(ui.WaitForText("Please select a device by holding (touch-screen) or right-clicking (mouse) here."));
+    EXPECT_FALSE(tips.contains("Please select a device by holding or right-clicking here."))
+        << tips.join('|').toStdString();
 
     ExpectedReports reports({"Inner exception from InitializeFinal(). si.ni.mvtTye: MJPEG"});
     ui.Show(make(NVTType::MJPEG, "camera/video"));

@@ -105,11 +105,16 @@ TEST_F(Controls, ANumberBoxTurnsRedForWhatIsNoSuchNumber) {
 
 TEST(DebuggingLog, IsMailedOnlyWithASubjectAndThenThePageCloses) {
     FakeDesktop desktop;
-    Utility::SetSettingValue(Settings::SupportEmailAddress, "support@example.org");
     PCLUtility::StartLogging("Marker");
     auto pages = SamplePage::Table();
     pages[PageId::DebuggingLog] = PageType::Of<DebuggingLog>("Kestrove/Controls/DebuggingLogScreen.qml");
     Driver ui(pages);
+    ui.Open(PageId::DebuggingLog);
+    ui.Find("abbCopyAll");
+    EXPECT_FALSE(ui.IsShown("abbMail"));  // with nobody to write to, the log is read and copied only
+    ui.Screenshot("debugging-log-without-address");
+
+    Utility::SetSettingValue(Settings::SupportEmailAddress, "support@example.org");
     ui.Open(PageId::MainPage);
     ui.Open(PageId::DebuggingLog);
 

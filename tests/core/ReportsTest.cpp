@@ -207,6 +207,13 @@ TEST(Failures, OneThatNobodyCaughtIsLoggedReportedAndOfferedAsAnEmail) {
     ReportErrorAsync("Declined", nullptr, "Test");
     EXPECT_THAT(dialogs.Next(), Holds(" Error: Declined"));
     EXPECT_EQ(desktop.launched.size(), 1U);
+
+    // Without a support address the failure is told, and no e-mail is offered that could only explain a setting.
+    dialogs.iButton = 0;
+    SetSettingValue(Settings::SupportEmailAddress, "");
+    ReportErrorAsync("Unsent", nullptr, "Test");
+    EXPECT_EQ(dialogs.Next(), "Error: Unsent");
+    EXPECT_EQ(desktop.launched.size(), 1U);
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ Task<> StreamLifeCycle::InitializeAsync(std::weak_ptr<IUserConrolDeviceView> hos
         if (superseded.IsCancelled()) co_return;
 
         _state->SetStreamInfo(si);
-        if (!_state->ni() && bMultiView) {
+        if (!sID.isEmpty() && !_state->ni() && bMultiView) {  // the cell's camera has gone from the list
             _state->SetTip(XRUtils::GetString("please_select_a_device_by_holding_or_right_clicking_here_"));
         }
         _state->iucdvParent = host;

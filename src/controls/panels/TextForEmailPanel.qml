@@ -36,6 +36,7 @@ Scrim {
                 }
                 IconButton {
                     objectName: "abbMail"
+                    visible: panel.model.bMailOffered
                     glyph: "mail"
                     text: Strings.get("email")
                     labelled: true

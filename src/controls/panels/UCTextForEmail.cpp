@@ -5,6 +5,7 @@
 #include "controls/Commands.h"
 #include "core/Dialogs.h"
 #include "core/Email.h"
+#include "core/Settings.h"
 #include "core/Shell.h"
 #include "core/Strings.h"
 
@@ -22,6 +23,7 @@ Task<> CopyAllAsync(QString sText) {
 void UCTextForEmail::Show(const QString& sText) {
     _sText = sText;
     emit textChanged();
+    Set(_bMailOffered, Utility::IsAddressSet(Settings::SupportEmailAddress));
     Set(_bVisible, true);
     Set(_bSubjectBoxVisible, false);
 }

@@ -13,6 +13,8 @@ class UCTextForEmail : public ObservableObject {
     Q_PROPERTY(QString sText MEMBER _sText NOTIFY textChanged)
     Q_PROPERTY(QString sSubject MEMBER _sSubject NOTIFY changed)
     Q_PROPERTY(bool bSubjectBoxVisible MEMBER _bSubjectBoxVisible NOTIFY changed)
+    /// Mailing needs the support address, which is empty until someone sets it.
+    Q_PROPERTY(bool bMailOffered MEMBER _bMailOffered NOTIFY changed)
 
 public:
     void Show(const QString& sText);
@@ -32,4 +34,5 @@ private:
     QString _sText;
     QString _sSubject;
     bool _bSubjectBoxVisible = false;
+    bool _bMailOffered = false;
 };

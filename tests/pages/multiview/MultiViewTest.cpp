@@ -169,6 +169,7 @@ TEST(MultiView, OneKeyGoesBackOnePage) {
 
 TEST(MultiView, AnImportedLayoutPlaysIsMutedAndIsNotLeftByTyping) {
     Utility::SetSettingValue(Settings::WiFiTileUpdateInterval, 0);
+    Utility::SetSettingValue(Settings::SupportEmailAddress, "help@example.test");  // so that the log may be mailed
     MjpegServer server({{"colour", "blue"}});
     const auto camera = StreamCamera("Gate", NVTType::MJPEG, server.Url());
     ListCameras({camera});

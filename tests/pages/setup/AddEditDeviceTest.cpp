@@ -261,6 +261,31 @@ TEST(Editing, APickedProfileOutlivesAVisitToItsEditorAndItsListStaysAboveTheComm
     EXPECT_EQ(saved->sName, "Porch");
 }
 
+TEST(Editing, TheEndOfATestMovesNoControlOfTheFormScrolledToItsEnd) {
+    ColouredCamera coloured("red");
+    const auto camera = SetUpCamera(coloured.device);
+    ListCameras({camera});
+    AppDriver app;
+    app.Resize(640, 480);
+    OpenForEditing(app, *camera);
+    ASSERT_TRUE(WaitFor([&] { return !app.IsShown("spProgress"); }));
+    auto* form = app.Find("spMain");
+    auto* edit = app.Find("btMediaProfileEdit");
+    app.Click("buttonTest");
+    ASSERT_TRUE(WaitFor([&] { return app.IsShown("spProgress"); }));
+    // The hand scrolls down to the profile's pencil while the video is being tested.
+    app.Grab();
+    form->setProperty("contentY", form->property("contentHeight").toDouble() - form->height());
+    app.Grab();
+    const QPointF place = edit->mapToScene({0, 0});
+    app.Screenshot("edit-testing-640");
+    ASSERT_TRUE(app.IsShown("spProgress"));
+    ASSERT_TRUE(WaitFor([&] { return !app.IsShown("spProgress"); }));
+    app.Grab();
+    app.Screenshot("edit-tested-640");
+    EXPECT_EQ(edit->mapToScene({0, 0}), place);
+}
+
 TEST(Editing, ACameraThatHasGoneCannotBeSaved) {
     AppDriver app;
     OpenForEditing(app, *StreamCamera("Gone", NVTType::RTSP, QUrl("rtsp://127.0.0.1:9")));

@@ -120,22 +120,32 @@ Item {
                 anchors.centerIn: parent
                 width: parent.width - 2 * Theme.gap
 
-                RowLayout {
-                    objectName: "spProgress"
-                    visible: screen.page.form.bValidating
-                    spacing: Theme.gap
+                // The status keeps its room while it is hidden: a footer that shrank would pull a form scrolled to
+                // its end down under the hand.
+                Item {
+                    Layout.fillWidth: true
+                    implicitHeight: progress.implicitHeight
 
-                    Spinner {}
-                    Paragraph {
-                        objectName: "tbStatus"
-                        text: screen.page.form.sStatus
-                        maximumLineCount: 2
-                        elide: Text.ElideRight
-                    }
-                    TextButton {
-                        objectName: "btCancel"
-                        text: Strings.get("cancel")
-                        onClicked: screen.page.btCancel_Click()
+                    RowLayout {
+                        id: progress
+
+                        objectName: "spProgress"
+                        anchors.fill: parent
+                        visible: screen.page.form.bValidating
+                        spacing: Theme.gap
+
+                        Spinner {}
+                        Paragraph {
+                            objectName: "tbStatus"
+                            text: screen.page.form.sStatus
+                            maximumLineCount: 2
+                            elide: Text.ElideRight
+                        }
+                        TextButton {
+                            objectName: "btCancel"
+                            text: Strings.get("cancel")
+                            onClicked: screen.page.btCancel_Click()
+                        }
                     }
                 }
                 RowLayout {
