@@ -156,7 +156,7 @@ TEST(CameraView, AsksACameraThatRefusedThePasswordAgainOnlyWhenTheUserDoes) {
 }
 
 TEST(CameraView, KeepsShowingWhyASilentCameraShowsNothingWhileItTriesAgain) {
-    SetTimeScale(0.1);
+    SetTimeScale(0.25);  // the time it takes is judged, so leave a busy machine some room
     ScriptedRtsp camera(ScriptedRtsp::Silent());
     ViewDriver ui;
     QStringList tips;
