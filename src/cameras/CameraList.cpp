@@ -115,6 +115,13 @@ Task<std::shared_ptr<DeviceDictionary>> GetDeviceDictionary() {
     co_return std::shared_ptr(store.dictDeviceCache);
 }
 
+void ForgetDeviceDictionary() {
+    Store& store = TheStore();
+    store.dictDeviceCache->Clear();
+    store.bCached = false;
+    store.lastStored = {};
+}
+
 Task<> SaveDictDeviceAsync(std::shared_ptr<DeviceDictionary> dictDevice) {
     co_await TrySaveDictDeviceAsync(std::move(dictDevice));
 }

@@ -12,6 +12,10 @@ namespace IPCameraUtility {
 /// change it and its records in place, then save it.
 Task<std::shared_ptr<DeviceDictionary>> GetDeviceDictionary();
 
+/// Empties the list and lets the next `GetDeviceDictionary` load it from its file again, as a new process would. Not
+/// while a save is under way.
+void ForgetDeviceDictionary();
+
 /// Makes the contents of `dictDevice` the list, at once, and writes the list's file. What another running instance
 /// has added, deleted or changed meanwhile stays in the file. Quitting waits for the save.
 Task<> SaveDictDeviceAsync(std::shared_ptr<DeviceDictionary> dictDevice);

@@ -1,5 +1,8 @@
 #include "ViewDriver.h"
 #include "cameras/snapshots/Snapshot.h"
+#include "playback/BgraVideoRenderer.h"
+#include "playback/FfmpegVideoDecoder.h"
+#include "support/Media.h"
 #include "support/RtspServer.h"
 
 namespace {
@@ -21,6 +24,38 @@ namespace {
         }
     }
     return ::testing::AssertionSuccess();
+}
+
+TEST(TileThumbnail, ARenderedPictureOfAnyWidthIsEncodedAsItIs) {
+    // Rows are aligned to 32 pixels, and the fast scaler makes a column more at an odd width.
+    const auto picture = FfmpegVideoDecoder(VideoEncoding::H264, {})
+                             .Decode(BytesOf(EncodePictures("h264", "smptebars=s=1280x720:d=0.04")[0]));
+    ASSERT_TRUE(picture);
+    for (const auto quality : {BgraVideoRenderer::Quality::Fast, BgraVideoRenderer::Quality::Best}) {
+        BgraVideoRenderer renderer(quality);
+        for (const QSize size : {QSize(1280, 720), QSize(600, 338), QSize(601, 338), QSize(1279, 719)}) {
+            SCOPED_TRACE(testing::Message() << (quality == BgraVideoRenderer::Quality::Fast ? "fast " : "best ")
+                                            << size.width() << "x" << size.height());
+            const QImage image = renderer.ToBGRA(*picture, size);
+            const QByteArray bgra(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes());
+            const QImage jpeg = QImage::fromData(
+                Await(Snapshot::BgraToJpegAsync(bgra, image.width(), image.height(), image.bytesPerLine())), "JPEG");
+            ASSERT_EQ(jpeg.size(), size);
+            EXPECT_TRUE(HasStraightBars(jpeg));
+            for (const int y : {size.height() / 4, size.height() / 2}) {
+                for (int iBar = 0; iBar < 7; ++iBar) {
+                    const int x = (2 * iBar + 1) * size.width() / 14;
+                    const QColor saved = jpeg.pixelColor(x, y);
+                    const QColor source = image.pixelColor(x, y);
+                    EXPECT_LT(std::abs(saved.red() - source.red()) + std::abs(saved.green() - source.green()) +
+                                  std::abs(saved.blue() - source.blue()),
+                              40)
+                        << x << "," << y << ": " << saved.name().toStdString() << " for "
+                        << source.name().toStdString();
+                }
+            }
+        }
+    }
 }
 
 /// The parameter is `bUseOpenSouce`: the tile's picture is the last decoded one, else one of a short recording.

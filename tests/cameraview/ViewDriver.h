@@ -3,6 +3,7 @@
 #include "HostPage.h"
 #include "driver/CameraRecords.h"
 #include "driver/Driver.h"
+#include "driver/LifeAnew.h"
 #include "support/Playback.h"
 
 /// A camera that is given by its stream address.

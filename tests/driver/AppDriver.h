@@ -2,10 +2,8 @@
 
 #include "app/Application.h"
 #include "app/Pages.h"
-#include "cameraview/recording/RecordingMark.h"
-#include "controls/LifeCycle.h"
 #include "driver/Driver.h"
-#include "support/FreshStart.h"
+#include "driver/LifeAnew.h"
 
 /// The whole app, started in this process as `main` starts it. Prepare settings and files first.
 class AppDriver : private Application, public Driver {
@@ -26,11 +24,3 @@ public:
         return WaitFor([&] { return bEnded; });
     }
 };
-
-/// Whether the app has ended, and whether it has recorded, belong to the process, which the next test of a program that
-/// runs in one process shares.
-inline const bool kLifeCycleBegunAnewAfterEachTest = (FreshStart::AtTestEnd([] {
-                                                          LifeCycle::BeginAnew();
-                                                          RecordingMark::BeginAnew();
-                                                      }),
-                                                      true);

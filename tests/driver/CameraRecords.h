@@ -24,9 +24,10 @@ inline void ListCameras(const DeviceDictionary::Records& cameras) {
     Await(IPCameraUtility::SaveDictDeviceAsync(list));
 }
 
-/// A process keeps its list of cameras, so the next test of a program that runs in one process would see this one's.
+/// A process loads its list of cameras once, so the next test of a program that runs in one process would see this
+/// one's, and not the file that it leaves.
 inline const bool kCameraListEmptiedAfterEachTest = (FreshStart::AtTestEnd([] {
-                                                         ListCameras({});
-                                                         Await(PendingWork::AllDoneAsync());  // its backup
+                                                         Await(PendingWork::AllDoneAsync());  // saves and backups
+                                                         IPCameraUtility::ForgetDeviceDictionary();
                                                      }),
                                                      true);

@@ -1,6 +1,7 @@
 #include "driver/Driver.h"
 
 #include <gtest/gtest.h>
+#include <QCursor>
 #include <QFontDatabase>
 #include <QPointer>
 #include <QQuickWindow>
@@ -13,6 +14,8 @@
 #endif
 
 namespace {
+
+constexpr QPoint kPointerAway{-10000, -10000};
 
 void Require(const std::function<bool()>& condition, const QString& sWhat) {
     if (!WaitFor(condition)) throw std::runtime_error("Waited in vain for " + sWhat.toStdString());
@@ -61,6 +64,9 @@ PageTable AfterPreparing(PageTable pages) {
 }  // namespace
 
 Driver::Driver(PageTable pages) : _shell(AfterPreparing(std::move(pages))) {
+    // QTest moves a pointer of its own and leaves the system's where it was, over the corner of a new window. Once a
+    // test of this process has used the mouse, that window would take hover from it: a bar under it stays.
+    QCursor::setPos(kPointerAway);
     Window().show();
     Window().requestActivate();
     Require([&] { return Window().isExposed() && Window().isActive(); }, "the window");

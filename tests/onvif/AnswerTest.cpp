@@ -109,6 +109,7 @@ TEST(Answers, KnownDefectsAreRepairedWithoutHarmToTheData) {
                     "PT\x06"
                     "0S"),
              Spoilt("PT0S", "PT&#1;0S&#xFFFF;"),
+             Spoilt("PT0S", "P&#0;T&#x00;0S&#000;"),
              Spoilt("Response><", "Response<"),
              Spoilt("<trt:MediaUri>", R"(<trt:MediaUri a="1" a="2">)"),
              Spoilt("trt:", "trv:"),

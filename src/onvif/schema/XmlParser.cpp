@@ -211,6 +211,26 @@ private:
     int _iMentioned = 0;
 };
 
+/// Takes out the references to the character zero, such as "&#0;" or "&#x00;". The parser would turn one into the end
+/// of its text, and what follows it in that text would be lost.
+void DropZeroReferences(QByteArray& buffer) {
+    qsizetype iKept = 0;
+    for (qsizetype i = 0; i < buffer.size();) {
+        if (buffer[i] == '&' && i + 2 < buffer.size() && buffer[i + 1] == '#') {
+            qsizetype iEnd = i + 2;
+            if (buffer[iEnd] == 'x' || buffer[iEnd] == 'X') ++iEnd;
+            const qsizetype iDigits = iEnd;
+            while (iEnd < buffer.size() && buffer[iEnd] == '0') ++iEnd;
+            if (iEnd > iDigits && iEnd < buffer.size() && buffer[iEnd] == ';') {
+                i = iEnd + 1;
+                continue;
+            }
+        }
+        buffer[iKept++] = buffer[i++];
+    }
+    buffer.truncate(iKept);
+}
+
 XmlError SyntaxError(const pugi::xml_parse_result& result, const QByteArray& utf8) {
     const qsizetype iOffset = std::min<qsizetype>(result.offset, utf8.size() - 1);
     QByteArray tag = utf8.mid(std::max<qsizetype>(utf8.lastIndexOf('<', iOffset), 0), kMaxTagExcerpt);
@@ -226,6 +246,7 @@ XmlElement ParseInPlace(QByteArray buffer, const Original& original) {
     if (const qsizetype iZero = buffer.indexOf('\0'); iZero >= 0) buffer.truncate(iZero);
     const auto isForbidden = [](unsigned char c) { return c < 0x20 && c != '\t' && c != '\n' && c != '\r'; };
     if (std::ranges::any_of(buffer, isForbidden)) throw XmlError("A control character is not allowed in XML.");
+    if (buffer.contains("&#")) DropZeroReferences(buffer);
     CheckShape(std::string_view(buffer.constData(), static_cast<std::size_t>(buffer.size())));
 
     // As a fragment, because otherwise text in front of the root would go unnoticed. In place, because an answer

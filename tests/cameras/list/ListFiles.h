@@ -6,6 +6,7 @@
 #include "cameras/list/CameraListFile.h"
 #include "platform/Async.h"
 #include "platform/FileSystem.h"
+#include "support/FreshStart.h"
 #include "support/Wait.h"
 
 inline QString DataFile() {
@@ -52,3 +53,10 @@ inline void StoreCameras(const QString& sNames) {
     DeviceDictionary cameras;
     CameraListFile::Save({}, CameraListFile::Capture(AddCameras(cameras, sNames)));
 }
+
+/// A process loads its list once, so the next test of a program that runs in one process would see this one's.
+inline const bool kCameraListForgottenAfterEachTest = (FreshStart::AtTestEnd([] {
+                                                           Await(PendingWork::AllDoneAsync());  // saves and backups
+                                                           IPCameraUtility::ForgetDeviceDictionary();
+                                                       }),
+                                                       true);
