@@ -18,16 +18,29 @@ constexpr std::size_t kRepeatWindow = 8;
 /// How many entries alike are written out before the rest are only counted; as many as RTSP exchanges.
 constexpr int kWrittenRepeats = 6;
 
-/// The entry with each run of digits as one '#'.
+/// The entry with each run of digits in a number that stands alone as one '#'. A word with letters, dots, colons or
+/// slashes keeps its digits: they tell addresses, channels and times apart, and so one camera from another.
 QString ShapeOf(const QString& sEntry) {
     QString sShape = QStringLiteral("");  // never null, which marks failures
     sShape.reserve(sEntry.size());
-    for (const QChar c : sEntry) {
-        if (!c.isDigit()) {
-            sShape += c;
-        } else if (sShape.isEmpty() || sShape.back() != u'#') {
-            sShape += u'#';
+    for (qsizetype i = 0; i < sEntry.size();) {
+        qsizetype iEnd = i;
+        while (iEnd < sEntry.size() && !sEntry[iEnd].isSpace()) ++iEnd;
+        if (iEnd == i) {
+            sShape += sEntry[i++];
+            continue;
         }
+        const QStringView word = QStringView(sEntry).sliced(i, iEnd - i);
+        const bool bKept =
+            std::ranges::any_of(word, [](QChar c) { return c.isLetter() || c == u'.' || c == u':' || c == u'/'; });
+        for (const QChar c : word) {
+            if (bKept || !c.isDigit()) {
+                sShape += c;
+            } else if (sShape.isEmpty() || sShape.back() != u'#') {
+                sShape += u'#';
+            }
+        }
+        i = iEnd;
     }
     return sShape;
 }
