@@ -16,34 +16,19 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cstdio>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QTimer>
 
+#include "Measures.h"
 #include "cameras/discovery/Discover.h"
-#include "core/Json.h"
 #include "platform/Async.h"
 
 namespace {
 
-double Now() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-/// Megabytes, from /proc/self/status.
-double StatusFigure(const char* field) {
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field)) return line.mid(qstrlen(field)).trimmed().split(' ').at(0).toDouble() / 1024;
-    }
-    return 0;
-}
+using bench::StatusFigure;
 
 /// A ProbeMatch of device `i`, padded with a scope to about `iSize` bytes.
 QByteArray Answer(int i, int iSize) {
@@ -122,17 +107,10 @@ private:
 };
 
 Task<> MeasureAsync(int iSeconds, int iSize) {
-    QFile clear("/proc/self/clear_refs");  // resets the peak
-    if (clear.open(QIODevice::WriteOnly)) clear.write("5");
-    clear.close();
+    bench::ResetPeakMemory();
     const double dBefore = StatusFigure("VmRSS:");
 
-    double dLast = Now();
-    double dLongest = 0;
-    QTimer pulse;
-    pulse.setTimerType(Qt::PreciseTimer);
-    pulse.callOnTimeout([&] { dLongest = std::max(dLongest, Now() - std::exchange(dLast, Now())); });
-    pulse.start(1ms);
+    const bench::PauseMeter meter(1ms);
 
     int iDevices = 0;
     const Flooder flooder(iSize);
@@ -143,11 +121,9 @@ Task<> MeasureAsync(int iSeconds, int iSize) {
     const Json figures{{"seconds", iSeconds},
                        {"sent", flooder.Sent()},
                        {"devices", iDevices},
-                       {"pause", std::max(dLongest, Now() - dLast)},
+                       {"pause", meter.Longest()},
                        {"memory", StatusFigure("VmHWM:") - dBefore}};
-    std::puts(figures.dump().c_str());
-    std::fflush(stdout);
-    QCoreApplication::exit(0);
+    bench::Tell(figures);
 }
 
 }  // namespace

@@ -7,39 +7,17 @@
 //
 //     bench_import [cameras]
 
-#include <cstdio>
-
 #include <QCoreApplication>
-#include <QTimer>
 
+#include "Measures.h"
 #include "cameras/NVTInfo.h"
 #include "cameras/list/Import.h"
-#include "core/Json.h"
 #include "core/Log.h"
 #include "platform/Async.h"
 
 namespace {
 
-double Now() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-/// The longest time between two turns of the event loop, which a timer looks at every millisecond.
-class PauseMeter {
-public:
-    PauseMeter() {
-        _pulse.setTimerType(Qt::PreciseTimer);
-        _pulse.callOnTimeout([this] { _dLongest = std::max(_dLongest, Now() - std::exchange(_dLast, Now())); });
-        _dLast = Now();
-        _pulse.start(1ms);
-    }
-    double Longest() const { return std::max(_dLongest, Now() - _dLast); }
-
-private:
-    QTimer _pulse;
-    double _dLast = 0;
-    double _dLongest = 0;
-};
+using bench::Now;
 
 Task<> MeasureAsync(int iCameras) {
     DeviceDictionary::Records cameras;
@@ -54,16 +32,14 @@ Task<> MeasureAsync(int iCameras) {
     cameras.clear();
 
     const double dStart = Now();
-    const PauseMeter meter;
+    const bench::PauseMeter meter(1ms);
     const auto result = co_await IPCameraUtility::AddDeviceFromEncryptedDeviceDictionary(file, "list.config5");
     const Json figures{{"cameras", iCameras},
                        {"bytes", file.size()},
                        {"seconds", Now() - dStart},
                        {"pause", meter.Longest()},
                        {"imported", result.bSucceeded}};
-    std::puts(figures.dump().c_str());
-    std::fflush(stdout);
-    QCoreApplication::exit(0);
+    bench::Tell(figures);
 }
 
 }  // namespace
