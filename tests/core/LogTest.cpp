@@ -122,6 +122,13 @@ TEST(DebugLogger, CountsAnEntryThatKeepsComing) {
     EXPECT_EQ(log.GetLog().count("99994 more like this"), 1);
 }
 
+TEST(DebugLogger, LongEntriesThatRepeatKeepTheLogWithinItsBound) {
+    DebugLogger log("Header");
+    for (int i = 0; i < 1000; ++i) log.AddLog(QString(QChar('a' + i % 8)).repeated(30'000));
+    EXPECT_LT(log.Text().size(), 260'000);
+    EXPECT_LT(log.GetLog().size(), 260'000);
+}
+
 TEST(DebugLogger, KeepsEntriesThatDifferInAnAddressApart) {
     DebugLogger log("Header");
     for (int i = 1; i <= 12; ++i) {
