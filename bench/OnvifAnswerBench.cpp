@@ -9,68 +9,32 @@
 
 #include <malloc.h>
 
-#include <cstdio>
-
 #include <QCoreApplication>
-#include <QFile>
-#include <QTimer>
 
-#include "core/Json.h"
+#include "Measures.h"
 #include "core/Log.h"
 #include "onvif/clients/DeviceClient.h"
 #include "platform/Async.h"
 
 namespace {
 
-double Now() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-/// Megabytes, from /proc/self/status.
-double StatusFigure(const char* field) {
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field)) return line.mid(qstrlen(field)).trimmed().split(' ').at(0).toDouble() / 1024;
-    }
-    return 0;
-}
-
-/// The longest time between two turns of the event loop, which a timer looks at every 5 ms.
-class PauseMeter {
-public:
-    PauseMeter() {
-        _pulse.setTimerType(Qt::PreciseTimer);
-        _pulse.callOnTimeout([this] { _dLongest = std::max(_dLongest, Now() - std::exchange(_dLast, Now())); });
-        _dLast = Now();
-        _pulse.start(5ms);
-    }
-    double Longest() const { return std::max(_dLongest, Now() - _dLast); }
-
-private:
-    QTimer _pulse;
-    double _dLast = 0;
-    double _dLongest = 0;
-};
+using bench::Now;
+using bench::StatusFigure;
 
 Task<> MeasureAsync(QString sAddress, QString sUser, QString sPassword) {
     const onvif::DeviceClient client(sAddress, sUser, sPassword, QDateTime::currentDateTimeUtc());
     co_await client.GetSystemDateAndTimeAsync();
 
     const double dBefore = StatusFigure("VmRSS:");
-    QFile clear("/proc/self/clear_refs");  // resets the peak
-    if (clear.open(QIODevice::WriteOnly)) clear.write("5");
-    clear.close();
+    bench::ResetPeakMemory();
     const double dStart = Now();
-    const PauseMeter meter;
+    const bench::PauseMeter meter(5ms);
     co_await client.GetDeviceInformationAsync();
     Json figures{{"seconds", Now() - dStart},
                  {"pause", meter.Longest()},
                  {"memory", StatusFigure("VmHWM:") - dBefore},
                  {"error", client.sONVIFCallError().toStdString()}};
-    std::puts(figures.dump().c_str());
-    std::fflush(stdout);
-    QCoreApplication::exit(0);
+    bench::Tell(figures);
 }
 
 }  // namespace

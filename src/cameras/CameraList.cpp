@@ -1,5 +1,6 @@
 #include "cameras/CameraList.h"
 
+#include "cameras/ONVIFDevice.h"
 #include "cameras/list/CameraListFile.h"
 #include "core/Files.h"
 #include "core/Reports.h"
@@ -82,12 +83,20 @@ Task<> BackupDataAsync() {
 /// Null when the file was written, else why it was not.
 Task<QString> WriteAsync(Store& store) {
     const auto lock = co_await store.alDeviceDctionary.LockAsync();
-    // Captured on this thread, where nothing can change the records meanwhile.
-    const StoredCameras now = CameraListFile::Capture(*store.dictDeviceCache);
+    // Copied on this thread, where nothing can change the records meanwhile; a worker turns the copies into text.
+    DeviceDictionary::Records records;
+    records.reserve(store.dictDeviceCache->size());
+    for (const auto& camera : *store.dictDeviceCache) {
+        auto copy = std::make_shared<NVTInfo>(*camera);
+        if (copy->onvifDevice) copy->onvifDevice = std::make_shared<ONVIFDevice>(*copy->onvifDevice);
+        records.push_back(std::move(copy));
+    }
     QString sReason;
     const auto save = [&] {
         try {
-            store.lastStored = CameraListFile::Save(store.lastStored, now);
+            DeviceDictionary copies;
+            copies.AddNew(records);
+            store.lastStored = CameraListFile::Save(store.lastStored, CameraListFile::Capture(copies));
         } catch (const std::exception& ex) {
             sReason = MessageOf(ex);
             throw;

@@ -17,17 +17,32 @@ constexpr qsizetype kCountedMessagesLimit = 2'000;
 constexpr std::size_t kRepeatWindow = 8;
 /// How many entries alike are written out before the rest are only counted; as many as RTSP exchanges.
 constexpr int kWrittenRepeats = 6;
+/// How many characters the newest entries may hold beyond the log's limit.
+constexpr qsizetype kHeldLimit = 20'000;
 
-/// The entry with each run of digits as one '#'.
+/// The entry with each run of digits in a number that stands alone as one '#'. A word with letters, dots, colons or
+/// slashes keeps its digits: they tell addresses, channels and times apart, and so one camera from another.
 QString ShapeOf(const QString& sEntry) {
     QString sShape = QStringLiteral("");  // never null, which marks failures
     sShape.reserve(sEntry.size());
-    for (const QChar c : sEntry) {
-        if (!c.isDigit()) {
-            sShape += c;
-        } else if (sShape.isEmpty() || sShape.back() != u'#') {
-            sShape += u'#';
+    for (qsizetype i = 0; i < sEntry.size();) {
+        qsizetype iEnd = i;
+        while (iEnd < sEntry.size() && !sEntry[iEnd].isSpace()) ++iEnd;
+        if (iEnd == i) {
+            sShape += sEntry[i++];
+            continue;
         }
+        const QStringView word = QStringView(sEntry).sliced(i, iEnd - i);
+        const bool bKept =
+            std::ranges::any_of(word, [](QChar c) { return c.isLetter() || c == u'.' || c == u':' || c == u'/'; });
+        for (const QChar c : word) {
+            if (bKept || !c.isDigit()) {
+                sShape += c;
+            } else if (sShape.isEmpty() || sShape.back() != u'#') {
+                sShape += u'#';
+            }
+        }
+        i = iEnd;
     }
     return sShape;
 }
@@ -209,7 +224,9 @@ void DebugLogger::Append(const QString& sTime, const QString& sEntry, QString sT
     if (!sShape.isNull()) {
         const auto repeated = std::ranges::find_if(
             _newest, [&](const Repeats& repeats) { return !repeats.sShape.isNull() && repeats.sShape == sShape; });
-        if (repeated != _newest.end() && repeated->iWritten < kWrittenRepeats) {
+        const bool bWritten = repeated != _newest.end() && repeated->iWritten < kWrittenRepeats &&
+                              repeated->sFirst.size() + sText.size() <= kHeldLimit;
+        if (bWritten) {
             ++repeated->iWritten;
             repeated->sFirst += sText;
             return;
@@ -221,15 +238,22 @@ void DebugLogger::Append(const QString& sTime, const QString& sEntry, QString sT
             return;
         }
     }
-    // Failures trim too: a camera that stays unreachable for weeks may add nothing else.
-    if (_sbLog.size() > kLogLimit) {
-        _sbLog = _sbLog.right(kLogKept);
-    }
     _newest.push_back({.sShape = std::move(sShape), .sFirst = std::move(sText), .sEntry = sEntry});
-    if (_newest.size() > kRepeatWindow) {
+    const auto held = [&] {
+        qsizetype iHeld = 0;
+        for (const Repeats& repeats : _newest) iHeld += repeats.sFirst.size();
+        return iHeld;
+    };
+    while (_newest.size() > kRepeatWindow || (_newest.size() > 1 && held() > kHeldLimit)) {
         _sbLog += _newest.front().Text();
         _newest.pop_front();
     }
+    // Failures trim too: a camera that stays unreachable for weeks may add nothing else.
+    Trim();
+}
+
+void DebugLogger::Trim() {
+    if (_sbLog.size() > kLogLimit) _sbLog = _sbLog.right(kLogKept);
 }
 
 QString DebugLogger::WholeText() const {
@@ -241,6 +265,7 @@ QString DebugLogger::WholeText() const {
 void DebugLogger::Flush() {
     for (const Repeats& repeats : _newest) _sbLog += repeats.Text();
     _newest.clear();
+    Trim();
 }
 
 QString DebugLogger::Repeats::Text() const {

@@ -91,6 +91,8 @@ private:
 
     bool Count(const QString& sEntry, int iMaxCount);
     void Append(const QString& sTime, const QString& sEntry, QString sText);
+    /// Keeps the newest part of a log that has grown beyond its limit; under the lock.
+    void Trim();
     /// The log with its newest entries; under the lock.
     QString WholeText() const;
     void Flush();

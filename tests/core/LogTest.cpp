@@ -122,6 +122,27 @@ TEST(DebugLogger, CountsAnEntryThatKeepsComing) {
     EXPECT_EQ(log.GetLog().count("99994 more like this"), 1);
 }
 
+TEST(DebugLogger, LongEntriesThatRepeatKeepTheLogWithinItsBound) {
+    DebugLogger log("Header");
+    for (int i = 0; i < 1000; ++i) log.AddLog(QString(QChar('a' + i % 8)).repeated(30'000));
+    EXPECT_LT(log.Text().size(), 260'000);
+    EXPECT_LT(log.GetLog().size(), 260'000);
+}
+
+TEST(DebugLogger, KeepsEntriesThatDifferInAnAddressApart) {
+    DebugLogger log("Header");
+    for (int i = 1; i <= 12; ++i) {
+        log.AddLog(QString("Failed to get HTTPStream for: http://10.0.0.%1/snapshot.jpg").arg(i));
+        log.AddLog(QString("Opening rtsp://10.0.0.1/ch%1").arg(i));
+    }
+    const QString sText = log.Text();
+    for (int i = 1; i <= 12; ++i) {
+        EXPECT_THAT(sText, Holds(QString("http://10.0.0.%1/snapshot.jpg\r\n").arg(i)));
+        EXPECT_THAT(sText, Holds(QString("rtsp://10.0.0.1/ch%1\r\n").arg(i)));
+    }
+    EXPECT_THAT(sText, Not(Holds("more like this")));
+}
+
 TEST(SimpleLogger, StampsEntriesOnRequest) {
     SimpleLogger plain("Title");
     plain.AddLog("entry");

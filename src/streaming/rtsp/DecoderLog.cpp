@@ -1,5 +1,7 @@
 #include "streaming/rtsp/DecoderLog.h"
 
+#include <utility>
+
 #include <QRegularExpression>
 
 #include "core/Log.h"
@@ -46,7 +48,11 @@ void DecoderLog::SetMPEG4(bool bMPEG4) {
 void DecoderLog::LogRTSPCommunication(const QString& sMessage, int iMaxCount) {
     const auto sKey = Normalised(sMessage);
     const std::lock_guard lock(_mutex);
-    if (_logMessageCounts.size() > kDistinctMessagesMax) return AddLog("Log message count exceeded 1000. " + NL + sKey);
+    if (_logMessageCounts.size() > kDistinctMessagesMax) {
+        // Once: a camera with ever new texts would push everything else out of the log.
+        if (!std::exchange(_bCountExceeded, true)) AddLog("Log message count exceeded 1000. " + NL + sKey);
+        return;
+    }
 
     int& iCount = _logMessageCounts[sKey];
     if (iCount >= iMaxCount) return;

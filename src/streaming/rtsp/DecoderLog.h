@@ -25,7 +25,8 @@ public:
     /// While set, every status begins by saying that MP4V-ES is not supported.
     void SetMPEG4(bool bMPEG4);
 
-    /// Logs a request or an answer, but no more than `iMaxCount` that differ only in sequence number and date.
+    /// Logs a request or an answer, but no more than `iMaxCount` that differ only in sequence number and date. Beyond
+    /// 1000 distinct texts only the first further one is logged.
     void LogRTSPCommunication(const QString& sMessage, int iMaxCount = 6);
     std::map<QString, int> MessageCounts() const;
 
@@ -37,4 +38,6 @@ private:
     QString _sStatusPrevious;
     bool _bMPEG4 = false;
     std::map<QString, int> _logMessageCounts;
+    /// Whether the first text beyond the distinct ones that are counted has been logged.
+    bool _bCountExceeded = false;
 };

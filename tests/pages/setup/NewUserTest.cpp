@@ -174,6 +174,24 @@ TEST(Discovery, ACameraThatAnswersAgainKeepsItsRow) {
     EXPECT_EQ(app.Text("tbAddress"), "10.77.0.12");
 }
 
+TEST(Discovery, TheHubCountsACameraThatAnswersAgainOnce) {
+    json camera = Announced("Old", "10.77.0.10");
+    camera["endpoint"] = "urn:uuid:0e3a7c1d-2b1f-4f7e-8a55-3a4d9a0b6c21";
+    Peer responder("discovery_responder");
+    AppDriver app;
+    app.Click("tileAdd");
+    ASSERT_TRUE(WaitFor([&] { return !responder.Call("requests").empty(); }));
+    responder.Call("answer_late", {{"camera", camera}});
+    ASSERT_TRUE(app.WaitForText("Number of discovered devices: 1"));
+
+    camera["xaddrs"] = "http://10.77.0.12/onvif/device_service";
+    responder.Call("answer_late", {{"camera", camera}});
+    responder.Call("answer_late", {{"camera", Announced("Other", "10.77.0.13")}});
+    ASSERT_TRUE(app.WaitForText("Number of discovered devices: 2"));
+    RunFor(300ms);
+    EXPECT_TRUE(app.ScreenText().contains("Number of discovered devices: 2")) << app.ScreenText().toStdString();
+}
+
 TEST(DemoList, FillsTheFormAndIsSkippedOnlyOnceOnTheWayBack) {
     AppDriver app;
     WebServer server;

@@ -92,7 +92,9 @@ TEST(HTTPStream, NeverGivesThePasswordInTheClearAfterLeavingHTTPS) {
     EXPECT_TRUE(refused->bBasicRefused);
     EXPECT_EQ(refused->sError, XRUtils::GetString("the_password_was_not_sent_in_the_clear_"));
     EXPECT_THAT(Schemes(plain), ElementsAre(""));
-    EXPECT_THAT(PCLUtility::GetLog().toStdString(), HasSubstr("Basic authentication refused"));
+    const std::string sLog = PCLUtility::GetLog().toStdString();
+    EXPECT_THAT(sLog, HasSubstr("Basic authentication refused"));
+    EXPECT_THAT(sLog, testing::Not(HasSubstr(MjpegServer::kPassword)));
 
     // Plain HTTP that the user chose is another matter.
     EXPECT_TRUE(Open(plain.Url())->stream);

@@ -222,4 +222,17 @@ TEST_F(RTSPSessionTest, LogsARepeatedExchangeSixTimes) {
     EXPECT_EQ(log.Logger()->Text().count("Log message count exceeded 1000. "), 1);
 }
 
+TEST_F(RTSPSessionTest, CountsNoLongerButLeavesTheLogItsBeginning) {
+    log.LogRTSPCommunication("The first exchange");
+    for (int i = 0; i < 1000; ++i) log.LogRTSPCommunication(QString::number(i));
+    for (int i = 0; i < 3000; ++i) {
+        QString sAnswer = "RTSP/1.0 200 OK\r\nServer: ";
+        for (int n = i; n > 0 || sAnswer.endsWith(' '); n /= 26) sAnswer += QChar('a' + n % 26);
+        log.LogRTSPCommunication(sAnswer + "\r\n" + QString(3000, 'x'));
+    }
+    const QString sLog = log.Logger()->Text();
+    EXPECT_TRUE(sLog.contains("The first exchange"));
+    EXPECT_EQ(sLog.count("Log message count exceeded 1000. "), 1);
+}
+
 }  // namespace

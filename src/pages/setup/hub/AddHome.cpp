@@ -21,8 +21,7 @@ Task<> AddHome::OnNavigatedTo(NavigationEvent) {
         Set(_sDiscovery, "No network connection.  Please connect to a network.");
     } else if (Utility::HasLANConnection()) {
         Set(_sDiscovery, "Discovering...");
-        _discover.StartDiscover(
-            [this](const auto& dd, const QString& sMessage) { DiscoverCallback(dd.has_value(), sMessage); });
+        _discover.StartDiscover(std::bind_front(&AddHome::DiscoverCallback, this));
     } else {
         Set(_sDiscovery, "Discovery is not available for cellular connections.");
     }
@@ -33,8 +32,11 @@ void AddHome::Add(NVTType type) {
     Navigate(PageId::AddEditDevice, AddEditParameters{.mode = AddEditParameters::Mode::Add, .nvttype = type});
 }
 
-void AddHome::DiscoverCallback(bool bDevice, const QString& sMessage) {
-    if (bDevice) Set(_sDiscovery, "Number of discovered devices: " + QString::number(++_iDeviceCount));
+void AddHome::DiscoverCallback(const std::optional<DiscoveredDevice>& dd, const QString& sMessage) {
+    if (dd) {
+        _devicesFound.insert(dd->Key());
+        Set(_sDiscovery, "Number of discovered devices: " + QString::number(_devicesFound.size()));
+    }
     if (!sMessage.isNull()) Set(_sDiscovery, "Device discovery: " + sMessage);
     Set(_bDiscovered, true);
 }

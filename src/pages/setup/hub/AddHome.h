@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QSet>
+
 #include "cameras/NVTType.h"
 #include "cameras/discovery/Discover.h"
 #include "controls/Page.h"
@@ -29,10 +31,10 @@ public:
 
 private:
     void Add(NVTType type);
-    void DiscoverCallback(bool bDevice, const QString& sMessage);
+    void DiscoverCallback(const std::optional<DiscoveredDevice>& dd, const QString& sMessage);
 
     Discover _discover;
-    int _iDeviceCount = 0;
+    QSet<QString> _devicesFound;  ///< A device that answers again is counted once.
     QString _sDiscovery;
     bool _bDiscovered = false;
     const bool _bDemoOffered = Utility::IsAddressSet(Settings::ServerAddress);
