@@ -10,7 +10,6 @@
 //     bench_discovery_flood [seconds] [bytes of an answer]
 
 #include <arpa/inet.h>
-#include <malloc.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -25,6 +24,7 @@
 #include "Measures.h"
 #include "cameras/discovery/Discover.h"
 #include "platform/Async.h"
+#include "platform/Memory.h"
 
 namespace {
 
@@ -131,9 +131,7 @@ Task<> MeasureAsync(int iSeconds, int iSize) {
 int main(int argc, char** argv) {
     const QCoreApplication qt(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
-    // As the app has them (app/Application.cpp), since they decide what a freed buffer gives back.
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-    mallopt(M_ARENA_MAX, 2);
+    KeepHeapsCompact();  // as the app does, since it decides what a freed buffer gives back
     Detach(MeasureAsync(arguments.size() > 1 ? arguments[1].toInt() : 60,
                         arguments.size() > 2 ? arguments[2].toInt() : 16'000));
     return QCoreApplication::exec();

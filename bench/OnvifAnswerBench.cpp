@@ -7,14 +7,13 @@
 //
 //     bench_onvif_answer <device service address> <user> <password>
 
-#include <malloc.h>
-
 #include <QCoreApplication>
 
 #include "Measures.h"
 #include "core/Log.h"
 #include "onvif/clients/DeviceClient.h"
 #include "platform/Async.h"
+#include "platform/Memory.h"
 
 namespace {
 
@@ -46,9 +45,7 @@ int main(int argc, char** argv) {
         std::fputs("bench_onvif_answer <device service address> <user> <password>\n", stderr);
         return 2;
     }
-    // As the app has them (app/Application.cpp), since they decide what a freed buffer gives back.
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-    mallopt(M_ARENA_MAX, 2);
+    KeepHeapsCompact();  // as the app does, since it decides what a freed buffer gives back
     PCLUtility::StartLogging();
     Detach(MeasureAsync(arguments[1], arguments[2], arguments[3]));
     return QCoreApplication::exec();

@@ -1,7 +1,5 @@
 #include "app/Application.h"
 
-#include <malloc.h>
-
 #include <QQuickWindow>
 
 #include "app/TileUpdateBackgroundTask.h"
@@ -14,16 +12,11 @@
 #include "core/Strings.h"
 #include "core/UserReports.h"
 #include "platform/Folders.h"
+#include "platform/Memory.h"
 #include "playback/FfmpegInitializer.h"
 
 Application::Application() {
-    // Left to itself, glibc raises this limit once a large block is freed. Picture buffers then come from the heaps of
-    // short-lived threads and fragment them at every reconnection.
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-    // Every reconnection replaces a stream's threads. glibc would give each new thread a heap of its own while the old
-    // one is still ending, and keep what every such heap once held: a wall whose cameras come and go grows for hours,
-    // although what it uses stays the same. Two heaps shared by all threads keep only what is used.
-    mallopt(M_ARENA_MAX, 2);
+    KeepHeapsCompact();
 
     Utility::InstallFailureHandler();
     App::InitializeXRUtils();

@@ -1,5 +1,7 @@
 #include "platform/Memory.h"
 
+#include <malloc.h>
+
 #include <QFile>
 #include <QRegularExpression>
 
@@ -62,4 +64,14 @@ AppMemoryUsageLevel MemoryStatus::Level() const {
         return AppMemoryUsageLevel::High;
     }
     return AppMemoryUsage >= AppMemoryUsageLimit / 2 ? AppMemoryUsageLevel::Medium : AppMemoryUsageLevel::Low;
+}
+
+void KeepHeapsCompact() {
+    // Left to itself, glibc raises this limit once a large block is freed. Picture buffers then come from the heaps of
+    // short-lived threads and fragment them at every reconnection.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    // Every reconnection replaces a stream's threads. glibc would give each new thread a heap of its own while the old
+    // one is still ending, and keep what every such heap once held: a wall whose cameras come and go grows for hours,
+    // although what it uses stays the same. Two heaps shared by all threads keep only what is used.
+    mallopt(M_ARENA_MAX, 2);
 }

@@ -27,3 +27,6 @@ struct MemoryStatus {
         return AppMemoryUsage < AppMemoryUsageLimit ? AppMemoryUsageLimit - AppMemoryUsage : 0;
     }
 };
+
+/// Sets glibc's allocator for a process that runs for weeks while streams come and go. Call before any thread starts.
+void KeepHeapsCompact();
