@@ -3,6 +3,7 @@
 #include "core/Settings.h"
 #include "driver/AppDriver.h"
 #include "driver/CameraRecords.h"
+#include "pages/explore/explorer/Answers.h"
 #include "pages/explore/explorer/DeviceSurvey.h"
 #include "support/ExpectedReports.h"
 #include "support/SetUpCamera.h"
@@ -113,6 +114,29 @@ TEST(Explore, ARefusedRequestCostsOnlyItsOwnItemAndOpenItemsStayOpen) {
         EXPECT_FALSE(rig.app->IsShown(sName)) << sName;
     for (const char* sName : {"Scopes/tbEntryText", "Audio Outputs", "Imaging Settings"})
         EXPECT_TRUE(rig.app->IsShown(sName)) << sName;
+}
+
+TEST(Explore, ADeviceWithoutProfilesIsNotAskedAgainAndSaysSo) {
+    OneCamera rig;
+    rig.device.SetState("profiles", nlohmann::json::object());
+    rig.Open(PageId::Explore);
+    ASSERT_TRUE(rig.WaitUntilRead());
+    EXPECT_EQ(rig.device.Requests("GetProfiles").size(), 1u);
+    rig.app->Click("Media Profiles/btHeader");
+    EXPECT_TRUE(rig.app->WaitForText("The device reports nothing here."));
+}
+
+TEST(Explore, AFailedItemIsReportedAndLeftOut) {
+    ExpectedReports reports({"Exception from AddItem()."});
+    ExploreItem section{.sName = "Media"};
+    ExploreAnswers::AddItem(section, "Good", [](ExploreItem& item) { item.AddItem("Name", "main"); });
+    ExploreAnswers::AddItem(section, "Bad", [](ExploreItem& item) {
+        item.AddItem("Name", "half");
+        throw Error(ErrorKind::InvalidData, "no token");
+    });
+    ASSERT_EQ(section.Items.size(), 1u);
+    EXPECT_EQ(section.Items[0].sName, "Good");
+    EXPECT_EQ(reports.Count("Exception from AddItem(). Name: Bad Content:  Result: , "), 1);
 }
 
 TEST(Explore, SaysWhyThereIsNothingToShow) {

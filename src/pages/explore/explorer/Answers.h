@@ -1,10 +1,16 @@
 #pragma once
 
+#include <functional>
+
 #include "onvif/schema/Forward.h"
 #include "pages/explore/explorer/ExploreItem.h"
 
 /// The entries that each answer of a device is shown as.
 namespace ExploreAnswers {
+
+/// Appends to `section` the item titled `sTitle` that `fill` gives entries to. An item whose filling fails is
+/// reported and left out; the section goes on without it.
+void AddItem(ExploreItem& section, const QString& sTitle, const std::function<void(ExploreItem&)>& fill);
 
 void Fill(ExploreItem& item, const onvif::GetDeviceInformationResponse& answer);
 void Fill(ExploreItem& item, const onvif::Capabilities& capabilities);

@@ -1,6 +1,5 @@
 #include "pages/explore/explorer/DeviceSurvey.h"
 
-#include "cameras/setup/MediaProfiles.h"
 #include "core/Reports.h"
 #include "core/Text.h"
 #include "onvif/clients/DeviceClient.h"
@@ -16,9 +15,8 @@ constexpr std::chrono::seconds kProfilesRetryPause{2};
 
 template <typename Answer>
 void AddAnswer(ExploreItem& section, const QString& sTitle, const onvif::Nullable<Answer>& answer) {
-    if (!answer) return;
-    auto& item = section.Items.emplace_back(ExploreItem{.sName = sTitle});
-    Guarded("Exception from AddItem(). Name: " + sTitle, [&] { ExploreAnswers::Fill(item, *answer); });
+    if (answer)
+        ExploreAnswers::AddItem(section, sTitle, [&](ExploreItem& item) { ExploreAnswers::Fill(item, *answer); });
 }
 
 }  // namespace
@@ -65,17 +63,23 @@ Task<std::optional<ExploreItem>> DeviceSurvey::ReadDeviceAsync() {
     co_return section;
 }
 
-Task<std::vector<onvif::Profile>> DeviceSurvey::ReadProfilesAsync() const {
+Task<std::optional<std::vector<onvif::Profile>>> DeviceSurvey::ReadProfilesAsync() const {
     Step("Retrieving Profiles...");
-    auto profiles = co_await IPSecurity::GetMediaProfilesAsync(_ni, co_await _odt.GetONVIFDeviceTime());
-    if (!profiles.empty()) co_return profiles;
-
-    Step("Retrieving Profiles failed.  Let us pause for a few seconds and try again...");
-    co_await Delay(Scaled(kProfilesRetryPause), _stop);
+    auto answer =
+        co_await (co_await ConnectAsync<onvif::MediaClient>(&ONVIFDevice::sMediaServiceXAddr)).GetProfilesAsync();
+    if (!answer) {
+        Step("Retrieving Profiles failed.  Let us pause for a few seconds and try again...");
+        co_await Delay(Scaled(kProfilesRetryPause), _stop);
+        _stop.ThrowIfCancelled();
+        answer =
+            co_await (co_await ConnectAsync<onvif::MediaClient>(&ONVIFDevice::sMediaServiceXAddr)).GetProfilesAsync();
+    }
     _stop.ThrowIfCancelled();
-    profiles = co_await IPSecurity::GetMediaProfilesAsync(_ni, co_await _odt.GetONVIFDeviceTime());
-    if (profiles.empty()) Step("Retrieving Profiles failed.");
-    co_return profiles;
+    if (!answer) {
+        Step("Retrieving Profiles failed.");
+        co_return std::nullopt;
+    }
+    co_return std::move(answer->Profiles);
 }
 
 Task<ExploreItem> DeviceSurvey::ReadMediaAsync() {
@@ -83,11 +87,11 @@ Task<ExploreItem> DeviceSurvey::ReadMediaAsync() {
     if (!Offers(&ONVIFDevice::sMediaServiceXAddr)) co_return section;
     const auto media = co_await ConnectAsync<onvif::MediaClient>(&ONVIFDevice::sMediaServiceXAddr);
 
-    ExploreItem profiles{.sName = "Media Profiles"};
-    for (const auto& profile : co_await ReadProfilesAsync()) {
-        profiles.Items.push_back(ExploreAnswers::ProfileItem(profile, RequireDevice(_ni)->sSnapshotUri()));
+    if (const auto profiles = co_await ReadProfilesAsync()) {
+        auto& item = section.Items.emplace_back(ExploreItem{.sName = "Media Profiles"});
+        for (const auto& profile : *profiles)
+            item.Items.push_back(ExploreAnswers::ProfileItem(profile, RequireDevice(_ni)->sSnapshotUri()));
     }
-    if (!profiles.Items.empty()) section.Items.push_back(std::move(profiles));
 
     Step("Retrieving Video Sources...");
     const auto sources = co_await media.GetVideoSourcesAsync();

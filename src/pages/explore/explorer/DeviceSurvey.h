@@ -32,7 +32,8 @@ private:
     bool Offers(ServiceAddress address) const;
     template <typename Client>
     Task<Client> ConnectAsync(ServiceAddress address) const;
-    Task<std::vector<onvif::Profile>> ReadProfilesAsync() const;
+    /// Nothing when the device has not answered, which is not the same as a device without profiles.
+    Task<std::optional<std::vector<onvif::Profile>>> ReadProfilesAsync() const;
 
     const std::shared_ptr<NVTInfo> _ni;
     const CancelToken _stop;

@@ -1,4 +1,5 @@
 #include "core/Masking.h"
+#include "core/Reports.h"
 #include "onvif/clients/MediaClient.h"
 #include "onvif/clients/PTZClient.h"
 #include "pages/explore/explorer/Answers.h"
@@ -8,6 +9,20 @@
 namespace ExploreAnswers {
 
 using namespace UtilityExplore;
+
+void AddItem(ExploreItem& section, const QString& sTitle, const std::function<void(ExploreItem&)>& fill) {
+    ExploreItem item{.sName = sTitle};
+    try {
+        fill(item);
+    } catch (const std::exception& ex) {
+        // The item's text could not be made, and nothing else is attached to it.
+        Utility::LogMessageJsonExAsynch(
+            QString("Exception from AddItem(). Name: %1 Content: %2 Result: %3, ").arg(sTitle, QString(), QString()),
+            ex);
+        return;
+    }
+    section.Items.push_back(std::move(item));
+}
 
 void Fill(ExploreItem& item, const onvif::GetVideoSourcesResponse& answer) {
     for (const auto& source : answer.VideoSources) item.AddItem(source.token, VideoSourceToFormatedString(source));
