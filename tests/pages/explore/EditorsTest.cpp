@@ -119,4 +119,15 @@ TEST_F(Editors, AnH265ConfigurationIsNeverSentBack) {
     EXPECT_EQ(Changes(), QStringList());
 }
 
+TEST_F(Editors, AFailedOptionsRequestIsToldAndLoadingGoesOnWithoutOptions) {
+    const ExpectedReports reports({"Exception by GetVideoEncoderConfigurationOptionsAsync():"});
+    device.Refuse({"GetVideoEncoderConfigurationOptions"});
+    Open(PageId::EditVideoEncoderConfiguration);
+    EXPECT_TRUE(app.TakeMessage().startsWith("Retrieving video encoder configuration options failed with error:"));
+    EXPECT_EQ(app.TakeMessage(), "Failed to retrieve the video encoder options.");
+    EXPECT_TRUE(WaitFor([&] { return !app.IsShown("tbStatus"); }));
+    EXPECT_EQ(reports.Count(), 1);
+    EXPECT_EQ(app.Find("cbResolutions")->property("model").toStringList(), QStringList());
+}
+
 }  // namespace

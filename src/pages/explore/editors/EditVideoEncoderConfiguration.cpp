@@ -62,6 +62,13 @@ Task<> EditVideoEncoderConfiguration::LoadAsync() {
     SetStatus("Retrieving the video encoder configuration options...");
     const auto options = co_await mc.GetVideoEncoderConfigurationOptionsAsync(sToken, _profile->token);
     Left().ThrowIfCancelled();
+    if (!options && (!mc.sONVIFCallError().isEmpty() || mc.HasTimedOut())) {
+        // The configuration can still be looked at; only its ranges are unknown.
+        const Error failure(mc.HasTimedOut() ? ErrorKind::TimedOut : ErrorKind::Other, ReasonOf(mc));
+        Utility::ShowMessageAsync("Retrieving video encoder configuration options failed with error:" +
+                                  MessageOf(failure));
+        Utility::LogMessageJsonExAsynch("Exception by GetVideoEncoderConfigurationOptionsAsync():", failure);
+    }
     if (options) {
         Offer(*options);
     } else {
