@@ -81,7 +81,7 @@ void DiscoveredDevices::DiscoverCallback(const std::optional<DiscoveredDevice>& 
         } else {
             *known = *dd;
         }
-        emit deviceFound(iRow, Title(*dd), Details(*dd), !IsDeviceConfigured(*dd, *_cameras));
+        emit deviceFound(iRow, Title(*dd), Details(*dd), IsDeviceConfigured(*dd, *_cameras));
     }
     // Each local address says so when it has found nothing; the user needs to hear it once.
     if (!sMessage.isNull() && std::exchange(_sLastMessage, sMessage) != sMessage) {

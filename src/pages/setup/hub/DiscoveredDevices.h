@@ -23,8 +23,8 @@ public:
 
 signals:
     /// A signal and not a list, so that an arrival does not rebuild the rows under the user's finger. `iRow` is that
-    /// of a device that has answered before, else the count of rows.
-    void deviceFound(int iRow, const QString& sTitle, const QString& sDetails, bool bNew);
+    /// of a device that has answered before, else the count of rows. `bAdded`: the camera list has it already.
+    void deviceFound(int iRow, const QString& sTitle, const QString& sDetails, bool bAdded);
 
 private:
     void DiscoverCallback(const std::optional<DiscoveredDevice>& dd, const QString& sMessage);

@@ -14,11 +14,11 @@ PageScreen {
     Connections {
         target: screen.page
 
-        function onDeviceFound(iRow: int, sTitle: string, sDetails: string, bNew: bool): void {
+        function onDeviceFound(iRow: int, sTitle: string, sDetails: string, bAdded: bool): void {
             if (iRow < devices.count)
-                devices.set(iRow, {sTitle, sDetails, bNew});
+                devices.set(iRow, {sTitle, sDetails, bAdded});
             else
-                devices.append({sTitle, sDetails, bNew});
+                devices.append({sTitle, sDetails, bAdded});
         }
     }
     ListModel {
@@ -53,22 +53,23 @@ PageScreen {
                 required property int index
                 required property string sTitle
                 required property string sDetails
-                required property bool bNew
+                required property bool bAdded
 
                 objectName: "btDevice"
                 glyph: "videocam"
-                glyphColor: bNew ? Theme.good : Theme.textDim
+                // Green: this camera is in the list already.
+                glyphColor: bAdded ? Theme.good : Theme.textDim
                 text: sTitle
                 detail: sDetails
                 background: ButtonFace {
                     button: row
                     color: Theme.surface
-                    border.color: row.bNew ? Theme.good : "transparent"
+                    border.color: row.bAdded ? Theme.good : "transparent"
                 }
                 onClicked: screen.page.btDevice_Click(index)
 
                 Label {
-                    text: row.bNew ? Strings.get("new_device") : Strings.get("already_added")
+                    text: row.bAdded ? Strings.get("already_added") : Strings.get("new_device")
                     color: row.glyphColor
                     font.pixelSize: Theme.fontSmall
                 }
