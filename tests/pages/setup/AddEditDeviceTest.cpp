@@ -73,6 +73,7 @@ TEST(SetUp, AnotherDeviceDoesNotInheritTheSnapshot) {
     SetUpAt(app, first.device.Address());
     ASSERT_TRUE(WaitForSnapshot(app));
     SetUpAt(app, second.device.Address());
+    app.Type("tbName", "Second");
     EXPECT_EQ(Await(Snapshot::GetLastSnapshotFileAsync(Save(app)->sID())), QString());
 }
 
@@ -86,6 +87,7 @@ TEST(SetUp, SavesTheChosenProfileOfEitherMediaService) {
         app.Pick(sPicker, app.Find(sPicker)->property("model").toStringList().filter("640x360").value(0));
         app.Click("cbRTSP_OverwritePort");
         app.Type("tbRTSPPort", "10554");
+        app.Type("tbName", "Porch");
         app.Screenshot("onvif-options");
 
         const auto saved = Save(app);
@@ -324,6 +326,62 @@ TEST(Saving, AFailureIsToldChangesNothingAndCanBeRetried) {
     EXPECT_EQ(NamesOf(CamerasIn(DataFile())), "Old Other New");
 }
 
+TEST(Saving, RefusesEntriesThatCannotWorkAndSaysWhichOne) {
+    ColouredCamera camera("red");
+    AppDriver app;
+    const auto expectRefusal = [&](const QString& sMessage, const QString& sScreenshot = {}) {
+        app.Click("btSave");
+        ASSERT_TRUE(WaitFor([] { return Utility::IsPopupOpen(); }));
+        if (!sScreenshot.isEmpty()) Screenshots(app, sScreenshot);
+        EXPECT_EQ(app.TakeMessage(), sMessage);
+        EXPECT_TRUE(app.WaitForPage(PageId::AddEditDevice));
+        EXPECT_TRUE(CanSave(app));
+        EXPECT_EQ(TheList()->size(), 0u);
+    };
+    const char* const kNoName = "Please enter a name for the camera.";
+    const char* const kNoAddress = "Please enter the address of the camera.";
+    const char* const kBadPort = "The RTSP port must be a number from 1 to 65535.";
+
+    OpenFromHub(app, "btRTSP");
+    expectRefusal(kNoName);
+    app.Type("tbName", "  ");
+    expectRefusal(kNoName);
+    app.Type("tbName", "Yard");
+    expectRefusal(kNoAddress);
+    const char* const kRTSP = "rtsp://home.example.org/media.amp";
+    const char* const kMJPEG = "http://home.example.org/axis-cgi/mjpg/video.cgi";
+    const std::tuple<NVTType, QString, const char*> addresses[] = {
+        {NVTType::RTSP, "rtsp://127.0.0.1:abc/h264", kRTSP}, {NVTType::RTSP, "camera.example.com/live", kRTSP},
+        {NVTType::RTSP, "http://127.0.0.1/live", kRTSP},     {NVTType::MJPEG, "rtsp://127.0.0.1/video", kMJPEG},
+        {NVTType::MJPEG, "http://bad host/video", kMJPEG},   {NVTType::QUARNEL, "phone:port", "phone.example.com"},
+    };
+    NVTType shown = NVTType::RTSP;
+    for (const auto& [type, sAddress, sExample] : addresses) {
+        SCOPED_TRACE(sAddress.toStdString());
+        if (type != std::exchange(shown, type)) {
+            app.Open(PageId::AddEditDevice, AddEditParameters{.nvttype = type});
+            app.Type("tbName", "Yard");
+        }
+        app.Type("tbAddress", sAddress);
+        expectRefusal(QString("The address is not valid. It should look like this:\n") + sExample,
+                      sAddress.contains("abc") ? "save-refused" : "");
+    }
+
+    app.Open(PageId::AddEditDevice, AddEditParameters{});
+    EXPECT_THAT(SetUpAt(app, camera.device.Address()), Says("Congratulations!"));
+    expectRefusal(kNoName);
+    app.Type("tbName", "Gate");
+    app.Click("cbRTSP_OverwritePort");
+    for (const char* sPort : {"-5", "0", "70000"}) {
+        app.Type("tbRTSPPort", sPort);
+        expectRefusal(kBadPort, sPort == std::string("-5") ? "save-refused-port" : "");
+    }
+    app.Type("tbRTSPPort", "8554");
+    const auto saved = Save(app);
+    EXPECT_EQ(saved->sName, "Gate");
+    EXPECT_EQ(saved->iONVIF_RTSP_OverwritePort, 8554);
+}
+
 TEST(TalkTest, SendsTheMicrophoneUntilItIsClosedOrThePageIsLeft) {
     ToneMicrophones microphones;
     Peer speaker("talk_peer");
@@ -353,7 +411,7 @@ TEST(Help, OnlyStreamAddressesCanBeLookedUp) {
     AppDriver app;
     for (const auto& [type, bLookUp] : {std::pair{NVTType::ONVIF, false}, std::pair{NVTType::RTSP, true},
                                         std::pair{NVTType::MJPEG, true}, std::pair{NVTType::QUARNEL, false}}) {
-        app.Open(PageId::AddEditDevice, AddEditParameters{.mode = AddEditParameters::Mode::Add, .nvttype = type});
+        app.Open(PageId::AddEditDevice, AddEditParameters{.nvttype = type});
         EXPECT_EQ(app.IsShown("btURLLookup"), bLookUp) << ToString(type).toStdString();
     }
 }

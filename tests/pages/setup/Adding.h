@@ -72,9 +72,10 @@ inline bool CanSave(Driver& app) {
     return app.Find("btSave")->isEnabled();
 }
 
-/// Pictures of the page at its default and its smallest size.
+/// Pictures of the page on a full-HD screen and at its smallest size.
 inline void Screenshots(Driver& app, const QString& sName) {
     const QSize size = app.Window().size();
+    app.Resize(1920, 1080);
     app.Screenshot(sName);
     app.Resize(640, 480);
     app.Screenshot(sName + "-small");

@@ -110,6 +110,7 @@ TEST(NewUser, AddsAnMJPEGAddress) {
     EXPECT_THAT(app.TakeMessage(), Says("The video URL has been validated"));
     EXPECT_TRUE(TestShows(app, "blue"));
     EXPECT_TRUE(WaitFor([&] { return camera.OpenStreams() == 0; }));
+    app.Type("tbName", "Shop");
     EXPECT_EQ(Save(app)->mvtTye, NVTType::MJPEG);
     ExpectToWatch(app, "blue");
 }
@@ -125,6 +126,7 @@ TEST(NewUser, AddsAPhoneCamera) {
     EXPECT_TRUE(TestShows(app, "red"));
     EXPECT_EQ(phone.Requests().at(0).at("path"), "/mjpeg");
 
+    app.Type("tbName", "Phone");
     const auto saved = Save(app);
     EXPECT_EQ(saved->sAddress, sAuthority);
     EXPECT_EQ(saved->sUriAudioOutput, "http://" + sAuthority + "/talk");
@@ -141,6 +143,7 @@ TEST(NewUser, AddsADoorController) {
     app.Click("buttonTest");
     EXPECT_THAT(app.TakeMessage(), testing::AllOf(Says("Access control test succeeded."), Says("Doors:")));
     EXPECT_FALSE(app.IsShown("gridProfilesContainer"));
+    app.Type("tbName", "Front doors");
     EXPECT_TRUE(Save(app)->onvifDevice->bSupportAccessControl());
 }
 
@@ -190,6 +193,21 @@ TEST(Discovery, TheHubCountsACameraThatAnswersAgainOnce) {
     ASSERT_TRUE(app.WaitForText("Number of discovered devices: 2"));
     RunFor(300ms);
     EXPECT_TRUE(app.ScreenText().contains("Number of discovered devices: 2")) << app.ScreenText().toStdString();
+}
+
+TEST(Discovery, ACameraAlreadyInTheListIsGreen) {
+    const QColor good("#5ac48a");  // the theme's colour for what is in order
+    ListCameras({MakeCamera("Known")});
+    Peer responder("discovery_responder",
+                   {{"cameras", {Announced("Known", "10.0.0.1"), Announced("Other", "10.77.0.13")}}});
+    AppDriver app;
+    app.Open(PageId::DiscoveredDevices);
+    ASSERT_TRUE(WaitFor([&] { return app.FindAll("btDevice").size() == 2; }));
+    Screenshots(app, "discovered-known");
+    for (auto* row : app.FindAll("btDevice")) {
+        const bool bKnown = row->property("text").toString() == "Name: Known";
+        EXPECT_EQ(row->property("glyphColor").value<QColor>() == good, bKnown) << bKnown;
+    }
 }
 
 TEST(DemoList, FillsTheFormAndIsSkippedOnlyOnceOnTheWayBack) {

@@ -122,7 +122,9 @@ Task<> AddEditDevice::ShowSnapshotAsync(QByteArray abSnapshot) {
 }
 
 void AddEditDevice::btSave_Click() {
-    if (_form->bSetupCompleted) RunCommand(SaveAsync(), "Exception from btSave_Click().");
+    if (!_form->bSetupCompleted) return;
+    if (const QString sRefusal = _form->SaveRefusal(); !sRefusal.isNull()) return Utility::ShowMessageAsync(sRefusal);
+    RunCommand(SaveAsync(), "Exception from btSave_Click().");
 }
 
 NVTInfo AddEditDevice::Entered() {

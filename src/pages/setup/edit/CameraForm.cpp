@@ -4,6 +4,7 @@
 
 #include "cameras/streams/StreamingAddress.h"
 #include "core/Masking.h"
+#include "core/Strings.h"
 
 namespace {
 
@@ -30,6 +31,33 @@ AddressHints HintsFor(NVTType type) {
         default: return {};
     }
 }
+
+/// Whether the address names a host in the form that this kind of camera is reached by.
+bool IsAbsoluteFor(NVTType type, const QString& sAddress) {
+    const auto namesHost = [](const QUrl& url) { return url.isValid() && !url.host().isEmpty(); };
+    switch (type) {
+        case NVTType::ONVIF: {
+            // Saving takes an address with a scheme or a path down to its host and port, as set-up does.
+            const QUrl url("http://" + CameraForm::NormalizeAddress(sAddress), QUrl::StrictMode);
+            return namesHost(url);
+        }
+        case NVTType::QUARNEL: {
+            const QUrl url("http://" + sAddress.trimmed(), QUrl::StrictMode);
+            return namesHost(url) && url.path().isEmpty();
+        }
+        case NVTType::RTSP: {
+            const QUrl url(sAddress.trimmed());
+            return namesHost(url) && url.scheme() == "rtsp";
+        }
+        case NVTType::MJPEG: {
+            const QUrl url(sAddress.trimmed());
+            return namesHost(url) && (url.scheme() == "http" || url.scheme() == "https");
+        }
+        default: return true;
+    }
+}
+
+constexpr int kPortMax = 65535;
 
 }  // namespace
 
@@ -65,6 +93,20 @@ void CameraForm::WriteTo(NVTInfo& camera) const {
     if (IsONVIF() || IsRTSP()) camera.sUriAudioOutput = sUriAudioOutput;
     if (IsQuarnel()) camera.sUriAudioOutput = "http://" + sAddress + "/talk";
     if (IsRTSP()) camera.sUriSnapshot = sSnapshotURL;
+}
+
+QString CameraForm::SaveRefusal() const {
+    if (sName.trimmed().isEmpty()) return XRUtils::GetString("please_enter_a_name_for_the_camera_");
+    if (sAddress.trimmed().isEmpty()) return XRUtils::GetString("please_enter_the_address_of_the_camera_");
+    if (!IsAbsoluteFor(nvtType, sAddress)) {
+        return XRUtils::GetString("the_address_is_not_valid_it_should_look_like_this_") + '\n' +
+               HintsFor(nvtType).examples.value(0);
+    }
+    // A port out of range would be stored as having none.
+    if (IsONVIF() && bONVIF_RTSP_OverwritePort &&
+        (iONVIF_RTSP_OverwritePort < 1 || iONVIF_RTSP_OverwritePort > kPortMax))
+        return XRUtils::GetString("the_rtsp_port_must_be_a_number_from_1_to_65535_");
+    return {};
 }
 
 CancelToken CameraForm::BeginRun(const QString& sStatus) {

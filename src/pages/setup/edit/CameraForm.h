@@ -68,6 +68,8 @@ public:
     void PopulateDeviceData(const NVTInfo& camera);
     /// Writes the entries that count for this kind of camera.
     void WriteTo(NVTInfo& camera) const;
+    /// Why the entries cannot make a camera that works, naming the entry; null when they can.
+    QString SaveRefusal() const;
 
     /// Cancels the set-up or test that is running, and shows progress until the token of the new one is cancelled.
     CancelToken BeginRun(const QString& sStatus = {});
