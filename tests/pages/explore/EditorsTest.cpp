@@ -130,4 +130,16 @@ TEST_F(Editors, AFailedOptionsRequestIsToldAndLoadingGoesOnWithoutOptions) {
     EXPECT_EQ(app.Find("cbResolutions")->property("model").toStringList(), QStringList());
 }
 
+TEST_F(Editors, AConfigurationWithoutRateControlIsToldAndReportedOnce) {
+    const ExpectedReports reports({"Exception in OnNavigatedTo()"});
+    device.SetState(kEncoder + "/RateControl", nullptr);
+    Open(PageId::EditVideoEncoderConfiguration);
+    EXPECT_EQ(app.TakeMessage(),
+              "Editing video encoder configuration initialization failed with error:"
+              "The configuration has no rate control.");
+    EXPECT_TRUE(WaitFor([&] { return !app.IsShown("tbStatus"); }));
+    EXPECT_EQ(reports.Count("Exception in OnNavigatedTo():"), 1);
+    EXPECT_EQ(reports.Count("iLastWorkingLine"), 0);  // a report tells where it was thrown
+}
+
 }  // namespace

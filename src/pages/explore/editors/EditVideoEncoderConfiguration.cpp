@@ -27,8 +27,7 @@ Task<> EditVideoEncoderConfiguration::OnNavigatedTo(NavigationEvent event) {
         if (KindOf(ex) == ErrorKind::Cancelled) co_return;
         Utility::ShowMessageAsync("Editing video encoder configuration initialization failed with error:" +
                                   MessageOf(ex));
-        Utility::LogMessageJsonExAsynch(
-            "Exception in OnNavigatedTo(). iLastWorkingLine: " + QString::number(_iLastWorkingLine), ex);
+        Utility::LogMessageJsonExAsynch("Exception in OnNavigatedTo():", ex);
     }
     SetStatusVisible(false);
 }
@@ -49,7 +48,6 @@ Task<> EditVideoEncoderConfiguration::LoadAsync() {
         co_return;
     }
 
-    _iLastWorkingLine = PCLUtility::GetCallerLineNumber();
     SetStatus("Retrieving the video encoder configuration...");
     _vec = co_await mc.GetVideoEncoderConfigurationAsync(sToken);
     Left().ThrowIfCancelled();
@@ -58,7 +56,6 @@ Task<> EditVideoEncoderConfiguration::LoadAsync() {
     if (!_vec->RateControl) throw Error(ErrorKind::InvalidData, "The configuration has no rate control.");
     Set(_iFrameRate, _vec->RateControl->FrameRateLimit);
 
-    _iLastWorkingLine = PCLUtility::GetCallerLineNumber();
     SetStatus("Retrieving the video encoder configuration options...");
     const auto options = co_await mc.GetVideoEncoderConfigurationOptionsAsync(sToken, _profile->token);
     Left().ThrowIfCancelled();

@@ -39,7 +39,6 @@ private:
     Task<> SendAsync();
 
     onvif::Nullable<onvif::VideoEncoderConfiguration> _vec;
-    int _iLastWorkingLine = 0;
 
     std::vector<onvif::VideoResolution> _resolutions;
     int _iResolutionSelected = -1;
