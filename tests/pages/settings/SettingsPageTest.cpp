@@ -75,13 +75,14 @@ TEST(SettingsPage, EveryOptionIsStoredAtOnceAndShownOnTheNextVisit) {
 
 TEST(SettingsPage, StoredValuesThatTheListsLackAreKept) {
     SetSettingValue(Settings::sRecordingMaxLengthMinKey, 240);
-    SetSettingValue(Settings::sLanguageCodeKey, "fi");
+    SetSettingValue(Settings::sLanguageCodeKey, "vi");  // texts exist, but the language is not offered
     AppDriver app;
     app.Click("btSettings");
     EXPECT_EQ(app.Text("cbRecordingMaxLength"), "");
     EXPECT_EQ(app.Text("cbLanguages"), "");
+    EXPECT_EQ(app.Find("cbLanguages")->property("model").toStringList().size(), 12);
     EXPECT_EQ(GetOrSetDefaultSettingValue(Settings::sRecordingMaxLengthMinKey), 240);
-    EXPECT_EQ(GetOrSetDefaultSettingValue(Settings::sLanguageCodeKey), "fi");
+    EXPECT_EQ(GetOrSetDefaultSettingValue(Settings::sLanguageCodeKey), "vi");
 }
 
 TEST(SettingsPage, ChoosingALanguageReloadsTheTextsAndRelabelsAtOnce) {
