@@ -77,6 +77,8 @@ TEST(Frame, ABackThatFailsTellsTheUserAndStaysOnThePage) {
     ui.Open(PageId::MainPage);
     ui.Open(PageId::About);
     ui.Click("btBack");
+    ASSERT_TRUE(ui.WaitForText("going back"));
+    ui.Screenshot("back-failure");
     EXPECT_EQ(ui.TakeMessage(), "An error occurred to going back. Please report this. Error: No page today.");
     EXPECT_EQ(reports.Count("No page today."), 1);
     EXPECT_EQ(ui.GetShell().RootFrame()->CurrentId(), PageId::About);

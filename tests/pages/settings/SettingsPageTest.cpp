@@ -149,16 +149,20 @@ TEST(AutoStart, TheSwitchWritesAndRemovesTheEntryButRespectsTheDesktopsOwnList) 
     EXPECT_TRUE(FileSystem::ReadFile(AutoStartEntry()).contains("Hidden=true"));
 }
 
-TEST(AutoStart, AnEntryThatCannotBeWrittenTurnsTheSwitchBack) {
+TEST(AutoStart, AnEntryThatCannotBeWrittenIsAFailureThatLeavesTheSwitch) {
     const ExpectedReports reports;
     AppDriver app;
     FileSystem::CreateFile(QFileInfo(AutoStartEntry()).path());
     app.Click("btSettings");
     app.Click("cbAutoStart");
-    EXPECT_TRUE(app.TakeMessage().startsWith("Failed to enable auto-start."));
-    EXPECT_EQ(app.TakeMessage(), "Auto-start has already been disabled.");
-    EXPECT_FALSE(IsOn(app, "cbAutoStart"));
-    EXPECT_FALSE(GetOrSetDefaultSettingValue(Settings::AUTO_START_KEY));
+    ASSERT_TRUE(app.WaitForText("if this keeps happening"));
+    app.Screenshot("autostart-failure");
+    const QString sMessage = app.TakeMessage();
+    EXPECT_TRUE(sMessage.startsWith("An error occurred. Please report it to us if this keeps happening.\n"));
+    EXPECT_TRUE(sMessage.contains("autostart"));
+    EXPECT_TRUE(IsOn(app, "cbAutoStart"));
+    EXPECT_TRUE(GetOrSetDefaultSettingValue(Settings::AUTO_START_KEY));
+    EXPECT_FALSE(Utility::IsPopupOpen());
 }
 
 }  // namespace
