@@ -51,9 +51,11 @@ void Application::DeriveCrashFlag() const {
     Utility::SetSettingValue(Settings::NORMAL_EXIT_KEY, false);
 }
 
-void Application::EnsureFrame(Shell& shell, const QString& sArguments) {
+void Application::EnsureFrame(Shell& shell, const QString& sArguments, std::unique_ptr<LaunchChannel> launches) {
     PCLUtility::AddLog("OnLaunched() started.");
     _shell = &shell;
+    _launches = std::move(launches);
+    if (_launches) _launches->OnLaunch([this] { BringForward(); });
     auto& window = shell.Window().QuickWindow();
     window.installEventFilter(this);
     connect(&shell.Window(), &AppWindow::restartRequested, this, [this] { Quit(true); });
@@ -77,6 +79,15 @@ void Application::EnsureFrame(Shell& shell, const QString& sArguments) {
     }
 }
 
+void Application::BringForward() {
+    // The page stays as it is: what the new launch was started with is not handed on.
+    PCLUtility::AddLog("Another launch brings the window forward.");
+    auto& window = _shell->Window().QuickWindow();
+    window.setWindowStates(window.windowStates() & ~Qt::WindowMinimized);
+    window.raise();
+    window.requestActivate();
+}
+
 bool Application::eventFilter(QObject*, QEvent* event) {
     if (event->type() == QEvent::Close) Quit();
     return false;
@@ -87,6 +98,7 @@ void Application::Quit(bool bRestart) {
     _bRestart = bRestart && (_bRestart || !bAlreadyQuitting);  // being told to end overrules a restart under way
     if (bAlreadyQuitting) return;
     LifeCycle::BeginQuitting();
+    if (_launches) _launches->Close();  // a launch from now on, a restart too, starts a process of its own
     Detach(QuitAsync());
 }
 

@@ -13,6 +13,8 @@
 #include "core/AppInfo.h"
 #include "core/Log.h"
 #include "core/Settings.h"
+#include "platform/Folders.h"
+#include "platform/session/LaunchChannel.h"
 #include "platform/session/TerminationSignals.h"
 
 namespace {
@@ -57,6 +59,10 @@ int main(int argc, char** argv) try {
     QGuiApplication::setDesktopFileName("kestrove");
     QGuiApplication::setQuitOnLastWindowClosed(false);
 
+    // Before anything is read or shown: while the app runs, a launch only brings its window forward.
+    auto launches = LaunchChannel::Claim(Folders::Runtime(), 3s);
+    if (!launches) return EXIT_SUCCESS;
+
     Application application;
     const TerminationSignals termination([&] { application.Quit(); });
     const auto program = QFile::encodeName(QGuiApplication::applicationFilePath());
@@ -64,7 +70,7 @@ int main(int argc, char** argv) try {
 
     ChooseSceneGraph();
     Shell shell(AllPages());
-    application.EnsureFrame(shell, QGuiApplication::arguments().mid(1).join(' '));
+    application.EnsureFrame(shell, QGuiApplication::arguments().mid(1).join(' '), std::move(launches));
     return QGuiApplication::exec();
 } catch (const std::exception& ex) {
     std::fprintf(stderr, "Kestrove cannot start: %s\n", ex.what());

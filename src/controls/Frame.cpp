@@ -5,6 +5,8 @@
 #include <QQmlProperty>
 
 #include "controls/AppWindow.h"
+#include "core/Dialogs.h"
+#include "core/Reports.h"
 
 namespace {
 
@@ -56,7 +58,15 @@ void Frame::Post(Request request) {
     if (_bClosed) return;
     _request = std::move(request);
     const auto perform = [this] {
-        if (auto next = std::exchange(_request, {})) Guarded([&] { Perform(std::move(*next)); });
+        auto next = std::exchange(_request, {});
+        if (!next) return;
+        if (next->mode != NavigationMode::Back) return Guarded([&] { Perform(std::move(*next)); });
+        try {
+            Perform(std::move(*next));
+        } catch (const std::exception& ex) {
+            Utility::ShowMessageAsync("An error occurred to going back. Please report this. Error: " + MessageOf(ex));
+            Utility::LogOrReport("Exception from BackRequested():", ex);
+        }
     };
     QMetaObject::invokeMethod(this, perform, Qt::QueuedConnection);
 }

@@ -94,7 +94,9 @@ QString PCLUtility::GetLog() {
     return Shared().log.Text();
 }
 
-QString PCLUtility::RetrieveStackTrace(const std::exception& ex) {
+namespace {
+
+QString StackTraceOf(const std::exception& ex) {
     const auto* error = dynamic_cast<const Error*>(&ex);
     if (!error) {
         return {};
@@ -107,12 +109,23 @@ QString PCLUtility::RetrieveStackTrace(const std::exception& ex) {
         try {
             std::rethrow_exception(error->Cause());
         } catch (const std::exception& inner) {
-            sTrace += NL + "InnerException:" + NL + MessageOf(inner) + NL + RetrieveStackTrace(inner);
+            sTrace += NL + "InnerException:" + NL + MessageOf(inner) + NL + StackTraceOf(inner);
         } catch (...) {
-            return "Retrieving stack trace failed with error: the cause is of an unknown type";
+            throw Error(ErrorKind::InvalidData,
+                        "the cause is of an unknown type, " + Diagnostics::CurrentExceptionType());
         }
     }
     return sTrace;
+}
+
+}  // namespace
+
+QString PCLUtility::RetrieveStackTrace(const std::exception& ex) {
+    try {
+        return StackTraceOf(ex);
+    } catch (const std::exception& failure) {
+        return "Retrieving stack trace failed with error: " + MessageOf(failure);
+    }
 }
 
 QString PCLUtility::GetCallingMethodName() {

@@ -1,5 +1,7 @@
 #include "core/Settings.h"
 
+#include <thread>
+
 #include <QLocale>
 
 #include "core/Reports.h"
@@ -115,13 +117,44 @@ void Discard(const QString& sKey, const Value& stored, const T& defaultValue, QS
     }
 }
 
-void Write(const QString& sKey, const QString& sType, const std::function<void()>& write) {
-    using enum ErrorKind;
-    const RetryOptions options{.sStatementName = "ApplicationData.Current.LocalSettings",
-                               .atExcludedExceptions = {NotFound, Denied, DiskFull, Busy, IO},
-                               .sCaller = "SetSettingValue"};
-    if (!Utility::RepeatTry(write, options)) {
-        PCLUtility::AddLog("Exception in SetSettingValue(). Key: " + sKey + ", Type: " + sType);
+/// A value as a report may quote it. That of a password or the passphrase is not quoted.
+template <typename T>
+QString ValueText(const QString& sKey, const T& value) {
+    QString sText;
+    if constexpr (std::is_enum_v<T>) {
+        sText = std::get<QString>(StoredForm(value));
+    } else if constexpr (std::is_same_v<T, QDateTime>) {
+        sText = QLocale().toString(value);
+    } else if constexpr (std::is_same_v<T, DateTimeOffset>) {
+        sText = QLocale().toString(value.time);
+    } else {
+        sText = QVariant::fromValue(value).toString();
+    }
+    const bool bSecret =
+        sKey.contains("password", Qt::CaseInsensitive) || sKey.contains("passphrase", Qt::CaseInsensitive);
+    return bSecret && !sText.isEmpty() ? "***" : sText;
+}
+
+void Write(const QString& sKey, const QString& sType, const std::function<QString()>& valueText,
+           const std::function<void()>& write) {
+    constexpr int kTries = 3;
+    for (int i = 0; i < kTries; ++i) {
+        try {
+            write();
+            Utility::HandelRepeatTrySuccess("ApplicationData.Current.LocalSettings", true, i);
+            return;
+        } catch (const std::exception& ex) {
+            if (i < kTries - 1) {
+                std::this_thread::sleep_for(10ms);
+            } else if (Utility::IsEnvironmentFailure(ex)) {
+                PCLUtility::AddLogEx(ex);
+                PCLUtility::AddLog("Exception in SetSettingValue(). Key: " + sKey + ", Type: " + sType);
+            } else {
+                Utility::LogMessageJsonExAsynch(
+                    "Exception in SetSettingValue(). " + NL + "Key: " + sKey + ", Value: " + valueText().left(1024),
+                    ex);
+            }
+        }
     }
 }
 
@@ -153,7 +186,7 @@ T Utility::GetOrSetDefaultSettingValue(const QString& sKey, const T& defaultValu
 
 template <SettingType T>
 void Utility::SetSettingValue(const QString& sKey, const T& value) {
-    Write(sKey, TypeName<T>(), [&] { Store().Set(sKey, StoredForm(value)); });
+    Write(sKey, TypeName<T>(), [&] { return ValueText(sKey, value); }, [&] { Store().Set(sKey, StoredForm(value)); });
 }
 
 template <SettingType T>

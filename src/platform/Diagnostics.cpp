@@ -42,6 +42,11 @@ QString Diagnostics::TypeName(const std::exception& ex) {
     return KindOf(ex) == ErrorKind::Other ? sType : sType + '.' + ToString(KindOf(ex));
 }
 
+QString Diagnostics::CurrentExceptionType() {
+    const std::type_info* type = abi::__cxa_current_exception_type();
+    return type ? Demangled(type->name()) : QString();
+}
+
 QStringList Diagnostics::CallStack() {
     std::array<void*, 64> addresses{};
     const auto count = static_cast<std::size_t>(backtrace(addresses.data(), static_cast<int>(addresses.size())));

@@ -32,6 +32,10 @@ QString Folders::Config() {
     return PrivateFolder(QStandardPaths::GenericConfigLocation);
 }
 
+QString Folders::Runtime() {
+    return PrivateFolder(QStandardPaths::RuntimeLocation);
+}
+
 QString Folders::Pictures() {
     const QString sFolder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     FileSystem::CreateFolder(sFolder);

@@ -11,6 +11,8 @@ QString Local();
 QString Cache();
 /// The settings and the data-protection key: $XDG_CONFIG_HOME/kestrove.
 QString Config();
+/// What lasts only as long as the user's session, such as the socket of the running app: $XDG_RUNTIME_DIR/kestrove.
+QString Runtime();
 /// The user's pictures folder. Throws when there is none and none can be made.
 QString Pictures();
 

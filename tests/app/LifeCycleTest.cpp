@@ -1,11 +1,15 @@
 #include <csignal>
 
 #include <gtest/gtest.h>
+#include <QElapsedTimer>
 #include <QQuickWindow>
 
+#include "core/Log.h"
 #include "core/Settings.h"
 #include "driver/AppDriver.h"
 #include "driver/AppProcess.h"
+#include "driver/CameraRecords.h"
+#include "platform/Folders.h"
 
 namespace {
 
@@ -28,15 +32,63 @@ TEST(LifeCycle, OnlyARunThatWasKilledCountsAsACrash) {
     EXPECT_FALSE(RunFindsCrash(SIGTERM));
 }
 
-TEST(LifeCycle, ASecondInstanceAnnouncesItselfAndNoCrash) {
+/// How the program hands a launch over: none of the tests here waits longer for an answer.
+std::unique_ptr<LaunchChannel> ClaimLaunches() {
+    return LaunchChannel::Claim(Folders::Runtime(), 3s);
+}
+
+TEST(LifeCycle, ASecondLaunchBringsTheRunningWindowForwardAndEnds) {
+    const auto camera = StreamCamera("Gate", NVTType::RTSP, QUrl("rtsp://127.0.0.1:9/none"));
+    ListCameras({camera});
+    AppDriver first({}, ClaimLaunches());
+    ASSERT_TRUE(WaitFor([] { return PCLUtility::GetLog().contains("First Instance"); }));
+    QQuickWindow& window = first.Window();
+    window.showMinimized();
+    QWindow other;  // has the focus meanwhile
+    other.show();
+    other.requestActivate();
+    ASSERT_TRUE(WaitFor([&] { return other.isActive() && !window.isActive(); }));
+
+    QElapsedTimer clock;
+    clock.start();
+    AppProcess second({"GID=" + camera->sID()});
+    EXPECT_EQ(second.Wait(), 0);
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_FALSE(second.Log().contains("App starting."));
+
+    EXPECT_TRUE(WaitFor([&] { return window.isActive(); }));
+    EXPECT_FALSE(window.windowStates().testFlag(Qt::WindowMinimized));
+    EXPECT_EQ(first.GetShell().RootFrame()->CurrentId(), PageId::MainPage);
+    EXPECT_TRUE(first.GetShell().RootFrame()->BackStack().empty());
+}
+
+TEST(LifeCycle, ALaunchWhileTheRunningProcessHangsStartsAndAnnouncesItselfAndNoCrash) {
     AppProcess first;
     ASSERT_TRUE(first.WaitForLog("First Instance"));
     Utility::SetSettingValue(Settings::LAST_PAGE_MULTIVIEW, true);
+    first.Signal(SIGSTOP);
 
-    AppDriver second;
+    QElapsedTimer clock;
+    clock.start();
+    auto launches = ClaimLaunches();
+    ASSERT_TRUE(launches);
+    EXPECT_GE(clock.elapsed(), 2900);
+    EXPECT_FALSE(launches->IsListening());
+    AppDriver second({}, std::move(launches));
     EXPECT_TRUE(second.WaitForText("Instances of Kestrove: 2"));
     EXPECT_FALSE(Utility::GetOrSetDefaultSettingValue(Settings::CRASH_KEY));
     EXPECT_TRUE(WaitFor([&] { return !second.IsShown("messageDialog"); }));
+}
+
+TEST(LifeCycle, ALaunchWhileTheAppIsQuittingStartsAProcessOfItsOwn) {
+    AppDriver first({}, ClaimLaunches());
+    std::optional<PendingWork> recording(std::in_place);
+    first.Window().close();
+    ASSERT_TRUE(WaitFor([&] { return !first.CurrentPage<Page>(); }));
+
+    AppProcess second;
+    EXPECT_TRUE(second.WaitForLog("OnLaunched() started."));
+    EXPECT_EQ(second.End(SIGTERM), 0);
 }
 
 TEST(LifeCycle, ClosingTheWindowWaitsForPendingWork) {

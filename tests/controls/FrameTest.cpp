@@ -5,6 +5,7 @@
 #include "SamplePage.h"
 #include "core/Reports.h"
 #include "driver/Driver.h"
+#include "support/ExpectedReports.h"
 
 namespace {
 
@@ -62,6 +63,25 @@ TEST(Frame, APageThatCannotBeMadeLeavesTheCurrentOne) {
     EXPECT_EQ(sFailure, "Failed to load Page Explore");
     EXPECT_TRUE(ui.CurrentPage<SamplePage>()->IsCurrent());
     EXPECT_FALSE(ui.GetShell().RootFrame()->CanGoBack());
+}
+
+TEST(Frame, ABackThatFailsTellsTheUserAndStaysOnThePage) {
+    PageTable pages = SamplePage::Table();
+    int iMade = 0;
+    pages[PageId::MainPage].create = [&]() -> std::shared_ptr<Page> {
+        if (++iMade > 1) throw Error(ErrorKind::Other, "No page today.");
+        return std::make_shared<SamplePage>();
+    };
+    const ExpectedReports reports({"Exception from BackRequested():"});
+    Driver ui(pages);
+    ui.Open(PageId::MainPage);
+    ui.Open(PageId::About);
+    ui.Click("btBack");
+    ASSERT_TRUE(ui.WaitForText("going back"));
+    ui.Screenshot("back-failure");
+    EXPECT_EQ(ui.TakeMessage(), "An error occurred to going back. Please report this. Error: No page today.");
+    EXPECT_EQ(reports.Count("No page today."), 1);
+    EXPECT_EQ(ui.GetShell().RootFrame()->CurrentId(), PageId::About);
 }
 
 TEST(Frame, EscapeClosesADialogBeforeItLeavesFullScreen) {

@@ -86,6 +86,12 @@ TEST(Log, AFailureNamesItsKindItsOriginAndItsCauses) {
                     "   at .*\nInnerException:\r\nroot\r\n")));
 }
 
+TEST(Log, ACauseThatIsNoExceptionGivesTheFailureOfTheTraceWithItsMessage) {
+    const Error failure(ErrorKind::Other, "outer", std::make_exception_ptr(42));
+    EXPECT_EQ(RetrieveStackTrace(failure),
+              "Retrieving stack trace failed with error: the cause is of an unknown type, int");
+}
+
 TEST(DebugLogger, CapsCountedEntriesAcrossThreads) {
     DebugLogger log("Header");
     {

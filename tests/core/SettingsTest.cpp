@@ -84,6 +84,20 @@ TEST(Settings, AFailedWriteIsLoggedWithoutItsValue) {
     EXPECT_FALSE(PCLUtility::GetLog().contains("hush-hush"));
 }
 
+TEST(Settings, AWriteThatFailsForAnotherReasonIsReportedWithItsValueCutAndSecretsMasked) {
+    const ExpectedReports reports({"Exception in SetSettingValue()"});
+    qputenv("XDG_CONFIG_HOME", "/tmp/" + QByteArray(300, 'c'));  // a name that no file system takes
+    SetSettingValue(Settings::RowCount, 7);
+    SetSettingValue(Settings::Passphrase, "hush-hush");
+    SetSettingValue("long", QString(2000, 'x'));
+    const QString sReport = "Exception in SetSettingValue(). " + NL + "Key: ";
+    EXPECT_THAT(reports.All(),
+                ElementsAre(Holds(sReport + "RowCount, Value: 7"), Holds(sReport + "Passphrase, Value: ***"),
+                            Holds(sReport + "long, Value: " + QString(1024, 'x'))));
+    EXPECT_FALSE(reports.All().value(2).contains(QString(1025, 'x')));
+    EXPECT_FALSE(PCLUtility::GetLog().contains("hush-hush"));
+}
+
 TEST(Settings, ACamerasKeysGoWithIt) {
     const QUuid camera = QUuid::createUuid();
     const QString sCamera = camera.toString(QUuid::WithoutBraces);

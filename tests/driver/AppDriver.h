@@ -8,8 +8,10 @@
 /// The whole app, started in this process as `main` starts it. Prepare settings and files first.
 class AppDriver : private Application, public Driver {
 public:
-    explicit AppDriver(const QString& sArguments = {}) : Driver(AllPages()) {
-        EnsureFrame(GetShell(), sArguments);
+    /// With `launches`, it hears later launches as the program does.
+    explicit AppDriver(const QString& sArguments = {}, std::unique_ptr<LaunchChannel> launches = nullptr)
+        : Driver(AllPages()) {
+        EnsureFrame(GetShell(), sArguments, std::move(launches));
         if (!WaitFor([&] { return GetShell().RootFrame()->CurrentId().has_value(); })) {
             throw std::runtime_error("The app shows no page.");
         }

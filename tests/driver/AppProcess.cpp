@@ -32,7 +32,15 @@ QString AppProcess::Log() {
 }
 
 int AppProcess::End(int iSignal) {
+    Signal(iSignal);
+    return Wait();
+}
+
+void AppProcess::Signal(int iSignal) {
     if (const auto iProcess = _process.processId(); iProcess > 0) ::kill(static_cast<pid_t>(iProcess), iSignal);
+}
+
+int AppProcess::Wait() {
     const bool bEnded = WaitFor([&] { return _process.state() == QProcess::NotRunning; });
     return bEnded && _process.exitStatus() == QProcess::NormalExit ? _process.exitCode() : -1;
 }

@@ -16,6 +16,10 @@ public:
 
     /// Sends the signal and gives the exit status, or -1 when the program was killed or did not end.
     int End(int iSignal);
+    /// Waits for the program to end by itself, with the same result.
+    int Wait();
+    /// Only sends the signal: SIGSTOP makes a program that hangs.
+    void Signal(int iSignal);
 
 private:
     QProcess _process;

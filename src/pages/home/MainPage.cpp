@@ -49,8 +49,9 @@ double GetTileWidth(double dGridWidth, bool bLandscape) {
     return std::max(240.0, (dGridWidth - 30) / iColumns - 20);
 }
 
-/// Whether to ask the user now for the makes and models of their cameras.
+/// Whether to ask the user now for the makes and models of their cameras, which need a server to go to.
 bool IsDeviceReportDue() {
+    if (!Utility::IsAddressSet(Settings::ServerAddress)) return false;
     const int iCount = Utility::GetPositiveExperienceCount();
     if (iCount <= 20 || iCount % 6 != 0 || !Utility::IsReviewed()) return false;
 

@@ -362,6 +362,8 @@ TEST(MainPage, StartUpRoutingHappensOnlyOnANewArrival) {
         app.Open(PageId::About);
         return back() == PageId::ReportDeviceInfo;
     };
+    EXPECT_FALSE(returnWith(24, ActionState::Pending, 0));  // there is nowhere to send it
+    SetSettingValue(Settings::ServerAddress, "reports.example");
     EXPECT_TRUE(returnWith(24, ActionState::Pending, 0));
     EXPECT_FALSE(returnWith(25, ActionState::Pending, 0));
     EXPECT_FALSE(returnWith(18, ActionState::Pending, 0));

@@ -10,6 +10,7 @@
 
 #include "Walls.h"
 #include "core/Log.h"
+#include "core/Text.h"
 #include "pages/common/layouts/LayoutArchive.h"
 #include "platform/FileSystem.h"
 #include "platform/Folders.h"
@@ -36,7 +37,7 @@ TEST(LayoutFiles, KeepCellsOutsideTheGridAndNoPassword) {
     EXPECT_EQ(LastLayout()->Cell(1, 0)->ni->sUriSnapshot, "http://gate/other");
 }
 
-TEST(LayoutFiles, DeleteOnlyWhatIsNotJson) {
+TEST(LayoutFiles, AMisfitIsLoggedWithItsTextAndWhatIsNotJsonIsSetAside) {
     const QString sPath = PathOf(StoreLayout(1, 1)->FileName());
     for (const char* sMisfit : {R"({"iRowCount":33})", R"({"iColumnCount":-1})", R"({"iRowCount":4294967298})",
                                 R"({"sName":[],"sUserName":"gatekeeper","sPassword":"hunter2"})", "[]"}) {
@@ -44,11 +45,12 @@ TEST(LayoutFiles, DeleteOnlyWhatIsNotJson) {
         EXPECT_FALSE(LastLayout()) << sMisfit;
         EXPECT_TRUE(QFile::exists(sPath)) << sMisfit;
     }
-    // A layout may come from an archive with passwords in it: the log names the file, never its text.
-    EXPECT_TRUE(PCLUtility::GetLog().contains(QFileInfo(sPath).fileName()));
-    EXPECT_FALSE(PCLUtility::GetLog().contains("gatekeeper") || PCLUtility::GetLog().contains("hunter2"));
+    EXPECT_TRUE(PCLUtility::GetLog().contains("Filemulti_view" + NL + R"({"iColumnCount":-1})"));
+    // A layout may come from an archive with passwords in it.
+    EXPECT_TRUE(PCLUtility::GetLog().contains("Filemulti_view" + NL + R"({"sName":[],"sUserName":"gatekeeper")"));
+    EXPECT_FALSE(PCLUtility::GetLog().contains("hunter2"));
 
-    // Cut short at the limit, the text would not be JSON; that is no reason to delete it.
+    // Cut short at the limit, the text would not be JSON; that is no reason to set it aside.
     {
         const ExpectedReports reports({"Multi-view configuration retrieval error: "});
         FileSystem::ReplaceFile(sPath, '[' + QByteArray(LayoutFiles::kLargestFile, ' ') + ']');
@@ -59,10 +61,18 @@ TEST(LayoutFiles, DeleteOnlyWhatIsNotJson) {
 
     FileSystem::ReplaceFile(sPath, R"({"Type":{"Namespace":"a","Name":"b"},"dictStreamInfo":{"0,0":{}}})");
     EXPECT_TRUE(LastLayout()->Cell(0, 0)->bMuted);
+    FileSystem::ReplaceFile(sPath, R"({"iRowCount":"x","ni":{"Type":{"Namespace":"a","Name":"b"}}})");
+    EXPECT_FALSE(LastLayout());
+    EXPECT_TRUE(PCLUtility::GetLog().contains("Filemulti_view" + NL + R"({"iRowCount":"x","ni":{}})"));
 
+    // One bad write must not cost the user the wall.
     FileSystem::ReplaceFile(sPath, "{\"guid\":");
     EXPECT_FALSE(LastLayout());
     EXPECT_FALSE(QFile::exists(sPath));
+    EXPECT_EQ(FileSystem::ReadFile(sPath + ".damaged"), "{\"guid\":");
+    EXPECT_TRUE(PCLUtility::GetLog().contains("You may need to recreate the multi-view configuration."));
+    EXPECT_TRUE(PCLUtility::GetLog().contains("kept as " + sPath + ".damaged"));
+    EXPECT_TRUE(LayoutFiles::ListFileNames().isEmpty());
 }
 
 TEST(LayoutFiles, AFailedSaveLeavesTheEarlierFileAndTheLastLayout) {

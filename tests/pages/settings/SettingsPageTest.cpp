@@ -75,13 +75,14 @@ TEST(SettingsPage, EveryOptionIsStoredAtOnceAndShownOnTheNextVisit) {
 
 TEST(SettingsPage, StoredValuesThatTheListsLackAreKept) {
     SetSettingValue(Settings::sRecordingMaxLengthMinKey, 240);
-    SetSettingValue(Settings::sLanguageCodeKey, "fi");
+    SetSettingValue(Settings::sLanguageCodeKey, "vi");  // texts exist, but the language is not offered
     AppDriver app;
     app.Click("btSettings");
     EXPECT_EQ(app.Text("cbRecordingMaxLength"), "");
     EXPECT_EQ(app.Text("cbLanguages"), "");
+    EXPECT_EQ(app.Find("cbLanguages")->property("model").toStringList().size(), 12);
     EXPECT_EQ(GetOrSetDefaultSettingValue(Settings::sRecordingMaxLengthMinKey), 240);
-    EXPECT_EQ(GetOrSetDefaultSettingValue(Settings::sLanguageCodeKey), "fi");
+    EXPECT_EQ(GetOrSetDefaultSettingValue(Settings::sLanguageCodeKey), "vi");
 }
 
 TEST(SettingsPage, ChoosingALanguageReloadsTheTextsAndRelabelsAtOnce) {
@@ -148,16 +149,20 @@ TEST(AutoStart, TheSwitchWritesAndRemovesTheEntryButRespectsTheDesktopsOwnList) 
     EXPECT_TRUE(FileSystem::ReadFile(AutoStartEntry()).contains("Hidden=true"));
 }
 
-TEST(AutoStart, AnEntryThatCannotBeWrittenTurnsTheSwitchBack) {
+TEST(AutoStart, AnEntryThatCannotBeWrittenIsAFailureThatLeavesTheSwitch) {
     const ExpectedReports reports;
     AppDriver app;
     FileSystem::CreateFile(QFileInfo(AutoStartEntry()).path());
     app.Click("btSettings");
     app.Click("cbAutoStart");
-    EXPECT_TRUE(app.TakeMessage().startsWith("Failed to enable auto-start."));
-    EXPECT_EQ(app.TakeMessage(), "Auto-start has already been disabled.");
-    EXPECT_FALSE(IsOn(app, "cbAutoStart"));
-    EXPECT_FALSE(GetOrSetDefaultSettingValue(Settings::AUTO_START_KEY));
+    ASSERT_TRUE(app.WaitForText("if this keeps happening"));
+    app.Screenshot("autostart-failure");
+    const QString sMessage = app.TakeMessage();
+    EXPECT_TRUE(sMessage.startsWith("An error occurred. Please report it to us if this keeps happening.\n"));
+    EXPECT_TRUE(sMessage.contains("autostart"));
+    EXPECT_TRUE(IsOn(app, "cbAutoStart"));
+    EXPECT_TRUE(GetOrSetDefaultSettingValue(Settings::AUTO_START_KEY));
+    EXPECT_FALSE(Utility::IsPopupOpen());
 }
 
 }  // namespace

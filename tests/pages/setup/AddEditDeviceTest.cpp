@@ -4,6 +4,7 @@
 #include <QTcpSocket>
 
 #include "Adding.h"
+#include "app/Pages.h"
 #include "cameras/snapshots/Snapshot.h"
 #include "pages/setup/edit/AddEditDevice.h"
 #include "support/FakeDesktop.h"
@@ -444,6 +445,20 @@ TEST(Help, OpensOnlyWhatIsSetConfirmedAndOnTheWeb) {
     app.Click("abbMailLog");
     EXPECT_THAT(app.Text("ucTextForEmail/tbText"), Says("Device type: MJPEG"));
     EXPECT_THAT(desktop.sClipboardText, Says("Device type: MJPEG"));
+}
+
+TEST(Opening, AnUnknownModeGoesBackOrSaysThatItCannot) {
+    Driver app(AllPages());
+    app.Open(PageId::AddEditDevice, AddEditParameters{.mode = static_cast<AddEditParameters::Mode>(9)});
+    EXPECT_EQ(app.TakeMessage(), "Unknown type of action for this Add/Edit page.  Please report this error");
+    EXPECT_EQ(app.TakeMessage(),
+              "Sorry, Windows somehow does not allow going back. This should never happen. Could you try again?  If it "
+              "keeps failing, please report this to us.");
+
+    app.Open(PageId::About);
+    app.Open(PageId::AddEditDevice, AddEditParameters{.mode = static_cast<AddEditParameters::Mode>(9)});
+    EXPECT_TRUE(app.TakeMessage().startsWith("Unknown type of action"));
+    EXPECT_TRUE(app.WaitForPage(PageId::About));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "pages/common/layouts/LayoutFiles.h"
 
 #include <QDir>
+#include <QRegularExpression>
 
 #include "core/App.h"
 #include "core/Dialogs.h"
@@ -40,6 +41,13 @@ void ShowUnreadable(const std::exception& ex) {
         MessageOf(ex));
 }
 
+/// Without the type names that records of older versions carry. Reading ignores them anyway, and taking them out
+/// can leave a comma behind, so this is only for the log.
+QString WithoutTypeNames(QString sText) {
+    static const QRegularExpression kTypeName(R"("Type":\s*?\{[^}]*?"Namespace":[^}]*?"Name":[^}]*?\})");
+    return sText.remove(kTypeName);
+}
+
 /// Throws only when the file cannot be read. Blocks.
 std::shared_ptr<MultiViewConfiguration> Read(const QString& sFileName) {
     const QString sPath = PathOf(sFileName);
@@ -50,7 +58,8 @@ std::shared_ptr<MultiViewConfiguration> Read(const QString& sFileName) {
     } catch (const Error& ex) {
         ShowUnreadable(ex);
         PCLUtility::AddLogEx(ex);
-        FileSystem::RemoveFile(sPath);
+        // One bad write must not cost the user the wall, so the file stays, under a name that is no layout's.
+        PCLUtility::AddLog("The unreadable multi-view configuration is kept as " + FileSystem::SetAside(sPath));
         return nullptr;
     }
     try {
@@ -63,7 +72,8 @@ std::shared_ptr<MultiViewConfiguration> Read(const QString& sFileName) {
         Utility::ShowMessageAsync("An error occurred in retrieving multi-view configuration.  Please report.  Error: " +
                                   MessageOf(ex));
         PCLUtility::AddLogEx(ex);
-        PCLUtility::AddLog("File" + sMultiViewFolderName + NL + sFileName);
+        // The log masks passwords.
+        PCLUtility::AddLog("File" + sMultiViewFolderName + NL + WithoutTypeNames(QString::fromUtf8(content)));
         return nullptr;
     }
 }

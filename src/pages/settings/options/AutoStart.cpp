@@ -47,7 +47,8 @@ void AutoStart::AutoStartCheckBox_Checked() try {
     const StartupTask task = GetStartupTask();
     switch (task.State()) {
         case StartupTaskState::Disabled:
-            if (Guarded("Exception from AutoStartCheckBox_Checked():", [&] { task.Enable(); })) {
+            task.Enable();  // a failure leaves the switch on, as the user set it
+            if (task.State() == StartupTaskState::Enabled) {
                 return ShowMessageAsync(
                     GetString("the_app_will_start_automatically_after_user_log_in_at_system_startup_") +
                     GetString("please_note_that_the_app_will_be_minimized_by_windows_when_it_is_started_from_the_"
@@ -73,7 +74,7 @@ void AutoStart::AutoStartCheckBox_Unchecked() try {
             return ShowMessageAsync(
                 "Auto-start has already been disabled by the user. Please check Task Manager > Startup tab.");
         case StartupTaskState::Enabled:
-            Guarded("Exception from AutoStartCheckBox_Unchecked():", [&] { task.Disable(); });
+            task.Disable();
             if (task.State() != StartupTaskState::Enabled) {
                 return ShowMessageAsync(GetString("auto_start_has_been_disabled_"));
             }

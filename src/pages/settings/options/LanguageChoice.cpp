@@ -13,9 +13,9 @@ struct LanguageViewModel {
 };
 
 constexpr LanguageViewModel kLanguages[] = {
-    {"default", "Default"}, {"de", "German"},  {"es", "Spanish"},    {"fr", "French"},     {"it", "Italian"},
-    {"ja", "Japanese"},     {"ko", "Korean"},  {"nl", "Dutch"},      {"pt", "Portuguese"}, {"ru", "Russian"},
-    {"uk", "Ukrainian"},    {"zh", "Chinese"}, {"vi", "Vietnamese"},
+    {"default", "Default"}, {"de", "German"},   {"es", "Spanish"},   {"fr", "French"},
+    {"it", "Italian"},      {"ja", "Japanese"}, {"ko", "Korean"},    {"nl", "Dutch"},
+    {"pt", "Portuguese"},   {"ru", "Russian"},  {"uk", "Ukrainian"}, {"zh", "Chinese"},
 };
 
 }  // namespace

@@ -183,6 +183,15 @@ Task<> AddEditDevice::SaveAsync() {
     }
 }
 
+void AddEditDevice::GoBack() {
+    auto* frame = CurrentFrame();
+    if (frame && !frame->TryGoBack()) {
+        Utility::ShowMessageAsync(
+            "Sorry, Windows somehow does not allow going back. This should never happen. Could you try again?  If it "
+            "keeps failing, please report this to us.");
+    }
+}
+
 void AddEditDevice::btMeidaProfileEdit_Click() try {
     const auto& device = _setup->Device();
     const auto profile = device ? device->GetProfile(_setup->ProfileToken()) : std::nullopt;

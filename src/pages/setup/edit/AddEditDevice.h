@@ -41,6 +41,8 @@ public:
     Q_INVOKABLE void abbTalk_Click();
     Q_INVOKABLE void abbCloseAudioTest_Click();
     Q_INVOKABLE void abbMailLog_Click();
+    /// Returns to the page before, or says that there is none.
+    Q_INVOKABLE void GoBack();
 
 signals:
     void levelChanged();

@@ -1,0 +1,99 @@
+#include "platform/session/LaunchChannel.h"
+
+#include <sys/file.h>
+
+#include <thread>
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QLocalSocket>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr QByteArrayView kRequest = "bring-forward\n";
+constexpr QByteArrayView kDone = "done\n";
+
+enum class Asked { Done, NobodyListens, NoAnswer };
+
+Asked AskToBringForward(const QString& sPath, QDeadlineTimer deadline) {
+    QLocalSocket socket;
+    socket.connectToServer(sPath);
+    if (!socket.waitForConnected(static_cast<int>(deadline.remainingTime()))) {
+        // A socket that nobody listens on is left behind by a process that has ended without closing it.
+        const auto error = socket.error();
+        return error == QLocalSocket::ServerNotFoundError || error == QLocalSocket::ConnectionRefusedError
+                   ? Asked::NobodyListens
+                   : Asked::NoAnswer;
+    }
+    socket.write(kRequest.data(), kRequest.size());
+    while (!socket.canReadLine()) {
+        if (socket.state() != QLocalSocket::ConnectedState) return Asked::NobodyListens;  // it has gone meanwhile
+        if (!socket.waitForReadyRead(static_cast<int>(deadline.remainingTime())) && !socket.canReadLine()) {
+            return socket.state() == QLocalSocket::ConnectedState ? Asked::NoAnswer : Asked::NobodyListens;
+        }
+    }
+    return socket.readLine() == kDone ? Asked::Done : Asked::NoAnswer;
+}
+
+/// Two launches at the same moment must not both decide that nobody listens. A holder that is stuck is waited
+/// for only so long.
+class StartLock {
+public:
+    StartLock(const QString& sPath, QDeadlineTimer deadline) : _file(sPath) {
+        if (!_file.open(QIODevice::ReadWrite)) return;
+        while (flock(_file.handle(), LOCK_EX | LOCK_NB) != 0 && !deadline.hasExpired()) {
+            std::this_thread::sleep_for(20ms);
+        }
+    }
+
+private:
+    QFile _file;  // closing it releases the lock
+};
+
+}  // namespace
+
+std::unique_ptr<LaunchChannel> LaunchChannel::Claim(const QString& sFolder, std::chrono::milliseconds patience) {
+    const QString sPath = QDir(sFolder).filePath("launch");
+    const StartLock lock(sPath + ".lock", QDeadlineTimer(2 * patience));
+    const Asked asked = AskToBringForward(sPath, QDeadlineTimer(patience));
+    if (asked == Asked::Done) return nullptr;
+
+    std::unique_ptr<LaunchChannel> channel(new LaunchChannel);
+    if (asked == Asked::NobodyListens) channel->Listen(sPath);
+    return channel;
+}
+
+LaunchChannel::~LaunchChannel() {
+    Close();
+}
+
+void LaunchChannel::Listen(const QString& sPath) {
+    QLocalServer::removeServer(sPath);
+    _server.setSocketOptions(QLocalServer::UserAccessOption);
+    if (!_server.listen(sPath)) return;
+    QObject::connect(&_server, &QLocalServer::newConnection, [this] { Answer(); });
+}
+
+void LaunchChannel::Close() {
+    _server.close();  // also removes the socket file
+}
+
+void LaunchChannel::Answer() {
+    while (QLocalSocket* socket = _server.nextPendingConnection()) {
+        QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
+            if (!socket->canReadLine()) {
+                if (socket->bytesAvailable() > kRequest.size()) socket->abort();
+                return;
+            }
+            // Only the one request is understood, and the launch's arguments do not come with it.
+            if (socket->readLine() == kRequest && _bringForward && _server.isListening()) {
+                _bringForward();
+                socket->write(kDone.data(), kDone.size());
+            }
+            socket->disconnectFromServer();
+        });
+    }
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+#include <QFile>
+#include <QLocalServer>
+
+/// Keeps the app to one window for each user. A launch while the app runs asks the running process, through a local
+/// socket, to bring its window forward, and then ends; the running process hears such launches.
+class LaunchChannel {
+public:
+    /// Asks the process that listens in `sFolder` to bring its window forward, and waits up to `patience` for it to
+    /// say that it has. Null when it has: this launch is over. Otherwise this process is the one that listens from
+    /// now on, unless one that did not answer, being hung or busy, still holds the channel; then it hears nothing.
+    static std::unique_ptr<LaunchChannel> Claim(const QString& sFolder, std::chrono::milliseconds patience);
+
+    ~LaunchChannel();
+    LaunchChannel(const LaunchChannel&) = delete;
+    LaunchChannel& operator=(const LaunchChannel&) = delete;
+
+    bool IsListening() const { return _server.isListening(); }
+    /// What a later launch asks for, run on the event loop before the launch is told that it is done.
+    void OnLaunch(std::function<void()> bringForward) { _bringForward = std::move(bringForward); }
+    /// Stops answering, so that the next launch, such as a restart of this program, starts a process of its own.
+    void Close();
+
+private:
+    LaunchChannel() = default;
+    void Listen(const QString& sPath);
+    void Answer();
+
+    QLocalServer _server;
+    std::function<void()> _bringForward;
+};
