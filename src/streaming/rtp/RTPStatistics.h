@@ -30,6 +30,8 @@ struct RTPStatistics {
     std::int64_t iRTPPacketsTotal = 0;
     /// Video packets that never came.
     std::int64_t iLostPackets = 0;
+    /// JPEG pictures dropped because some of their fragments never came.
+    std::int64_t iLostPictures = 0;
     /// The times of the latest video samples, in 100-nanosecond ticks.
     std::deque<std::uint64_t> VideoTimeStampQueue;
 

@@ -24,6 +24,7 @@ public:
     void AddNonImageUnit();
     void AddH26xPicture(std::uint64_t uTimeStampTick);
     void AddJPEGPicture();
+    void AddLostPicture() { ++_statistics.iLostPictures; }
     void AddMP4VPacket();
     void AddAudioPacket(std::uint64_t ulStreamTime);
     void AddAudioSample() { ++_statistics.uiAudioDataCount; }
