@@ -144,6 +144,16 @@ TEST_F(RTP, MakesASampleOfEveryAACUnitAtItsOwnTime) {
     EXPECT_THAT(errors, ElementsAre(HasSubstr("unused bits")));
 }
 
+TEST_F(RTP, KeepsTheTimeStampsOfTheFirstAudioPacketsAsTheyCame) {
+    StartAudio("G.711 PCMU", 8000, true);
+    for (std::uint32_t i = 0; i < 40; ++i) SendAudio("80", 4'294'967'000u + 160 * i);
+    const auto& times = receiver.Statistics().firstAudioRTPTimeStamps;
+    ASSERT_EQ(times.size(), RTPStatistics::kFirstAudioTimeStampCount);
+    EXPECT_EQ(times.front(), 4'294'967'000u);
+    EXPECT_EQ(times[2], 24u);
+    EXPECT_EQ(times.back(), 4'294'967'000u + 160 * 29);
+}
+
 TEST_F(RTP, OnlyCountsAudioThatIsMutedUnknownOrWithoutClock) {
     StartAudio("G.711 PCMU", 8000, true);
     SendAudio("80");
