@@ -127,6 +127,15 @@ TEST_P(CameraQuirk, PlaysMovingPicturesAndWholeSound) {
 
     ASSERT_TRUE(viewer.WaitForPictures(1));
     EXPECT_TRUE(WaitForMovingPictures(viewer, 10));
+    if (viewer.decoder.videoEncoding() == VideoEncoding::H264) {
+        // A recording is made with the stream's own parameter sets, whatever else the description names.
+        const auto sps = viewer.decoder.GetSPS();
+        const auto pps = viewer.decoder.pPS();
+        ASSERT_FALSE(sps.empty() || pps.empty());
+        EXPECT_EQ(sps[0] & 0x1F, 7);
+        EXPECT_EQ(pps[0] & 0x1F, 8);
+        EXPECT_EQ(viewer.decoder.RecordingFormat().iWidth, 320);
+    }
 
     const auto& rtp = viewer.decoder.State().rtp;
     if (quirk.iUnits > 0) {
