@@ -303,7 +303,7 @@ void MediaOutput::WatchDog() {
     if (_targets.bUseOpenSouce || !_mediaSourceAudio || !player) return;
     if (player->PlaybackState() != MediaPlaybackState::Playing) return;
     if (const Seconds span = _mediaSourceAudio->qAudioSamples.Span(); span > kMaxAudioGap) {
-        _listener.AddLog(_sUri + " 4-second audio gap");
+        _listener.AddLog(_sUri + "  4-second audio gap");
         ReinitializeMediaPlayerElements();
     } else {
         player->SetPlaybackRate(std::clamp(span.count() + 0.3, 1.0, 3.0));

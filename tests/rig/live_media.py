@@ -3,10 +3,15 @@
     media = LiveMedia({"video": "jpeg", "audio": "aac", "units": 4}, send)
 
 `send(track, packet)` is called on GStreamer's threads with each RTP packet: track 0 is the video, 1 the sound. AAC
-is packed here (RFC 3640, AAC-hbr), `units` access units to a packet, as most encoders do.
+is packed here (RFC 3640, AAC-hbr), `units` access units to a packet, as most encoders do. With "in_band": false
+H.264 comes without its parameter sets, as from a camera that names them only in its description
+(`h264_parameter_sets`).
 """
 
+import base64
+import functools
 import random
+import re
 import struct
 import threading
 
@@ -22,11 +27,12 @@ AAC_PAYLOAD_TYPE = 97
 SAMPLES_PER_UNIT = 1024
 
 PICTURES = "videotestsrc is-live=true pattern=ball ! video/x-raw,format=I420,width=320,height=240,framerate=25/1"
+H264 = f"{PICTURES} ! x264enc tune=zerolatency speed-preset=superfast key-int-max=25 threads=1"
 VIDEO = {
     "jpeg": f"{PICTURES} ! jpegenc quality=60 ! rtpjpegpay pt=26",
-    "h264": f"{PICTURES} ! x264enc tune=zerolatency speed-preset=superfast key-int-max=25 threads=1"
-    " ! rtph264pay pt=96 config-interval=-1",
+    "h264": f"{H264} ! rtph264pay pt=96 config-interval=-1",
 }
+H264_SPS, H264_PPS, H264_STAP_A = 7, 8, 24
 TONE_SOURCE = f"audiotestsrc is-live=true freq={TONE}"
 AUDIO = {
     "pcmu": f"{TONE_SOURCE} samplesperbuffer=320 ! audio/x-raw,rate=8000,channels=1 ! mulawenc ! rtppcmupay pt=0",
@@ -40,6 +46,37 @@ def aac_config():
     """The AudioSpecificConfig of the tone in hexadecimal: AAC LC, 16 kHz, one channel."""
     frequency_index = 8  # 16000 Hz
     return f"{(2 << 11) | (frequency_index << 7) | (1 << 3):04x}"
+
+
+@functools.cache
+def h264_parameter_sets():
+    """The SPS and the PPS of the live H.264 in Base64, as a description's sprop-parameter-sets name them."""
+    Gst.init(None)
+    pipeline = Gst.parse_launch(f"{H264} ! video/x-h264,stream-format=byte-stream ! appsink name=out")
+    pipeline.set_state(Gst.State.PLAYING)
+    sample = pipeline.get_by_name("out").emit("try-pull-sample", 10 * Gst.SECOND)
+    buffer = sample.get_buffer()
+    data = buffer.extract_dup(0, buffer.get_size())
+    pipeline.set_state(Gst.State.NULL)
+    units = {unit[0] & 0x1F: unit for unit in re.split(b"\x00\x00\x00\x01|\x00\x00\x01", data) if unit}
+    return [base64.b64encode(units[kind]).decode() for kind in (H264_SPS, H264_PPS)]
+
+
+def without_parameter_sets(packet):
+    """An H.264 RTP packet without the SPS and PPS that it carries; None when nothing else is left."""
+    header, payload = packet[:12], packet[12:]
+    kind = payload[0] & 0x1F
+    if kind in (H264_SPS, H264_PPS):
+        return None
+    if kind != H264_STAP_A:
+        return packet
+    kept, rest = b"", payload[1:]
+    while len(rest) > 2:
+        (size,) = struct.unpack(">H", rest[:2])
+        unit, rest = rest[2 : 2 + size], rest[2 + size :]
+        if unit and unit[0] & 0x1F not in (H264_SPS, H264_PPS):
+            kept += struct.pack(">H", size) + unit
+    return header + payload[:1] + kept if kept else None
 
 
 class AACPacker:
@@ -80,6 +117,7 @@ class LiveMedia:
         if media.get("audio"):
             tracks.append(AUDIO[media["audio"]])
         self._packer = AACPacker(media.get("units", 1)) if media.get("audio") == "aac" else None
+        self._strip_sets = media.get("video") == "h264" and not media.get("in_band", True)
         for track, text in enumerate(tracks):
             pipeline = Gst.parse_launch(f"{text} ! appsink name=out emit-signals=true sync=false")
             pipeline.get_by_name("out").connect("new-sample", self._on_sample, track)
@@ -98,6 +136,8 @@ class LiveMedia:
         data = buffer.extract_dup(0, buffer.get_size())
         if track == 1 and self._packer:
             data = self._packer.add(data)
+        elif track == 0 and self._strip_sets:
+            data = without_parameter_sets(data)
         with self._lock:
             if data and not self._stopped:
                 self._send(track, data)

@@ -13,8 +13,8 @@ without an entry is met with silence. A reply is a list of steps:
     {"close": true}             closes the connection
 
 Texts may also hold {transport} (the request's Transport, with a server_port added where it offers
-a client_port), {config} (the AAC configuration of the live media) and {length} (the length of
-what follows the empty line).
+a client_port), {config} (the AAC configuration of the live media), {sps} and {pps} (the parameter
+sets of its H.264 in Base64) and {length} (the length of what follows the empty line).
 
 Beside the script, the peer can be a strict camera:
 
@@ -22,9 +22,9 @@ Beside the script, the peer can be a strict camera:
                 included, needs a Digest answer for its own Request-URI; any other gets 401
     addresses   the only Request-URIs that RTSP requests may name, with {port} filled in; any
                 other gets 404
-    media       {"video": "jpeg" or "h264", "audio": "pcmu", "pcma" or "aac", "units": 4}: after the
-                answer to PLAY, live media (live_media.py), interleaved on the connection or as
-                datagrams to the client ports of the SETUPs, video first
+    media       {"video": "jpeg" or "h264", "audio": "pcmu", "pcma" or "aac", "units": 4,
+                "in_band": false}: after the answer to PLAY, live media (live_media.py), interleaved
+                on the connection or as datagrams to the client ports of the SETUPs, video first
 """
 
 import asyncio
@@ -221,6 +221,9 @@ class ScriptedRtsp:
         text = text.replace("{cseq}", header(request, "CSeq")).replace("{transport}", transport)
         text = text.replace("{port}", str(writer.get_extra_info("sockname")[1]))
         text = text.replace("{config}", live_media.aac_config())
+        if "{sps}" in text or "{pps}" in text:
+            sps, pps = live_media.h264_parameter_sets()
+            text = text.replace("{sps}", sps).replace("{pps}", pps)
         _, _, body = text.partition("\r\n\r\n")
         return text.replace("{length}", str(len(body.encode())))
 

@@ -134,7 +134,7 @@ TEST_F(MediaOutputTest, AnAudioBacklogSpeedsThePlayerUpAndALargeOneRebuildsIt) {
     FeedSound(6, 600);
     EXPECT_TRUE(WaitFor([&] { return audio->PlaybackRate() > 1; }));
     FeedSound(5, 5000);
-    EXPECT_TRUE(WaitFor([&] { return Logged("rtsp://camera/live 4-second audio gap") == 1; }));
+    EXPECT_TRUE(WaitFor([&] { return Logged("rtsp://camera/live  4-second audio gap") == 1; }));
     EXPECT_EQ(audio->PlaybackRate(), 1);
     EXPECT_EQ(audio->PlaybackState(), MediaPlaybackState::Playing);
 }

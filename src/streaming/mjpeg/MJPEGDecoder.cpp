@@ -84,6 +84,7 @@ void MJPEGDecoder::ShowStatus(const QString& sStatus, bool bLog) {
 }
 
 QString MJPEGDecoder::VideoInfo() const {
+    if (bVideoPlayStarted != true) return VideoInfoBase();
     return VideoInfoBase() + NL + "Total JPEG frame #: " + QString::number(iFrameCount);
 }
 

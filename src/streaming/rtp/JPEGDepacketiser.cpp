@@ -21,17 +21,21 @@ std::optional<Bytes> Take(Bytes& rest, std::size_t iCount) {
     return std::exchange(rest, rest.subspan(iCount)).first(iCount);
 }
 
-/// RFC 2435 section 3.1.8.
+/// RFC 2435 section 3.1.8. A single table is for both components.
 std::optional<JPEGHeader::QuantizationTables> TakeTables(Bytes& rest) {
     const auto header = Take(rest, 4);
-    if (!header || (*header)[0] != 0 || Read16(*header, 2) != 128) return std::nullopt;
+    if (!header || (*header)[0] != 0) return std::nullopt;
+    const std::size_t iLength = Read16(*header, 2);
+    const auto size = [precision = (*header)[1]](int iTable) -> std::size_t {
+        return precision >> iTable & 1 ? 128 : 64;
+    };
+    const auto data = Take(rest, iLength);
+    if (!data || (iLength != size(0) && iLength != size(0) + size(1))) return std::nullopt;
+
     JPEGHeader::QuantizationTables tables;
-    for (const int iTable : {0, 1}) {
-        const bool bWide = (*header)[1] >> iTable & 1;
-        const auto table = Take(rest, bWide ? 128 : 64);
-        if (!table) return std::nullopt;
-        tables[iTable].assign(table->begin(), table->end());
-    }
+    tables[0].assign(data->begin(), data->begin() + static_cast<std::ptrdiff_t>(size(0)));
+    tables[1] =
+        iLength == size(0) ? tables[0] : std::vector(data->begin() + static_cast<std::ptrdiff_t>(size(0)), data->end());
     return tables;
 }
 
@@ -71,7 +75,7 @@ void JPEGDepacketiser::ProcessJPEGPayload(const RTPPacket& packet) {
     const auto mainHeader = Take(rest, 8);
     if (!mainHeader) return;
     const Bytes main = *mainHeader;
-    const bool bFirstPacket = main[1] == 0 && Read16(main, 2) == 0;
+    const std::uint32_t uiOffset = main[1] << 16 | Read16(main, 2);
     const std::uint8_t byteType = main[4] == 63 ? 1 : main[4];
     const std::uint8_t byteQ = main[5];
 
@@ -85,17 +89,42 @@ void JPEGDepacketiser::ProcessJPEGPayload(const RTPPacket& packet) {
         return;
     }
 
-    if (bFirstPacket) {
+    if (uiOffset == 0) {
+        if (_uiNextOffset) CountLostPicture();  // its last packet did not come
+        _bGivenUp = false;
         _picture.clear();
         auto tables = byteQ >= 128 ? TakeTables(rest) : JPEGHeader::MakeTables(byteQ);
-        if (!tables) return;
+        if (!tables) return RefuseTables();
         // A size that does not fit these bytes is sent as 0, and comes in the header extension.
         if (main[6] != 0 && main[7] != 0) _size = {8 * main[6], 8 * main[7]};
         JPEGHeader{_size, (byteType & 1) != 0, usRestartInterval, std::move(*tables)}.AppendTo(_picture);
+        _uiNextOffset = 0;
     }
-    if (_picture.size() > kMaxPictureBytes) _picture.clear();
-    _picture.insert(_picture.end(), rest.begin(), rest.end());
-    if (packet.bMarker) FinishJPEGFrame(std::exchange(_picture, {}), packet.ulStreamTime);
+
+    // A picture is kept only when its scan data came whole, each fragment where the one before it ended.
+    if (_uiNextOffset != uiOffset || _picture.size() > kMaxPictureBytes) {
+        if (!std::exchange(_bGivenUp, true)) CountLostPicture();
+        _uiNextOffset.reset();
+    } else {
+        _picture.insert(_picture.end(), rest.begin(), rest.end());
+        *_uiNextOffset += static_cast<std::uint32_t>(rest.size());
+    }
+    if (!packet.bMarker) return;
+    _bGivenUp = false;
+    if (std::exchange(_uiNextOffset, std::nullopt)) FinishJPEGFrame(std::exchange(_picture, {}), packet.ulStreamTime);
+}
+
+void JPEGDepacketiser::CountLostPicture() {
+    _context.counter.AddLostPicture();
+    _picture.clear();
+}
+
+void JPEGDepacketiser::RefuseTables() {
+    _uiNextOffset.reset();
+    _bGivenUp = true;
+    if (!std::exchange(_bTablesRefusedLogged, true)) {
+        _context.listener.AddLog("JPEG pictures are dropped: their quantization table header cannot be used.");
+    }
 }
 
 void JPEGDepacketiser::FinishJPEGFrame(std::vector<std::uint8_t> abJPEG, std::uint64_t ulStreamTime) {

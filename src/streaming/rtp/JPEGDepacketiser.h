@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -22,11 +23,20 @@ private:
     /// Takes the picture size from a start-of-frame segment, if the extension has one.
     void ReadExtensionSize();
     void FinishJPEGFrame(std::vector<std::uint8_t> abJPEG, std::uint64_t ulStreamTime);
+    /// Drops the picture being gathered, which lacks a fragment.
+    void CountLostPicture();
+    /// The first packet of a picture brings tables that cannot be used: the picture is dropped.
+    void RefuseTables();
 
     RTPContext& _context;
     PictureSize _size;
     /// The rebuilt header and the scan data so far.
     std::vector<std::uint8_t> _picture;
+    /// The fragment offset that the next packet of the picture must have; nothing while no picture is gathered.
+    std::optional<std::uint32_t> _uiNextOffset;
+    /// The current picture has been dropped and counted; its further packets are ignored.
+    bool _bGivenUp = false;
+    bool _bTablesRefusedLogged = false;
     /// The contents of the current picture's header extensions.
     std::vector<std::uint8_t> _extension;
 };

@@ -1,13 +1,27 @@
 #include "streaming/rtp/OutputSetup.h"
 
+#include <algorithm>
 #include <utility>
 
 #include <QStringList>
 
 #include "codec/NALUnit.h"
 #include "core/ByteOrder.h"
+#include "core/Log.h"
+#include "core/Text.h"
+#include "platform/Error.h"
 
-OutputSetup::OutputSetup(RTPContext& context) : _context(context), _sets{.encoding = context.H26xEncoding()} {}
+namespace {
+
+/// The pictures that wait for the stream's own parameter sets when the description names none that can be used.
+constexpr int kSizeMaxWithoutSets = 100;
+
+}  // namespace
+
+OutputSetup::OutputSetup(RTPContext& context)
+    : _context(context),
+      _sets{.encoding = context.H26xEncoding()},
+      _iInitializationSizeMax(context.description.iH264InitializationSizeMax) {}
 
 void OutputSetup::Advance(std::uint64_t ulStreamTime) {
     if (_bH26XInitialized) return;
@@ -15,7 +29,7 @@ void OutputSetup::Advance(std::uint64_t ulStreamTime) {
     if (description.bUseOpenSouce) return InitializeOpenSource();
 
     const bool bSetsKnown = !_sets.sPS.empty() && !_sets.pPS.empty();
-    if (!_bH264Presetup && (bSetsKnown || _iQueuedSamples >= description.iH264InitializationSizeMax)) {
+    if (!_bH264Presetup && (bSetsKnown || _iQueuedSamples >= _iInitializationSizeMax)) {
         Presetup(ulStreamTime);
     }
     if (_bH264Presetup && (_iQueuedSamples > 2 || description.AudioEncodingName == u"Unknown")) {
@@ -71,21 +85,44 @@ void OutputSetup::DecodeDescribedSets() {
     if (std::exchange(_bDescribedSetsDecoded, true)) return;
     const RTPDescription& description = _context.description;
     const ParameterSets before = _sets;
-    if (IsH265()) {
-        Decode(description.sprop_vps, _sets.vPS);
-        Decode(description.sprop_sps, _sets.sPS);
-        Decode(description.sprop_pps, _sets.pPS);
-    } else {
-        const QStringList parts = description.Sprop_parameter_sets.trimmed().split(',');
-        const bool bReadable = !_sets.sPS.empty() || Decode(parts[0], _sets.sPS);
-        if (!bReadable) {
-            _context.listener.AddLog(
-                "Sprop_parameter_sets is set to null due to the exception. Sprop_parameter_sets: ");
-        } else if (parts.size() == 2 && _sets.pPS.empty()) {
-            Decode(parts[1], _sets.pPS);
+    // Any number of sets may be named, in any order (RFC 6184 section 8.1, RFC 7798 section 7.1), and some cameras
+    // name those of another codec. So each is taken for its own type, and the first of a type counts.
+    const QString sTexts = IsH265() ? QStringList{description.sprop_vps, description.sprop_sps, description.sprop_pps,
+                                                  description.Sprop_parameter_sets}
+                                          .join(',')
+                                    : description.Sprop_parameter_sets;
+    for (const QString& sText : sTexts.split(',', Qt::SkipEmptyParts)) TakeDescribedSet(sText.trimmed());
+    // The stream's own sets are then awaited, as for a description that names none.
+    if (_sets.sPS.empty()) _iInitializationSizeMax = std::max(_iInitializationSizeMax, kSizeMaxWithoutSets);
+    if (_sets != before) _context.listener.OnParameterSets(_sets);
+}
+
+void OutputSetup::TakeDescribedSet(const QString& sBase64) {
+    std::vector<std::uint8_t> unit;
+    if (!Decode(sBase64, unit) || unit.empty()) return;
+    const std::uint8_t byteNALType = NALType(_sets.encoding, unit.front());
+    std::vector<std::uint8_t>* set = SetOfType(byteNALType);
+    if (!set) {
+        return _context.listener.AddLog(
+            QString("A parameter set of the description is of NAL type %1, and not used: ").arg(byteNALType) + sBase64);
+    }
+    if (!set->empty()) return;
+    if (set == &_sets.sPS) {
+        try {
+            ParameterSets{.encoding = _sets.encoding, .sPS = unit}.GetPictureSize();
+        } catch (const std::exception& ex) {
+            return _context.listener.AddLog(
+                "The SPS of the description does not parse, and is not used: " + MessageOf(ex) + ". " + sBase64);
         }
     }
-    if (_sets != before) _context.listener.OnParameterSets(_sets);
+    *set = std::move(unit);
+}
+
+std::vector<std::uint8_t>* OutputSetup::SetOfType(std::uint8_t byteNALType) {
+    if (IsH265() && byteNALType == H265::NAL_VPS) return &_sets.vPS;
+    if (byteNALType == (IsH265() ? H265::NAL_SPS : H264::NAL_SPS)) return &_sets.sPS;
+    if (byteNALType == (IsH265() ? H265::NAL_PPS : H264::NAL_PPS)) return &_sets.pPS;
+    return nullptr;
 }
 
 bool OutputSetup::Decode(const QString& sBase64, std::vector<std::uint8_t>& set) {
@@ -103,18 +140,15 @@ bool OutputSetup::Decode(const QString& sBase64, std::vector<std::uint8_t>& set)
 }
 
 void OutputSetup::Capture(std::span<const std::uint8_t> unit) {
-    const std::uint8_t byteNALType = NALType(_sets.encoding, unit.front());
-    std::vector<std::uint8_t>* set = nullptr;
-    if (IsH265() && byteNALType == H265::NAL_VPS) set = &_sets.vPS;
-    if (byteNALType == (IsH265() ? H265::NAL_SPS : H264::NAL_SPS)) set = &_sets.sPS;
-    if (byteNALType == (IsH265() ? H265::NAL_PPS : H264::NAL_PPS)) set = &_sets.pPS;
+    std::vector<std::uint8_t>* set = SetOfType(NALType(_sets.encoding, unit.front()));
     if (!set || !set->empty()) return;
 
     set->assign(unit.begin(), unit.end());
     RTPListener& listener = _context.listener;
     if (!IsH265()) {
         listener.AddLog(set == &_sets.sPS
-                            ? QString("SPS has been set in AppendNALData(). iDataCount: %1").arg(unit.size() - 1)
+                            ? QString("SPS has been set in AppendNALData(). iDataCount: %1").arg(unit.size() - 1) + NL +
+                                  PCLUtility::GetCallingMethodName()
                             : QString("PPS has been set in AppendNALData()."));
     } else if (set != &_sets.pPS) {
         listener.AddLog(QString("Received H.265 %1 unit.  RTP Packets total: %2")

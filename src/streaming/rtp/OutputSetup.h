@@ -28,6 +28,10 @@ private:
     void InitializeOpenSource();
     void Presetup(std::uint64_t ulStreamTime);
     void DecodeDescribedSets();
+    /// Keeps a set from the description if it is of a kind that is not known yet, and an SPS only if it parses.
+    void TakeDescribedSet(const QString& sBase64);
+    /// Where a parameter set of this type is kept; null for other units.
+    std::vector<std::uint8_t>* SetOfType(std::uint8_t byteNALType);
     /// Decodes a Base64 text into `set`. False, and logged, when it is not one.
     bool Decode(const QString& sBase64, std::vector<std::uint8_t>& set);
     void LogMissingSets();
@@ -36,6 +40,8 @@ private:
     RTPContext& _context;
     ParameterSets _sets;
     bool _bDescribedSetsDecoded = false;
+    /// After so many queued pictures the set-up goes on without a PPS.
+    int _iInitializationSizeMax;
     bool _bH264Presetup = false;
     bool _bH26XInitialized = false;
     /// Until the player is set up it takes nothing from its queue, so this is the queue's length.

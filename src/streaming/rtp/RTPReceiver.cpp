@@ -59,7 +59,7 @@ public:
         context.counter.SetArrival(arrival);
 
         if (pt == PackeType::AudioRTP) {
-            context.counter.AddAudioPacket(packet->ulStreamTime);
+            context.counter.AddAudioPacket(packet->uiTimeStamp, packet->ulStreamTime);
             if (!context.description.bMuted) _audio.ProcessAudioPayload(*packet);
         } else if (_reporter.Accept(packet->iSequence, packet->ulStreamTime, arrival)) {
             context.counter.SetLostPackets(_reporter.LostPackets());

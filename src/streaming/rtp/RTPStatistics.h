@@ -4,12 +4,15 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <vector>
 
 /// What an RTP receiver has counted: a plain value, to be copied to the thread that shows it. Unless a member says
 /// otherwise it covers the receiver's whole life.
 struct RTPStatistics {
     /// How many of the latest time stamps are kept.
     static constexpr std::size_t kTimeStampQueueSize = 10;
+    /// How many audio packets the log tells the RTP time stamps of.
+    static constexpr std::size_t kFirstAudioTimeStampCount = 30;
 
     /// Smoothed pictures per second; 30 at the start of each run.
     float fFrameRate = 0;
@@ -30,6 +33,8 @@ struct RTPStatistics {
     std::int64_t iRTPPacketsTotal = 0;
     /// Video packets that never came.
     std::int64_t iLostPackets = 0;
+    /// JPEG pictures dropped because some of their fragments never came.
+    std::int64_t iLostPictures = 0;
     /// The times of the latest video samples, in 100-nanosecond ticks.
     std::deque<std::uint64_t> VideoTimeStampQueue;
 
@@ -38,4 +43,6 @@ struct RTPStatistics {
     std::uint64_t uiAudioDataCount = 0;
     /// The stream times of the latest audio packets, on the audio clock.
     std::deque<std::uint64_t> AudioTimeStampQueue;
+    /// The RTP time stamps of the first audio packets, as they came.
+    std::vector<std::uint32_t> firstAudioRTPTimeStamps;
 };

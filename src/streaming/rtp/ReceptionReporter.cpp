@@ -54,7 +54,7 @@ bool ReceptionReporter::Accept(std::uint16_t iSequence, std::uint64_t ulStreamTi
 void ReceptionReporter::CountLoss(std::uint16_t iSequence) {
     _iRTPLostPaketsSinceLastReport += static_cast<std::uint16_t>(iSequence - _iRTPSequencePre - 1);
     if (iSequence < _iRTPSequencePre) {
-        _iRTPSequenceReportedPre -= 65535;
+        _iRTPSequenceReportedPre -= 65536;
         ++_iSequenceCycle;
     }
 }

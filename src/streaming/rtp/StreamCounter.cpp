@@ -54,8 +54,11 @@ void StreamCounter::AddMP4VPacket() {
     AddCoarselyTimedPicture();
 }
 
-void StreamCounter::AddAudioPacket(std::uint64_t ulStreamTime) {
+void StreamCounter::AddAudioPacket(std::uint32_t uiTimeStamp, std::uint64_t ulStreamTime) {
     ++_statistics.uiAudioPacketCount;
+    if (auto& first = _statistics.firstAudioRTPTimeStamps; first.size() < RTPStatistics::kFirstAudioTimeStampCount) {
+        first.push_back(uiTimeStamp);
+    }
     KeepLatest(_statistics.AudioTimeStampQueue, ulStreamTime);
 }
 

@@ -24,8 +24,10 @@ public:
     void AddNonImageUnit();
     void AddH26xPicture(std::uint64_t uTimeStampTick);
     void AddJPEGPicture();
+    void AddLostPicture() { ++_statistics.iLostPictures; }
     void AddMP4VPacket();
-    void AddAudioPacket(std::uint64_t ulStreamTime);
+    /// An audio packet with that RTP time stamp, at that stream time.
+    void AddAudioPacket(std::uint32_t uiTimeStamp, std::uint64_t ulStreamTime);
     void AddAudioSample() { ++_statistics.uiAudioDataCount; }
 
 private:

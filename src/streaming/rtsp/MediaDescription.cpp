@@ -59,6 +59,12 @@ QString ResolveBase(const QString& sBase, const QString& sRequest) {
     return resolved.isValid() && !resolved.isRelative() ? resolved.toString(QUrl::FullyEncoded) : sRequest;
 }
 
+/// The transport itself is settled by SETUP (RFC 2326 section 12.39), so that of the media line only has to be RTP.
+bool IsRTPProfile(const QString& sProtocol) {
+    return sProtocol == "RTP/AVP" || sProtocol == "RTP/AVP/TCP" || sProtocol == "RTP/AVPF" ||
+           sProtocol == "RTP/AVPF/TCP";
+}
+
 std::vector<std::uint8_t> ParseHex(const QString& sDigits) {
     if (sDigits.size() % 2 != 0 || !std::in_range<std::int16_t>(sDigits.size())) {
         throw Error(ErrorKind::InvalidData, "Not a valid configuration: " + sDigits);
@@ -108,6 +114,10 @@ private:
         if (sBase.isEmpty()) sBase = _response.Header(u"Content-Location").value_or(QString());
         _d.sPlayPath = sBase.isEmpty() ? _sStreamAddress : ResolveBase(sBase, _sStreamAddress);
         _d.sBasePath = _d.sPlayPath.endsWith('/') ? _d.sPlayPath : _d.sPlayPath + '/';
+        // The presentation's own address is where PLAY and TEARDOWN go (RFC 2326 appendix C.1.1).
+        if (const auto sControl = SDPSection::SessionControl(_response.sBody)) {
+            _d.sPlayPath = Resolve(*sControl, sControl->startsWith("rtsp://", Qt::CaseInsensitive));
+        }
 
         const auto section = SDPSection::Find(_response.sBody, "video");
         if (!section) return Fail("Unable to retrieve the video stream information (m=video).");
@@ -116,15 +126,24 @@ private:
             return Fail(
                 "This device has a compatibility issue.  SDP m=video does not have the correct set of parameters.");
         }
-        if (items[1] != "RTP/AVP") {
+        if (!IsRTPProfile(items[1])) {
             return Fail("The video's transport protocol:" + items[1] + " is not supported.  Only RTP/AVP is supported");
         }
 
         _d.rtp.iVideoPayloadtype = ParseSDPNumber(items[2]);
         if (_d.rtp.iVideoPayloadtype != RTPDescription::kPayloadTypeJPEG) ReadVideoFormat(*section, items[2]);
 
-        if (const auto sControl = section->Control(); sControl && !_d.bVideoFailed) {
+        if (_d.bVideoFailed) return;
+        if (const auto sControl = section->Control()) {
             _d.sVideoControlURL = Resolve(*sControl, sControl->startsWith("rtsp://", Qt::CaseInsensitive));
+        } else if (SDPSection::Count(_response.sBody) == 1) {
+            // A lone stream may go without an address of its own: it is set up at the presentation's (RFC 2326
+            // appendix C.1.1, RFC 7826 appendix D.1.1).
+            _d.sVideoControlURL = _d.sPlayPath;
+        } else if (_d.sVideoFailureInformation.isEmpty()) {
+            Fail("The video description lacks a control address (a=control).");
+        } else {
+            _d.bVideoFailed = true;  // for the reason already given
         }
     }
 
@@ -202,7 +221,7 @@ private:
                 Status,
                 "This device has a compatibility issue.  SDP m=audio does not have the correct set of parameters.");
         }
-        if (items[1] != "RTP/AVP") {
+        if (!IsRTPProfile(items[1])) {
             return Tell(Status, "This device has a compatibility issue.  SDP m=audio Transport is not RTP/AVP.");
         }
 

@@ -177,7 +177,8 @@ void RTSPSession::OnDescription(const RTSPResponse& response) {
         }
     }
     _listener.OnDescribed(description);
-    if (description.sVideoControlURL.isEmpty()) return;
+    // Nothing but the description stands in the way, and the next connection would get the same one.
+    if (description.sVideoControlURL.isEmpty()) return _listener.OnRefused(description.sVideoFailureInformation);
 
     _log.AddLog("sVideoControlURL: " + description.sVideoControlURL);
     if (const auto iCSeq = response.NumberHeader(u"CSeq")) _icSeq = std::int64_t{*iCSeq} + 1;

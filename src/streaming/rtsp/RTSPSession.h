@@ -35,7 +35,8 @@ public:
         virtual void OnRestartNeeded() = 0;
         /// The camera keeps refusing the credentials.
         virtual void OnAuthenticationFailed() = 0;
-        /// The camera has refused to set up or play the video, for the reason given.
+        /// The video cannot be set up or played, for the reason given: the camera refused it, or its description
+        /// leaves nothing that could be set up.
         virtual void OnRefused(const QString& sReason) = 0;
     };
 

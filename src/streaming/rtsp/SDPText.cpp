@@ -25,6 +25,22 @@ std::optional<SDPSection> SDPSection::Find(const QString& sDescription, const QS
     return section;
 }
 
+int SDPSection::Count(const QString& sDescription) {
+    int iCount = 0;
+    for (const auto& sLine : sDescription.split('\n')) iCount += sLine.trimmed().startsWith("m=", Qt::CaseInsensitive);
+    return iCount;
+}
+
+std::optional<QString> SDPSection::SessionControl(const QString& sDescription) {
+    SDPSection session;
+    for (const auto& sRawLine : sDescription.split('\n')) {
+        const auto sLine = sRawLine.trimmed();
+        if (sLine.startsWith("m=", Qt::CaseInsensitive)) break;
+        session._lines << sLine;
+    }
+    return session.Control();
+}
+
 std::optional<QString> SDPSection::Control() const {
     for (const auto& sValue : Values("control")) {
         if (!sValue.isEmpty()) return sValue;

@@ -26,6 +26,10 @@ class SDPSection {
 public:
     /// The first section of a kind, such as "video".
     static std::optional<SDPSection> Find(const QString& sDescription, const QString& sMedia);
+    /// How many sections there are, of any kind.
+    static int Count(const QString& sDescription);
+    /// The value of the first "a=control" line before the first section: the address of the whole presentation.
+    static std::optional<QString> SessionControl(const QString& sDescription);
 
     /// The items of the "m=" line after the kind: port, transport and formats.
     const QStringList& Items() const { return _items; }

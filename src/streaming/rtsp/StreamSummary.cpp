@@ -27,6 +27,18 @@ QString Seconds(const std::deque<std::uint64_t>& times, double dClockRate) {
     return sText;
 }
 
+/// What the recorder says of its audio, and then the RTP time stamps of the first audio packets, which its text ends
+/// by announcing.
+QString AudioSummary(const StreamState& state) {
+    constexpr qsizetype kLengthMax = 2000;
+    QString sText = state.sAudioSampleSummary;
+    for (const std::uint32_t uiTimeStamp : state.rtp.firstAudioRTPTimeStamps) {
+        if (sText.size() > kLengthMax) break;
+        sText += NL + QString::number(uiTimeStamp);
+    }
+    return sText;
+}
+
 QString Histogram(std::span<const std::int64_t> cells) {
     QString sText;
     for (std::size_t i = 0; i < cells.size(); ++i) {
@@ -81,7 +93,7 @@ QString SummariseStream(const StreamState& state, const std::map<QString, int>& 
         "Stream reading duration (ms) histogram:" + Histogram(state.transport.streamReadDurations100MS),
         "Audio MediaElement state:" + output.sAudioPlaybackState,
         "Recording audio sample queue:",
-        state.sAudioSampleSummary,
+        AudioSummary(state),
         "Frame rendering waiting counts:" + Counts(output.dictFrameRenderingWaitingCount),
         "Logged RTSP message counts:" + Counts(logMessageCounts),
     };

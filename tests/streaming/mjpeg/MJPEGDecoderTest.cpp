@@ -7,6 +7,7 @@
 #include "support/Wait.h"
 
 using testing::HasSubstr;
+using testing::Not;
 using testing::StartsWith;
 
 namespace {
@@ -36,6 +37,7 @@ TEST_F(MJPEGPlayback, PlaysPausesAndFailsWhenTheStreamBreaks) {
     ASSERT_TRUE(Shows("red"));
     ASSERT_TRUE(WaitFor([&] { return decoder->fFrameRate > 0 && decoder->fDataRateMbits > 0; }));
     EXPECT_THAT(decoder->VideoInfo().toStdString(), HasSubstr("Resolution: 320x240"));
+    EXPECT_THAT(decoder->VideoInfo().toStdString(), HasSubstr("\r\nTotal JPEG frame #: "));
 
     decoder->bPause->bValue(true);
     camera.Set({{"colour", "blue"}, {"content_length", false}});
@@ -54,7 +56,7 @@ TEST_F(MJPEGPlayback, AWrongPasswordIsAFailure) {
     Start("wrong");
     ASSERT_TRUE(WaitFor([&] { return decoder->bVideoPlayStarted == false; }));
     EXPECT_THAT(decoder->VideoInfo().toStdString(), HasSubstr("401"));
-    EXPECT_THAT(decoder->VideoInfo().toStdString(), HasSubstr("\r\nTotal JPEG frame #: 0"));
+    EXPECT_THAT(decoder->VideoInfo().toStdString(), Not(HasSubstr("Total JPEG frame #")));
 }
 
 TEST_F(MJPEGPlayback, MayGoWhileConnectingOrPlaying) {

@@ -4,11 +4,23 @@ using testing::Contains;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
+using testing::StartsWith;
 
 namespace {
 
 const RTPDescription kH264{.iVideoPayloadtype = 96, .sVideoEncodingName = "H264", .iH264InitializationSizeMax = 100};
 const RTPDescription kH265{.iVideoPayloadtype = 96, .sVideoEncodingName = "H265", .iH264InitializationSizeMax = 100};
+
+// A real picture's parameter sets: H.264 of 64 x 48, and H.265.
+const std::string kSPS = "6764000aacd9447b011000000300100000030320f1225960";
+const std::string kPPS = "68ebe3cb22c0";
+const std::string kVPS265 = "40010c01ffff01600000030090000003000003001e959809";
+const std::string kSPS265 = "42010101600000030090000003000003001ea02083165959ae4caf016808000003000800000300c840";
+const std::string kPPS265 = "4401c173d089";
+
+QString Base64(const std::string& sHex) {
+    return QByteArray::fromHex(QByteArray::fromStdString(sHex)).toBase64();
+}
 
 RTPDescription Described(const QString& sSets) {
     return {.iVideoPayloadtype = 96, .sVideoEncodingName = "H264", .Sprop_parameter_sets = sSets};
@@ -119,25 +131,61 @@ TEST_F(H26x, UnitsStrungTogetherInOneFragmentedSPSAreTakenApart) {
 }
 
 TEST_F(H26x, DescribedSetsStartThePlayerOnceARun) {
-    RTPDescription description = Described("Z0IAHw==,aM44");
+    RTPDescription description = Described(Base64(kSPS) + "," + Base64(kPPS));
     Start(description);
     Send("6742ff");
     Send("6588", 0, kMarker);
-    EXPECT_THAT(events, ElementsAre("queue 6742001f", "queue 68ce38", "setup", "picture"));
-    EXPECT_EQ(ToHex(receiver.GetParameterSets().sPS), "6742001f");
+    EXPECT_THAT(events, ElementsAre("queue " + kSPS, "queue " + kPPS, "setup", "picture"));
+    EXPECT_EQ(ToHex(receiver.GetParameterSets().sPS), kSPS);
     EXPECT_THAT(statuses, ElementsAre("Media playing has started."));
 
     events.clear();
     description.AudioEncodingName = "G.711 PCMU";
     Start(description);
     Send("6588", 0, kMarker);
-    EXPECT_THAT(events, ElementsAre("queue 6742001f", "queue 68ce38", "picture", "setup"));
+    EXPECT_THAT(events, ElementsAre("queue " + kSPS, "queue " + kPPS, "picture", "setup"));
 
     events.clear();
     description.bUseOpenSouce = true;
     Start(description);
     Send("6588", 0, kMarker);
-    EXPECT_THAT(events, ElementsAre("software 6742001f", "picture"));
+    EXPECT_THAT(events, ElementsAre("software " + kSPS, "picture"));
+}
+
+TEST_F(H26x, TakesEachDescribedSetForItsType) {
+    const std::pair<QString, std::vector<std::string>> cases[] = {
+        {Base64(kSPS) + "," + Base64(kPPS) + "," + Base64(kPPS), {"queue " + kSPS, "queue " + kPPS, "setup"}},
+        {Base64(kPPS) + ",not*base64," + Base64(kSPS), {"queue " + kSPS, "queue " + kPPS, "setup"}},
+        {Base64("06050102") + "," + Base64(kSPS), {"queue " + kSPS, "setup"}},
+        // An SPS that does not parse is no SPS; nor are the sets of H.265 in a description of H.264.
+        {Base64("6742001f") + "," + Base64(kPPS), {}},
+        {Base64(kVPS265) + "," + Base64(kSPS265) + "," + Base64(kPPS265), {}},
+    };
+    for (const auto& [sSets, expected] : cases) {
+        events.clear();
+        Start(Described(sSets));
+        Send("6588", 0, kMarker);
+        std::vector<std::string> wanted = expected;
+        wanted.push_back("picture");
+        EXPECT_EQ(events, wanted) << sSets.toStdString();
+    }
+
+    // Then the stream's own sets are taken, and start the player as soon as both have come.
+    events.clear();
+    Send(kSPS, 3600);
+    Send(kPPS, 3600);
+    EXPECT_THAT(events, ElementsAre("queue " + kSPS, "queue " + kPPS, "setup"));
+    EXPECT_THAT(log, Contains(StartsWith("SPS has been set in AppendNALData(). iDataCount: 23\r\nStack:")));
+
+    RTPDescription h265 = kH265;
+    h265.iH264InitializationSizeMax = 0;
+    h265.sprop_vps = Base64(kSPS265);
+    h265.sprop_sps = Base64(kVPS265) + "," + Base64("4e01");
+    h265.sprop_pps = Base64(kPPS265);
+    events.clear();
+    Start(h265);
+    Send("2601af", 0, kMarker);
+    EXPECT_THAT(events, ElementsAre("queue " + kVPS265, "queue " + kSPS265, "queue " + kPPS265, "setup", "picture"));
 }
 
 TEST_F(H26x, SetsFromTheStreamStandInForBrokenOnes) {

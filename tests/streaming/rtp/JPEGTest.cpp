@@ -21,10 +21,20 @@ protected:
         return file.data();
     }
 
+    static std::string Scan(const QByteArray& file) {
+        return file.mid(file.indexOf("\xFF\xDA") + 14).toHex().toStdString();
+    }
+
+    /// Sends `iLength` bytes of `sScan` from `iOffset` on, as a fragment of a 64 x 48 picture with Q 50.
+    void SendFragment(const std::string& sScan, int iOffset, int iLength, bool bMarker = false) {
+        const auto sOffset = QString("%1").arg(iOffset, 8, 16, QChar('0')).toStdString();
+        Send(sOffset + "01 32 08 06" + sScan.substr(2 * iOffset, 2 * iLength), 0, bMarker);
+    }
+
     /// Sends the scan of `file` in two packets. `sFormat` is type, Q, width and height.
     void SendScan(const QByteArray& file, const std::string& sFormat, const std::string& sTables = "",
                   const std::string& sExtension = "") {
-        const std::string sScan = file.mid(file.indexOf("\xFF\xDA") + 14).toHex().toStdString();
+        const std::string sScan = Scan(file);
         Send(sExtension + "00000000" + sFormat + sTables + sScan.substr(0, 200), 0, false,
              sExtension.empty() ? 0 : 0x10);
         Send("00000064" + sFormat + sScan.substr(200), 0, kMarker);
@@ -80,6 +90,36 @@ TEST_F(RTPJPEG, AnExtensionWithAScanIsAPictureOfItsOwn) {
     EXPECT_EQ(jpegs[0].second, (PictureSize{32, 16}));
 }
 
+TEST_F(RTPJPEG, KeepsAPictureOnlyWhenEveryFragmentCame) {
+    const QByteArray file = Encode(64, 48, 50);
+    const std::string sScan = Scan(file);
+    const int iSize = static_cast<int>(sScan.size() / 2);
+    const int iThird = iSize / 3;
+
+    SendFragment(sScan, iThird, iSize - iThird, kMarker);  // the first fragment lost
+    SendFragment(sScan, 0, iThird);
+    SendFragment(sScan, 2 * iThird, iSize - 2 * iThird, kMarker);  // one in the middle lost
+    SendFragment(sScan, 0, iThird);
+    SendFragment(sScan, iThird + 1, iSize - iThird - 1, kMarker);  // one byte too far on
+    EXPECT_THAT(jpegs, IsEmpty());
+    EXPECT_EQ(receiver.Statistics().iLostPictures, 3);
+
+    SendFragment(sScan, 0, iThird);
+    SendFragment(sScan, iThird, iThird);
+    SendFragment(sScan, 2 * iThird, iSize - 2 * iThird, kMarker);
+    ExpectLastIs(file);
+    EXPECT_EQ(receiver.Statistics().iLostPictures, 3);
+}
+
+TEST_F(RTPJPEG, TakesOneTableInThePacketForBothComponents) {
+    const QByteArray file = Encode(64, 48, 70);
+    const std::string sTable = file.mid(file.indexOf("\xFF\xDB") + 5, 64).toHex().toStdString();
+    Send("00000000 01 ff 08 06 00000040" + sTable + Scan(file), 0, kMarker);
+    ASSERT_EQ(jpegs.size(), 1u);
+    EXPECT_THAT(ToHex(jpegs[0].first), HasSubstr("ffdb004300" + sTable + "ffdb004301" + sTable + "ffc0"));
+    EXPECT_FALSE(QImage::fromData(QByteArrayView(jpegs[0].first)).isNull());
+}
+
 TEST_F(RTPJPEG, DropsPacketsItCannotUse) {
     const std::string sTables(256, '1');
     const std::string payloads[]{
@@ -88,9 +128,8 @@ TEST_F(RTPJPEG, DropsPacketsItCannotUse) {
         "00000000 41 32 50 3c 0008",                          // cut in the restart header
         "00000000 41 32 50 3c 0008 8000 aa",                  // part of a restart interval
         "00000000 01 c8 50 3c 01000080" + sTables,            // the byte that must be zero
-        "00000000 01 c8 50 3c 00000040" + sTables,            // one table only
         "00000000 01 c8 50 3c 00000080" + sTables.substr(2),  // cut in the tables
-        "00000000 01 c8 50 3c 00030080" + sTables,            // wide tables that are not there
+        "00000000 01 c8 50 3c 00000060" + sTables,            // a length that fits no tables
     };
     for (const std::string& sPayload : payloads) {
         Send(sPayload, 0, kMarker);

@@ -71,7 +71,7 @@ TEST_F(RTP, DropsDuplicatesAndLatePacketsAlsoAcrossTheWrap) {
 TEST_F(RTP, ReportsLossAndJitterEveryTenSeconds) {
     iSequence = 65500;
     now += 1s;
-    for (int i = 0; i <= 600; ++i, now += 40ms) {
+    for (int i = 0; i < 600; ++i, now += 40ms) {
         const Bytes packet = Packet(FromHex("419a"), i * 3600, kMarker);
         if (i < 100 || i >= 130) Receive(packet);
     }
@@ -80,15 +80,15 @@ TEST_F(RTP, ReportsLossAndJitterEveryTenSeconds) {
     const std::string& sReport = reports[0];
     const std::string sReporter = sReport.substr(8, 8);
     ASSERT_EQ(sReport.size(), 2 * 88u);
-    // 30 lost of 300 are 25/256; one cycle and 265; neither jitter nor a sender report.
-    EXPECT_EQ(sReport.substr(0, 64), "81c90007" + sReporter + "000000011900001e00010109" + std::string(24, '0'));
+    // 30 lost of 300 are 25/256; one cycle and 264; neither jitter nor a sender report.
+    EXPECT_EQ(sReport.substr(0, 64), "81c90007" + sReporter + "000000011900001e00010108" + std::string(24, '0'));
     EXPECT_EQ(sReport.substr(64, 20), "81ca000d" + sReporter + "012b");
     EXPECT_TRUE(sReport.ends_with("000000"));
 
     now += 160ms;
-    Send("419a", 601 * 3600, kMarker);
+    Send("419a", 600 * 3600, kMarker);
     ASSERT_EQ(reports.size(), 2u);
-    EXPECT_EQ(reports[1].substr(24, 24), "0000001e0001023500000384");
+    EXPECT_EQ(reports[1].substr(24, 24), "0000001e0001023400000384");
 }
 
 TEST_F(RTP, LogsACutSenderReport) {
@@ -142,6 +142,16 @@ TEST_F(RTP, MakesASampleOfEveryAACUnitAtItsOwnTime) {
     EXPECT_EQ(sounds[2]->uTimeStampTick, 2048 * 10'000'000ull / 16000);
     EXPECT_THAT(log, ElementsAre("audio packet is too short per the embedded AU size."));
     EXPECT_THAT(errors, ElementsAre(HasSubstr("unused bits")));
+}
+
+TEST_F(RTP, KeepsTheTimeStampsOfTheFirstAudioPacketsAsTheyCame) {
+    StartAudio("G.711 PCMU", 8000, true);
+    for (std::uint32_t i = 0; i < 40; ++i) SendAudio("80", 4'294'967'000u + 160 * i);
+    const auto& times = receiver.Statistics().firstAudioRTPTimeStamps;
+    ASSERT_EQ(times.size(), RTPStatistics::kFirstAudioTimeStampCount);
+    EXPECT_EQ(times.front(), 4'294'967'000u);
+    EXPECT_EQ(times[2], 24u);
+    EXPECT_EQ(times.back(), 4'294'967'000u + 160 * 29);
 }
 
 TEST_F(RTP, OnlyCountsAudioThatIsMutedUnknownOrWithoutClock) {

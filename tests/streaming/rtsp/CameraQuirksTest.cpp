@@ -21,6 +21,14 @@ const std::string kSession = "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=Camera\r\nt=0
 const std::string kJPEG = "m=video 0 RTP/AVP 26\r\na=rtpmap:26 JPEG/90000\r\na=control:trackID=1\r\n";
 const std::string kPCMU = "m=audio 0 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\na=control:trackID=2\r\n";
 const std::string kSDP = "Content-Type: application/sdp\r\n";
+/// H.264 whose parameter sets the description names in `sSets`.
+std::string H264(const std::string& sSets) {
+    return "m=video 0 RTP/AVP 96\r\na=rtpmap:96 H264/90000\r\na=fmtp:96 packetization-mode=1;sprop-parameter-sets=" +
+           sSets + "\r\na=control:trackID=1\r\n";
+}
+/// The VPS, SPS and PPS of an H.265 stream.
+const std::string kH265Sets =
+    "QAEMAf//AWAAAAMAkAAAAwAAAwAelZgJ,QgEBAWAAAAMAkAAAAwAAAwAeoCCDFllZrkyvAWgIAAADAAgAAAMAyEA=,RAHBc9CJ";
 
 /// A camera that plays what `media` says and describes it with those headers and that description.
 json Options(const std::string& sHeaders, const std::string& sDescription, const json& media, json options = {}) {
@@ -69,6 +77,18 @@ const Quirk kQuirks[] = {
     {"StaticTypesWithoutRtpmapPCMA",
      Options(kSDP, "m=video 0 RTP/AVP 26\r\na=control:trackID=1\r\nm=audio 0 RTP/AVP 8\r\na=control:trackID=2\r\n",
              {{"video", "jpeg"}, {"audio", "pcma"}})},
+    {"LoneStreamWithoutControl",
+     Options(kSDP, "m=video 0 RTP/AVP 26\r\na=rtpmap:26 JPEG/90000\r\n", {{"video", "jpeg"}},
+             {{"addresses", {"rtsp://127.0.0.1:{port}/live?channel=1"}}}),
+     "/live?channel=1", 0},
+    {"InterleavedProfileInMediaLines",
+     Options(kSDP,
+             "m=video 0 RTP/AVP/TCP 26\r\na=rtpmap:26 JPEG/90000\r\na=control:trackID=1\r\n"
+             "m=audio 0 RTP/AVP/TCP 0\r\na=rtpmap:0 PCMU/8000\r\na=control:trackID=2\r\n",
+             {{"video", "jpeg"}, {"audio", "pcmu"}})},
+    {"SPSAndTwoPPSOnlyInTheDescription",
+     Options(kSDP, H264("{sps},{pps},{pps}"), {{"video", "h264"}, {"in_band", false}}), "/live?channel=1", 0},
+    {"SetsOfAnotherCodecInTheDescription", Options(kSDP, H264(kH265Sets), {{"video", "h264"}}), "/live?channel=1", 0},
     {"DynamicTypeWithoutRtpmap",
      Options(kSDP, "m=video 0 RTP/AVP 96\r\na=control:trackID=1\r\n" + kPCMU, {{"video", "h264"}, {"audio", "pcmu"}}),
      "/live?channel=1", 0},
@@ -107,6 +127,15 @@ TEST_P(CameraQuirk, PlaysMovingPicturesAndWholeSound) {
 
     ASSERT_TRUE(viewer.WaitForPictures(1));
     EXPECT_TRUE(WaitForMovingPictures(viewer, 10));
+    if (viewer.decoder.videoEncoding() == VideoEncoding::H264) {
+        // A recording is made with the stream's own parameter sets, whatever else the description names.
+        const auto sps = viewer.decoder.GetSPS();
+        const auto pps = viewer.decoder.pPS();
+        ASSERT_FALSE(sps.empty() || pps.empty());
+        EXPECT_EQ(sps[0] & 0x1F, 7);
+        EXPECT_EQ(pps[0] & 0x1F, 8);
+        EXPECT_EQ(viewer.decoder.RecordingFormat().iWidth, 320);
+    }
 
     const auto& rtp = viewer.decoder.State().rtp;
     if (quirk.iUnits > 0) {

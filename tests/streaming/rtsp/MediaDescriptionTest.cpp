@@ -64,6 +64,47 @@ TEST(MediaDescription, ResolvesControlAddresses) {
     }
 }
 
+TEST(MediaDescription, SetsUpALoneStreamWithoutControlAtThePresentationsAddress) {
+    struct Case {
+        QString sSession, sHeaders, sPlayPath, sVideoControlURL;
+    };
+    const Case cases[] = {
+        {"", "", "rtsp://cam/live", "rtsp://cam/live"},
+        {"", "Content-Base: rtsp://cam/stream/\r\n", "rtsp://cam/stream/", "rtsp://cam/stream/"},
+        {"", "Content-Location: rtsp://cam/located\r\n", "rtsp://cam/located", "rtsp://cam/located"},
+        {"a=control:*\n", "Content-Base: rtsp://cam/stream/\r\n", "rtsp://cam/stream/", "rtsp://cam/stream/"},
+        {"a=control:rtsp://cam/aggregate\n", "", "rtsp://cam/aggregate", "rtsp://cam/aggregate"},
+        {"a=control:aggregate\n", "", "rtsp://cam/live/aggregate", "rtsp://cam/live/aggregate"},
+    };
+    for (const auto& [sSession, sHeaders, sPlayPath, sVideoControlURL] : cases) {
+        const auto d = Read("v=0\n" + sSession + "m=video 0 RTP/AVP 26\n", sHeaders);
+        EXPECT_EQ(d.sPlayPath, sPlayPath) << sSession.toStdString() << sHeaders.toStdString();
+        EXPECT_EQ(d.sVideoControlURL, sVideoControlURL) << sSession.toStdString() << sHeaders.toStdString();
+    }
+    // The session's own address is that of PLAY also where each stream has its own.
+    const auto both = Read("v=0\na=control:rtsp://cam/aggregate\nm=video 0 RTP/AVP 26\na=control:v\n");
+    EXPECT_EQ(both.sPlayPath, "rtsp://cam/aggregate");
+    EXPECT_EQ(both.sVideoControlURL, "rtsp://cam/live/v");
+}
+
+TEST(MediaDescription, LeavesTheTransportToSetupAndRefusesOtherProfiles) {
+    for (const QString sProfile : {"RTP/AVP/TCP", "RTP/AVPF"}) {
+        const auto d = Read("m=video 0 " + sProfile + " 26\na=control:v\nm=audio 0 " + sProfile + " 0\na=control:a\n");
+        EXPECT_FALSE(d.bVideoFailed) << sProfile.toStdString();
+        EXPECT_EQ(d.sVideoControlURL, "rtsp://cam/live/v");
+        EXPECT_EQ(d.AudioEncodingCommonName, "G.711 µ-law");
+        EXPECT_EQ(d.sAudioControlURL, "rtsp://cam/live/a");
+    }
+    for (const QString sProfile : {"MP2T/AVP", "RTP/SAVP", "RTP/AVP/UDP/X"}) {
+        const auto d = Read("m=video 0 " + sProfile + " 96\na=control:v\n");
+        EXPECT_TRUE(d.bVideoFailed);
+        EXPECT_EQ(d.sVideoFailureInformation,
+                  "The video's transport protocol:" + sProfile + " is not supported.  Only RTP/AVP is supported");
+    }
+    const auto d = Read("m=video 0 RTP/AVP 26\na=control:v\nm=audio 0 RTP/AVP/SAVP 0\na=control:a\n");
+    EXPECT_TRUE(Tells(d, "SDP m=audio Transport is not RTP/AVP."));
+}
+
 TEST(MediaDescription, ResolvesABaseAgainstTheRequestedAddress) {
     const std::pair<QString, QString> cases[] = {
         {"Content-Base: rtsp://other/x/", "rtsp://other/x/"},

@@ -87,6 +87,24 @@ TEST(RTSPDecoder, SaysWhyTheCameraWillNotPlay) {
     }
 }
 
+TEST(RTSPDecoder, EndsOnTheDescriptionsReasonRatherThanOnATimeOut) {
+    SetTimeScale(0.2);
+    auto script = Handshake();
+    script["DESCRIBE"] = Always(kOK + "Content-Type: application/sdp\r\nContent-Length: {length}\r\n\r\n" +
+                                "m=video 0 RTP/AVP 96\r\nm=audio 0 RTP/AVP 0\r\na=control:a\r\n");
+    ScriptedRtsp camera(script);
+    Viewer viewer(camera.Url(), TCP);
+    viewer.decoder.StartDecoding();
+    const QString sReason = "The video description lacks video RTP payload format.";
+    ASSERT_TRUE(viewer.WaitForStatus(sReason));
+    // Longer than the silence after which a camera that has sent nothing is given up.
+    RunFor(3s);
+    EXPECT_EQ(viewer.statuses.last(), sReason);
+    EXPECT_EQ(viewer.decoder.bVideoPlayStarted, false);
+    EXPECT_EQ(viewer.decoder.sVideoFailureInformation, sReason);
+    EXPECT_EQ(camera.Count("SETUP"), 0);
+}
+
 TEST(RTSPDecoder, GoesOnWithADescriptionShorterThanDeclared) {
     auto script = Handshake();
     script["DESCRIBE"] = Always(Described(kDescription.size() + 2));

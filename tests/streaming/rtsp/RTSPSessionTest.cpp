@@ -113,6 +113,33 @@ TEST_F(RTSPSessionTest, EndsWithTheReasonWhenVideoIsRefused) {
     EXPECT_THAT(refusals, testing::IsEmpty());
 }
 
+TEST_F(RTSPSessionTest, EndsWithTheDescriptionsReasonWhenItLeavesNothingToSetUp) {
+    const std::pair<QString, QString> cases[] = {
+        {"m=video 0 RTP/AVP 96\r\na=rtpmap:96 VP8/90000\r\na=control:v\r\n",
+         "The video encoding VP8 is not supported.  Please configure your device to use either H.264 or JPEG video "
+         "encoding."},
+        {"m=video 0 RTP/AVP 96\r\n" + kG711, "The video description lacks video RTP payload format."},
+        {"m=video 0 RTP/AVP 26\r\n" + kG711, "The video description lacks a control address (a=control)."},
+    };
+    for (const auto& [sBody, sReason] : cases) {
+        sent.clear();
+        refusals.clear();
+        session.Start();
+        Describe(sBody);
+        EXPECT_EQ(sent.size(), 1u) << sReason.toStdString();
+        EXPECT_THAT(refusals, testing::ElementsAre(sReason));
+    }
+
+    // A lone stream needs no address of its own.
+    sent.clear();
+    refusals.clear();
+    session.Start();
+    Describe("m=video 0 RTP/AVP 26\r\n");
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_THAT(sent.back(), StartsWith("SETUP rtsp://cam/cam1 RTSP/1.0\r\n"));
+    EXPECT_THAT(refusals, testing::IsEmpty());
+}
+
 TEST_F(RTSPSessionTest, OffersItsPortsOverUDPAndIgnoresAStrayAnswer) {
     options.transportProtocol = TransportProtocol::UDP;
     session.Start();
