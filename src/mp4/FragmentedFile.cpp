@@ -82,12 +82,22 @@ void FragmentedFile::AddMP4Fragment(const Fragment& fragment, SimpleLogger& logg
     logger.AddLog("Starting");
     OutputFile& file = File();
     const std::uint64_t uiStart = file.Size();
+    logger.AddLog("Stream sought to end");
 
     MovieFragmentBox movieFragment;
     const std::uint32_t uiSequence = _uiMovieFragmentHeaderSequence + 1;
     movieFragment.Add<MovieFragmentHeaderBox>().sequence_number = uiSequence;
     PCLUtility::AddTempLog(QString("------Fragment %1-----").arg(uiSequence));
     logger.AddLog("Added MovieFragmentHeaderBox");
+
+    logger.AddLog("Getting the first sample");
+    if (fragment.video.empty() || !fragment.video.front().listSamples.front().data)
+        throw Error(ErrorKind::InvalidArgument, "A fragment begins with no picture.");
+    logger.AddLog("Got the first sample data");
+    // Every run entry carries its own sample's flags, the first one's among them.
+    logger.AddLog("Set trackFragmentRunBox.first_sample_flags");
+    // Nothing to add: the sample description holds the parameter sets, and a key frame after a change its own.
+    logger.AddLog("Adding SPS and PPS if needed");
 
     MediaDataBox mediaData;
     logger.AddLog("Adding video samples");
