@@ -141,6 +141,20 @@ TEST_F(Recording, TheNextOneHoldsNothingOfTheLastAndBeginsAtAKeyFrame) {
     EXPECT_NEAR(DurationOf(sFinal, "a"), 1.6, 0.13);
 }
 
+TEST_F(Recording, FinishingWhileIdleKeepsThePreBuffer) {
+    Connect(CodedStream().WithAAC());
+    Feed(60);
+    EXPECT_FALSE(Await(recorder->StartFinishingRecordingAsync())) << "no recording was running";
+    recorder->FinishRecording();
+
+    Feed(5);
+    Start();
+    Feed(40);
+    FinishAndRebuild();
+    ExpectPictures(stream->Hashes(0, 105));
+    EXPECT_NEAR(DurationOf(sFinal, "a"), 4.2, 0.13);
+}
+
 TEST_F(Recording, TheNextOneBeginsAtAKeyFrameAfterALongRebuildToo) {
     Connect(CodedStream());
     Start();
