@@ -21,6 +21,8 @@ void AddAudioTrack(MovieBox& movie, const StreamFormat& format, SimpleLogger& lo
         logger.AddLog("Finished adding boxTrackAudio.  Setting bHasAudio to true.");
     } else if (audio.AudioEncodingCommonName.isEmpty()) {
         PCLUtility::AddLog("No audio for this fragmented MP4 file. ");
+    } else if (const QString sFault = audio.AudioSpecificConfigFault(); audio.IsAAC() && !sFault.isEmpty()) {
+        PCLUtility::AddLog("The sound is not recorded: " + sFault);
     } else if (audio.IsAAC()) {
         PCLUtility::AddLog(
             "rtspDecoder.HEAACwf?.baAudioSpecificConfig is null. This is possible for malformed AAC part of the "

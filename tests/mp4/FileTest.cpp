@@ -138,6 +138,21 @@ TEST_F(MP4Files, AStreamThatCouldNotBePlayedIsNotStarted) {
     EXPECT_TRUE(Await(Utility::StartFragmentedMP4(std::make_shared<FragmentedFile>(sSource), good)));
 }
 
+TEST_F(MP4Files, SoundWhoseConfigurationCannotBeReadIsLeftOut) {
+    PCLUtility::StartLogging();
+    CodedStream stream = CodedStream().WithAAC();
+    stream.format.audio.HEAACwf->baAudioSpecificConfig = {0x16, 0x88};  // a reserved sampling frequency
+    Record(stream);
+    ASSERT_TRUE(Transcode());
+    for (const QString& sPath : {sSource, sOutput}) {
+        EXPECT_TRUE(Plays(sPath));
+        EXPECT_EQ(TracksOf(sPath), QStringList{"video"});
+    }
+    EXPECT_TRUE(
+        PCLUtility::GetLog().contains("The sound is not recorded: The AudioSpecificConfig cannot be read: it has a "
+                                      "reserved sampling frequency index."));
+}
+
 TEST_F(MP4Files, ACutOffRecordingKeepsItsWholeSamples) {
     const CodedStream stream = CodedStream().WithAAC();
     const qint64 iLast = Record(stream).at(2);
