@@ -90,6 +90,7 @@ AudioSpecificConfig::AudioSpecificConfig(std::span<const std::uint8_t> bytes) {
                          : IsGeneralAudio(uiCoreType) ? reader.ProgramChannels(uiCoreType)
                                                       : 0;
         if (uiChannelCount == 0) Refuse("no channels");
+        if (audioObjectType == kPS && uiChannelCount == 1) uiChannelCount = 2;  // parametric stereo makes two of one
     } catch (const Error& error) {
         if (error.Kind() != ErrorKind::InvalidData) throw;
         throw Error(ErrorKind::InvalidData, "The AudioSpecificConfig cannot be read: " + error.Message(),

@@ -13,6 +13,6 @@ struct AudioSpecificConfig {
     /// In Hz; with spectral band replication, that of the replicated band, which is what comes out.
     std::uint32_t samplingFrequency = 0;
     std::uint32_t channelConfiguration = 0;
-    /// From the channel configuration, or from the program config element where that is 0.
+    /// From the channel configuration, or from the program config element where that is 0; two for parametric stereo.
     std::uint16_t uiChannelCount = 0;
 };

@@ -84,6 +84,7 @@ TEST(Boxes, TheSoundEntryTellsTheChannelsAndRateOfTheStream) {
         {"AAC", FromHex("1210"), 2, 44'100},
         {"AAC", FromHex("1780181C88"), 1, 12'345},          // a frequency outside the table
         {"AAC", FromHex("2B118800"), 2, 48'000},            // replicated band: 24 kHz inside, 48 kHz out
+        {"AAC", FromHex("EB098800"), 2, 48'000},            // parametric stereo: one channel inside, two out
         {"AAC", FromHex("140006080500010880"), 6, 16'000},  // channels placed by a program config element
         {"AAC", FromHex("1010"), 2, 48'000},                // 96 kHz does not fit the field
         {QStringLiteral("G.711 µ-law"), std::nullopt, 1, 8'000},
