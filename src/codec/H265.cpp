@@ -65,14 +65,14 @@ private:
         if (chroma == 3) _bs.u(1);  // separate_colour_plane_flag
         _sps.pic_width_in_luma_samples = _bs.ueAtMost(kMaxSide, "pic_width_in_luma_samples");
         _sps.pic_height_in_luma_samples = _bs.ueAtMost(kMaxSide, "pic_height_in_luma_samples");
-        std::array<std::uint64_t, 4> window{};  // left, right, top, bottom; in chroma samples
-        if (_bs.boolean()) {
-            for (std::uint64_t& offset : window) offset = _bs.ueAtMost(kMaxSide, "A conformance window offset");
+        if (_bs.boolean()) {  // conformance_window_flag
+            for (std::uint64_t* offset : {&_sps.conf_win_left_offset, &_sps.conf_win_right_offset,
+                                          &_sps.conf_win_top_offset, &_sps.conf_win_bottom_offset}) {
+                *offset = _bs.ueAtMost(kMaxSide, "A conformance window offset");
+            }
         }
-        const std::uint64_t cutX = (window[0] + window[1]) * (chroma == 1 || chroma == 2 ? 2 : 1);
-        const std::uint64_t cutY = (window[2] + window[3]) * (chroma == 1 ? 2 : 1);
-        SyntaxReader::Require(cutX < _sps.pic_width_in_luma_samples && cutY < _sps.pic_height_in_luma_samples,
-                              "The cropped picture size");
+        const PictureSize size = _sps.Size();
+        SyntaxReader::Require(size.iWidth > 0 && size.iHeight > 0, "The cropped picture size");
         _sps.bit_depth_luma_minus8 = _bs.ueAtMost(8, "bit_depth_luma_minus8");
         _sps.bit_depth_chroma_minus8 = _bs.ueAtMost(8, "bit_depth_chroma_minus8");
     }
@@ -200,6 +200,18 @@ private:
 };
 
 }  // namespace
+
+PictureSize SPS::Size() const {
+    // The offsets count chroma samples (section 7.4.3.2.1): SubWidthC and SubHeightC of table 6-1.
+    const std::uint64_t uiUnitX = chroma_format_idc == 1 || chroma_format_idc == 2 ? 2 : 1;
+    const std::uint64_t uiUnitY = chroma_format_idc == 1 ? 2 : 1;
+    const std::uint64_t uiCutX = uiUnitX * (conf_win_left_offset + conf_win_right_offset);
+    const std::uint64_t uiCutY = uiUnitY * (conf_win_top_offset + conf_win_bottom_offset);
+    const auto remaining = [](std::uint64_t uiCoded, std::uint64_t uiCut) {
+        return uiCut < uiCoded ? static_cast<int>(uiCoded - uiCut) : 0;
+    };
+    return {remaining(pic_width_in_luma_samples, uiCutX), remaining(pic_height_in_luma_samples, uiCutY)};
+}
 
 SPS::SPS(std::span<const std::uint8_t> unit) {
     SPSParser parser(unit, *this);

@@ -17,10 +17,11 @@ struct SPS {
     static constexpr std::uint8_t EXTENDED_SAR = 255;
 
     std::uint8_t ProfileID() const { return general_profile_idc; }
+    /// The coded size, in luma samples.
     std::uint32_t uiImageWidth() const { return static_cast<std::uint32_t>(pic_width_in_luma_samples); }
     std::uint32_t uiImageHeight() const { return static_cast<std::uint32_t>(pic_height_in_luma_samples); }
-    /// The coded size; the conformance window is not applied.
-    PictureSize Size() const { return {static_cast<int>(uiImageWidth()), static_cast<int>(uiImageHeight())}; }
+    /// The displayed size: the coded size less what lies outside the conformance window.
+    PictureSize Size() const;
 
     std::uint8_t nal_unit_type = 0;
     std::uint8_t nuh_temporal_id_plus1 = 0;
@@ -28,6 +29,10 @@ struct SPS {
     bool sps_temporal_id_nesting_flag = false;
     std::uint64_t pic_width_in_luma_samples = 0;
     std::uint64_t pic_height_in_luma_samples = 0;
+    std::uint64_t conf_win_left_offset = 0;  ///< the four offsets count chroma samples
+    std::uint64_t conf_win_right_offset = 0;
+    std::uint64_t conf_win_top_offset = 0;
+    std::uint64_t conf_win_bottom_offset = 0;
     std::uint64_t chroma_format_idc = 0;
     std::uint64_t bit_depth_luma_minus8 = 0;
     std::uint64_t bit_depth_chroma_minus8 = 0;

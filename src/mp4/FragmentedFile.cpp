@@ -21,6 +21,8 @@ void AddAudioTrack(MovieBox& movie, const StreamFormat& format, SimpleLogger& lo
         logger.AddLog("Finished adding boxTrackAudio.  Setting bHasAudio to true.");
     } else if (audio.AudioEncodingCommonName.isEmpty()) {
         PCLUtility::AddLog("No audio for this fragmented MP4 file. ");
+    } else if (const QString sFault = audio.AudioSpecificConfigFault(); audio.IsAAC() && !sFault.isEmpty()) {
+        PCLUtility::AddLog("The sound is not recorded: " + sFault);
     } else if (audio.IsAAC()) {
         PCLUtility::AddLog(
             "rtspDecoder.HEAACwf?.baAudioSpecificConfig is null. This is possible for malformed AAC part of the "
@@ -82,12 +84,22 @@ void FragmentedFile::AddMP4Fragment(const Fragment& fragment, SimpleLogger& logg
     logger.AddLog("Starting");
     OutputFile& file = File();
     const std::uint64_t uiStart = file.Size();
+    logger.AddLog("Stream sought to end");
 
     MovieFragmentBox movieFragment;
     const std::uint32_t uiSequence = _uiMovieFragmentHeaderSequence + 1;
     movieFragment.Add<MovieFragmentHeaderBox>().sequence_number = uiSequence;
     PCLUtility::AddTempLog(QString("------Fragment %1-----").arg(uiSequence));
     logger.AddLog("Added MovieFragmentHeaderBox");
+
+    logger.AddLog("Getting the first sample");
+    if (fragment.video.empty() || !fragment.video.front().listSamples.front().data)
+        throw Error(ErrorKind::InvalidArgument, "A fragment begins with no picture.");
+    logger.AddLog("Got the first sample data");
+    // Every run entry carries its own sample's flags, the first one's among them.
+    logger.AddLog("Set trackFragmentRunBox.first_sample_flags");
+    // Nothing to add: the sample description holds the parameter sets, and a key frame after a change its own.
+    logger.AddLog("Adding SPS and PPS if needed");
 
     MediaDataBox mediaData;
     logger.AddLog("Adding video samples");

@@ -33,8 +33,13 @@ struct AudioFormat {
         if (!HEAACwf || HEAACwf->baAudioSpecificConfig.empty()) return std::nullopt;
         return HEAACwf->baAudioSpecificConfig;
     }
-    /// Whether this sound goes into the MP4 file. G.711 does not: it is kept apart as PCM.
-    bool HasTrack() const { return IsAAC() && ClockRateAudioHZ > 0 && AudioSpecificConfig(); }
+    /// Why the AudioSpecificConfig cannot describe the sound; empty when it can, or when there is none.
+    QString AudioSpecificConfigFault() const;
+    /// Whether this sound goes into the MP4 file. G.711 does not: it is kept apart as PCM. Nor does AAC that its
+    /// configuration does not describe, as no player could decode it.
+    bool HasTrack() const {
+        return IsAAC() && ClockRateAudioHZ > 0 && AudioSpecificConfig() && AudioSpecificConfigFault().isEmpty();
+    }
     /// Whether samples of this format can follow those of `other` in one track.
     bool CanContinue(const AudioFormat& other) const {
         return IsAAC() == other.IsAAC() && ClockRateAudioHZ == other.ClockRateAudioHZ &&

@@ -61,8 +61,7 @@ public:
                                "Starting to write media data by reading the fMP4 file again. Size: " +
                                QString::number(_index.mediaDataBoxMerged.Length()));
             _index.mediaDataBoxMerged.Write(output);
-            for (const auto& [uiOffset, uiLength] : _index.listMediaData)
-                output.CopyFrom(_source->Get(), uiOffset, uiLength);
+            if (!CopyMediaData(output)) return false;
             output.Commit();
         } catch (const std::exception& ex) {
             PCLUtility::AddLog("Writing to the transcoded file failed with error: " + MessageOf(ex));
@@ -74,6 +73,20 @@ public:
     }
 
 private:
+    bool CopyMediaData(OutputFile& output) {
+        try {
+            for (const auto& [uiOffset, uiLength] : _index.listMediaData)
+                output.CopyFrom(_source->Get(), uiOffset, uiLength);
+            return true;
+        } catch (const std::exception& ex) {
+            if (KindOf(ex) == ErrorKind::Denied)
+                PCLUtility::AddLog("Exception from TranscodefMP4toRegularMP4Async(): " + MessageOf(ex));
+            else
+                PCLUtility::AddLog("Writing to the transcoded file failed with error: " + MessageOf(ex));
+            return false;
+        }
+    }
+
     bool OpenSource() {
         _iLastWorkingLine = 84;
         try {

@@ -1,9 +1,11 @@
 #include "playback/HMediaStreamSource.h"
 
 #include "codec/NALUnit.h"
+#include "core/Dialogs.h"
 #include "core/Log.h"
 #include "core/Reports.h"
 #include "core/SettingKeys.h"
+#include "core/Settings.h"
 #include "core/Strings.h"
 
 using std::chrono::duration_cast;
@@ -17,6 +19,11 @@ constexpr int kAudioBacklogCount = 10;
 constexpr std::chrono::seconds kAudioBacklog = 2s;
 constexpr int kMaxPendingAudioSamples = 6;
 constexpr int kRapidIntervalMS = 15;
+
+constexpr auto kHEVCWarning =
+    "Kestrove decodes video with the FFmpeg libraries of this computer, and those in use cannot decode H.265. Once "
+    "FFmpeg libraries that include an H.265 (HEVC) decoder are installed, this stream is shown. Until then, a camera "
+    "that can send H.264 may be set to do so.";
 
 std::atomic<int> iSourcesMade = 0;
 
@@ -151,6 +158,12 @@ void HMediaStreamSource::VideoSampleRendered() {
     CountRendered(_video, "Video");
 }
 
+QString HMediaStreamSource::HEVCAdvice() {
+    return XRUtils::GetString("video_codec_keeps_shutting_down_this_h_265_video_stream_") + "  " +
+           XRUtils::GetString("ffmpeg_with_an_h_265_decoder_may_help_") + "  " +
+           XRUtils::GetString("please_feel_free_to_send_us_the_debugging_log_for_diagnosis_");
+}
+
 QString HMediaStreamSource::DecodingFailure(VideoEncoding encoding) {
     const QString sCodec = encoding == VideoEncoding::H264   ? QStringLiteral("H.264")
                            : encoding == VideoEncoding::H265 ? QStringLiteral("H.265")
@@ -170,9 +183,17 @@ void HMediaStreamSource::VideoClosed(ClosedReason reason) {
     const QString sShuttingDown =
         QString("The MediaStreamSource is shutting down. Reason: %1 bDisposed:False" + NL)
             .arg(reason == ClosedReason::UnsupportedEncodingFormat ? "UnsupportedEncodingFormat" : "UnknownError");
-    // The decoder is ours for every encoding, so the owner says the same for all of them.
-    _bHEVCFailure = _vep->Subtype == VideoEncoding::H265;
-    AddLog(sShuttingDown + _sUri);
+    // A stream that does not decode is the same failure for every encoding; an FFmpeg without an H.265 decoder is
+    // another matter, which the user can mend.
+    _bHEVCFailure = _vep->Subtype == VideoEncoding::H265 && reason == ClosedReason::UnsupportedEncodingFormat;
+    if (!_bHEVCFailure) {
+        AddLog(sShuttingDown + _sUri);
+    } else if (Utility::GetOrSetDefaultSettingValue(Settings::HAS_SHOWN_HEVC_WARNING_KEY)) {
+        AddLog(sShuttingDown + "FFmpeg libraries with an H.265 decoder may help." + NL + _sUri);
+    } else {
+        Utility::SetSettingValue(Settings::HAS_SHOWN_HEVC_WARNING_KEY, true);
+        Utility::ShowMessageAsync(kHEVCWarning);
+    }
 
     if (_onAbnormalMediaStreamClose) _onAbnormalMediaStreamClose();
     AddLog(_sUri +

@@ -47,8 +47,11 @@ public:
     int iCurrentVideoPresentationTimeMS() const;
     int iCurrentAudioPresentationTimeMS() const;
     int UnrenderedSampleCount() const;
+    /// Whether the player gave up on H.265 because the FFmpeg in use cannot decode it; a rendered picture clears it.
     bool bHEVCFailure() const;
 
+    /// What is shown when the FFmpeg in use cannot decode H.265.
+    static QString HEVCAdvice();
     /// What is shown when a stream of that encoding cannot be decoded.
     static QString DecodingFailure(VideoEncoding encoding);
 

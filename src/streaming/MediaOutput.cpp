@@ -283,9 +283,11 @@ void MediaOutput::ReinitializeMediaPlayerElements() {
 
 void MediaOutput::OnAbnormalMediaStreamClose(int iSourceID) {
     if (!_mediaSourceVideo || _mediaSourceVideo->iHMediaStreamSourceID != iSourceID) return;
+    const bool bHEVCFailure = _mediaSourceVideo->bHEVCFailure();
     _listener.AddLog(_sUri + " Reinitializing MPE upon OnAbnormalMediaStreamClose.");
     ReinitializeMediaPlayerElements();
-    _listener.ShowStatus(HMediaStreamSource::DecodingFailure(_sets.encoding), true);
+    _listener.ShowStatus(
+        bHEVCFailure ? HMediaStreamSource::HEVCAdvice() : HMediaStreamSource::DecodingFailure(_sets.encoding), true);
 }
 
 void MediaOutput::WatchDog() {

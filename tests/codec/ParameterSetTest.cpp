@@ -61,7 +61,7 @@ TEST(ParameterSets, GiveThePictureSizeOfRealEncoders) {
         {VideoEncoding::H264, std::string("00000001") + kHigh1080, {1920, 1080}},
         {VideoEncoding::H264, "67f4001e919b281485fc7c4e0220000003002000000641e2c5b2c0", {642, 360}},  // 4:4:4
         {VideoEncoding::H264, "67640028acd94078044fde0220000003002000000643e2c5b2c0", {1920, 1080}},  // interlaced
-        {VideoEncoding::H265, kMain1080, {1920, 1088}},
+        {VideoEncoding::H265, kMain1080, {1920, 1080}},
     };
     for (const auto& [encoding, sSPS, size] : cases) {
         EXPECT_EQ((ParameterSets{.encoding = encoding, .sPS = FromHex(sSPS)}.GetPictureSize()), size) << sSPS;

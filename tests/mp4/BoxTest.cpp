@@ -8,6 +8,7 @@
 #include "mp4/TrackBoxes.h"
 #include "mp4/VideoSampleEntries.h"
 #include "support/CodedStream.h"
+#include "support/Hex.h"
 #include "support/Wait.h"
 
 using namespace MP4;
@@ -64,12 +65,43 @@ TEST(Boxes, AreWrittenByteForByte) {
               Spell("00000048'mvex'00000020'trex'00000000 00000001 00000001 00000021 00000000 00010000"
                     "00000020'trex'00000000 00000002 00000001 00000400 00000000 00010000"));
     EXPECT_EQ(Written(AudioSampleEntryAAC("AAC", 64'000, Bytes{0x12, 0x10})),
-              Spell("0000004B'mp4a'000000000000 0001 0000000000000000 0002 0000 0000 0000 1F400000"
+              Spell("0000004B'mp4a'000000000000 0001 0000000000000000 0002 0010 0000 0000 AC440000"
                     "00000027'esds'00000000 0319 000000 0411 40 15 001800 0001F400 0000FA00 0502 1210 060102"));
     EXPECT_EQ(Written(AVCSampleEntry({0x67, 0x64, 0x00, 0x28}, {0x68, 0xEE}, 1280, 720)),
               Spell("0000006F'avc1'000000000000 0001 00000000 000000000000000000000000 0500 02D0 00480000 00480000"
                     "00000000 0001 0A'AVC Coding'000000000000000000000000000000000000000000 0018 FFFF"
                     "00000019'avcC'01 640028 FF E1 0004 67640028 01 0002 68EE"));
+}
+
+TEST(Boxes, TheSoundEntryTellsTheChannelsAndRateOfTheStream) {
+    const struct {
+        QString sCommonName;
+        std::optional<Bytes> config;
+        int iChannels;
+        std::uint32_t uiRate;
+    } cases[]{
+        {"AAC", FromHex("1408"), 1, 16'000},
+        {"AAC", FromHex("1210"), 2, 44'100},
+        {"AAC", FromHex("1780181C88"), 1, 12'345},          // a frequency outside the table
+        {"AAC", FromHex("2B118800"), 2, 48'000},            // replicated band: 24 kHz inside, 48 kHz out
+        {"AAC", FromHex("EB098800"), 2, 48'000},            // parametric stereo: one channel inside, two out
+        {"AAC", FromHex("140006080500010880"), 6, 16'000},  // channels placed by a program config element
+        {"AAC", FromHex("1010"), 2, 48'000},                // 96 kHz does not fit the field
+        {QStringLiteral("G.711 µ-law"), std::nullopt, 1, 8'000},
+    };
+    for (const auto& [sCommonName, config, iChannels, uiRate] : cases) {
+        const AudioSampleEntryAAC entry(sCommonName, 64'000, config);
+        EXPECT_EQ(entry.channelcount, iChannels) << sCommonName.toStdString() << (config ? ToHex(*config) : "");
+        EXPECT_EQ(entry.samplerate, uiRate << 16) << sCommonName.toStdString() << (config ? ToHex(*config) : "");
+        EXPECT_EQ(entry.samplesize, 16);
+    }
+    for (const auto& [sConfig, sError] : {std::pair{"1688", "reserved sampling frequency"},
+                                          {"1440", "reserved channel configuration"},
+                                          {"12", "ended"}}) {
+        EXPECT_THAT([&] { AudioSampleEntryAAC("AAC", 64'000, FromHex(sConfig)); },
+                    ThrowsMessage<Error>(HasSubstr(sError)))
+            << sConfig;
+    }
 }
 
 TEST(Boxes, TheH265RecordIsTheOneThatFfmpegDerives) {

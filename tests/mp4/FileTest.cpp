@@ -1,3 +1,11 @@
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+
+#include <cstddef>
+
 #include <gmock/gmock.h>
 #include <QDir>
 #include <QFileInfo>
@@ -48,6 +56,29 @@ protected:
     QString sOutput = TempPath("Yard.mp4");
     SimpleLogger logger{"test"};
 };
+
+/// From now on, and for every thread of the process, a write that does not begin a file is refused, as a share does
+/// whose rights are taken away. Writes at the start still go through.
+void RefuseWritesBehindTheStart() {
+    constexpr auto kArgument = [](int i, bool bHigh) {
+        return static_cast<std::uint32_t>(offsetof(seccomp_data, args) + i * sizeof(std::uint64_t) + (bHigh ? 4 : 0));
+    };
+    sock_filter program[]{
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 0, 6),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_pwrite64, 0, 4),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, kArgument(3, false)),  // the position
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 0, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, kArgument(3, true)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 0, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EACCES),
+    };
+    const sock_fprog filter{.len = std::size(program), .filter = program};
+    ASSERT_EQ(prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0), 0);
+    ASSERT_EQ(syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, SECCOMP_FILTER_FLAG_TSYNC, &filter), 0) << errno;
+}
 
 }  // namespace
 
@@ -105,6 +136,21 @@ TEST_F(MP4Files, AStreamThatCouldNotBePlayedIsNotStarted) {
         EXPECT_TRUE(PCLUtility::GetLog().contains("Starting recording failed.  Width: 96"));
     }
     EXPECT_TRUE(Await(Utility::StartFragmentedMP4(std::make_shared<FragmentedFile>(sSource), good)));
+}
+
+TEST_F(MP4Files, SoundWhoseConfigurationCannotBeReadIsLeftOut) {
+    PCLUtility::StartLogging();
+    CodedStream stream = CodedStream().WithAAC();
+    stream.format.audio.HEAACwf->baAudioSpecificConfig = {0x16, 0x88};  // a reserved sampling frequency
+    Record(stream);
+    ASSERT_TRUE(Transcode());
+    for (const QString& sPath : {sSource, sOutput}) {
+        EXPECT_TRUE(Plays(sPath));
+        EXPECT_EQ(TracksOf(sPath), QStringList{"video"});
+    }
+    EXPECT_TRUE(
+        PCLUtility::GetLog().contains("The sound is not recorded: The AudioSpecificConfig cannot be read: it has a "
+                                      "reserved sampling frequency index."));
 }
 
 TEST_F(MP4Files, ACutOffRecordingKeepsItsWholeSamples) {
@@ -172,6 +218,17 @@ TEST_F(MP4Files, AFullDiskFailsTheRebuild) {
     EXPECT_FALSE(Transcode());
     EXPECT_TRUE(Plays(sSource));
     EXPECT_FALSE(QFile::exists(sOutput)) << "no part of it";
+}
+
+TEST_F(MP4Files, AWriteRefusedWhileTheMediaDataIsCopiedFailsTheRebuild) {
+    PCLUtility::StartLogging();
+    Record(CodedStream());
+    RefuseWritesBehindTheStart();
+    EXPECT_FALSE(Transcode());
+    EXPECT_THAT(
+        PCLUtility::GetLog().toStdString(),
+        testing::HasSubstr("Exception from TranscodefMP4toRegularMP4Async(): Cannot write " + sOutput.toStdString()));
+    EXPECT_FALSE(QFile::exists(sOutput));
 }
 
 TEST_F(MP4Files, AnOrdinaryFileHasItsNameOnlyOnceComplete) {

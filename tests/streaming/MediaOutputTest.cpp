@@ -1,8 +1,15 @@
 #include "streaming/MediaOutput.h"
 
+#include <dlfcn.h>
+
 #include <gtest/gtest.h>
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
 #include "core/Dialogs.h"
+#include "core/Log.h"
 #include "core/SettingKeys.h"
 #include "core/Settings.h"
 #include "platform/Async.h"
@@ -10,6 +17,20 @@
 #include "playback/MediaPlayer.h"
 #include "support/Playback.h"
 #include "support/Wait.h"
+
+namespace {
+
+/// Whether FFmpeg is to be as it is on a system whose libraries were built without an H.265 decoder.
+std::atomic<bool> bWithoutHEVC = false;
+
+}  // namespace
+
+// Takes the place of FFmpeg's own, for the whole program.
+extern "C" const AVCodec* avcodec_find_decoder(AVCodecID id) {
+    using Find = const AVCodec* (*)(AVCodecID);
+    static const auto find = reinterpret_cast<Find>(dlsym(RTLD_NEXT, "avcodec_find_decoder"));
+    return bWithoutHEVC && id == AV_CODEC_ID_HEVC ? nullptr : find(id);
+}
 
 namespace {
 
@@ -188,6 +209,26 @@ TEST_F(MediaOutputTest, AStreamThatCannotBeDecodedIsRebuiltAndSaysSo) {
         Feed(clip);
         EXPECT_TRUE(Shows(sColor));
     }
+}
+
+TEST_F(MediaOutputTest, AnFfmpegWithoutH265AdvisesOnceAndThenInTheStatus) {
+    SetTimeScale(0.01);
+    PCLUtility::StartLogging();
+    bWithoutHEVC = true;
+    Start();
+    Play(Clip(VideoEncoding::H265, "red"));
+    ASSERT_TRUE(WaitFor([&] { return Logged("Reinitializing MPE upon OnAbnormalMediaStreamClose.") >= 3; }));
+    EXPECT_EQ(sStatus,
+              "Video codec keeps shutting down this H.265 video stream.  FFmpeg libraries with an H.265 decoder may "
+              "help.  Please feel free to send us the debugging log for diagnosis.");
+    EXPECT_TRUE(Utility::GetOrSetDefaultSettingValue(Settings::HAS_SHOWN_HEVC_WARNING_KEY, false));
+    EXPECT_EQ(PCLUtility::GetLog().count("those in use cannot decode H.265"), 1) << "the dialog, only the first time";
+    EXPECT_GE(Logged("FFmpeg libraries with an H.265 decoder may help." + NL + "rtsp://camera/live"), 2);
+
+    bWithoutHEVC = false;
+    Start();
+    Play(Clip(VideoEncoding::H265, "blue"));
+    EXPECT_TRUE(Shows("blue"));
 }
 
 TEST_F(MediaOutputTest, AnUnreadableSpsIsShownAndStartsNothing) {

@@ -59,7 +59,7 @@ void FragmentQueue::Drain() {
         _jobs.pop_front();
         lock.unlock();
 
-        if (!job.fragment.video.empty()) Write(job);
+        if (HasPictures(job.fragment.video)) Write(job);
         if (job.bCloseStream) {
             _streamRecording->Close();
             _closed.Set(!_bLastWriteFailed);
@@ -69,7 +69,22 @@ void FragmentQueue::Drain() {
     _bDraining = false;
 }
 
+bool FragmentQueue::HasPictures(const MP4::SampleGroups& video) const {
+    if (video.empty()) {
+        _debugLogger->AddLog("cqSampleGroupVideo?.Count in AddMP4FragmentAsync(): " + QString::number(video.size()));
+        return false;
+    }
+    if (video.front().listSamples.empty()) {
+        _debugLogger->AddLog(
+            QString("cqSampleGroupVideo?.First()?.listSamples?.Count == 0. cqSampleGroupVideo?.Count: %1")
+                .arg(video.size()));
+        return false;
+    }
+    return true;
+}
+
 void FragmentQueue::Write(Job& job) {
+    const std::size_t iListSampleCountInitial = job.fragment.video.front().listSamples.size();
     if (const auto& format = _streamRecording->Format(); format && (job.bAfterGap || _bLastWriteFailed))
         DropLeadIn(job.fragment, *format);
 
@@ -81,9 +96,10 @@ void FragmentQueue::Write(Job& job) {
         _bLastWriteFailed = true;
         const MP4::SampleGroups& video = job.fragment.video;
         Utility::LogOrReport(QString("Exception from AddMP4FragmentAsync(). cqSampleGroupVideo?.Count: %1 "
-                                     "cqSampleGroupVideo?.First().listSamples?.Count: %2")
+                                     "cqSampleGroupVideo?.First().listSamples?.Count: %2 iListSampleCountInitial: %3")
                                      .arg(video.size())
-                                     .arg(video.front().listSamples.size()) +
+                                     .arg(video.empty() ? 0 : video.front().listSamples.size())
+                                     .arg(iListSampleCountInitial) +
                                  NL + logger.GetLog(),
                              ex);
     }

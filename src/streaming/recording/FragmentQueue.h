@@ -29,6 +29,8 @@ private:
         bool bCloseStream = false;
     };
 
+    /// Whether the fragment has a picture to write; the log says why not.
+    bool HasPictures(const MP4::SampleGroups& video) const;
     void Drain();
     void Write(Job& job);
 

@@ -189,7 +189,17 @@ void Recorder::CloseRecording() {
                 QString::number((_clock() - _recordingStartTime) / 1ms));
         AddMP4FragmentAsync(std::move(last), true);
         _recordedAudio = {_fileFormat.audio.Wfx, _buffer->TakePCM()};
+        // All that was held is in the file now. The next recording begins with what comes after it: the same
+        // pictures in two files would be two recordings of one moment.
+        ClearBuffer();
+    } else if (_eRecordingState == RecordingState::Processing) {
+        // Nothing was written, so the pre-buffer stays for the next recording. The pictures that are not taken
+        // meanwhile leave a gap, which is not to be mistaken for a picture's duration.
+        _buffer->Interrupt();
     }
+}
+
+void Recorder::ClearBuffer() {
     _buffer->Clear();
     _buffer->SetAudioClockRate(_format.audio.ClockRateAudioHZ);
 }
@@ -207,6 +217,7 @@ void Recorder::FinishRecording() {
 void Recorder::EndStream() {
     const std::lock_guard lock(_mutex);
     CloseRecording();
+    ClearBuffer();
 }
 
 MP4::SampleGroups Recorder::GetListSmapleGroupsVideoCopy() const {

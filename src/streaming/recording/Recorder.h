@@ -78,6 +78,7 @@ private:
     void AddMP4FragmentAsync(MP4::Fragment fragment, bool bCloseStream);
     bool IsWriting() const;
     void CloseRecording();
+    void ClearBuffer();
 
     const std::shared_ptr<DebugLogger> _debugLogger;
     const Clock _clock;

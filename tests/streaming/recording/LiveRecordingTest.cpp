@@ -5,9 +5,11 @@
 #include <gmock/gmock.h>
 #include <QFileInfo>
 #include <QProcess>
+#include <QtEndian>
 
 #include "../rtsp/Viewer.h"
 #include "mp4/TranscodeMP4.h"
+#include "platform/FileSystem.h"
 #include "streaming/rtsp/StreamState.h"
 #include "support/ExpectedReports.h"
 #include "support/Media.h"
@@ -59,6 +61,33 @@ void ExpectUnbroken(const QString& sPath, const QStringList& loop, double dSecon
     for (int i = 0; i < hashes.size(); ++i) ASSERT_EQ(hashes[i], loop[i % loop.size()]) << "picture " << i;
 }
 
+/// The bodies of the boxes of a type among those that begin at `iFrom`.
+std::vector<QByteArray> BoxesIn(QByteArrayView bytes, QByteArrayView sType, qsizetype iFrom = 0) {
+    std::vector<QByteArray> bodies;
+    for (qsizetype i = iFrom; i + 8 <= bytes.size();) {
+        const auto uiSize = qFromBigEndian<std::uint32_t>(bytes.data() + i);
+        if (uiSize < 8 || uiSize > bytes.size() - i) break;
+        if (bytes.sliced(i + 4, 4) == sType) bodies.push_back(bytes.sliced(i + 8, uiSize - 8).toByteArray());
+        i += uiSize;
+    }
+    return bodies;
+}
+
+/// The one box at the end of a path such as {"moov", "mvhd"}; empty when there is none or more than one.
+QByteArray BoxAt(QByteArray bytes, std::initializer_list<const char*> path) {
+    for (const char* sType : path) {
+        const auto bodies = BoxesIn(bytes, sType);
+        bytes = bodies.size() == 1 ? bodies.front() : QByteArray();
+    }
+    return bytes;
+}
+
+std::uint32_t NumberAt(const QByteArray& bytes, qsizetype iOffset, int iSize) {
+    if (iOffset + iSize > bytes.size()) return 0;
+    return iSize == 2 ? qFromBigEndian<std::uint16_t>(bytes.data() + iOffset)
+                      : qFromBigEndian<std::uint32_t>(bytes.data() + iOffset);
+}
+
 class LiveRecordingOf : public testing::TestWithParam<const char*> {};
 
 }  // namespace
@@ -99,6 +128,37 @@ TEST_P(LiveRecordingOf, TwentySecondsPlayWholeInBothForms) {
 
 INSTANTIATE_TEST_SUITE_P(, LiveRecordingOf, testing::Values("h264", "h265"),
                          [](const auto& info) { return info.param; });
+
+TEST(LiveRecording, SaysThePictureSizeAndTheSoundOfTheCamera) {
+    RtspServer server({{"codec", "h265"}, {"audio", "aac"}, {"width", 1920}, {"height", 1080}});
+    RecordingViewer viewer(server.Url(), "Yard");
+    ASSERT_TRUE(viewer.WaitForSeconds(1));
+    EXPECT_EQ(viewer.decoder.iWidth, 1920);
+    EXPECT_EQ(viewer.decoder.iHeight, 1080);
+    ASSERT_TRUE(viewer.Start());
+    ASSERT_TRUE(viewer.WaitForSeconds(2));
+    ASSERT_TRUE(viewer.Stop());
+
+    for (const QString& sPath : {viewer.sBackup, viewer.sFinal}) {
+        SCOPED_TRACE(sPath.toStdString());
+        EXPECT_TRUE(Plays(sPath));
+        const auto tracks = BoxesIn(BoxAt(FileSystem::ReadFile(sPath), {"moov"}), "trak");
+        ASSERT_EQ(tracks.size(), 2U);
+        for (const QByteArray& track : tracks) {
+            const QByteArray header = BoxAt(track, {"tkhd"});
+            EXPECT_EQ(NumberAt(header, 76, 4), 1920U << 16) << "tkhd width";
+            EXPECT_EQ(NumberAt(header, 80, 4), 1080U << 16) << "tkhd height";
+        }
+        // Behind the version, the flags and the entry count.
+        const QByteArray picture = BoxesIn(BoxAt(tracks[0], {"mdia", "minf", "stbl", "stsd"}), "hvc1", 8).at(0);
+        EXPECT_EQ(NumberAt(picture, 24, 2), 1920U);
+        EXPECT_EQ(NumberAt(picture, 26, 2), 1080U);
+        const QByteArray sound = BoxesIn(BoxAt(tracks[1], {"mdia", "minf", "stbl", "stsd"}), "mp4a", 8).at(0);
+        EXPECT_EQ(NumberAt(sound, 16, 2), 1U) << "channelcount";
+        EXPECT_EQ(NumberAt(sound, 18, 2), 16U) << "samplesize";
+        EXPECT_EQ(NumberAt(sound, 24, 4), 16'000U << 16) << "samplerate";
+    }
+}
 
 TEST(LiveRecording, OutlastsARestartOfTheServer) {
     SetTimeScale(0.2);

@@ -141,6 +141,20 @@ TEST_F(Recording, TheNextOneHoldsNothingOfTheLastAndBeginsAtAKeyFrame) {
     EXPECT_NEAR(DurationOf(sFinal, "a"), 1.6, 0.13);
 }
 
+TEST_F(Recording, FinishingWhileIdleKeepsThePreBuffer) {
+    Connect(CodedStream().WithAAC());
+    Feed(60);
+    EXPECT_FALSE(Await(recorder->StartFinishingRecordingAsync())) << "no recording was running";
+    recorder->FinishRecording();
+
+    Feed(5);
+    Start();
+    Feed(40);
+    FinishAndRebuild();
+    ExpectPictures(stream->Hashes(0, 105));
+    EXPECT_NEAR(DurationOf(sFinal, "a"), 4.2, 0.13);
+}
+
 TEST_F(Recording, TheNextOneBeginsAtAKeyFrameAfterALongRebuildToo) {
     Connect(CodedStream());
     Start();
@@ -262,6 +276,7 @@ TEST_F(Recording, GoesOnWhenTheCameraComesBackWithAnotherSize) {
 }
 
 TEST_F(Recording, AFullDiskCostsOnlyTheFragmentsThatMetIt) {
+    PCLUtility::StartLogging();
     const SmallDisk disk;
     sBackup = disk.Path("Yard_backup.mp4");
     Connect(CodedStream().WithAAC());
@@ -285,6 +300,16 @@ TEST_F(Recording, AFullDiskCostsOnlyTheFragmentsThatMetIt) {
     EXPECT_FALSE(Finish());
     EXPECT_TRUE(Plays(sBackup));
     EXPECT_NEAR(DurationOf(sBackup), 10, 1);
+
+    // How far the failed fragment came.
+    const QString sLog = PCLUtility::GetLog();
+    EXPECT_TRUE(sLog.contains("cqSampleGroupVideo?.First().listSamples?.Count: 10 iListSampleCountInitial: 10"))
+        << sLog.toStdString();
+    EXPECT_TRUE(sLog.contains(QString("Starting%1Stream sought to end%1Added MovieFragmentHeaderBox%1Getting the first "
+                                      "sample%1Got the first sample data%1Set trackFragmentRunBox.first_sample_flags%1"
+                                      "Adding SPS and PPS if needed%1Adding video samples%1")
+                                  .arg(NL)))
+        << sLog.toStdString();
 }
 
 TEST_F(Recording, AStreamThatEndsLeavesAWholeFile) {
@@ -317,6 +342,7 @@ TEST_F(Recording, OnlyAnIdleRecorderStartsAndOnlyARunningOneFinishes) {
     EXPECT_EQ(recorder->eRecordingState(), RecordingState::Recording);
 
     EXPECT_TRUE(Await(recorder->StartFinishingRecordingAsync())) << "with nothing to write";
+    EXPECT_THAT(log->Text().toStdString(), testing::HasSubstr("cqSampleGroupVideo?.Count in AddMP4FragmentAsync(): 0"));
     for (const QFileInfo& descriptor : QDir("/proc/self/fd").entryInfoList(QDir::Files))
         EXPECT_NE(descriptor.symLinkTarget(), sBackup);
     EXPECT_FALSE(Await(recorder->StartFinishingRecordingAsync()));
