@@ -124,6 +124,17 @@ TEST(GIFDecoder, SaysWhyAFileIsUnusableAndCleansItsCache) {
     EXPECT_EQ(errorOf("xGIF"), "The file does not appear to be a GIF.");
     EXPECT_EQ(errorOf(Tiny("2c 0000")), "Unable to decode this GIF file.");
     EXPECT_TRUE(errorOf(Tiny(GreenPixelAt("0000 0000")).replace(6, 4, "\xff\xff\xff\xff")).contains("too large"));
+    {
+        QFile huge(TempPath("huge.gif"));  // sparse, so it takes no room
+        ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+        huge.write(Tiny(GreenPixelAt("0000 0000")));
+        ASSERT_TRUE(huge.resize((qint64{1} << 30) + 1));
+        huge.close();
+        EXPECT_EQ(Await(GIFUtility::CreateGIFDecoderAsync(huge.fileName()))->sError,
+                  "Error in decoding GIF:This GIF File may be too large for this computer to handle. File Size (MB): "
+                  "1024");
+        huge.remove();
+    }
 
     QDir cache(Folders::Local() + "/GIF File Cache");
     ASSERT_TRUE(WaitFor([&] { return cache.isEmpty(); }));
