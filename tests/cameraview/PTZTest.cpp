@@ -119,6 +119,8 @@ TEST_F(OpticalPTZ, APresetIsAddedWithTheListClosedButNotUnderANameOfSpaces) {
     ui.Click("btPresetsClose");
     ui.Hover();
     ui.Type("tbNewPresetName", "Gate");
+    RunFor(4s);  // longer than the controls stay after the pointer rests, but typing keeps them
+    EXPECT_TRUE(ui.IsShown("btAddPreset"));
     ui.Click("btAddPreset");
     EXPECT_EQ(ui.TakeMessage(), "Setting new preset Gate has been completed");
     ASSERT_EQ(device.Requests("SetPreset").size(), 1u);

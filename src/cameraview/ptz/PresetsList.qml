@@ -40,6 +40,8 @@ Card {
                 value: panel.presets.sNewPresetName
                 onCommitted: text => panel.presets.sNewPresetName = text
                 onAccepted: panel.presets.btAddPreset_Click()
+                onTextChanged: if (text !== panel.presets.sNewPresetName)
+                    panel.presets.tbNewPresetName_TextChanged()
             }
             IconButton {
                 objectName: "btAddPreset"

@@ -88,6 +88,10 @@ void PresetsPanel::btAddPreset_Click() {
     RunCommand(AddAsync(Current(), _sNewPresetName), "Exception from btAddPreset_Click():");
 }
 
+void PresetsPanel::tbNewPresetName_TextChanged() {
+    _state->controlLayer->ShowFor(2 * ControlLayer::tsControlDisplay);
+}
+
 Task<> PresetsPanel::AddAsync(Camera camera, QString sName) {
     const bool bAdded = co_await camera.SendAsync(IPSecurity::SetPresetAsync, sName.trimmed(), QString());
     Utility::ShowMessageAsync("Setting new preset " + sName + (bAdded ? " has been completed" : " failed."));
