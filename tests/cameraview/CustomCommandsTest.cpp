@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ViewDriver.h"
+#include "controls/AppWindow.h"
 #include "core/Files.h"
 #include "core/Log.h"
 #include "support/MjpegServer.h"
@@ -86,13 +87,23 @@ TEST(CustomCommands, TheListOpensAsItDidTheFirstTimeAndEscapeClosesItAfterAFileP
         EXPECT_TRUE(WaitFor([&] { return !ui.IsShown("gridCustomCommands"); })) << size.width();
     }
 
+    // Over a full-screen window, Escape closes a sheet and nothing else.
+    const AppWindow& window = ui.GetShell().Window();
+    ui.GetShell().Window().SetFullScreen(true);
     ui.ClickControl("btCustomCommands");
     ui.Key(Qt::Key_Escape);
     EXPECT_TRUE(WaitFor([&] { return !ui.IsShown("gridCustomCommands"); }));
+    EXPECT_TRUE(window.IsFullScreen());
     ui.ClickControl("btCustomCommands");
     ui.Click("btNewCustomCommand");
     ui.Key(Qt::Key_Escape);
     EXPECT_TRUE(WaitFor([&] { return !ui.IsShown("gridNewCustomCommand") && ui.IsShown("gridCustomCommands"); }));
+    EXPECT_TRUE(window.IsFullScreen());
+    ui.Key(Qt::Key_Escape);
+    EXPECT_TRUE(WaitFor([&] { return !ui.IsShown("gridCustomCommands"); }));
+    EXPECT_TRUE(window.IsFullScreen());
+    ui.Key(Qt::Key_Escape);
+    EXPECT_FALSE(window.IsFullScreen());
 }
 
 TEST(CustomCommands, OnlyTheCameraGetsItsCredentialsAndNoFileIsRead) {

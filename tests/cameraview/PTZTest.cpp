@@ -107,6 +107,26 @@ TEST_F(OpticalPTZ, PresetsAreAddedRenamedVisitedAndDeleted) {
     EXPECT_TRUE(WaitFor([&] { return ui.IsShown("preset1") && !ui.IsShown("preset2"); }));
 }
 
+TEST_F(OpticalPTZ, APresetIsAddedWithTheListClosedButNotUnderANameOfSpaces) {
+    ui.Hover();
+    ASSERT_TRUE(ui.IsShown("btPresets"));
+    EXPECT_FALSE(ui.IsShown("listBoxPresets"));
+    ui.Type("tbNewPresetName", "   ");
+    ui.Click("btAddPreset");
+    EXPECT_EQ(ui.TakeMessage(), "Please enter a unique name.");
+    EXPECT_TRUE(ui.IsShown("listBoxPresets"));
+
+    ui.Click("btPresetsClose");
+    ui.Hover();
+    ui.Type("tbNewPresetName", "Gate");
+    RunFor(4s);  // longer than the controls stay after the pointer rests, but typing keeps them
+    EXPECT_TRUE(ui.IsShown("btAddPreset"));
+    ui.Click("btAddPreset");
+    EXPECT_EQ(ui.TakeMessage(), "Setting new preset Gate has been completed");
+    ASSERT_EQ(device.Requests("SetPreset").size(), 1u);
+    EXPECT_EQ(device.Requests("SetPreset").at(0).Argument("PresetName"), "Gate");
+}
+
 TEST_F(OpticalPTZ, ARefusedChangeOfPresetsIsTold) {
     device.Refuse({"SetPreset"});
     device.Refuse({"RemovePreset"});

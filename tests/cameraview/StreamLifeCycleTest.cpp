@@ -89,18 +89,28 @@ TEST(CameraView, TellsWhyThereIsNoPicture) {
     pending->bONVIFInfoPending = true;
     const auto inactive = make(NVTType::RTSP, "rtsp://127.0.0.1/");
     inactive->bActive = false;
-    const std::pair<std::shared_ptr<NVTInfo>, QString> cases[] = {
+    const auto unknown = make(NVTType(7), "rtsp://127.0.0.1/");  // from a list written by a later version
+    struct Case {
+        std::shared_ptr<NVTInfo> camera;
+        QString sText;
+        bool bBusy = false;  // still waiting for something
+    };
+    const Case cases[] = {
         {make(NVTType::LEGACY, ""), "Unable to obtain a streaming URL."},
-        {pending, "Yard is waiting for ONVIF setup."},
+        {pending, "Yard is waiting for ONVIF setup.", true},
         {make(NVTType::RTSP, ""), "Unable to obtain a streaming URL."},
         {make(NVTType::ONVIF, "127.0.0.1"), "Unable to obtain the media profile."},
         {inactive, "This camera is inactive."},
+        {unknown, "Unknown device type of Yard"},
     };
     ViewDriver ui(2);
-    for (const auto& [camera, sText] : cases) {
+    for (const auto& [camera, sText, bBusy] : cases) {
         ui.Show(camera);
+        if (camera == unknown) EXPECT_EQ(ui.TakeMessage(), sText);
         EXPECT_TRUE(ui.WaitForText(sText)) << sText.toStdString();
         EXPECT_FALSE(ui.View().decoder());
+        EXPECT_EQ(ui.View().State()->bIsDecoding(), bBusy) << sText.toStdString();
+        EXPECT_EQ(ui.IsShown("progressRing"), bBusy) << sText.toStdString();
     }
 
     QStringList tips;

@@ -28,6 +28,29 @@ TEST(ViewingControls, TheStreamRecordDecidesOnSoundAndTheVolumeIsKept) {
     EXPECT_TRUE(ui.IsShown("borderRoot"));
     EXPECT_TRUE(WaitFor([&] { return std::abs(loudspeaker.Hertz() - 440) < 100; }));
 
+    // Muted, then the slider taken low: the sound comes on at that volume, not at the full one, while the hand is
+    // still down and after a key.
+    ui.ClickControl("abbAudio");
+    EXPECT_EQ(state.mpeAudio->Volume(), 0);
+    auto* slider = ui.Find("cell0/sliderVolume");
+    const auto at = [&](double dShare) {
+        const double dX =
+            slider->property("leftPadding").toDouble() + dShare * slider->property("availableWidth").toDouble();
+        return slider->mapToScene({dX, slider->height() / 2}).toPoint();
+    };
+    ui.MoveTo(at(0.2));
+    QTest::mousePress(&ui.Window(), Qt::LeftButton, {}, at(0.2));
+    RunFor(100ms);
+    EXPECT_FALSE(state.mpeAudio->IsMuted());
+    EXPECT_NEAR(state.mpeAudio->Volume(), 0.2, 0.06);
+    EXPECT_FALSE(ui.Host().saved.back().bMuted);
+    ui.MoveTo(at(0));
+    ui.Release();
+    EXPECT_TRUE(state.mpeAudio->IsMuted());
+    ui.Key(Qt::Key_Right);
+    EXPECT_FALSE(state.mpeAudio->IsMuted());
+    EXPECT_NEAR(state.mpeAudio->Volume(), 0.05, 0.01);
+
     ui.ClickControl("sliderVolume");
     const double dVolume = state.mpeAudio->Volume();
     EXPECT_NEAR(dVolume, 0.5, 0.2);

@@ -1,4 +1,6 @@
 #include <gmock/gmock.h>
+#include <QQuickWindow>
+#include <QTest>
 
 #include "driver/Driver.h"
 #include "extras/chart/XYChart.h"
@@ -36,6 +38,21 @@ TEST(XYChart, DrawsTheCallersLinesUntilItsSizeChanges) {
     ui.MoveTo(ui.Reach(&chart) + QPoint(1, 1));
     ui.MoveTo(ui.Reach(&chart));
     EXPECT_LE((pointer - centre).manhattanLength(), 3);
+
+    // A drag and a finger are followed as well as a hovering pointer.
+    const QPoint onScreen = ui.Reach(&chart) - centre;
+    const auto follows = [&](QPointF value, const std::function<void(QPoint)>& move) {
+        const auto there = chart.GetDevicePoint(value.x(), value.y()).toPoint();
+        move(there + onScreen);
+        return (pointer - there).manhattanLength() <= 3;
+    };
+    EXPECT_TRUE(follows({5, -2}, [&](QPoint to) { ui.Drag(ui.Reach(&chart), to); }));
+    static QPointingDevice* const screen = QTest::createTouchDevice();
+    EXPECT_TRUE(follows({30, 8}, [&](QPoint to) {
+        QTest::touchEvent(&ui.Window(), screen).press(0, ui.Reach(&chart));
+        QTest::touchEvent(&ui.Window(), screen).move(0, to);
+        QTest::touchEvent(&ui.Window(), screen).release(0, to);
+    }));
 
     for (double dy = 2.9; dy < 3.1; dy += 0.01) chart.Line(0, dy - 5, 37, dy + 5, Qt::red);
     EXPECT_GT(ui.ColorAt(&chart).red(), 200);

@@ -2,6 +2,7 @@
 #include <QProcess>
 
 #include "core/Files.h"
+#include "core/Log.h"
 #include "driver/Driver.h"
 #include "extras/gif/GIFUtility.h"
 #include "extras/gif/UserControlGIFPlayer.h"
@@ -123,6 +124,17 @@ TEST(GIFDecoder, SaysWhyAFileIsUnusableAndCleansItsCache) {
     EXPECT_EQ(errorOf("xGIF"), "The file does not appear to be a GIF.");
     EXPECT_EQ(errorOf(Tiny("2c 0000")), "Unable to decode this GIF file.");
     EXPECT_TRUE(errorOf(Tiny(GreenPixelAt("0000 0000")).replace(6, 4, "\xff\xff\xff\xff")).contains("too large"));
+    {
+        QFile huge(TempPath("huge.gif"));  // sparse, so it takes no room
+        ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+        huge.write(Tiny(GreenPixelAt("0000 0000")));
+        ASSERT_TRUE(huge.resize((qint64{1} << 30) + 1));
+        huge.close();
+        EXPECT_EQ(Await(GIFUtility::CreateGIFDecoderAsync(huge.fileName()))->sError,
+                  "Error in decoding GIF:This GIF File may be too large for this computer to handle. File Size (MB): "
+                  "1024");
+        huge.remove();
+    }
 
     QDir cache(Folders::Local() + "/GIF File Cache");
     ASSERT_TRUE(WaitFor([&] { return cache.isEmpty(); }));
@@ -169,6 +181,36 @@ TEST(GIFPlayer, AScaledOneWaitsUntilInViewAndLeavesNoFiles) {
     ASSERT_TRUE(WaitFor([&] { return !image.IsEmpty(); }));
     EXPECT_EQ(image.Image().size(), QSize(100, 50));
     EXPECT_TRUE(WaitFor([&] { return frames.isEmpty(); }));
+}
+
+TEST(GIFPlayer, AScaledOneGoesOnAfterAPassThatFailed) {
+    QQuickItem viewport;
+    viewport.setHeight(100);
+    StillImage image(&viewport);
+    int iShown = 0;
+    QObject::connect(&image, &StillImage::imageChanged, [&] { ++iShown; });
+    const QDir frames(TempPath("failing-frames"));
+    frames.mkpath(".");
+    const CancelToken stop;
+
+    GIFUtility::PlayScaledGIFAsync(MakeGif("testsrc2=s=400x200:r=25:d=0.4"), image, stop, true, 0.5f, {}, viewport,
+                                   frames.path());
+    ASSERT_TRUE(WaitFor([&] { return iShown > 0; }));
+    const auto data = frames.entryInfoList({"*.data"});
+    ASSERT_EQ(data.size(), 1);
+    const QString sData = data[0].filePath();
+    const QByteArray whole = FileSystem::ReadFile(sData);
+
+    // Cut short, the frame file fails a pass; whole again, it plays on.
+    QFile(sData).resize(whole.size() / 2);
+    ASSERT_TRUE(WaitFor([&] { return PCLUtility::GetLog().contains("is cut short."); }));
+    QFile file(sData);  // in place, since the playback holds it open
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_EQ(file.write(whole), whole.size());
+    file.close();
+    const int iBefore = iShown;
+    EXPECT_TRUE(WaitFor([&] { return iShown > iBefore + 6; }));
+    stop.Cancel();
 }
 
 }  // namespace

@@ -101,14 +101,6 @@ Item {
         controlLayer: area.view.controlLayer
 
         IconButton {
-            objectName: active ? "btPresetsClose" : "btPresets"
-            visible: area.view.presets.bPreset
-            active: area.view.presets.bPresetsExpanded
-            glyph: "bookmarks"
-            text: Strings.get("presets_")
-            onClicked: area.view.presets.btPreset_Click()
-        }
-        IconButton {
             objectName: active ? "btCloseFocus" : "btShowFocus"
             active: area.view.ucFocus.bShowFocus
             glyph: "center_focus_strong"
@@ -124,10 +116,10 @@ Item {
         spacing: Theme.half
 
         PresetsList {
-            Layout.preferredWidth: Math.min(320, area.width - 3 * Theme.touch - Theme.gap)
+            Layout.preferredWidth: Math.min(360, area.width - 3 * Theme.touch - Theme.gap)
             Layout.fillHeight: true
             Layout.maximumHeight: area.view.layout.PresetsControlHeight
-            visible: area.view.presets.bPreset && area.view.presets.bPresetsExpanded
+            visible: area.view.presets.bPreset
             presets: area.view.presets
         }
         Bar {

@@ -23,12 +23,43 @@ Card {
         anchors.fill: parent
         anchors.margins: Theme.unit
 
-        Heading {
-            leftPadding: Theme.unit
-            text: Strings.get("presets_")
+        // A preset can be added whether or not the list is open.
+        RowLayout {
+            spacing: 0
+
+            Heading {
+                visible: panel.presets.bPresetsExpanded
+                leftPadding: Theme.unit
+                rightPadding: Theme.unit
+                text: Strings.get("presets_")
+            }
+            TextBox {
+                objectName: "tbNewPresetName"
+                Layout.fillWidth: true
+                placeholder: Strings.get("new_preset_name")
+                value: panel.presets.sNewPresetName
+                onCommitted: text => panel.presets.sNewPresetName = text
+                onAccepted: panel.presets.btAddPreset_Click()
+                onTextChanged: if (text !== panel.presets.sNewPresetName)
+                    panel.presets.tbNewPresetName_TextChanged()
+            }
+            IconButton {
+                objectName: "btAddPreset"
+                glyph: "add"
+                text: Strings.get("add")
+                onClicked: panel.presets.btAddPreset_Click()
+            }
+            IconButton {
+                objectName: active ? "btPresetsClose" : "btPresets"
+                active: panel.presets.bPresetsExpanded
+                glyph: active ? "expand_more" : "expand_less"
+                text: Strings.get("presets_")
+                onClicked: panel.presets.btPreset_Click()
+            }
         }
         Form {
             objectName: "listBoxPresets"
+            visible: panel.presets.bPresetsExpanded
             Layout.fillWidth: true
             Layout.fillHeight: true
             Layout.preferredHeight: contentHeight
@@ -67,23 +98,6 @@ Card {
                         onClicked: panel.presets.btDeletePreset_Click(row.index)
                     }
                 }
-            }
-        }
-        RowLayout {
-            visible: !panel.presets.bShowPresetModificationDialog
-
-            TextBox {
-                objectName: "tbNewPresetName"
-                placeholder: Strings.get("new_preset_name")
-                value: panel.presets.sNewPresetName
-                onCommitted: text => panel.presets.sNewPresetName = text
-                onAccepted: panel.presets.btAddPreset_Click()
-            }
-            IconButton {
-                objectName: "btAddPreset"
-                glyph: "add"
-                text: Strings.get("add")
-                onClicked: panel.presets.btAddPreset_Click()
             }
         }
         RowLayout {

@@ -82,9 +82,14 @@ Task<> PresetsPanel::GoToAsync(Camera camera, PresetViewModel preset) {
 
 void PresetsPanel::btAddPreset_Click() {
     if (!_bPreset) return;
-    SetExpanded(_sNewPresetName.isEmpty());
-    if (_sNewPresetName.isEmpty()) return Utility::ShowMessageAsync("Please enter a unique name.");
+    const bool bNoName = _sNewPresetName.trimmed().isEmpty();
+    SetExpanded(bNoName);
+    if (bNoName) return Utility::ShowMessageAsync("Please enter a unique name.");
     RunCommand(AddAsync(Current(), _sNewPresetName), "Exception from btAddPreset_Click():");
+}
+
+void PresetsPanel::tbNewPresetName_TextChanged() {
+    _state->controlLayer->ShowFor(2 * ControlLayer::tsControlDisplay);
 }
 
 Task<> PresetsPanel::AddAsync(Camera camera, QString sName) {

@@ -25,6 +25,8 @@ public:
     Q_INVOKABLE void btPreset_Click() { SetExpanded(!_bPresetsExpanded); }
     Q_INVOKABLE void btPresetSelected_Click(int iPreset);
     Q_INVOKABLE void btAddPreset_Click();
+    /// Typing a name keeps the controls up.
+    Q_INVOKABLE void tbNewPresetName_TextChanged();
     Q_INVOKABLE void btModifyPreset_Click(int iPreset);
     Q_INVOKABLE void abbPresetSaveOK_Click();
     Q_INVOKABLE void abbPresetSaveCancel_Click();

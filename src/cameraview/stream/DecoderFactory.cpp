@@ -36,10 +36,12 @@ Task<DecoderFactory::Outcome> DecoderFactory::MakeAsync(CancelToken superseded) 
         case NVTType::ONVIF: co_return co_await MakeForONVIFAsync(camera, superseded);
         case NVTType::RTSP:
             if (!camera->sAddress.isEmpty()) co_return MakeForRTSP(*camera, camera->sAddress);
-            _state.SetTip(NoAddressText());
+            GiveUp(NoAddressText());
             co_return Outcome::Impossible;
     }
-    Utility::ShowMessageAsync("Unknown device type of " + camera->sName);
+    const QString sUnknown = "Unknown device type of " + camera->sName;
+    Utility::ShowMessageAsync(sUnknown);
+    GiveUp(sUnknown);
     co_return Outcome::Impossible;
 }
 

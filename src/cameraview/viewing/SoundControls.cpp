@@ -16,13 +16,17 @@ void SoundControls::Restore() {
 }
 
 void SoundControls::SetIsMuted(bool bMuted) {
+    ApplyMuted(bMuted, bMuted ? 0.f : 1.f);
+}
+
+void SoundControls::ApplyMuted(bool bMuted, float fVolume) {
     Guarded("Exception from bIsMuted.", [&] {
         if (Set(_bIsMuted, bMuted)) {
             if (const auto camera = _state->ni(); camera && !_state->iucdvParent.expired()) {
                 camera->bIsMuted = _state->si()->bMuted = bMuted;
                 _state->SaveStreamInfo();
             }
-            Set(_fVolume, bMuted ? 0.f : 1.f);
+            Set(_fVolume, fVolume);
         }
         if (const auto& player = _state->mpeAudio) {
             SetAudioMuteState();
@@ -37,7 +41,8 @@ void SoundControls::SetIsMuted(bool bMuted) {
 }
 
 void SoundControls::SetVolume(float fVolume) {
-    if (Set(_fVolume, std::clamp(fVolume, 0.f, 1.f))) SetIsMuted(_fVolume == 0);
+    // The slider unmutes at the volume it was moved to.
+    if (Set(_fVolume, std::clamp(fVolume, 0.f, 1.f))) ApplyMuted(_fVolume == 0, _fVolume);
 }
 
 void SoundControls::SetAudioMuteState() const {

@@ -2,7 +2,8 @@
 
 #include "cameraview/ViewPart.h"
 
-/// A view's sound. Muted and a volume of 0 are the same thing; unmuting gives the full volume.
+/// A view's sound. Muted and a volume of 0 are the same thing; the sound button unmutes at the full volume, the
+/// slider at the volume it is moved to.
 class SoundControls : public ViewPart {
     Q_OBJECT
     QML_ELEMENT
@@ -33,6 +34,8 @@ private:
     QString sAudioLabel() const;
     QString sAudioButtonGlyph() const { return _bIsMuted ? "volume_off" : "volume_up"; }
     void SetAudioMuteState() const;
+    /// Sets the muted state and, when that changes, the volume.
+    void ApplyMuted(bool bMuted, float fVolume);
 
     bool _bIsMuted = true;
     float _fVolume = 0;

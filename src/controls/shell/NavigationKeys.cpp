@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QQuickWindow>
+#include <utility>
 
 #include "controls/AppWindow.h"
 #include "controls/Frame.h"
@@ -16,8 +17,17 @@ void NavigationKeys::BackRequested() {
     if (!_dialogs.IsAnyOpen()) _frame.TryGoBack();
 }
 
-bool NavigationKeys::eventFilter(QObject*, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) return KeyDown(static_cast<const QKeyEvent&>(*event));
+bool NavigationKeys::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto& key = static_cast<QKeyEvent&>(*event);
+        if (KeyDown(key)) return true;
+        if (key.key() != Qt::Key_Escape || _iKeyOfDialog != 0) return false;
+        // Delivered here, so as to learn whether a sheet took it: then it closes that sheet and nothing more.
+        key.ignore();
+        watched->event(&key);
+        _bEscapeTaken = key.isAccepted();
+        return true;
+    }
     if (event->type() == QEvent::KeyRelease) return KeyUp(static_cast<const QKeyEvent&>(*event));
 
     if (event->type() == QEvent::MouseButtonPress && !_dialogs.IsAnyOpen()) {
@@ -43,7 +53,7 @@ bool NavigationKeys::KeyUp(const QKeyEvent& event) {
         Guarded("Exception from Display_KeyUp():", [&] { bHandled = page->OnKeyUp(event); });
     if (bHandled) return true;
 
-    if (event.key() == Qt::Key_Escape) _frame.Window().SetFullScreen(false);
+    if (event.key() == Qt::Key_Escape && !std::exchange(_bEscapeTaken, false)) _frame.Window().SetFullScreen(false);
     if (event.key() == Qt::Key_Back) _frame.TryGoBack();
     return false;
 }

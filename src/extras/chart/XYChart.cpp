@@ -28,6 +28,8 @@ QString TickText(double dValue) {
 
 XYChart::XYChart() {
     setAcceptHoverEvents(true);
+    setAcceptedMouseButtons(Qt::AllButtons);
+    setAcceptTouchEvents(true);
 }
 
 bool XYChart::Create(QQuickItem& gridContainer, Setup setup) {
@@ -88,9 +90,26 @@ void XYChart::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometr
 }
 
 void XYChart::hoverMoveEvent(QHoverEvent* event) {
-    if (_setup.onPointerMoved && Canvas().contains(event->position())) {
-        _setup.onPointerMoved(event->position() - Canvas().topLeft());
+    PointerMoved(event->position());
+}
+
+void XYChart::mousePressEvent(QMouseEvent* event) {
+    event->accept();  // so that the moves while the button is down come here
+}
+
+void XYChart::mouseMoveEvent(QMouseEvent* event) {
+    PointerMoved(event->position());
+}
+
+void XYChart::touchEvent(QTouchEvent* event) {
+    for (const QEventPoint& point : event->points()) {
+        if (point.state() == QEventPoint::Updated) PointerMoved(point.position());
     }
+    event->accept();
+}
+
+void XYChart::PointerMoved(QPointF position) {
+    if (_setup.onPointerMoved && Canvas().contains(position)) _setup.onPointerMoved(position - Canvas().topLeft());
 }
 
 void XYChart::Redraw() {

@@ -25,6 +25,7 @@ public:
         QString sTradeMark;
         QColor brushForeground = Qt::white;
         std::function<void(QSizeF canvasSize)> onSizeChanged;
+        /// Called as the pointer or a finger moves over the canvas.
         std::function<void(QPointF canvasPosition)> onPointerMoved;
     };
 
@@ -45,7 +46,12 @@ public:
 private:
     void paint(QPainter* painter) override;
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
+    // The pointer moves over the canvas with or without a button down, and a finger moves on it.
     void hoverMoveEvent(QHoverEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void touchEvent(QTouchEvent* event) override;
+    void PointerMoved(QPointF position);
 
     void Redraw();
     void PaintTitles(QPainter& painter) const;

@@ -13,6 +13,7 @@ namespace GIF {
 namespace {
 
 constexpr auto kCacheTime = 12h;
+constexpr qint64 kLargestFile = qint64{1} << 30;  // the file is held in memory whole while it is read
 constexpr auto kCannotCache = "Unable to cache the GIF file for processing";
 
 AsyncLock g_alCacheFolder;
@@ -81,6 +82,13 @@ Task<> GIFDecoder::RetrieveData(QString sfCurrent) {
             sError = "The GIF file is empty.";
             co_return;
         }
+        if (uiFileSize > kLargestFile) {
+            const QString sTooLarge = "This GIF File may be too large for this computer to handle. File Size (MB): " +
+                                      QString::number(uiFileSize / 1024 / 1024);
+            PCLUtility::AddLog(sTooLarge);  // the file's size, not a fault
+            sError = "Error in decoding GIF:" + sTooLarge;
+            co_return;
+        }
         co_await CacheAsync(sfCurrent);
         if (sError.isEmpty()) co_await ParseAsync();
         if (sError.isEmpty()) co_await InitializeAsync();
@@ -102,7 +110,7 @@ Task<> GIFDecoder::CacheAsync(QString sfCurrent) {
     const auto copy = [sfCurrent] {
         FileSystem::CreateFolder(CacheFolder());
         const auto sCopy = FileSystem::Child(CacheFolder(), QUuid::createUuid().toString(QUuid::WithoutBraces));
-        FileSystem::ReplaceFile(sCopy, FileSystem::ReadFile(sfCurrent));
+        FileSystem::ReplaceFile(sCopy, FileSystem::ReadFile(sfCurrent, kLargestFile));
         return sCopy;
     };
     _sfCachedFile = (co_await RetryOnWorker(copy, "sfCurrent.CopyAsync", "RetrieveData")).value_or("");

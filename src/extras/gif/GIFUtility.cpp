@@ -91,7 +91,11 @@ public:
     /// Frames are read in order.
     QByteArray Read(std::size_t iFrame) {
         if (iFrame == 0) _data.seek(0);
-        return _data.read(listImageSize[iFrame]);
+        QByteArray jpeg = _data.read(listImageSize[iFrame]);
+        if (jpeg.size() != listImageSize[iFrame]) {
+            throw Error(ErrorKind::IO, QString("Frame %1 of %2 is cut short.").arg(iFrame).arg(_data.fileName()));
+        }
+        return jpeg;
     }
 
     std::vector<int> listDelay;
@@ -138,12 +142,21 @@ Task<> PlayScaledAsync(QString sf, Stage stage, bool bLooping, float fScale, Asy
 
     co_await stage.WaitForVisible(container);
     do {
-        for (std::size_t i = 0; i < frames.listDelay.size() && !stage.IsOver(); ++i) {
-            const auto start = Clock::now();
-            co_await stage.ShowAsync(frames.Read(i));
-            co_await stage.WaitForVisible(container);
-            co_await stage.WaitAsync(start, frames.listDelay[i]);
+        // A frame that cannot be shown ends its pass, not the playback.
+        bool bFailed = false;
+        try {
+            for (std::size_t i = 0; i < frames.listDelay.size() && !stage.IsOver(); ++i) {
+                const auto start = Clock::now();
+                co_await stage.ShowAsync(frames.Read(i));
+                co_await stage.WaitForVisible(container);
+                co_await stage.WaitAsync(start, frames.listDelay[i]);
+            }
+        } catch (const std::exception& ex) {
+            Utility::LogOrReport("Exception in displaying a frame in PlayScaledGIFAsync():", ex);
+            bFailed = true;
         }
+        // Nor does a pass that keeps failing go round without a pause.
+        if (bFailed) co_await Delay(100ms, stage.stop);
     } while (bLooping && !frames.listDelay.empty() && !stage.IsOver());
 }
 

@@ -2,6 +2,7 @@
 #include <QTest>
 
 #include "Watching.h"
+#include "controls/AppWindow.h"
 #include "pages/single/DisplayPage.h"
 #include "support/ExpectedReports.h"
 #include "support/RtspServer.h"
@@ -61,6 +62,40 @@ TEST_F(PageControls, APresetTappedWhileTheBarsAreHiddenIsVisitedAtOnce) {
         EXPECT_EQ(device.Requests("GotoPreset").at(0).Argument("PresetToken"), "3");
         EXPECT_TRUE(app.IsShown("spPrimaryCommands"));
     }
+}
+
+TEST_F(PageControls, APresetIsAddedFromTheHeaderOfTheClosedList) {
+    for (const QSize size : {QSize(1920, 1080), QSize(640, 480)}) {
+        app.Resize(size.width(), size.height());
+        Command(app, "btAddPreset");
+        EXPECT_EQ(app.TakeMessage(), "Please enter a unique name.");
+        EXPECT_TRUE(app.IsShown("listBoxPresets"));
+        app.Screenshot(QString("presets-header-open-%1").arg(size.width()));
+        app.Click("btPresetsClose");
+        ASSERT_TRUE(WaitFor([&] { return !app.IsShown("listBoxPresets"); }));
+        EXPECT_TRUE(app.IsShown("tbNewPresetName"));
+        app.Screenshot(QString("presets-header-closed-%1").arg(size.width()));
+    }
+    device.ClearRequests();
+    Command(app, "tbNewPresetName");
+    app.Type("tbNewPresetName", "Porch");
+    app.Click("btAddPreset");
+    EXPECT_EQ(app.TakeMessage(), "Setting new preset Porch has been completed");
+    EXPECT_EQ(device.Requests("SetPreset").at(0).Argument("PresetName"), "Porch");
+    EXPECT_FALSE(app.IsShown("listBoxPresets"));
+}
+
+TEST_F(PageControls, EscapeOnASheetOverTheFullScreenClosesOnlyTheSheet) {
+    AppWindow& window = app.GetShell().Window();
+    window.SetFullScreen(true);
+    ASSERT_TRUE(WaitFor([&] { return window.IsFullScreen(); }));
+    Command(app, "btCustomCommands");
+    ASSERT_TRUE(app.IsShown("gridCustomCommands"));
+    app.Key(Qt::Key_Escape);
+    EXPECT_TRUE(WaitFor([&] { return !app.IsShown("gridCustomCommands"); }));
+    EXPECT_TRUE(window.IsFullScreen());
+    app.Key(Qt::Key_Escape);
+    EXPECT_TRUE(WaitFor([&] { return !window.IsFullScreen(); }));
 }
 
 TEST_F(PageControls, TurningDigitalPTZOffGivesTheWholePictureBackToTheCamerasZoom) {
