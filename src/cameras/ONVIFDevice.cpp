@@ -47,9 +47,9 @@ Nullable<MediaProfile> BestFit(const std::vector<MediaProfile>& profiles, int iP
         if (encoder.Encoding != sEncoding) continue;
 
         const qint64 iSurplus = qint64{encoder.Resolution->Width} * encoder.Resolution->Height - iPixelCount;
-        // Anything larger replaces a picture that is too small. One that is large enough yields only to a smaller
-        // one that still has pixels to spare.
-        const bool bBetter = iBestSurplus < 0 ? iSurplus > iBestSurplus : iSurplus > 0 && iSurplus < iBestSurplus;
+        // Anything larger replaces a picture that is too small. One that is large enough yields only to one that is
+        // closer and still large enough, so nothing replaces an exact fit.
+        const bool bBetter = iBestSurplus < 0 ? iSurplus > iBestSurplus : iSurplus >= 0 && iSurplus < iBestSurplus;
         if (!best || bBetter) {
             best = &profile;
             iBestSurplus = iSurplus;

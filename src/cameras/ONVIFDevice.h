@@ -109,7 +109,8 @@ public:
 
     /// The Media 2 profile that best fits a picture size: H.265, else H.264, else JPEG, else one without video.
     onvif::Nullable<onvif::MediaProfile> GetMediaProfile(int iResolutinPixelCount) const;
-    /// The best fit in one encoding, where a larger picture beats a smaller one; else a profile without video.
+    /// The best fit in one encoding: the exact size, else the smallest larger picture, else the largest smaller one,
+    /// the first on ties; else a profile without video.
     onvif::Nullable<onvif::MediaProfile> GetOptimalMediaProfile(int iResolutinPixelCount,
                                                                 const QString& sEncoding) const;
 
