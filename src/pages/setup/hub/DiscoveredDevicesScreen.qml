@@ -59,6 +59,7 @@ PageScreen {
                 glyph: "videocam"
                 glyphColor: bNew ? Theme.good : Theme.textDim
                 text: sTitle
+                oneLine: true
                 detail: sDetails
                 background: ButtonFace {
                     button: row
