@@ -101,6 +101,11 @@ public:
     onvif::Nullable<onvif::Profile> profileH264() const;
     void SetProfileH264(onvif::Nullable<onvif::Profile> profile) { _profileH264 = std::move(profile); }
 
+    /// Makes the profile with the token, of the Media 2 service or else of the Media service, the one that is viewed.
+    /// What is viewed is recorded, so an H.264 or H.265 profile becomes `profileH264` as well; a JPEG one, which cannot
+    /// be recorded, leaves that as it was.
+    void ChooseViewingProfile(const QString& sToken, bool bMedia2);
+
     /// The token of `profileSingleView`, else of `mediaProfileSingleView`, else null.
     QString sSingleViewProfileToken() const;
 

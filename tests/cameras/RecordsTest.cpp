@@ -110,6 +110,23 @@ TEST(ONVIFDevice, ChoosesAMediaProfileBySize) {
     EXPECT_EQ(WithMediaProfiles({"", "H265 2 2"}).GetOptimalMediaProfile(4, "H265")->token, "1");
 }
 
+TEST(ONVIFDevice, RecordsTheViewedProfileUnlessItIsJPEG) {
+    auto device = Read<ONVIFDevice>(R"({
+        "aPofile":[{"token":"main","VideoEncoderConfiguration":{"Encoding":"H264"}},
+                   {"token":"jpeg","VideoEncoderConfiguration":{"Encoding":"JPEG"}}]})");
+    device.ChooseViewingProfile("jpeg", false);
+    EXPECT_EQ(device.sSingleViewProfileToken(), "jpeg");
+    EXPECT_EQ(device.profileH264()->token, "main");
+
+    auto media2 = WithMediaProfiles({"H264 1920 1080", "H265 2560 1440", "JPEG 640 360"});
+    media2.ChooseViewingProfile("1", true);
+    EXPECT_EQ(media2.sSingleViewProfileToken(), "1");
+    EXPECT_EQ(media2.profileH264()->token, "1");
+    media2.ChooseViewingProfile("2", true);
+    EXPECT_EQ(media2.sSingleViewProfileToken(), "2");
+    EXPECT_EQ(media2.profileH264()->token, "1");
+}
+
 TEST(ONVIFDevice, FindsAProfilesConfigurationOrTheFirst) {
     auto device = Read<ONVIFDevice>(R"({
         "aPofile":[{"token":"a","VideoSourceConfiguration":{"token":"media"}},{"token":"b"}],
