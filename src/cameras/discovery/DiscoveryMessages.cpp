@@ -52,7 +52,7 @@ QByteArray WithCrLf(QByteArray message) {
 
 /// What a device keeps of one text, and of the items of one list: a real camera needs a fraction of it, and a listed
 /// device must stay small when a flood of hostile ones answers.
-constexpr qsizetype kLongestText = 256;
+constexpr qsizetype kLongestText = 128;
 constexpr qsizetype kMostItems = 32;
 
 QString Bounded(const QString& sText) {

@@ -74,8 +74,8 @@ TEST(DiscoveryMessages, KeepLittleOfAHostileAnswer) {
     for (int i = 0; i < 100; ++i) scopes += " onvif://www.onvif.org/x/" + QByteArray::number(i) + sLong;
     const auto device = ParseDiscoveryAnswer(Changed("onvif://www.onvif.org/location/city/Oslo", scopes));
     ASSERT_TRUE(device);
-    EXPECT_TRUE(device->sName.startsWith("Front" + sLong.first(100)));
-    EXPECT_TRUE(device->sHardware.startsWith(sLong.first(100)));
+    EXPECT_TRUE(device->sName.startsWith("Front" + sLong.first(50)));
+    EXPECT_TRUE(device->sHardware.startsWith(sLong.first(50)));
     EXPECT_EQ(device->asAddresses, QStringList({"http://10.0.0.7/onvif", "http://[fe80::1]/onvif"}));
 
     qsizetype iHeld = 0;
