@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "cameras/setup/ConfigurationChoice.h"
 #include "onvif/schema/Namespaces.h"
 
 using onvif::MediaProfile;
@@ -47,9 +48,9 @@ Nullable<MediaProfile> BestFit(const std::vector<MediaProfile>& profiles, int iP
         if (encoder.Encoding != sEncoding) continue;
 
         const qint64 iSurplus = qint64{encoder.Resolution->Width} * encoder.Resolution->Height - iPixelCount;
-        // Anything larger replaces a picture that is too small. One that is large enough yields only to a smaller
-        // one that still has pixels to spare.
-        const bool bBetter = iBestSurplus < 0 ? iSurplus > iBestSurplus : iSurplus > 0 && iSurplus < iBestSurplus;
+        // Anything larger replaces a picture that is too small. One that is large enough yields only to one that is
+        // closer and still large enough, so nothing replaces an exact fit.
+        const bool bBetter = iBestSurplus < 0 ? iSurplus > iBestSurplus : iSurplus >= 0 && iSurplus < iBestSurplus;
         if (!best || bBetter) {
             best = &profile;
             iBestSurplus = iSurplus;
@@ -76,6 +77,24 @@ Nullable<Profile> ONVIFDevice::profileH264() const {
         });
     }
     return _profileH264;
+}
+
+void ONVIFDevice::ChooseViewingProfile(const QString& sToken, bool bMedia2) {
+    profileSingleView = GetProfile(bMedia2 ? QString() : sToken);
+    mediaProfileSingleView = GetMediaProfile(bMedia2 ? sToken : QString());
+    if (profileSingleView && IPSecurity::IsH26X(profileSingleView->VideoEncoderConfiguration)) {
+        SetProfileH264(profileSingleView);
+    } else if (mediaProfileSingleView && !LacksVideo(*mediaProfileSingleView) &&
+               mediaProfileSingleView->Configurations->VideoEncoder->Encoding.contains("26")) {
+        // The Media profile of the same token is the same profile; a device without one is still asked by the token.
+        auto profile = GetProfile(sToken);
+        if (!profile) {
+            profile.emplace();
+            profile->token = sToken;
+            profile->Name = mediaProfileSingleView->Name;
+        }
+        SetProfileH264(std::move(profile));
+    }
 }
 
 QString ONVIFDevice::sSingleViewProfileToken() const {

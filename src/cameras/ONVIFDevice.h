@@ -101,6 +101,11 @@ public:
     onvif::Nullable<onvif::Profile> profileH264() const;
     void SetProfileH264(onvif::Nullable<onvif::Profile> profile) { _profileH264 = std::move(profile); }
 
+    /// Makes the profile with the token, of the Media 2 service or else of the Media service, the one that is viewed.
+    /// What is viewed is recorded, so an H.264 or H.265 profile becomes `profileH264` as well; a JPEG one, which cannot
+    /// be recorded, leaves that as it was.
+    void ChooseViewingProfile(const QString& sToken, bool bMedia2);
+
     /// The token of `profileSingleView`, else of `mediaProfileSingleView`, else null.
     QString sSingleViewProfileToken() const;
 
@@ -109,7 +114,8 @@ public:
 
     /// The Media 2 profile that best fits a picture size: H.265, else H.264, else JPEG, else one without video.
     onvif::Nullable<onvif::MediaProfile> GetMediaProfile(int iResolutinPixelCount) const;
-    /// The best fit in one encoding, where a larger picture beats a smaller one; else a profile without video.
+    /// The best fit in one encoding: the exact size, else the smallest larger picture, else the largest smaller one,
+    /// the first on ties; else a profile without video.
     onvif::Nullable<onvif::MediaProfile> GetOptimalMediaProfile(int iResolutinPixelCount,
                                                                 const QString& sEncoding) const;
 

@@ -90,8 +90,12 @@ TEST(ONVIFDevice, ChoosesAMediaProfileBySize) {
     } cases[] = {
         {{"H264 640 360", "H264 1280 720", "H264 1920 1080"}, 800000, "1"},
         {{"H264 1920 1080", "H264 1280 720", "H264 1280 720", "H264 640 360"}, 800000, "1"},
-        {{"H264 2560 1440", "H264 1920 1080"}, 1920 * 1080, "0"},
+        {{"H264 2560 1440", "H264 1920 1080"}, 1920 * 1080, "1"},
+        {{"H264 1920 1080", "H264 2560 1440"}, 1920 * 1080, "0"},
+        {{"H264 1920 1080", "H264 1920 1081", "H264 1280 720"}, 1920 * 1080, "0"},
+        {{"H264 2560 1440", "H264 1920 1200", "H264 1920 1080", "H264 1920 1200"}, 1920 * 1080, "2"},
         {{"H264 1280 720", "H264 1920 1080", "H264 2560 1440"}, 1920 * 1080, "1"},
+        {{"H264 640 360", "H264 1280 720", "H264 1280 720"}, 1920 * 1080, "1"},
         {{"JPEG 1920 1080", "H264 1920 1080", "H265 320 240"}, 1920 * 1080, "2"},
         {{"H264 2000000000 2000000000", "H264 1920 1080"}, 1, "1"},
         {{"", "H264 1920 1080"}, 1920 * 1080, "1"},
@@ -104,6 +108,23 @@ TEST(ONVIFDevice, ChoosesAMediaProfileBySize) {
         EXPECT_EQ(profile ? profile->token : "none", sChosen) << profiles.join(", ").toStdString();
     }
     EXPECT_EQ(WithMediaProfiles({"", "H265 2 2"}).GetOptimalMediaProfile(4, "H265")->token, "1");
+}
+
+TEST(ONVIFDevice, RecordsTheViewedProfileUnlessItIsJPEG) {
+    auto device = Read<ONVIFDevice>(R"({
+        "aPofile":[{"token":"main","VideoEncoderConfiguration":{"Encoding":"H264"}},
+                   {"token":"jpeg","VideoEncoderConfiguration":{"Encoding":"JPEG"}}]})");
+    device.ChooseViewingProfile("jpeg", false);
+    EXPECT_EQ(device.sSingleViewProfileToken(), "jpeg");
+    EXPECT_EQ(device.profileH264()->token, "main");
+
+    auto media2 = WithMediaProfiles({"H264 1920 1080", "H265 2560 1440", "JPEG 640 360"});
+    media2.ChooseViewingProfile("1", true);
+    EXPECT_EQ(media2.sSingleViewProfileToken(), "1");
+    EXPECT_EQ(media2.profileH264()->token, "1");
+    media2.ChooseViewingProfile("2", true);
+    EXPECT_EQ(media2.sSingleViewProfileToken(), "2");
+    EXPECT_EQ(media2.profileH264()->token, "1");
 }
 
 TEST(ONVIFDevice, FindsAProfilesConfigurationOrTheFirst) {

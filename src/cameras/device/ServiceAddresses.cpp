@@ -86,12 +86,14 @@ QString ONVIFDevice::getCorrectedHTTPAddr(const QString& sSourceURL, const QStri
                                      sCallerName);
         return sSourceURL;
     }
-    const auto sMedia = sMediaServiceXAddrOriginal();
-    if (sMedia.isNull()) {
-        Utility::LogMessageJsonAsync(
-            "Exception: both capabilities and media services have null for the media service Xaddr");
-    }
     try {
+        const auto sMedia = sMediaServiceXAddrOriginal();
+        if (sMedia.isNull()) {
+            Utility::LogMessageJsonAsync(
+                "Exception: both capabilities and media services have null for the media service Xaddr");
+            // Without the web server's port, a port that the camera forwards cannot be told from one that it does not.
+            throw Error(ErrorKind::NotFound, "The device has told no address of its media service.");
+        }
         // Only the port of the device's web server is known to be forwarded.
         const ReportedUrl url(sSourceURL, sAddress);
         const int iWebPort = ReportedUrl::PortOf(sMedia.trimmed());
@@ -99,6 +101,10 @@ QString ONVIFDevice::getCorrectedHTTPAddr(const QString& sSourceURL, const QStri
         return bOnWebPort ? url.WithCameraHostAndPort() : url.WithCameraHost();
     } catch (const std::exception& ex) {
         PCLUtility::AddLog(MessageOf(ex) + " sSourceURL:" + sSourceURL);
+        // A malformed address is the device's doing and only logged.
+        if (KindOf(ex) != ErrorKind::InvalidData) {
+            Utility::LogMessageJsonExAsynch("Exception in getCorrectedHTTPAddr():", ex);
+        }
         return sSourceURL;
     }
 }

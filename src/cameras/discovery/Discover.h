@@ -13,7 +13,8 @@
 using DiscoverCallback = std::function<void(const std::optional<DiscoveredDevice>& dd, const QString& sMessage)>;
 
 /// Finds cameras on the local networks with WS-Discovery. It probes from every IPv4 address for 16 seconds and takes
-/// answers until it is stopped or destroyed.
+/// answers until it is stopped or destroyed. Answers are read and parsed on a thread of its own. Use it on the main
+/// thread.
 class Discover {
 public:
     Discover();
@@ -26,7 +27,8 @@ public:
     /// Longer answers are dropped: a real one is a few kilobytes.
     static constexpr qsizetype kLongestAnswer = 16 * 1024;
 
-    /// Starts a search. `callBack` is called later, on this thread: for each device, again when a device
+    /// Starts a search. `callBack` is called later, on the main thread, which is the UI thread: for each device, again
+    /// when a device
     /// (`DiscoveredDevice::Key`) answers differently, with "No devices have been discovered." by each address whose
     /// probing ends before any device has answered, or with "Discovery failed" when no address can probe. Does nothing
     /// after `StopAsync`.

@@ -50,10 +50,28 @@ QByteArray WithCrLf(QByteArray message) {
     return message.replace("\n", "\r\n");
 }
 
+/// What a device keeps of one text, and of the items of one list: a real camera needs a fraction of it, and a listed
+/// device must stay small when a flood of hostile ones answers.
+constexpr qsizetype kLongestText = 128;
+constexpr qsizetype kMostItems = 32;
+
+QString Bounded(const QString& sText) {
+    return sText.size() <= kLongestText ? sText : sText.first(kLongestText - 1) + u'\u2026';
+}
+
 /// The items of an XML list, which cameras also spread over several lines.
 QStringList SplitList(const QString& sList) {
     static const QRegularExpression blanks(QStringLiteral("[ \t\r\n]+"));
-    return sList.split(blanks, Qt::SkipEmptyParts);
+    QStringList items = sList.split(blanks, Qt::SkipEmptyParts);
+    if (items.size() > kMostItems) items.resize(kMostItems);
+    for (QString& sItem : items) sItem = Bounded(sItem);
+    return items;
+}
+
+/// Whether an address text is too long to be a camera's: it is used as it is, to tell devices apart.
+bool IsTooLong(const QString& sAddress) {
+    constexpr qsizetype kLongestAddresses = 1024;
+    return sAddress.size() > kLongestAddresses;
 }
 
 /// Undoes the damage that some cameras' answers carry.
@@ -128,6 +146,8 @@ std::optional<DiscoveredDevice> ParseSoapAnswer(const QString& sAnswer) {
     const auto match = ReadMatch(Repair(sAnswer));
     if (!match || !match->sTypes.contains("networkvideotransmitter", Qt::CaseInsensitive)) return std::nullopt;
 
+    if (IsTooLong(match->sAddress) || IsTooLong(match->sXAddrs)) return std::nullopt;
+
     DiscoveredDevice device;
     device.asTypes = SplitList(match->sTypes);
     device.sEndpointReferenceAddress = match->sAddress;
@@ -145,9 +165,9 @@ std::optional<DiscoveredDevice> ParseQuarnelAnswer(const QByteArray& datagram) {
     DiscoveredDevice device;
     device.sxAddresses = answer["IP"].toString();
     device.asAddresses = SplitList(device.sxAddresses);
-    device.sHardware = answer["DeviceName"].toString();
+    device.sHardware = Bounded(answer["DeviceName"].toString());
     device.sName = "Quarnel " + device.sHardware;
-    if (device.sxAddresses.isEmpty()) return std::nullopt;
+    if (device.sxAddresses.isEmpty() || IsTooLong(device.sxAddresses)) return std::nullopt;
     return device;
 }
 

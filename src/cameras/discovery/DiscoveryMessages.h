@@ -12,5 +12,6 @@ QByteArray MakeProbeMessage();
 QByteArray MakeResolveMessage();
 
 /// The camera that a datagram announces: an ONVIF probe or resolve match, or the phone-camera app's JSON.
-/// Nothing for other devices, for answers without an address and for anything unreadable.
+/// Nothing for other devices, for answers without an address or with a very long one, and for anything unreadable.
+/// Of long texts and lists the device keeps only the beginning.
 std::optional<DiscoveredDevice> ParseDiscoveryAnswer(const QByteArray& datagram);

@@ -98,10 +98,17 @@ onvif::PTZSpeed HeldVelocity(double dHorizontalChange, double dVerticalChange, d
                              const Options& options) {
     const auto* panTiltSpace = PanTiltSpace(options);
     const auto* zoomSpace = panTiltSpace ? ZoomSpace(options) : nullptr;
+    // The length of a list that the options lack, or nothing when they lack the spaces.
+    const auto* spaces = options ? options->Spaces.get() : nullptr;
+    const auto lengthOf = [&](const auto onvif::PTZSpaces::* list) {
+        return spaces ? QString::number((spaces->*list).size()) : QString();
+    };
     if (!panTiltSpace) {
-        PCLUtility::AddLog("ptzConfigurationOptions?.Spaces?.ContinuousPanTiltVelocitySpace?.Length:");
+        PCLUtility::AddLog("ptzConfigurationOptions?.Spaces?.ContinuousPanTiltVelocitySpace?.Length:" +
+                           lengthOf(&onvif::PTZSpaces::ContinuousPanTiltVelocitySpace));
     } else if (!zoomSpace) {
-        PCLUtility::AddLog("ptzConfigurationOptions?.Spaces?.ContinuousZoomVelocitySpace?.Length:");
+        PCLUtility::AddLog("ptzConfigurationOptions?.Spaces?.ContinuousZoomVelocitySpace?.Length:" +
+                           lengthOf(&onvif::PTZSpaces::ContinuousZoomVelocitySpace));
     }
 
     onvif::PTZSpeed velocity;

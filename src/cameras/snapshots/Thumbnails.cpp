@@ -37,23 +37,58 @@ QSize ScaledSize(QSize size, int iWidthNew) {
         .expandedTo({1, 1});
 }
 
-/// The bytes to store for a picture: itself when its format is unknown. Throws `InvalidData` when it is damaged.
+/// The pixels of a picture at its thumbnail's size, the right way up; a null picture when they would not fit in the
+/// memory that a picture may take. Throws `InvalidData` when the picture is damaged.
+QImage ReadPixels(QImageReader& reader, int iWidthNew) {
+    // The reader scales while it decodes, before it turns the picture upright.
+    reader.setAutoTransform(true);
+    const QSize size = reader.size();
+    if (!size.isEmpty()) {
+        const bool bOnItsSide = reader.transformation() & QImageIOHandler::TransformationRotate90;
+        reader.setScaledSize(bOnItsSide ? ScaledSize(size.transposed(), iWidthNew).transposed()
+                                        : ScaledSize(size, iWidthNew));
+    }
+    const auto transform = reader.scaledSize().isValid() ? reader.scaledSize() : size;
+    const auto tellOutOfMemory = [&](const QString& sFailure) {
+        PCLUtility::AddLog(QString("Exception from GetPixelDataAsync().  ") +
+                           QString("%1x%2 transform: ").arg(size.width()).arg(size.height()) +
+                           QString("%1x%2 ").arg(transform.width()).arg(transform.height()) + sFailure);
+    };
+    constexpr qint64 kBytesPerPixel = 4;
+    constexpr qint64 kMegabyte = 1024 * 1024;
+    if (const int iLimit = QImageReader::allocationLimit();
+        iLimit > 0 && qint64{transform.width()} * transform.height() * kBytesPerPixel > iLimit * kMegabyte) {
+        tellOutOfMemory(QString("The pixels would take more than %1 MB.").arg(iLimit));
+        return {};
+    }
+    try {
+        QImage picture = reader.read();
+        if (picture.isNull()) throw Error(ErrorKind::InvalidData, "The picture is damaged: " + reader.errorString());
+        return picture;
+    } catch (const std::bad_alloc& ex) {
+        tellOutOfMemory(ex.what());
+        return {};
+    }
+}
+
+/// The bytes to store for a picture: itself when its format is unknown, nothing when it cannot be stored. Throws
+/// `InvalidData` when it is damaged.
 QByteArray MakeThumbnail(QByteArray abSnapshot, int iWidthNew) {
     QBuffer source(&abSnapshot);
     source.open(QIODevice::ReadOnly);
     QImageReader reader(&source);
     if (reader.format().isEmpty()) return abSnapshot;
 
-    // The reader scales while it decodes, before it turns the picture upright.
-    reader.setAutoTransform(true);
-    if (const QSize size = reader.size(); !size.isEmpty()) {
-        const bool bOnItsSide = reader.transformation() & QImageIOHandler::TransformationRotate90;
-        reader.setScaledSize(bOnItsSide ? ScaledSize(size.transposed(), iWidthNew).transposed()
-                                        : ScaledSize(size, iWidthNew));
+    const QImage picture = ReadPixels(reader, iWidthNew);
+    if (picture.isNull()) return {};
+    try {
+        return EncodeJpeg(picture);
+    } catch (const std::bad_alloc& ex) {
+        PCLUtility::AddLogEx(ex);
+    } catch (const std::exception& ex) {
+        Utility::LogMessageJsonExAsynch("Error in saving a snapshot", ex);
     }
-    const QImage picture = reader.read();
-    if (picture.isNull()) throw Error(ErrorKind::InvalidData, "The picture is damaged: " + reader.errorString());
-    return EncodeJpeg(picture);
+    return {};
 }
 
 /// A copy and not a move, so that tiles, in other processes too, find a newest picture at every moment.
@@ -80,7 +115,13 @@ void StoreThumbnail(const QByteArray& thumbnail, const QString& sID) {
         return PCLUtility::AddLog(QString("Failed to create the snapshot folder ") + Snapshot::SNAPSHOTS_FOLDER_NAME);
     }
     KeepAsPrior(sID);
-    FileSystem::ReplaceFile(FileSystem::Child(ThumbnailFolder(), sID + kLastSuffix), thumbnail);
+    try {
+        FileSystem::ReplaceFile(FileSystem::Child(ThumbnailFolder(), sID + kLastSuffix), thumbnail);
+    } catch (const std::exception& ex) {
+        Utility::LogExceptionExclusive(
+            ex, QString("Unable to create a snapshot file in folder: ") + Snapshot::SNAPSHOTS_FOLDER_NAME,
+            {ErrorKind::Busy, ErrorKind::DiskFull});
+    }
 }
 
 Task<> CleanSnapshotFilesAsync(QString sUID) {
@@ -104,18 +145,14 @@ Task<> Snapshot::SaveSnapShot(QByteArray abSnapshot, int iWidthNew, QString sID)
     const auto done = qScopeGuard([&] { dicSnapshotSaving.remove(sID); });
 
     const PendingWork pending;
-    int iLastWorkingLine = 1;
     try {
         const auto lock = co_await alSnapshotSaving.LockAsync();
         const QByteArray thumbnail = co_await RunOnWorker([&] { return MakeThumbnail(abSnapshot, iWidthNew); });
-        iLastWorkingLine = 2;
-        co_await RunOnWorker([&] { StoreThumbnail(thumbnail, sID); });
+        if (!thumbnail.isEmpty()) co_await RunOnWorker([&] { StoreThumbnail(thumbnail, sID); });
     } catch (const std::exception& ex) {
-        const QString sStep = QString::number(iLastWorkingLine);
-        Utility::LogExceptionExclusive(ex, "Exception in SaveSnapShot(): " + sStep,
-                                       {ErrorKind::InvalidData, ErrorKind::Busy, ErrorKind::DiskFull});
-        PCLUtility::AddLog("Exception in saving new snapshot from SaveSnapShot(). iLastWorkingLine: " + sStep + " " +
-                           MessageOf(ex));
+        Utility::LogExceptionExclusive(
+            ex, "Exception in SaveSnapShot(): ", {ErrorKind::InvalidData, ErrorKind::Busy, ErrorKind::DiskFull});
+        PCLUtility::AddLog("Exception in saving new snapshot from SaveSnapShot(). " + MessageOf(ex));
     }
 }
 

@@ -10,6 +10,8 @@ Pressable {
     property color glyphColor: Theme.accent
     property string detail
     property bool filled: true
+    /// The text on one line, elided, for names that come from the network.
+    property bool oneLine: false
     default property alias trailing: end.data
 
     Layout.fillWidth: true
@@ -33,6 +35,8 @@ Pressable {
             Paragraph {
                 text: control.text
                 font.weight: Font.Medium
+                wrapMode: control.oneLine ? Text.NoWrap : Text.Wrap
+                elide: control.oneLine ? Text.ElideRight : Text.ElideNone
             }
             Hint {
                 visible: text !== ""

@@ -3,6 +3,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+#include <thread>
+
 #include "platform/Async.h"
 #include "support/Peer.h"
 #include "support/Wait.h"
@@ -84,6 +87,36 @@ TEST_F(Discovery, StoppingIsFinalAndLeavesTheLog) {
 
     const QString sLog = Await(Discover::GetDiscoveryLogAsync());
     EXPECT_TRUE(sLog.contains("Discovery message received.") && sLog.contains("name/Yard")) << sLog.toStdString();
+}
+
+/// The time of the last entry of the log that contains the text, if it is the only one.
+QDateTime TimeOfEntryWith(const QString& sLog, const QString& sText) {
+    static const QRegularExpression stamp(R"((\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}):\r\n)");
+    QDateTime time;
+    for (auto match = stamp.globalMatch(sLog); match.hasNext();) {
+        const auto entry = match.next();
+        if (sLog.indexOf(sText, entry.capturedEnd()) < 0) break;
+        time = QDateTime::fromString(entry.captured(1), "yyyy-MM-dd HH:mm:ss.zzz");
+    }
+    return time;
+}
+
+TEST_F(Discovery, ReadsAnswersWhileTheCallersThreadIsBusy) {
+    Peer responder("discovery_responder");
+    Start();
+    ASSERT_TRUE(WaitFor([&] { return !responder.Call("requests").empty(); }));
+
+    responder.Call("answer_late", {{"camera", Camera("Busy", "10.77.0.10")}});
+    std::this_thread::sleep_for(1500ms);
+    const QDateTime free = QDateTime::currentDateTime();
+    ASSERT_TRUE(WaitFor([&] { return !reports.empty(); }));
+    EXPECT_THAT(reports, ElementsAre("Busy"));
+
+    Await(discover->StopAsync());
+    const QString sLog = Await(Discover::GetDiscoveryLogAsync());
+    const QDateTime read = TimeOfEntryWith(sLog, "name/Busy");
+    ASSERT_TRUE(read.isValid()) << sLog.toStdString();
+    EXPECT_LT(read, free.addMSecs(-500));
 }
 
 TEST_F(Discovery, TheCallbackMayDestroyTheSearch) {

@@ -67,6 +67,28 @@ TEST(DiscoveryMessages, DropsWhatIsNoUsableCamera) {
     }
 }
 
+TEST(DiscoveryMessages, KeepLittleOfAHostileAnswer) {
+    const QByteArray sLong(2000, 'w');
+    QByteArray scopes = "onvif://www.onvif.org/name/Front" + sLong + " onvif://www.onvif.org/hardware/" + sLong +
+                        " onvif://www.onvif.org/location/" + sLong;
+    for (int i = 0; i < 100; ++i) scopes += " onvif://www.onvif.org/x/" + QByteArray::number(i) + sLong;
+    const auto device = ParseDiscoveryAnswer(Changed("onvif://www.onvif.org/location/city/Oslo", scopes));
+    ASSERT_TRUE(device);
+    EXPECT_TRUE(device->sName.startsWith("Front" + sLong.first(50)));
+    EXPECT_TRUE(device->sHardware.startsWith(sLong.first(50)));
+    EXPECT_EQ(device->asAddresses, QStringList({"http://10.0.0.7/onvif", "http://[fe80::1]/onvif"}));
+
+    qsizetype iHeld = 0;
+    for (const QStringList& list : {device->asAddresses, device->asTypes, device->asScopes, device->listType}) {
+        for (const QString& sText : list) iHeld += sText.size();
+    }
+    for (const QString& sText : {device->sxAddresses, device->sEndpointReferenceAddress, device->sLocation,
+                                 device->sHardware, device->sName}) {
+        iHeld += sText.size();
+    }
+    EXPECT_LT(iHeld, 16'000);  // of some 220 000 characters
+}
+
 TEST(DiscoveryMessages, ReadsThePhoneCameraApp) {
     const auto device = ParseDiscoveryAnswer(R"({"Type":"Quarnel","Ver":"1","DeviceName":"P","IP":"10.0.0.9:8080"})");
     ASSERT_TRUE(device);

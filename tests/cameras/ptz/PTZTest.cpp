@@ -2,6 +2,7 @@
 #include "cameras/ptz/PTZSetup.h"
 #include "cameras/ptz/PTZVectors.h"
 #include "cameras/ptz/Presets.h"
+#include "core/Log.h"
 #include "support/SetUpCamera.h"
 
 using namespace IPSecurity;
@@ -49,6 +50,24 @@ TEST(PTZVectors, FollowTheCamerasRanges) {
         {Text(HeldTranslation(0, 0, 3, "space")), "- 3"},
     };
     for (const auto& [sActual, sExpected] : cases) EXPECT_EQ(sActual, sExpected);
+}
+
+TEST(PTZVectors, LogTheLengthOfAMissingSpaceList) {
+    using namespace PTZVectors;
+    onvif::PTZConfigurationOptions noZoom = *OptionsWithRange(-1, 1);
+    noZoom.Spaces->ContinuousZoomVelocitySpace.clear();
+    onvif::PTZConfigurationOptions noSpaces;
+    noSpaces.Spaces.emplace();
+    const std::pair<Options, QString> cases[]{
+        {{}, "ContinuousPanTiltVelocitySpace?.Length:\r\n"},
+        {noSpaces, "ContinuousPanTiltVelocitySpace?.Length:0\r\n"},
+        {noZoom, "ContinuousZoomVelocitySpace?.Length:0\r\n"},
+    };
+    for (const auto& [options, sLine] : cases) {
+        PCLUtility::StartLogging();
+        HeldVelocity(0.2, 0, 1.2, options);
+        EXPECT_TRUE(PCLUtility::GetLog().contains("ptzConfigurationOptions?.Spaces?." + sLine)) << sLine.toStdString();
+    }
 }
 
 class PTZ : public testing::Test {

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 #include <QBuffer>
+#include <QImageReader>
 
 #include "cameras/snapshots/Snapshot.h"
 #include "core/Files.h"
+#include "core/Log.h"
 #include "support/ExpectedReports.h"
 #include "support/Wait.h"
 #include "support/WebServer.h"
@@ -68,6 +70,27 @@ TEST(Thumbnails, KeepTheTwoNewestSoundPictures) {
     Snapshot::CleanSnapshotFiles("id");
     EXPECT_EQ(ReadFile(Await(Snapshot::GetLastSnapshotFileAsync("other"))), "an unknown format");
     EXPECT_EQ(QDir(PathOf("snapshots")).entryList(QDir::Files), QStringList{"other-last.jpg"});
+}
+
+TEST(Thumbnails, SayWhyNoneWasStored) {
+    PCLUtility::StartLogging();
+    {
+        // Taller than a JPEG file can be.
+        const ExpectedReports reports({"Error in saving a snapshot"});
+        Await(Snapshot::SaveSnapShot(Picture({1, 70'000}, "PNG"), 600, "tall"));
+        EXPECT_EQ(reports.Count(), 1);
+    }
+    {
+        const ExpectedReports reports({"Unable to create a snapshot file in folder: snapshots"});
+        Await(Snapshot::SaveSnapShot(Picture({10, 10}), 600, QString(300, u'n')));  // longer than a file name can be
+        EXPECT_EQ(reports.Count(), 1);
+    }
+    const int iLimit = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(1);
+    Await(Snapshot::SaveSnapShot(Picture({1920, 1080}), 960, "large"));
+    QImageReader::setAllocationLimit(iLimit);
+    EXPECT_TRUE(PCLUtility::GetLog().contains("Exception from GetPixelDataAsync().  1920x1080 transform: 960x540"));
+    EXPECT_EQ(QDir(PathOf("snapshots")).entryList(QDir::Files), QStringList{});
 }
 
 TEST(Thumbnails, EncodeBgraWithoutItsAlpha) {

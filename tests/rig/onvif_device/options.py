@@ -37,6 +37,8 @@ class Options:
     snapshot_file: str = ""
     #: "basic", "digest" or "none".
     snapshot_authentication: str = "basic"
+    #: A profile "hevc" whose encoder gives H.265, as cameras report it in either Media service.
+    h265: bool = False
     make: str = "Acme"
     model: str = "X100"
 

@@ -237,9 +237,7 @@ Task<> ONVIFSetup::ReadSnapshotAsync(CancelToken choice) try {
 }
 
 void ONVIFSetup::SetMediaProfiles() const {
-    const auto sToken = ProfileToken();
-    _onvifD->profileSingleView = _onvifD->GetProfile(_bSupportMedia2 ? QString() : sToken);
-    _onvifD->mediaProfileSingleView = _onvifD->GetMediaProfile(_bSupportMedia2 ? sToken : QString());
+    _onvifD->ChooseViewingProfile(ProfileToken(), _bSupportMedia2);
 }
 
 Task<QDateTime> ONVIFSetup::GetDeviceDateTimeAsync() {

@@ -60,6 +60,7 @@ PageScreen {
                 // Green: this camera is in the list already.
                 glyphColor: bAdded ? Theme.good : Theme.textDim
                 text: sTitle
+                oneLine: true
                 detail: sDetails
                 background: ButtonFace {
                     button: row

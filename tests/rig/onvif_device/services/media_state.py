@@ -53,6 +53,9 @@ def initial(options):
         ),
         Metadata=by_token(entity("Metadata1", "Metadata", PTZStatus=status, Analytics=False, **_session())),
     )
+    if options.h265:
+        configurations["VideoEncoder"].update(by_token(_video_encoder("EncoderH265", "HEVC encoder", "H265", 2560, 1440,
+                                                                      25, 4096)))
     shared = {"fixed": True, "VideoSource": "VideoSourceConfig1"}
     if options.audio:
         configurations.update(_audio_configurations())
@@ -65,6 +68,7 @@ def initial(options):
             "main": {"Name": "Main stream", "VideoEncoder": "EncoderMain", **shared},
             "sub": {"Name": "Sub stream", "VideoEncoder": "EncoderSub", **shared},
             "jpeg": {"Name": "JPEG stream", "VideoEncoder": "EncoderJPEG", **shared},
+            **({"hevc": {"Name": "HEVC stream", "VideoEncoder": "EncoderH265", **shared}} if options.h265 else {}),
         },
         "video_sources": [source],
         "audio_sources": [{"@token": "AudioSource1", "Channels": 1}] if options.audio else [],
