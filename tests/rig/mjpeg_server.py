@@ -82,6 +82,10 @@ class MjpegServer:
         """Every request so far: its "path", its "authorization" and whether that was "accepted"."""
         return list(self.log)
 
+    def new_nonce(self):
+        """Forgets the nonce, as a camera does after a while or a restart: answers to it are refused from now on."""
+        self.nonce = secrets.token_hex(16)
+
     def open_streams(self):
         return len(self.streams)
 
