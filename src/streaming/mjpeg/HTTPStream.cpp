@@ -78,6 +78,7 @@ private:
         if (answer->bCredentialsRefused) {
             _result->bCredentialsRefused = true;
             _log.AddLog("The camera refused the credentials.");
+            throw Error(ErrorKind::Denied, XRUtils::GetString("the_camera_refused_the_user_name_or_password_"));
         } else if (head.iStatus == 401) {
             _log.AddLog("Authentication requested.");
         }
@@ -101,17 +102,35 @@ private:
 
     /// The name of a status as HTTP's registry spells it, as "NotFound"; the number for one without a name.
     static QString StatusName(int iStatus) {
-        static const std::map<int, const char*> names{
-            {300, "MultipleChoices"},   {301, "MovedPermanently"},     {302, "Found"},
-            {303, "SeeOther"},          {304, "NotModified"},          {307, "TemporaryRedirect"},
-            {308, "PermanentRedirect"}, {400, "BadRequest"},           {402, "PaymentRequired"},
-            {403, "Forbidden"},         {405, "MethodNotAllowed"},     {406, "NotAcceptable"},
-            {407, "ProxyAuthenticationRequired"},                      {408, "RequestTimeout"},
-            {409, "Conflict"},          {410, "Gone"},                 {411, "LengthRequired"},
-            {412, "PreconditionFailed"}, {413, "RequestEntityTooLarge"}, {414, "RequestUriTooLong"},
-            {415, "UnsupportedMediaType"}, {416, "RequestedRangeNotSatisfiable"}, {417, "ExpectationFailed"},
-            {426, "UpgradeRequired"},   {429, "TooManyRequests"},      {501, "NotImplemented"},
-            {502, "BadGateway"},        {504, "GatewayTimeout"},       {505, "HttpVersionNotSupported"}};
+        static const std::map<int, const char*> names{{300, "MultipleChoices"},
+                                                      {301, "MovedPermanently"},
+                                                      {302, "Found"},
+                                                      {303, "SeeOther"},
+                                                      {304, "NotModified"},
+                                                      {307, "TemporaryRedirect"},
+                                                      {308, "PermanentRedirect"},
+                                                      {400, "BadRequest"},
+                                                      {402, "PaymentRequired"},
+                                                      {403, "Forbidden"},
+                                                      {405, "MethodNotAllowed"},
+                                                      {406, "NotAcceptable"},
+                                                      {407, "ProxyAuthenticationRequired"},
+                                                      {408, "RequestTimeout"},
+                                                      {409, "Conflict"},
+                                                      {410, "Gone"},
+                                                      {411, "LengthRequired"},
+                                                      {412, "PreconditionFailed"},
+                                                      {413, "RequestEntityTooLarge"},
+                                                      {414, "RequestUriTooLong"},
+                                                      {415, "UnsupportedMediaType"},
+                                                      {416, "RequestedRangeNotSatisfiable"},
+                                                      {417, "ExpectationFailed"},
+                                                      {426, "UpgradeRequired"},
+                                                      {429, "TooManyRequests"},
+                                                      {501, "NotImplemented"},
+                                                      {502, "BadGateway"},
+                                                      {504, "GatewayTimeout"},
+                                                      {505, "HttpVersionNotSupported"}};
         const auto it = names.find(iStatus);
         return it != names.end() ? QString(it->second) : QString::number(iStatus);
     }
@@ -127,6 +146,8 @@ private:
             _log.AddLog("HttpRequestException: " + sMessage);
         } else if (kind == ErrorKind::Reset || kind == ErrorKind::IO) {
             _log.AddLog("IOException: " + sMessage);
+        } else if (kind == ErrorKind::Denied && _result->bCredentialsRefused) {
+            _log.AddLog(sMessage);
         } else if (kind == ErrorKind::Denied) {
             _log.AddLog("SecurityException: " + sMessage);
             Utility::LogMessageJsonExAsynch("SecurityException in getting a snapshot. ", ex);

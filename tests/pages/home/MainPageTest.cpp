@@ -10,6 +10,7 @@
 #include "core/Log.h"
 #include "core/Reviews.h"
 #include "core/Settings.h"
+#include "core/Strings.h"
 #include "driver/AppDriver.h"
 #include "driver/CameraRecords.h"
 #include "pages/home/MainPage.h"
@@ -109,6 +110,27 @@ TEST(MainPage, ATileAsksNoSnapshotWithCredentialsThatTheCameraRefused) {
     camera->sPassword = "right";
     Await(TileRefresh::GetSnapshotAndUpdateTile(di));
     EXPECT_EQ(server.Requests().size(), 1u);
+}
+
+TEST(MainPage, ATileSaysThatTheCameraRefusedThePasswordAndAsksItNoMore) {
+    const QString sRefused = XRUtils::GetString("the_camera_refused_the_user_name_or_password_");
+    MjpegServer server({{"authentication", "both"}});
+    const auto camera =
+        StreamCamera("Garage", NVTType::RTSP, QUrl(QString("rtsp://127.0.0.1:%1/stream").arg(server.Port())));
+    camera->sUriSnapshot = server.SnapshotUrl().toString();
+    camera->sUserName = "admin";
+    camera->sPassword = "wrong";
+    ListCameras({camera});
+    const auto di = std::make_shared<DeviceItem>(camera);
+
+    Await(TileRefresh::GetSnapshotAndUpdateTile(di));
+    EXPECT_EQ(di->sStatus(), sRefused);
+    EXPECT_EQ(CredentialRefusals::Of(*camera), sRefused);
+    const auto asked = server.Requests().size();
+    EXPECT_EQ(asked, 2u);
+    Await(TileRefresh::GetSnapshotAndUpdateTile(di));
+    EXPECT_EQ(server.Requests().size(), asked);
+    EXPECT_EQ(di->sStatus(), sRefused);
 }
 
 TEST(MainPage, TheOnlineTestKnowsEachSchemesPort) {

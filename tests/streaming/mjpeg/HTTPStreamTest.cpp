@@ -5,6 +5,7 @@
 
 #include "core/Log.h"
 #include "core/Strings.h"
+#include "support/ExpectedReports.h"
 #include "support/MjpegServer.h"
 #include "support/Wait.h"
 
@@ -65,7 +66,7 @@ TEST(HTTPStream, SaysWhyThereIsNoStream) {
     const auto refused = Open(camera.Url(), "wrong");
     EXPECT_FALSE(refused->stream);
     EXPECT_TRUE(refused->bCredentialsRefused);
-    EXPECT_THAT(refused->sError.toStdString(), HasSubstr("401"));
+    EXPECT_EQ(refused->sError, XRUtils::GetString("the_camera_refused_the_user_name_or_password_"));
     EXPECT_THAT(Schemes(camera), ElementsAre("", "Digest"));
 
     for (const QUrl& url : {camera.Url("/status/404"), QUrl("http://127.0.0.1:9/"), QUrl("file:///etc/passwd")}) {
@@ -74,6 +75,12 @@ TEST(HTTPStream, SaysWhyThereIsNoStream) {
         EXPECT_FALSE(failed->bCredentialsRefused);
         EXPECT_FALSE(failed->sError.isEmpty());
     }
+
+    const ExpectedReports reports({"Unhandled HttpStatusCode in GetImage: "});
+    EXPECT_FALSE(Open(camera.Url("/status/403"))->stream);
+    EXPECT_EQ(
+        reports.Count("Unhandled HttpStatusCode in GetImage: Forbidden\r\n" + camera.Url("/status/403").toString()), 1)
+        << reports.All().join('|').toStdString();
 }
 
 TEST(HTTPStream, KeepsCredentialsFromAnotherHost) {
