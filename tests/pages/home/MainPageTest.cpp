@@ -91,14 +91,20 @@ TEST(MainPage, TilesShowSnapshotsAndWhetherTheirCamerasAnswer) {
     app.Screenshot("main-small-menu");
 }
 
-TEST(MainPage, ATileAsksNoSnapshotWithCredentialsThatTheCameraRefused) {
-    MjpegServer server({{"colour", "blue"}, {"width", 640}});
+/// A listed RTSP camera whose snapshots come from `server`, with a password that it does not take.
+std::shared_ptr<NVTInfo> WithWrongPassword(MjpegServer& server) {
     const auto camera =
         StreamCamera("Garage", NVTType::RTSP, QUrl(QString("rtsp://127.0.0.1:%1/stream").arg(server.Port())));
     camera->sUriSnapshot = server.SnapshotUrl().toString();
     camera->sUserName = "admin";
     camera->sPassword = "wrong";
     ListCameras({camera});
+    return camera;
+}
+
+TEST(MainPage, ATileAsksNoSnapshotWithCredentialsThatTheCameraRefused) {
+    MjpegServer server({{"colour", "blue"}, {"width", 640}});
+    const auto camera = WithWrongPassword(server);
     const auto di = std::make_shared<DeviceItem>(camera);
     di->SetReachable(false);
     CredentialRefusals::Note(*camera, "Unable to authenticate the user for RTSP.");
@@ -115,12 +121,7 @@ TEST(MainPage, ATileAsksNoSnapshotWithCredentialsThatTheCameraRefused) {
 TEST(MainPage, ATileSaysThatTheCameraRefusedThePasswordAndAsksItNoMore) {
     const QString sRefused = XRUtils::GetString("the_camera_refused_the_user_name_or_password_");
     MjpegServer server({{"authentication", "both"}});
-    const auto camera =
-        StreamCamera("Garage", NVTType::RTSP, QUrl(QString("rtsp://127.0.0.1:%1/stream").arg(server.Port())));
-    camera->sUriSnapshot = server.SnapshotUrl().toString();
-    camera->sUserName = "admin";
-    camera->sPassword = "wrong";
-    ListCameras({camera});
+    const auto camera = WithWrongPassword(server);
     const auto di = std::make_shared<DeviceItem>(camera);
 
     Await(TileRefresh::GetSnapshotAndUpdateTile(di));
