@@ -189,7 +189,7 @@ void MJPEGDecoder::OnEnd(const QString& sError, bool bRefused) {
     _abJPEG.clear();
     bVideoPlayStarted = false;
     bCredentialsRefused = bRefused;
-    sVideoFailureInformation = "MJPEG error: " + sError;
+    sVideoFailureInformation = bRefused ? sError : "MJPEG error: " + sError;  // the user can put that right
 }
 
 void MJPEGDecoder::TakeDecoded(const std::shared_ptr<Inbox>& inbox) {

@@ -134,6 +134,19 @@ TEST(MainPage, ATileSaysThatTheCameraRefusedThePasswordAndAsksItNoMore) {
     EXPECT_EQ(di->sStatus(), sRefused);
 }
 
+TEST(MainPage, ATileSaysWhyBasicWasNotSentInTheClearAfterHTTPSFailed) {
+    MjpegServer secure({{"tls", true}, {"authentication", "basic"}});  // its certificate is not trusted
+    MjpegServer plain({{"port", 80}, {"authentication", "basic"}});
+    const auto camera = WithWrongPassword(secure);
+    camera->sPassword = MjpegServer::kPassword;
+    const auto di = std::make_shared<DeviceItem>(camera);
+
+    Await(TileRefresh::GetSnapshotAndUpdateTile(di));
+    EXPECT_EQ(di->sStatus(), XRUtils::GetString("the_password_was_not_sent_in_the_clear_"));
+    ASSERT_EQ(plain.Requests().size(), 1u);
+    EXPECT_EQ(plain.Requests()[0].at("authorization"), "");
+}
+
 TEST(MainPage, TheOnlineTestKnowsEachSchemesPort) {
     const std::pair<const char*, quint16> cases[] = {
         {"cam", 80},
