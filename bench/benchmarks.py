@@ -164,8 +164,20 @@ def onvif_answers():
             report("Its memory above normal", f"{got['memory']:.0f} MB", "under 64 MB", got["memory"] < 64)
 
 
-BENCHMARKS = {each.__name__: each for each in (receive, first_picture, rebuild, main_page, wall, large_wall, lag, soak, onvif_answers)}
-WITHOUT_SCREEN = {"onvif_answers"}
+def fast_mjpeg():
+    """A camera that sends MJPEG as fast as the connection takes it, in small chunks or in parts of 30 MiB."""
+    senders = {"in chunks of 4 KiB": {"chunked": 4096, "width": 640, "height": 480}, "in parts of 30 MiB": {"padding": 30 << 20}}
+    for name, options in senders.items():
+        with Peer("mjpeg_server", fps=0, **options) as server:
+            got = json.loads(run(f"{PROGRAMS}/bench_mjpeg http://127.0.0.1:{server.port}/video 20")[0])
+        report(f"MJPEG as fast as it comes, {name}: the UI thread's share of a core",
+               f"{got['ui']:.1%} (the process {got['process']:.0%}; {got['mbits']:.0f} Mbit/s, {got['pictures']} pictures)",
+               "under 10%", got["ui"] < 0.1)
+
+
+BENCHMARKS = {each.__name__: each for each in (receive, first_picture, rebuild, main_page, wall, large_wall, lag, soak, onvif_answers,
+                                               fast_mjpeg)}
+WITHOUT_SCREEN = {"onvif_answers", "fast_mjpeg"}
 XVFB = "Xvfb -displayfd 1 -screen 0 1920x1080x24 -nolisten unix -listen local"
 
 if __name__ == "__main__":

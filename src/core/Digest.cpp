@@ -31,13 +31,12 @@ QString Utility::DigestAuthHeader(const QString& sUserName, const QString& sPass
     }
     const Challenge challenge{.realm = sRealm, .nonce = sNonce, .qop = sQop};
     const QString sCnonce = QString::fromLatin1(Aes::RandomBytes(16).toHex().toUpper());
-    QString sResponse = challenge.Response(sUserName, sPassword, nc, sPath, sMethod, sCnonce);
+    const QString sResponse = challenge.Response(sUserName, sPassword, nc, sPath, sMethod, sCnonce);
 
     QStringList parameters{"username=" + Challenge::Quoted(sUserName), "realm=" + Challenge::Quoted(sRealm),
                            "nonce=" + Challenge::Quoted(sNonce), "uri=" + Challenge::Quoted(sPath)};
     if (!sQop.isEmpty()) {
         parameters << "qop=" + sQop << "nc=" + Challenge::NonceCount(nc) << "cnonce=" + Challenge::Quoted(sCnonce);
-        sResponse = sResponse.toUpper();
     }
     parameters << "response=" + Challenge::Quoted(sResponse);
     return NL + "Authorization: Digest " + parameters.join(", ");

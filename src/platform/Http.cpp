@@ -3,7 +3,7 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
-#include "platform/DigestAuthenticationHeader.h"
+#include "platform/HttpAuthentication.h"
 #include "platform/TcpConnection.h"
 
 namespace {
@@ -44,37 +44,19 @@ Task<std::shared_ptr<HttpBodyStream>> ExchangeAsync(HttpRequest request, QByteAr
     }
 }
 
-/// The Authorization value for the best challenge that can be met; empty when there is none.
-QByteArray AnswerChallenge(const HttpRequest& request, const HttpResponseHead& head) {
-    const auto& [sUserName, sPassword, bBasicUpFront] = request.credentials;
-    QByteArray basic;
-    for (const auto& [sScheme, sParameter] : head.Challenges()) {
-        if (sScheme.toLower() == "basic") basic = Http::BasicAuthorization(sUserName, sPassword);
-        if (sScheme.toLower() != "digest") continue;
-
-        // Newer cameras offer SHA-256 first and MD5 after it.
-        const auto digest = DigestAuthenticationHeader::Parse(sParameter);
-        if (!digest.IsAnswerable()) continue;
-        return "Digest " +
-               digest.Answer(sUserName, sPassword, 1, Http::RequestTarget(request.url), request.method).toUtf8();
-    }
-    return basic;
-}
-
 Task<std::shared_ptr<HttpBodyStream>> AuthenticatedExchangeAsync(HttpRequest request, QDeadlineTimer deadline) {
-    const auto& [sUserName, sPassword, bBasicUpFront] = request.credentials;
-    const bool bHasCredentials = !sUserName.isEmpty();
-    const auto upFront =
-        bHasCredentials && bBasicUpFront ? Http::BasicAuthorization(sUserName, sPassword) : QByteArray();
-
-    auto stream = co_await ExchangeAsync(request, upFront, deadline);
-    if (bHasCredentials && stream->Head().iStatus == 401) {
-        if (const QByteArray answer = AnswerChallenge(request, stream->Head());
-            !answer.isEmpty() && answer != upFront) {
-            stream.reset();  // some cameras serve one connection at a time
-            stream = co_await ExchangeAsync(request, answer, deadline);
-        }
+    HttpAuthentication authentication({.sUserName = request.credentials.sUserName,
+                                       .sPassword = request.credentials.sPassword,
+                                       .bSecureOrigin = request.credentials.bSecureOrigin,
+                                       .log = request.credentials.log});
+    auto stream = co_await ExchangeAsync(request, authentication.Initial(request.method, request.url), deadline);
+    while (stream->Head().iStatus == 401) {
+        const QByteArray answer = authentication.Answer(stream->Head(), request.method, request.url);
+        if (answer.isEmpty()) break;
+        stream.reset();  // some cameras serve one connection at a time
+        stream = co_await ExchangeAsync(request, answer, deadline);
     }
+    stream->bCredentialsRefused = authentication.Settle(stream->Head(), request.url);
     co_return stream;
 }
 

@@ -11,6 +11,7 @@
 // `TimedOut`, `Cancelled`, and `InvalidData` (not HTTP, or too large).
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -22,12 +23,15 @@
 
 class TcpConnection;
 
-/// Given to the request's own host, and to no other that it redirects to. A challenge is answered once, with Digest
-/// where that is offered.
+/// Given to the request's own host, and to no other that it redirects to, as platform/HttpAuthentication.h says:
+/// only when the server asks, and with Digest where it is offered.
 struct HttpCredentials {
     QString sUserName;  ///< Empty means no credentials.
     QString sPassword;
-    bool bBasicUpFront = false;  ///< Sends them as Basic before the server has asked.
+    /// The user chose HTTPS for this server, so Basic is never sent to it over plain HTTP.
+    bool bSecureOrigin = false;
+    /// Hears the course of the authentication, without the password.
+    std::function<void(const QString&)> log;
 };
 
 struct HttpRequest {
@@ -66,6 +70,9 @@ public:
 
     const HttpResponseHead& Head() const { return _head; }
 
+    /// The server has refused the credentials of the request.
+    bool bCredentialsRefused = false;
+
     /// The next bytes of the body; none at its end. A body that breaks off throws `Reset`.
     Task<QByteArray> ReadAsync(qsizetype maxSize = 256 * 1024) override;
     /// The rest of the body, within the request's `maxBodySize` and the given time.
@@ -92,7 +99,8 @@ bool IsWebAddress(const QUrl& url);
 /// Sends the request and reads the whole answer.
 Task<HttpResponse> SendAsync(HttpRequest request);
 
-/// Sends the request and ends as soon as the answer's headers are in.
+/// Sends the request and ends as soon as the answer's headers are in. Throws `PlainBasicRefused` where the credentials
+/// would cross the network in the clear.
 Task<std::shared_ptr<HttpBodyStream>> OpenAsync(HttpRequest request);
 
 }  // namespace Http

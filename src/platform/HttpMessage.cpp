@@ -124,16 +124,23 @@ HttpBodyDecoder::HttpBodyDecoder(const HttpResponseHead& head, QByteArrayView me
 }
 
 QByteArray HttpBodyDecoder::Take(QByteArray& received, qsizetype maxSize) {
-    while (_state == State::ChunkSize) {
-        if (!TakeChunkSize(received)) return {};
-    }
-    if (IsComplete()) return {};
+    // As many chunks as have come: a camera that sends small ones would cost a read each.
+    QByteArray body;
+    while (body.size() < maxSize) {
+        while (_state == State::ChunkSize) {
+            if (!TakeChunkSize(received)) return body;
+        }
+        if (IsComplete() || received.isEmpty()) return body;
 
-    const QByteArray body = received.left(_state == State::UntilClosed ? maxSize : std::min(maxSize, _iRemaining));
-    received.remove(0, body.size());
-    if (_state != State::UntilClosed) {
-        _iRemaining -= body.size();
-        if (_iRemaining == 0) _state = _state == State::Counted ? State::Complete : State::ChunkSize;
+        const qsizetype iRoom = maxSize - body.size();
+        const qsizetype iCount =
+            std::min(received.size(), _state == State::UntilClosed ? iRoom : std::min(iRoom, _iRemaining));
+        body.append(received.constData(), iCount);
+        received.remove(0, iCount);  // from the front, which moves nothing
+        if (_state != State::UntilClosed) {
+            _iRemaining -= iCount;
+            if (_iRemaining == 0) _state = _state == State::Counted ? State::Complete : State::ChunkSize;
+        }
     }
     return body;
 }

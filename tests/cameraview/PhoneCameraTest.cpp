@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ViewDriver.h"
+#include "core/Strings.h"
 #include "support/Peer.h"
 
 namespace {
@@ -25,6 +26,34 @@ TEST(PhoneCamera, ItsSoundPlaysOverOneConnectionUntilTheViewIsLeft) {
     EXPECT_TRUE(WaitFor([&] { return loudspeaker.Seconds() > dHeard + 0.5 && phone.Call("listeners") == 1; }));
     ui.Reopen();
     EXPECT_TRUE(WaitFor([&] { return phone.Call("listeners") == 0; }));
+}
+
+TEST(PhoneCamera, ItsSoundGetsThePasswordOnlyWhenThePhoneAsks) {
+    // What the phone asks for, and the scheme of each request for its sound.
+    const std::vector<std::pair<std::string, std::vector<std::string>>> cases{
+        {"none", {""}}, {"basic", {"", "Basic"}}, {"digest", {"", "Digest"}}};
+    for (const auto& [sAsked, schemes] : cases) {
+        Peer phone("phone_camera", {{"audio_authentication", sAsked}});
+        const auto camera = PhoneAt(phone);
+        camera->sUserName = "admin";
+        camera->sPassword = "secret";
+        ViewDriver ui;
+        ui.Show(camera);
+        ASSERT_TRUE(WaitFor([&] { return phone.Call("listeners") == 1; })) << sAsked;
+        std::vector<std::string> sent;
+        for (const std::string sValue : phone.Call("listening_requests"))
+            sent.push_back(sValue.substr(0, sValue.find(' ')));
+        EXPECT_EQ(sent, schemes) << sAsked;
+    }
+
+    Peer phone("phone_camera", {{"audio_authentication", "digest"}});
+    const auto camera = PhoneAt(phone);
+    camera->sUserName = "admin";
+    camera->sPassword = "wrong";
+    ViewDriver ui;
+    ui.Show(camera);
+    EXPECT_TRUE(ui.WaitForText(XRUtils::GetString("the_camera_refused_the_user_name_or_password_")));
+    EXPECT_EQ(phone.Call("listening_requests").size(), 2u);
 }
 
 TEST(PhoneCamera, ASampleRateOfZeroIsRefused) {

@@ -3,6 +3,7 @@
 #include "ViewDriver.h"
 #include "cameras/snapshots/Snapshot.h"
 #include "controls/LifeCycle.h"
+#include "core/Strings.h"
 #include "platform/Folders.h"
 #include "streaming/VideoDecoder.h"
 #include "support/ExpectedReports.h"
@@ -163,6 +164,28 @@ TEST(CameraView, AsksACameraThatRefusedThePasswordAgainOnlyWhenTheUserDoes) {
         RunFor(Scaled(20s));
         EXPECT_EQ(camera.Count("DESCRIBE"), 8) << iSide;
     }
+}
+
+TEST(CameraView, AsksAnMJPEGCameraThatRefusedThePasswordAFewTimesAndThenTells) {
+    const QString sRefused = XRUtils::GetString("the_camera_refused_the_user_name_or_password_");
+    SetTimeScale(0.05);
+    MjpegServer camera({{"authentication", "both"}});
+    const auto record = CameraAt(camera.Url());
+    record->sUserName = MjpegServer::kUser;
+    record->sPassword = "wrong";
+    const auto withPassword = [&] {
+        const auto requests = camera.Requests();
+        return std::ranges::count_if(requests, [](const nlohmann::json& r) { return r.at("authorization") != ""; });
+    };
+    ViewDriver ui(1);
+    ui.Show(record);
+    ASSERT_TRUE(ui.WaitForText(sRefused));
+    RunFor(Scaled(70s));
+    EXPECT_EQ(withPassword(), 4);
+    EXPECT_THAT(ui.View(0).State()->sTip().toStdString(), testing::HasSubstr(sRefused.toStdString()));
+
+    ui.View(0).btRefresh_Click();
+    ASSERT_TRUE(WaitFor([&] { return withPassword() == 8; }));
 }
 
 TEST(CameraView, KeepsShowingWhyASilentCameraShowsNothingWhileItTriesAgain) {

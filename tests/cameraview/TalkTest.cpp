@@ -1,9 +1,10 @@
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
 #include "ViewDriver.h"
 #include "cameraview/audio/TalkControl.h"
 #include "cameraview/audio/TalkRequest.h"
 #include "codec/G711.h"
+#include "platform/HttpAuthentication.h"
 #include "support/MjpegServer.h"
 #include "support/ToneMicrophones.h"
 
@@ -79,21 +80,44 @@ TEST(Talk, ASilentCameraGetsTheSoundAndAQuickTapLeavesNothingRunning) {
 TEST(Talk, EachMakeGetsItsOwnRequest) {
     const QUrl uri("http://camera/a\r\nb?c=1");
     const QByteArray rest = "Connection: Keep-Alive\r\nCache-Control: no-cache \r\n";
-    const QByteArray basic = "Authorization: Basic dTpw\r\n\r\n";
     const TalkRequest unknown{uri, {}, {}, {}}, axis{uri, "AXIS AB", "u", "p"}, amcrest{uri, "By Amcrest", "u", "p"};
 
     EXPECT_EQ(unknown.Head({}), "POST /a%0D%0Ab?c=1 HTTP/1.1\r\nContent-Length: 0\r\n" + rest + "\r\n");
     EXPECT_EQ(axis.Head("HTTP/1.0 200 OK\r\nWWW-Authenticate: Digest nonce=\"1\"\r\n\r\n"),
-              "POST /a%0D%0Ab?c=1 HTTP/1.0\r\nContent-Type: audio/basic\r\n" + basic);
+              "POST /a%0D%0Ab?c=1 HTTP/1.0\r\nContent-Type: audio/basic\r\n\r\n");
     EXPECT_EQ(amcrest.Head({}),
-              "POST /a%0D%0Ab?c=1 HTTP/1.1\r\nContent-Type: Audio/PCM\r\nContent-Length: 9999999\r\n" + rest + basic);
+              "POST /a%0D%0Ab?c=1 HTTP/1.1\r\nContent-Type: Audio/PCM\r\nContent-Length: 9999999\r\n" + rest + "\r\n");
     EXPECT_EQ(amcrest.Body("abcd"), "abcd");
-    EXPECT_TRUE(TalkRequest::ChallengeOf("HTTP/1.1 401 No\r\nWWW-Authenticate: Digest realm=\"r\", nonce=\"1\""));
 
     const auto camera = CameraAt(QUrl("rtsp://camera:554/live"));
     EXPECT_EQ(TalkControl::DefaultTalkAddress(*camera), "");
     camera->sMake = "AXIS";
     EXPECT_EQ(TalkControl::DefaultTalkAddress(*camera), "http://camera/axis-cgi/audio/transmit.cgi");
+    camera->sAddress = "https://camera/video.mjpg";
+    EXPECT_EQ(TalkControl::DefaultTalkAddress(*camera), "https://camera/axis-cgi/audio/transmit.cgi");
+}
+
+TEST(Talk, ThePasswordGoesOnlyWhereTheCameraAsksAndInTheStrongestScheme) {
+    const QByteArray basic = "HTTP/1.1 401 No\r\nWWW-Authenticate: Basic realm=\"r\"";
+    const QByteArray both = basic + "\r\nWWW-Authenticate: Digest realm=\"r\", nonce=\"1\", qop=\"auth\"";
+    const auto authorization = [](const TalkRequest& request, const std::optional<QByteArray>& answer) {
+        const QByteArray head = request.Head(answer);
+        const qsizetype iStart = head.indexOf("Authorization: ");
+        return iStart < 0 ? QByteArray() : head.sliced(iStart).split('\r').first();
+    };
+    const TalkRequest plain{QUrl("http://camera/talk"), {}, "u", "p"};
+    EXPECT_EQ(authorization(plain, {}), "");
+    EXPECT_EQ(authorization(plain, ""), "") << "a camera that says nothing";
+    EXPECT_EQ(authorization(plain, "HTTP/1.1 200 OK"), "");
+    EXPECT_EQ(authorization(plain, basic), "Authorization: Basic dTpw");
+    EXPECT_THAT(authorization(plain, both).toStdString(), testing::StartsWith("Authorization: Digest username=\"u\""));
+
+    // A camera that the user reaches by HTTPS hears no Basic in the clear, but still Digest.
+    const TalkRequest secure{QUrl("http://camera/talk"), {}, "u", "p", true};
+    EXPECT_THROW(secure.Head(basic), PlainBasicRefused);
+    EXPECT_THAT(authorization(secure, both).toStdString(), testing::StartsWith("Authorization: Digest "));
+    const TalkRequest tls{QUrl("https://camera/talk"), {}, "u", "p", true};
+    EXPECT_EQ(authorization(tls, basic), "Authorization: Basic dTpw");
 }
 
 }  // namespace

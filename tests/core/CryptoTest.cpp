@@ -40,9 +40,19 @@ TEST(Digest, NamesTheRequestExactlyAndQuotesSafely) {
                 Holds(QRegularExpression(R"(qop="auth", nc=000000AB, cnonce="[0-9a-f]{16}"$)")));
     EXPECT_EQ(FailureOf([&] { answer("u", "auth-int"); }), ErrorKind::Unsupported);
     EXPECT_EQ(FailureOf([&] { answer("u\r\nX: y", ""); }), ErrorKind::InvalidArgument);
-    EXPECT_THAT(DigestAuthHeader("u", "p", "r", "n", "auth", 1, "/A", "GET"),
-                Holds(QRegularExpression(R"(^\r\nAuthorization: Digest .*uri="/A", qop=auth, nc=00000001, )"
-                                         R"(cnonce="[0-9A-F]{32}", response="[0-9A-F]{32}"$)")));
+}
+
+TEST(Digest, TheHeaderFromSingleValuesGivesALowerCaseResponse) {
+    const auto md5 = [](const QString& sText) {
+        return QCryptographicHash::hash(sText.toUtf8(), QCryptographicHash::Md5).toHex();
+    };
+    const QString sHeader = DigestAuthHeader("u", "p", "r", "n", "auth", 1, "/A", "GET");
+    const auto match = QRegularExpression(R"(^\r\nAuthorization: Digest .*uri="/A", qop=auth, nc=00000001, )"
+                                          R"re(cnonce="([0-9A-F]{32})", response="(.*)"$)re")
+                           .match(sHeader);
+    ASSERT_TRUE(match.hasMatch()) << sHeader.toStdString();
+    const QString sExpected = md5(md5("u:r:p") + ":n:00000001:" + match.captured(1) + ":auth:" + md5("GET:/A"));
+    EXPECT_EQ(match.captured(2), sExpected);
 }
 
 TEST(Digest, ParametersAreFoundByTheirWholeName) {

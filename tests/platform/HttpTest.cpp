@@ -1,4 +1,5 @@
 #include "platform/Http.h"
+#include "platform/HttpAuthentication.h"
 
 #include <gmock/gmock.h>
 #include <QThread>
@@ -94,21 +95,30 @@ TEST(Http, AnswersAChallengeOnceAndPrefersDigest) {
     const std::string sUser = "a\"b";
     server.Route("/Both", {{"auth", {"basic", "digest-sha256", "digest"}}, {"user", sUser}, {"password", "pä:ss"}});
     server.Route("/basic", {{"auth", {"basic"}}, {"user", sUser}, {"password", "pä:ss"}});
+    server.Route("/sha", {{"auth", {"digest-sha256", "basic"}}, {"user", sUser}, {"password", "pä:ss"}});
 
-    const auto schemesSent = [&](const char* sPath, const QString& sPassword, bool bUpFront, int iStatus) {
+    const auto schemesSent = [&](const char* sPath, const QString& sPassword, int iStatus) {
         const auto before = server.Requests().size();
-        EXPECT_EQ(Send({.url = server.Url(sPath), .credentials = {"a\"b", sPassword, bUpFront}}).iStatus, iStatus);
+        EXPECT_EQ(Send({.url = server.Url(sPath), .credentials = {"a\"b", sPassword}}).iStatus, iStatus);
         const auto requests = server.Requests();
         QByteArrayList schemes;
         for (auto i = before; i < requests.size(); ++i)
             schemes << requests[i].Header("Authorization").split(' ').first();
         return schemes;
     };
-    EXPECT_THAT(schemesSent("/Both?Q=1", "pä:ss", false, 200), ElementsAre("", "Digest"));
-    EXPECT_THAT(schemesSent("/Both", "wrong", true, 401), ElementsAre("Basic", "Digest"));
-    EXPECT_THAT(schemesSent("/basic", "pä:ss", false, 200), ElementsAre("", "Basic"));
-    EXPECT_THAT(schemesSent("/basic", "pä:ss", true, 200), ElementsAre("Basic"));
-    EXPECT_THAT(schemesSent("/basic", "wrong", true, 401), ElementsAre("Basic"));
+    EXPECT_THAT(schemesSent("/Both?Q=1", "pä:ss", 200), ElementsAre("", "Digest"));
+    // The accepted nonce goes with the next request at once; refused, the challenge is answered once more.
+    EXPECT_THAT(schemesSent("/Both", "pä:ss", 200), ElementsAre("Digest"));
+    EXPECT_THAT(schemesSent("/Both", "wrong", 401), ElementsAre("Digest", "Digest"));
+    EXPECT_THAT(schemesSent("/Both", "wrong", 401), ElementsAre("", "Digest"));
+    EXPECT_THAT(schemesSent("/basic", "pä:ss", 200), ElementsAre("", "Basic"));
+    EXPECT_THAT(schemesSent("/basic", "wrong", 401), ElementsAre("", "Basic"));
+    // Basic is not all that is offered: a Digest that cannot be answered does not make it safe to send the password.
+    EXPECT_THAT(schemesSent("/sha", "pä:ss", 401), ElementsAre(""));
+
+    const HttpRequest secure{.url = server.Url("/basic"), .credentials = {"a\"b", "pä:ss", true}};
+    EXPECT_EQ(FailureOf(Http::SendAsync(secure)), ErrorKind::Denied);
+    EXPECT_EQ(server.Requests().back().Header("Authorization"), "");
 }
 
 TEST(Http, SplitsChallengesThatShareAHeader) {
@@ -132,7 +142,7 @@ TEST(Http, CredentialsFollowARedirectOnlyOnTheirHost) {
     redirect("/file", 302, "file:///etc/passwd");
     redirect("/circle", 302, "/circle");
     for (auto* server : {&camera, &other}) server->Route("/picture", {{"auth", {"basic"}}, {"password", "secret"}});
-    const HttpCredentials credentials{"admin", "secret", true};
+    const HttpCredentials credentials{"admin", "secret"};
 
     EXPECT_EQ(Send({.url = camera.Url("/moved"), .credentials = credentials}).iStatus, 200);
     EXPECT_EQ(Send({.url = camera.Url("/away"), .credentials = credentials}).iStatus, 401);

@@ -34,7 +34,9 @@ DEFAULTS = {
     "pictures": (),  # JPEG pictures, as bytes, to show in a loop in place of the colour
     "width": 320,
     "height": 240,
-    "fps": 20,
+    "fps": 20,  # 0: as fast as the connection takes them
+    "padding": 0,  # bytes after each picture in its part, to make parts large
+    "chunked": 0,  # the size of the chunks of a stream that is sent chunked; 0: not chunked
     "content_length": True,  # whether the parts of the stream carry one
     "frames": None,  # a stream breaks off in the middle of the picture after so many
     "stalled": False,  # streams stay open and send nothing
@@ -81,6 +83,10 @@ class MjpegServer:
     def requests(self):
         """Every request so far: its "path", its "authorization" and whether that was "accepted"."""
         return list(self.log)
+
+    def new_nonce(self):
+        """Forgets the nonce, as a camera does after a while or a restart: answers to it are refused from now on."""
+        self.nonce = secrets.token_hex(16)
 
     def open_streams(self):
         return len(self.streams)
@@ -163,22 +169,32 @@ class _Handler(BaseHTTPRequestHandler):
         try:
             self.send_response(200)
             self.send_header("Content-Type", f"multipart/x-mixed-replace; boundary={BOUNDARY}")
+            chunk = self._options["chunked"]
+            if chunk:
+                self.send_header("Transfer-Encoding", "chunked")
             self.end_headers()
+            write = self.wfile.write
+            if chunk:
+                def write(data):
+                    for start in range(0, len(data), chunk):
+                        piece = data[start:start + chunk]
+                        self.wfile.write(b"%x\r\n%b\r\n" % (len(piece), piece))
             sent = 0
             while self in self._camera.streams:
                 if not self._options["stalled"]:
                     part = self._part()
                     if sent == self._options["frames"]:
-                        self.wfile.write(part[: len(part) // 2])
+                        write(part[: len(part) // 2])
                         return
-                    self.wfile.write(part)
+                    write(part)
                     sent += 1
-                time.sleep(1 / self._options["fps"])
+                if self._options["fps"]:
+                    time.sleep(1 / self._options["fps"])
         finally:
             self._camera.streams.discard(self)
 
     def _part(self):
-        jpeg = self._jpeg()
+        jpeg = self._jpeg() + bytes(self._options["padding"])
         length = [f"Content-Length: {len(jpeg)}"] if self._options["content_length"] else []
         lines = [f"--{BOUNDARY}", "Content-Type: image/jpeg", *length, f"X-Timestamp: {time.time()}", "", ""]
         return "\r\n".join(lines).encode() + jpeg + b"\r\n"

@@ -1,8 +1,11 @@
 """A phone that acts as a camera: red pictures, a 440 Hz tone, a status page and commands."""
 
+import base64
+import hashlib
 import io
 import json
 import math
+import re
 import struct
 import threading
 import time
@@ -34,6 +37,13 @@ class _Handler(BaseHTTPRequestHandler):
         if self.path == "/mjpeg":
             self._pictures()
         elif self.path == "/audio.wav":
+            authorization = self.headers.get("Authorization", "")
+            phone.audio_requests.append(authorization)
+            if not phone.admits(authorization):
+                challenge = 'Digest realm="phone", nonce="5a1t", qop="auth"' if phone.audio_authentication == "digest" \
+                    else 'Basic realm="phone"'
+                self.wfile.write(f"HTTP/1.0 401 Unauthorized\r\nWWW-Authenticate: {challenge}\r\n\r\n".encode())
+                return
             phone.listening.append(self)
             try:
                 self._sound(phone.announced_rate)
@@ -72,8 +82,11 @@ class _Handler(BaseHTTPRequestHandler):
 
 
 class PhoneCamera:
-    def __init__(self, announced_rate=RATE):
+    def __init__(self, announced_rate=RATE, audio_authentication="none"):
+        """`audio_authentication` "basic" or "digest" lets only admin:secret listen."""
         self.announced_rate = announced_rate
+        self.audio_authentication = audio_authentication
+        self.audio_requests = []
         self.received = []
         self.listening = []
         self.status = dict(sAppName="Quarnel", sVersion="Version: 2.1", sDeviceSelected="Back",
@@ -86,6 +99,22 @@ class PhoneCamera:
 
     def info(self):
         return dict(port=self._server.server_address[1])
+
+    def admits(self, authorization):
+        scheme, _, value = authorization.partition(" ")
+        if self.audio_authentication == "none":
+            return True
+        if self.audio_authentication == "basic":
+            return scheme == "Basic" and value == base64.b64encode(b"admin:secret").decode()
+        fields = dict(re.findall(r'(\w+)="?([^",]*)', value))
+        md5 = lambda *parts: hashlib.md5(":".join(parts).encode()).hexdigest()
+        expected = md5(md5("admin", "phone", "secret"), "5a1t", fields.get("nc", ""), fields.get("cnonce", ""), "auth",
+                       md5("GET", "/audio.wav"))
+        return scheme == "Digest" and fields.get("response") == expected
+
+    def listening_requests(self):
+        """The Authorization header of each request for the sound, empty where there was none."""
+        return list(self.audio_requests)
 
     def commands(self):
         return list(self.received)

@@ -23,6 +23,8 @@ public:
 
     /// Changes options; running streams follow.
     void Set(const nlohmann::json& options) { _peer.Call("set", options); }
+    /// Refuses the answers to its Digest nonce from now on, and challenges with another.
+    void NewNonce() { _peer.Call("new_nonce"); }
     /// Ends the running streams; new ones are served.
     void BreakOff() { _peer.Call("break_off"); }
 

@@ -41,11 +41,14 @@ QString ImageAddressIn(const QByteArray& page) {
     return source.match(QString::fromUtf8(page)).captured("src");
 }
 
+using Refusal = std::shared_ptr<SnapshotRefusal>;
+
 /// `bDigestOnly`: the address replaces one on HTTPS, so the password may only be given to a Digest challenge.
-Task<QByteArray> FetchAsync(QUrl uri, QString sUserName, QString sPassword, bool bFinal, bool bDigestOnly);
+Task<QByteArray> FetchAsync(QUrl uri, QString sUserName, QString sPassword, bool bFinal, bool bDigestOnly,
+                            Refusal refusal);
 
 Task<QByteArray> ImageFromStreamAsync(QUrl uri, QString sUserName, QString sPassword, bool bFinal,
-                                      std::shared_ptr<ByteSource> stream, bool bDigestOnly) {
+                                      std::shared_ptr<ByteSource> stream, bool bDigestOnly, Refusal refusal) {
     try {
         // The connection is let go before the next is made: some cameras serve one at a time.
         QByteArray answer = co_await ReadPictureAsync(std::move(stream));
@@ -58,7 +61,7 @@ Task<QByteArray> ImageFromStreamAsync(QUrl uri, QString sUserName, QString sPass
         const bool bSameHost = image.host() == uri.host();
         const bool bLeavesHttps = uri.scheme() == "https" && image.scheme() != "https";
         co_return co_await FetchAsync(image, bSameHost ? sUserName : "", bSameHost ? sPassword : "", true,
-                                      bDigestOnly || bLeavesHttps);
+                                      bDigestOnly || bLeavesHttps, refusal);
     } catch (const std::exception& ex) {
         if (KindOf(ex) == ErrorKind::InvalidData) {
             PCLUtility::AddLogEx(ex);
@@ -69,7 +72,8 @@ Task<QByteArray> ImageFromStreamAsync(QUrl uri, QString sUserName, QString sPass
     co_return {};
 }
 
-Task<QByteArray> FetchAsync(QUrl uri, QString sUserName, QString sPassword, bool bFinal, bool bDigestOnly) {
+Task<QByteArray> FetchAsync(QUrl uri, QString sUserName, QString sPassword, bool bFinal, bool bDigestOnly,
+                            Refusal refusal) {
     if (uri.isEmpty()) co_return {};
     try {
         PCLUtility::AddLog("Taking a snapshot with URI: " + uri.toString());
@@ -77,7 +81,10 @@ Task<QByteArray> FetchAsync(QUrl uri, QString sUserName, QString sPassword, bool
             uri, sUserName, sPassword, {.readTimeout = Scaled(kLongestStall), .bDigestOnly = bDigestOnly});
         if (answer->stream) {
             co_return co_await ImageFromStreamAsync(uri, sUserName, sPassword, bFinal, std::move(answer->stream),
-                                                    bDigestOnly);
+                                                    bDigestOnly, refusal);
+        }
+        if (refusal && (answer->bCredentialsRefused || answer->bBasicRefused)) {
+            *refusal = {.sText = answer->sError, .bCredentials = answer->bCredentialsRefused};
         }
         PCLUtility::AddLog("Failed to get HTTPStream for: " + uri.toString());
     } catch (const std::exception& ex) {
@@ -87,20 +94,22 @@ Task<QByteArray> FetchAsync(QUrl uri, QString sUserName, QString sPassword, bool
     co_return {};
 }
 
-Task<QByteArray> GetFirstFrameAsync(QUrl uri, QString sUserName, QString sPassword) {
+Task<QByteArray> GetFirstFrameAsync(QUrl uri, QString sUserName, QString sPassword, Refusal refusal) {
     QByteArray picture;
     const CancelToken bClose;
-    const auto take = [&](const QByteArray& frame, const QString&, std::int64_t) {
+    bool bRefused = false;
+    const auto take = [&](const QByteArray& frame, const QString& sError, std::int64_t) {
         if (!bClose.IsCancelled() && frame.size() >= kSmallestFrame) picture = frame;
+        if (bRefused && refusal) *refusal = {.sText = sError, .bCredentials = true};
         bClose.Cancel();
     };
-    co_await MJPEG::StreamMjpeg(uri, sUserName, sPassword, take, bClose);
+    co_await MJPEG::StreamMjpeg(uri, sUserName, sPassword, take, bClose, [&] { bRefused = true; });
     co_return picture;
 }
 
 /// Cameras report an HTTPS address although they serve their pictures as plain HTTP, on their ONVIF port.
 Task<QByteArray> RetryOnONVIFPortAsync(std::shared_ptr<ONVIFDevice> od, QUrl uri, QString sUserName, QString sPassword,
-                                       SimpleLogger& sl) {
+                                       SimpleLogger& sl, Refusal refusal) {
     // A device that has only Media 2 is reached under the same host and port.
     const QString sMediaAddress = od->sMediaServiceXAddr();
     const QString sBase = sMediaAddress.isEmpty() ? NVTUtility::GetDeviceServiceUrl(od->sAddress)
@@ -117,7 +126,7 @@ Task<QByteArray> RetryOnONVIFPortAsync(std::shared_ptr<ONVIFDevice> od, QUrl uri
     uri.setPort(iPort);
     QByteArray picture;
     try {
-        picture = co_await FetchAsync(uri, sUserName, sPassword, false, true);
+        picture = co_await FetchAsync(uri, sUserName, sPassword, false, true, refusal);
     } catch (const std::exception& ex) {
         Utility::LogOrReport("Retrieving JPEG snapshot by GetSnapshotAsync() error: ", ex);
     }
@@ -130,21 +139,23 @@ Task<QByteArray> RetryOnONVIFPortAsync(std::shared_ptr<ONVIFDevice> od, QUrl uri
 
 }  // namespace
 
-Task<QByteArray> IPCameraUtility::GetSnapshotAsync(QUrl uri, QString sUserName, QString sPassword, NVTType nvtType) {
+Task<QByteArray> IPCameraUtility::GetSnapshotAsync(QUrl uri, QString sUserName, QString sPassword, NVTType nvtType,
+                                                   std::shared_ptr<SnapshotRefusal> refusal) {
     switch (nvtType) {
         case NVTType::LEGACY:
         case NVTType::ONVIF:
-        case NVTType::RTSP: co_return co_await Snapshot::GetSnapshotTupleAsync(uri, sUserName, sPassword);
+        case NVTType::RTSP: co_return co_await Snapshot::GetSnapshotTupleAsync(uri, sUserName, sPassword, refusal);
         case NVTType::MJPEG:
-        case NVTType::QUARNEL: co_return co_await GetFirstFrameAsync(uri, sUserName, sPassword);
+        case NVTType::QUARNEL: co_return co_await GetFirstFrameAsync(uri, sUserName, sPassword, refusal);
     }
     Utility::LogMessageJsonAsync("Unknown NTVType in GetSnapshot(): " + ToString(nvtType));
     co_return {};
 }
 
-Task<QByteArray> Snapshot::GetSnapshotTupleAsync(QUrl uri, QString sUserName, QString sPassword) {
+Task<QByteArray> Snapshot::GetSnapshotTupleAsync(QUrl uri, QString sUserName, QString sPassword,
+                                                 std::shared_ptr<SnapshotRefusal> refusal) {
     try {
-        co_return co_await GetSnapshotDataAsync(uri, sUserName, sPassword, false);
+        co_return co_await FetchAsync(uri, sUserName, sPassword, false, false, refusal);
     } catch (const std::exception& ex) {
         Utility::LogOrReport("Retrieving JPEG snapshot by GetSnapshotAsync() error: ", ex);
     }
@@ -152,17 +163,17 @@ Task<QByteArray> Snapshot::GetSnapshotTupleAsync(QUrl uri, QString sUserName, QS
 }
 
 Task<QByteArray> Snapshot::GetSnapshotDataAsync(QUrl uri, QString sUserName, QString sPassword, bool bFinal) {
-    return FetchAsync(std::move(uri), std::move(sUserName), std::move(sPassword), bFinal, false);
+    return FetchAsync(std::move(uri), std::move(sUserName), std::move(sPassword), bFinal, false, {});
 }
 
 Task<QByteArray> Snapshot::GetImageFromStream(QUrl uri, QString sUserName, QString sPassword, bool bFinal,
                                               std::shared_ptr<ByteSource> stream) {
     return ImageFromStreamAsync(std::move(uri), std::move(sUserName), std::move(sPassword), bFinal, std::move(stream),
-                                false);
+                                false, {});
 }
 
 Task<QByteArray> Snapshot::TakeONVIFSnapshotAsync(std::shared_ptr<ONVIFDevice> od, QString sUserName, QString sPassword,
-                                                  SimpleLogger& sl) {
+                                                  SimpleLogger& sl, std::shared_ptr<SnapshotRefusal> refusal) {
     if (!od) {
         sl.AddLog("si.ni.onvifDevice is null. Strange.");
         co_return {};
@@ -181,11 +192,12 @@ Task<QByteArray> Snapshot::TakeONVIFSnapshotAsync(std::shared_ptr<ONVIFDevice> o
     }
 
     const QUrl uri = ParseSnapshotAddress(od->sSnapshotUri());
-    if (QByteArray picture = co_await GetSnapshotTupleAsync(uri, sUserName, sPassword); !picture.isEmpty()) {
+    if (QByteArray picture = co_await GetSnapshotTupleAsync(uri, sUserName, sPassword, refusal); !picture.isEmpty()) {
         sl.AddLog("The snapshot URL succeeded. " + uri.toString());
         co_return picture;
     }
-    if (uri.scheme() == "https") co_return co_await RetryOnONVIFPortAsync(od, uri, sUserName, sPassword, sl);
+    if (refusal && refusal->bCredentials) co_return {};  // the same credentials would be refused on another port
+    if (uri.scheme() == "https") co_return co_await RetryOnONVIFPortAsync(od, uri, sUserName, sPassword, sl, refusal);
     sl.AddLog("The snapshot URL failed. This is an HTTP URL, so no further action. " + uri.toString());
     co_return {};
 }

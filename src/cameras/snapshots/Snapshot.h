@@ -14,6 +14,12 @@ class ByteSource;
 class ONVIFDevice;
 class SimpleLogger;
 
+/// Why a camera gave no snapshot, where the user can put it right. A fetch that is given one fills it in.
+struct SnapshotRefusal {
+    QString sText;              ///< For the user; empty while there is none.
+    bool bCredentials = false;  ///< The camera refused the user name or password.
+};
+
 /// Still pictures of cameras: fetching them, keeping the two newest of each camera as thumbnails, and, as an object,
 /// the record from which a pinned tile refreshes its picture without the camera list.
 ///
@@ -43,7 +49,8 @@ struct Snapshot {
     // Fetching (Fetch.cpp).
 
     /// The picture at an HTTP address. A small HTML page is followed to the image that it names.
-    static Task<QByteArray> GetSnapshotTupleAsync(QUrl uri, QString sUserName, QString sPassword);
+    static Task<QByteArray> GetSnapshotTupleAsync(QUrl uri, QString sUserName, QString sPassword,
+                                                  std::shared_ptr<SnapshotRefusal> refusal = {});
     /// The same; with `bFinal` the answer is taken as it is.
     static Task<QByteArray> GetSnapshotDataAsync(QUrl uri, QString sUserName, QString sPassword, bool bFinal);
     /// The same for an answer that is open already.
@@ -53,7 +60,8 @@ struct Snapshot {
     /// The picture at the device's snapshot address, which is asked for and remembered if need be. Its steps go to
     /// `sl`, which must outlive the task. Throws when the address is malformed.
     static Task<QByteArray> TakeONVIFSnapshotAsync(std::shared_ptr<ONVIFDevice> od, QString sUserName,
-                                                   QString sPassword, SimpleLogger& sl);
+                                                   QString sPassword, SimpleLogger& sl,
+                                                   std::shared_ptr<SnapshotRefusal> refusal = {});
 
     // Thumbnails (Thumbnails.cpp).
 
@@ -75,6 +83,7 @@ struct Snapshot {
 namespace IPCameraUtility {
 
 /// A picture from `uri`, as `GetCameraSnapshotURL` gave it for a camera of that kind; empty when there is none.
-Task<QByteArray> GetSnapshotAsync(QUrl uri, QString sUserName, QString sPassword, NVTType nvtType);
+Task<QByteArray> GetSnapshotAsync(QUrl uri, QString sUserName, QString sPassword, NVTType nvtType,
+                                  std::shared_ptr<SnapshotRefusal> refusal = {});
 
 }  // namespace IPCameraUtility

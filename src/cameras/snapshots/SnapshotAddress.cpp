@@ -36,10 +36,8 @@ Task<QUrl> IPCameraUtility::GetCameraSnapshotURL(std::shared_ptr<const NVTInfo> 
                     ToString(type));
         }
     } catch (const std::exception& ex) {
-        // Each kind is one step, so its number tells where this failed.
-        Utility::LogExceptionExclusive(
-            ex, QString("Exception in GetCameraSnapshotURL(). iLastWorkingLine: %1 ").arg(static_cast<int>(type)),
-            {ErrorKind::InvalidArgument});
+        Utility::LogExceptionExclusive(ex, "Exception in GetCameraSnapshotURL(). NVTType: " + ToString(type),
+                                       {ErrorKind::InvalidArgument});
     }
     co_return {};
 }

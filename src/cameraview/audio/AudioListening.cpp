@@ -7,7 +7,7 @@
 #include "core/Reports.h"
 #include "core/Strings.h"
 #include "platform/ByteSource.h"
-#include "platform/HttpMessage.h"
+#include "platform/HttpAuthentication.h"
 #include "platform/TcpConnection.h"
 #include "playback/HMediaStreamSource.h"
 #include "playback/MediaPlayer.h"
@@ -29,18 +29,29 @@ public:
         co_return bytes;
     }
 
+    /// The head of an HTTP answer, which a phone sends only when it refuses; nothing when the sound begins at once.
+    Task<std::optional<HttpResponseHead>> TakeHeadAsync() {
+        static const QByteArray kHttp = "HTTP/";
+        for (;;) {
+            if (_received.size() >= kHttp.size() && !_received.startsWith(kHttp)) co_return std::nullopt;
+            if (auto head = HttpResponseHead::Take(_received)) co_return head;
+            const QByteArray more = co_await _connection.ReadAsync(QDeadlineTimer::Forever);
+            if (more.isEmpty()) co_return std::nullopt;
+            _received += more;
+        }
+    }
+
 private:
     TcpConnection& _connection;
     QByteArray _received;
 };
 
-QByteArray RequestFor(const QUrl& uri, const NVTInfo& camera) {
+/// The first request carries no credentials: they go only to a phone that asks for them.
+QByteArray RequestFor(const QUrl& uri, const QByteArray& authorization) {
     QByteArray request = "GET " + Http::RequestTarget(uri) +
                          " HTTP/1.0\r\nPragma: no-cache\r\nCache-Control: no-cache\r\nAccept: application/wav\r\n"
                          "User-Agent:TRV\r\n";
-    if (!camera.sUserName.isEmpty()) {
-        request += "Authorization: " + Http::BasicAuthorization(camera.sUserName, camera.sPassword) + "\r\n";
-    }
+    if (!authorization.isEmpty()) request += "Authorization: " + authorization + "\r\n";
     return request + "\r\n";
 }
 
@@ -104,22 +115,34 @@ Task<> AudioListening::ListenAsync(std::shared_ptr<NVTInfo> camera, CancelToken 
     if (!uri.isValid() || uri.host().isEmpty()) throw Error(ErrorKind::HostNotFound, "Invalid URI");
 
     _state->SetTip(XRUtils::GetString("establishing_audio_listening_channel_"));
-    TcpConnection socket(ended);
-    try {
-        co_await socket.ConnectAsync(uri.host(), static_cast<quint16>(uri.port(80)), Scaled(kConnectTime));
-    } catch (const Error&) {
-        if (!ended.IsCancelled()) _state->SetTip("Failed to establish the audio listening channel.");
-        co_return;
-    }
-    ended.ThrowIfCancelled();
-    PCLUtility::AddLog("Quarnel audio connected for " + sURL);
-    _state->SetTip("Audio listening channel has been established.");
+    HttpAuthentication authentication({.sUserName = camera->sUserName, .sPassword = camera->sPassword});
+    QByteArray authorization;
+    for (;;) {
+        TcpConnection socket(ended);
+        try {
+            co_await socket.ConnectAsync(uri.host(), static_cast<quint16>(uri.port(80)), Scaled(kConnectTime));
+        } catch (const Error&) {
+            if (!ended.IsCancelled()) _state->SetTip("Failed to establish the audio listening channel.");
+            co_return;
+        }
+        ended.ThrowIfCancelled();
+        PCLUtility::AddLog("Quarnel audio connected for " + sURL);
+        _state->SetTip("Audio listening channel has been established.");
 
-    socket.Write(RequestFor(uri, *camera));
-    PCLUtility::AddLog("Quarnel audio request has been sent for " + sURL);
-    ConnectionSource input(socket);
-    PCLUtility::AddLog("Quarnel audio stream has been obtained for " + sURL);
-    co_await PlayAsync(input, sURL, ended);
+        socket.Write(RequestFor(uri, authorization));
+        PCLUtility::AddLog("Quarnel audio request has been sent for " + sURL);
+        ConnectionSource input(socket);
+        if (const auto head = co_await input.TakeHeadAsync(); head && head->iStatus == 401) {
+            authorization = authentication.Answer(*head, "GET", uri);
+            if (!authorization.isEmpty()) continue;
+            if (authentication.HasCredentials()) {
+                _state->SetTip(XRUtils::GetString("the_camera_refused_the_user_name_or_password_"));
+            }
+            co_return PCLUtility::AddLog("Quarnel audio was refused for " + sURL);
+        }
+        PCLUtility::AddLog("Quarnel audio stream has been obtained for " + sURL);
+        co_return co_await PlayAsync(input, sURL, ended);
+    }
 }
 
 Task<> AudioListening::PlayAsync(ByteSource& input, QString sURL, CancelToken ended) {

@@ -8,6 +8,8 @@
 #include "controls/Commands.h"
 #include "core/Dialogs.h"
 #include "core/Retry.h"
+#include "platform/Http.h"
+#include "platform/HttpAuthentication.h"
 #include "platform/Microphone.h"
 #include "platform/TcpConnection.h"
 
@@ -59,9 +61,9 @@ private:
 
 Task<> OutgoingAudio::Talk::StartTalkAsync() {
     const auto self = shared_from_this();
-    if (_request.uri.host().isEmpty() || _request.uri.scheme() != "http") {
+    if (_request.uri.host().isEmpty() || !Http::IsWebAddress(_request.uri)) {
         Utility::ShowMessageAsync(
-            "The appError in starting outgoing audio. Error: Invalid URI: it is no http address." + NL +
+            "The appError in starting outgoing audio. Error: Invalid URI: it is no http or https address." + NL +
             "URL: " + PCLUtility::MaskSecrets(_request.uri.toString()));
         co_return;
     }
@@ -93,13 +95,15 @@ Task<> OutgoingAudio::Talk::OpenMicrophoneAsync() {
 
 Task<> OutgoingAudio::Talk::SendDataAsync() {
     bool bConnected = co_await InitiateTransmitConnectionAsync(std::nullopt);
-    if (!_request.IsAmcrest()) {
-        QByteArray answer;
-        if (bConnected) {
-            answer = co_await ReadAnswerAsync();
-        } else {
-            PCLUtility::AddLog("_tcpClientPOST is null or not connected in SendDataAsync()");
-        }
+    QByteArray answer;
+    if (bConnected) {
+        answer = co_await ReadAnswerAsync();
+    } else {
+        PCLUtility::AddLog("_tcpClientPOST is null or not connected in SendDataAsync()");
+    }
+    // An Amcrest camera takes the sound on the first connection, unless it asks who is talking.
+    if (!_request.IsAmcrest() || !bConnected || TalkRequest::ChallengeOf(answer)) {
+        if (_tcpClientPOST) _tcpClientPOST->Close();
         bConnected = co_await InitiateTransmitConnectionAsync(answer);
     }
     if (_ended.IsCancelled()) co_return;
@@ -123,18 +127,21 @@ Task<bool> OutgoingAudio::Talk::InitiateTransmitConnectionAsync(std::optional<QB
         if (!bConnected || _ended.IsCancelled()) co_return false;
         _tcpClientPOST->Write(head);
         co_return true;
+    } catch (const PlainBasicRefused& ex) {
+        Utility::ShowMessageAsync(ex.Message());
     } catch (const std::exception& ex) {
         Utility::LogOrReport("Exception from InitiateTransmitConnection():", ex);
-        co_return false;
     }
+    co_return false;
 }
 
 Task<> OutgoingAudio::Talk::ConnectAsync() {
     _ended.ThrowIfCancelled();
     _tcpClientPOST = std::make_unique<TcpConnection>(_ended);
-    co_await _tcpClientPOST->ConnectAsync(_request.uri.host(), static_cast<quint16>(_request.uri.port(80)),
-                                          Scaled(kConnectTime), TcpConnection::Security::None,
-                                          QAbstractSocket::IPv4Protocol);
+    const bool bTls = _request.uri.scheme() == "https";
+    co_await _tcpClientPOST->ConnectAsync(
+        _request.uri.host(), static_cast<quint16>(_request.uri.port(bTls ? 443 : 80)), Scaled(kConnectTime),
+        bTls ? TcpConnection::Security::Tls : TcpConnection::Security::None, QAbstractSocket::IPv4Protocol);
 }
 
 Task<QByteArray> OutgoingAudio::Talk::ReadAnswerAsync() {
@@ -150,7 +157,6 @@ Task<QByteArray> OutgoingAudio::Talk::ReadAnswerAsync() {
     } catch (const std::exception& ex) {
         Utility::LogOrReport("Exception from reading outgoing audio response:", ex);
     }
-    _tcpClientPOST->Close();
     co_return answer;
 }
 
@@ -179,9 +185,10 @@ void OutgoingAudio::Talk::End() {
 }
 
 OutgoingAudio::OutgoingAudio(const QString& sUriAudioOutput, const QString& sMake, const QString& sUserName,
-                             const QString& sPassword, AudioDataSentCallback callback)
-    : _talk(std::make_shared<Talk>(TalkRequest{QUrl(sUriAudioOutput.trimmed()), sMake, sUserName, sPassword},
-                                   std::move(callback))) {
+                             const QString& sPassword, AudioDataSentCallback callback, bool bSecureOrigin)
+    : _talk(std::make_shared<Talk>(
+          TalkRequest{QUrl(sUriAudioOutput.trimmed()), sMake, sUserName, sPassword, bSecureOrigin},
+          std::move(callback))) {
     RunCommand(_talk->StartTalkAsync(), "Exception from StartTalkAsync().");
 }
 

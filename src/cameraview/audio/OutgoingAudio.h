@@ -14,9 +14,10 @@ public:
     /// Hears the mean magnitude of each captured chunk, from 0 to 32768. Never called after the talk has ended.
     using AudioDataSentCallback = std::function<void(int iLevel)>;
 
-    /// `sMake` is the make of the camera's device model, and a null text for a camera without one.
+    /// `sMake` is the make of the camera's device model, and a null text for a camera without one. With
+    /// `bSecureOrigin` (the camera is reached by HTTPS) the password is never sent as Basic over plain HTTP.
     OutgoingAudio(const QString& sUriAudioOutput, const QString& sMake, const QString& sUserName,
-                  const QString& sPassword, AudioDataSentCallback callback = {});
+                  const QString& sPassword, AudioDataSentCallback callback = {}, bool bSecureOrigin = false);
     OutgoingAudio(const OutgoingAudio&) = delete;
     OutgoingAudio& operator=(const OutgoingAudio&) = delete;
     ~OutgoingAudio();

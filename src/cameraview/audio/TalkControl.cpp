@@ -6,6 +6,10 @@
 #include "core/Shell.h"
 #include "platform/Microphone.h"
 
+bool TalkControl::IsSecure(const NVTInfo& camera) {
+    return QUrl(camera.sAddress.trimmed()).scheme() == "https";
+}
+
 QString TalkControl::DefaultTalkAddress(const NVTInfo& camera) {
     static const QHash<QString, QString> pathsByMake{
         {"axis", "/axis-cgi/audio/transmit.cgi"},
@@ -14,7 +18,7 @@ QString TalkControl::DefaultTalkAddress(const NVTInfo& camera) {
     };
     const QString sPath = camera.mvtTye == NVTType::QUARNEL ? "/talk" : pathsByMake.value(camera.sMake.toLower());
     if (sPath.isEmpty() || camera.mvtTye == NVTType::LEGACY) return {};
-    return "http://" + WebAuthorityOf(camera) + sPath;
+    return (IsSecure(camera) ? "https://" : "http://") + WebAuthorityOf(camera) + sPath;
 }
 
 void TalkControl::OnSetupStarted() {
@@ -40,9 +44,9 @@ void TalkControl::BtTalk_PointerPressed() {
         }
         Set(_bTalk, true);
         _state->controlLayer->SetPinned(this, true);
-        _outgoingAudio = std::make_unique<OutgoingAudio>(camera->sUriAudioOutput,
-                                                         camera->onvifDevice ? camera->onvifDevice->sMake : QString(),
-                                                         camera->sUserName, camera->sPassword);
+        _outgoingAudio = std::make_unique<OutgoingAudio>(
+            camera->sUriAudioOutput, camera->onvifDevice ? camera->onvifDevice->sMake : QString(), camera->sUserName,
+            camera->sPassword, OutgoingAudio::AudioDataSentCallback(), IsSecure(*camera));
     });
 }
 

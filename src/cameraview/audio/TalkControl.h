@@ -14,7 +14,10 @@ class TalkControl : public ViewPart {
 public:
     using ViewPart::ViewPart;
 
-    /// Where a camera of this make and kind takes sound; empty when that is not known.
+    /// Whether the user reaches the camera by HTTPS, and so wants its password protected.
+    static bool IsSecure(const NVTInfo& camera);
+    /// Where a camera of this make and kind takes sound, on HTTPS when the camera is reached so; empty when that is
+    /// not known.
     static QString DefaultTalkAddress(const NVTInfo& camera);
 
     void OnReset() override { EndTalk(); }

@@ -1,9 +1,8 @@
 #include "cameraview/audio/TalkRequest.h"
 
 #include "codec/G711.h"
-#include "core/Digest.h"
 #include "core/Log.h"
-#include "platform/HttpMessage.h"
+#include "platform/HttpAuthentication.h"
 
 QByteArray TalkRequest::Head(const std::optional<QByteArray>& answer) const {
     QByteArrayList lines{"POST " + Http::RequestTarget(uri) + (IsAxis() ? " HTTP/1.0" : " HTTP/1.1")};
@@ -12,10 +11,12 @@ QByteArray TalkRequest::Head(const std::optional<QByteArray>& answer) const {
         lines << (IsAmcrest() || answer ? "Content-Length: 9999999" : "Content-Length: 0") << "Connection: Keep-Alive"
               << "Cache-Control: no-cache ";
     }
-    if (!sUserName.isEmpty()) {
-        const auto challenge = answer ? ChallengeOf(*answer) : std::nullopt;
-        lines << (challenge ? Utility::DigestAuthHeader(sUserName, sPassword, *challenge, 1, uri, "POST").toUtf8()
-                            : QByteArray("Authorization: " + Http::BasicAuthorization(sUserName, sPassword)));
+    if (const auto challenge = answer ? ChallengeOf(*answer) : std::nullopt; challenge && !sUserName.isEmpty()) {
+        HttpAuthentication authentication(
+            {.sUserName = sUserName, .sPassword = sPassword, .bSecureOrigin = bSecureOrigin});
+        if (const QByteArray value = authentication.Answer(*challenge, "POST", uri); !value.isEmpty()) {
+            lines << "Authorization: " + value;
+        }
     }
     return lines.join("\r\n") + "\r\n\r\n";
 }
@@ -27,17 +28,11 @@ QByteArray TalkRequest::Body(const QByteArray& abPCM) const {
     return {reinterpret_cast<const char*>(codes.data()), std::ssize(codes)};
 }
 
-std::optional<DigestAuthenticationHeader> TalkRequest::ChallengeOf(QByteArray answer) {
+std::optional<HttpResponseHead> TalkRequest::ChallengeOf(QByteArray answer) {
     if (answer.isEmpty()) return std::nullopt;
     answer += "\r\n\r\n";
     try {
-        const auto head = HttpResponseHead::Take(answer);
-        if (!head || head->IsSuccess()) return std::nullopt;
-        for (const HttpChallenge& offered : head->Challenges()) {
-            if (offered.sScheme.compare("Digest", Qt::CaseInsensitive) != 0) continue;
-            const auto challenge = DigestAuthenticationHeader::Parse(offered.sParameter);
-            if (challenge.IsAnswerable()) return challenge;
-        }
+        if (auto head = HttpResponseHead::Take(answer); head && head->iStatus == 401) return head;
     } catch (const Error& ex) {
         PCLUtility::AddLogEx(ex);  // not HTTP, and so no challenge
     }

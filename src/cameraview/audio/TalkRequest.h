@@ -4,7 +4,7 @@
 
 #include <QUrl>
 
-#include "platform/DigestAuthenticationHeader.h"
+#include "platform/HttpMessage.h"
 
 /// What is sent to a camera's talk address, in the form that its make wants. No I/O here.
 struct TalkRequest {
@@ -12,17 +12,21 @@ struct TalkRequest {
     QString sMake;  ///< Null when it is not known.
     QString sUserName;
     QString sPassword;
+    /// The camera is reached by HTTPS, so Basic is never sent to it over plain HTTP.
+    bool bSecureOrigin = false;
 
-    /// Amcrest cameras take raw PCM, and on the first connection.
+    /// Amcrest cameras take raw PCM, and on the first connection when they let it through.
     bool IsAmcrest() const { return sMake.contains("amcrest", Qt::CaseInsensitive); }
     /// Axis cameras want HTTP/1.0 without a length.
     bool IsAxis() const { return sMake.contains("axis", Qt::CaseInsensitive); }
 
-    /// The request up to its body. Without an answer it is the first one, which only draws the camera's challenge.
+    /// The request up to its body. Without an answer it is the first one, which carries no credentials and only draws
+    /// the camera's challenge; after an answer that asks for credentials it carries them, in the strongest scheme that
+    /// the camera offers. Throws `PlainBasicRefused`.
     QByteArray Head(const std::optional<QByteArray>& answer) const;
     /// A chunk of 16-bit PCM as it is sent.
     QByteArray Body(const QByteArray& abPCM) const;
 
-    /// The Digest challenge of a refusal, whose head may have broken off.
-    static std::optional<DigestAuthenticationHeader> ChallengeOf(QByteArray answer);
+    /// The head of an answer that asks for credentials (401), which may have broken off.
+    static std::optional<HttpResponseHead> ChallengeOf(QByteArray answer);
 };

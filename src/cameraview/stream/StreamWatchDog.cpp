@@ -3,6 +3,7 @@
 #include "cameras/CredentialRefusals.h"
 #include "cameraview/ViewState.h"
 #include "controls/Commands.h"
+#include "core/Strings.h"
 #include "streaming/mjpeg/MJPEGDecoder.h"
 #include "streaming/rtsp/RTSPDecoder.h"
 #include "streaming/rtsp/StreamState.h"
@@ -66,6 +67,10 @@ void StreamWatchDog::Pass() {
     _state.SetShowStatus(!lastPlayed);
     if (_state.decoder) ShowDecoderStatus(lastPlayed.has_value());
     if (const auto rtsp = _state.rtspDecoder(); rtsp && !lastPlayed) TakeVerdict(*rtsp);
+    if (const auto* mjpeg = dynamic_cast<const MJPEGDecoder*>(_state.decoder.get());
+        mjpeg && mjpeg->bCredentialsRefused && _state.ni()) {
+        CredentialRefusals::Note(*_state.ni(), XRUtils::GetString("the_camera_refused_the_user_name_or_password_"));
+    }
 
     if (_bSettingUp || LeavesDecoderAlone() || Clock::now() - _lastGood <= Scaled(REFRESH_TIMEOUT_MS)) return;
     // A host that waits for the outcome, such as a sequence, moves on first, and this camera is not asked again.
@@ -106,6 +111,11 @@ void StreamWatchDog::TakeVerdict(const RTSPDecoder& rtsp) {
 }
 
 bool StreamWatchDog::LeavesDecoderAlone() const {
+    if (const auto* mjpeg = dynamic_cast<const MJPEGDecoder*>(_state.decoder.get())) {
+        // It may be asking a camera that refused the password again, and a new one would begin to count anew.
+        if (mjpeg->bCredentialsRefused) return true;
+        return !mjpeg->bVideoPlayStarted.has_value() && Clock::now() - _watchedSince < Scaled(kVerdictMax);
+    }
     const auto rtsp = _state.rtspDecoder();
     if (!rtsp) return false;
     const StreamState& stream = rtsp->State();

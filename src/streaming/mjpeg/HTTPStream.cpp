@@ -1,26 +1,17 @@
 #include "streaming/mjpeg/HTTPStream.h"
 
-#include <atomic>
+#include <map>
 #include <utility>
 
-#include "core/Digest.h"
 #include "core/Reports.h"
 #include "core/Strings.h"
+#include "platform/HttpAuthentication.h"
 
 namespace {
 
 using Body = std::shared_ptr<HttpBodyStream>;
 
 constexpr auto kRequestTimeout = 10s;
-/// A redirect may lead to an address with a challenge of its own.
-constexpr int kMaxChallenges = 3;
-
-/// The Digest nonce count, shared by all streams of the process.
-std::atomic<std::uint32_t> nc = 0;
-
-bool IsChallenge(const HttpResponseHead& head) {
-    return head.iStatus == 401 || head.iStatus == 407;
-}
 
 /// Whether no HTTP conversation came about, as opposed to one that went badly.
 bool IsUnreachable(ErrorKind kind) {
@@ -31,8 +22,11 @@ bool IsUnreachable(ErrorKind kind) {
 /// One call of `GetHTTPStreamAsync` for one address.
 class Opening {
 public:
-    Opening(QUrl uri, HttpCredentials credentials, HTTPStreamOptions options)
-        : _uri(std::move(uri)), _credentials(std::move(credentials)), _options(std::move(options)) {}
+    Opening(QUrl uri, QString sUserName, QString sPassword, HTTPStreamOptions options)
+        : _uri(std::move(uri)),
+          _sUserName(std::move(sUserName)),
+          _sPassword(std::move(sPassword)),
+          _options(std::move(options)) {}
 
     static Task<std::shared_ptr<HTTPStream>> RunAsync(Opening opening) {
         co_await opening.OpenAsync();
@@ -42,10 +36,15 @@ public:
 
 private:
     Task<> OpenAsync() {
-        if (_credentials.sUserName.isEmpty()) _log.AddLog("No credential.");
+        if (_sUserName.isEmpty()) _log.AddLog("No credential.");
         bool bFallBack = false;
         try {
             _result->stream = co_await RequestAsync();
+        } catch (const PlainBasicRefused& ex) {
+            _result->bBasicRefused = true;
+            _result->sError = XRUtils::GetString("the_password_was_not_sent_in_the_clear_");
+            _log.AddLog(ex.Message());
+            PCLUtility::AddLog(ex.Message());
         } catch (const std::exception& ex) {
             _result->sError = MessageOf(ex);
             LogFailure(ex);
@@ -53,137 +52,87 @@ private:
         }
         if (!bFallBack) co_return;
 
-        const auto backup = co_await HTTPStream::TryBacupHTTPStreamAsync(_uri, _credentials.sUserName,
-                                                                         _credentials.sPassword, _options);
+        const auto backup = co_await HTTPStream::TryBacupHTTPStreamAsync(_uri, _sUserName, _sPassword, _options);
         if (backup->stream) {
             _result = backup;
             _log.AddLog("Obtained a backup HTTPStream successfully for " + _uri.toString());
         } else {
             _log.AddLog("Tried to get a backup HTTPStream but failed for " + _uri.toString());
-            if (backup->bBasicRefused) _result = backup;  // that is what the user can mend
+            if (backup->bBasicRefused || backup->bCredentialsRefused) _result = backup;  // what the user can mend
         }
     }
 
     /// The body of a successful answer; anything else throws.
     Task<Body> RequestAsync() {
-        const QByteArray authorization = _credentials.bBasicUpFront ? Basic() : QByteArray();
-        Body answer = co_await FirstAttemptAsync(authorization);
-        if (!answer) {
-            answer = co_await GetAsync(_uri, authorization);
-            LogStatus(answer->Head());
+        HttpRequest request{.url = _uri,
+                            .credentials = {.sUserName = _sUserName,
+                                            .sPassword = _sPassword,
+                                            .bSecureOrigin = _options.bDigestOnly,
+                                            .log = [this](const QString& sEntry) { _log.AddLog(sEntry); }},
+                            .timeout = kRequestTimeout,
+                            .readTimeout = _options.readTimeout,
+                            .cancel = _options.cancel};
+        Body answer = co_await Http::OpenAsync(std::move(request));
+        const HttpResponseHead& head = answer->Head();
+        LogStatus(head);
+        if (answer->bCredentialsRefused) {
+            _result->bCredentialsRefused = true;
+            _log.AddLog("The camera refused the credentials.");
+            throw Error(ErrorKind::Denied, XRUtils::GetString("the_camera_refused_the_user_name_or_password_"));
+        } else if (head.iStatus == 401) {
+            _log.AddLog("Authentication requested.");
         }
-        if (IsChallenge(answer->Head())) answer = co_await AuthenticateAsync(std::move(answer));
-        if (_result->bBasicRefused && !_bDigestAnswered && IsChallenge(answer->Head())) {
-            throw Error(ErrorKind::Denied, XRUtils::GetString("the_password_was_not_sent_in_the_clear_"));
-        }
-        answer->Head().EnsureSuccess();
+        head.EnsureSuccess();
         co_return answer;
-    }
-
-    /// A success or a challenge; null after a failure that is worth a second try.
-    Task<Body> FirstAttemptAsync(QByteArray authorization) {
-        try {
-            const Body answer = co_await GetAsync(_uri, authorization);
-            if (!IsChallenge(answer->Head())) answer->Head().EnsureSuccess();
-            if (answer->Head().iStatus == 401) _log.AddLog("401 HttpRequestException error from GetStreamAsync(uri).");
-            co_return answer;
-        } catch (const Error& ex) {
-            const ErrorKind kind = ex.Kind();
-            const bool bFinal = kind == ErrorKind::TimedOut || kind == ErrorKind::Cancelled ||
-                                kind == ErrorKind::InvalidArgument || (IsSecure() && IsUnreachable(kind));
-            if (bFinal) throw;
-            _log.AddLog("HttpRequestException. " + ex.Message());
-        }
-        co_return Body();
-    }
-
-    Task<Body> AuthenticateAsync(Body answer) {
-        _log.AddLog("Authentication requested.");
-        QUrl answered;
-        for (int i = 0; i < kMaxChallenges && IsChallenge(answer->Head()); ++i) {
-            // Credentials never follow a redirect to another host.
-            const QUrl url = answer->Head().url;
-            if (url == answered || url.host() != _uri.host() || _credentials.sUserName.isEmpty()) break;
-            const QByteArray authorization = AnswerChallenge(answer->Head());
-            if (authorization.isEmpty()) break;
-
-            answered = url;
-            answer.reset();  // some cameras serve one connection at a time
-            answer = co_await GetAsync(url, authorization);
-            if (authorization.startsWith("Digest")) ReportOddRefusal(answer->Head());
-        }
-        co_return answer;
-    }
-
-    /// The Authorization value to try next; empty when there is none.
-    QByteArray AnswerChallenge(const HttpResponseHead& head) {
-        QByteArray basic;
-        for (const auto& [sScheme, sParameter] : head.Challenges()) {
-            const auto challenge = DigestAuthenticationHeader::Parse(sParameter);
-            if (sScheme.contains("DIGEST", Qt::CaseInsensitive) && challenge.IsAnswerable()) {
-                _log.AddLog("Requesting parameter: " + sParameter);
-                _log.AddLog("Server response header: " + NL + challenge.ToString());
-                const QString sValue =
-                    "Digest " + Utility::DigestAuthValue(_credentials.sUserName, _credentials.sPassword, challenge,
-                                                         ++nc, head.url, "GET");
-                _log.AddLog("Request header: " + NL + "Authorization: " + sValue);
-                _bDigestAnswered = true;
-                return sValue.toUtf8();
-            }
-            if (sScheme.compare("Basic", Qt::CaseInsensitive) == 0) {
-                if (_options.bDigestOnly) {
-                    RefuseBasic(head);
-                } else if (!_credentials.bBasicUpFront) {
-                    basic = Basic();
-                }
-                continue;
-            }
-            const QString sEntry = "Unhandled authorization scheme in GetHTTPStreamAsync(): " + sScheme + NL +
-                                   "Base address: " + head.url.toString(QUrl::RemovePath | QUrl::RemoveQuery);
-            _log.AddLog(sEntry);
-            PCLUtility::AddLog(sEntry);
-        }
-        return basic;
-    }
-
-    /// The address was reached by leaving HTTPS, and Basic would show the password to anyone on the way.
-    void RefuseBasic(const HttpResponseHead& head) {
-        if (std::exchange(_result->bBasicRefused, true)) return;
-        const QString sEntry = "Basic authentication refused: " + head.url.toString(QUrl::RemoveQuery) +
-                               " was reached over plain HTTP after HTTPS failed, and would see the password.";
-        _log.AddLog(sEntry);
-        PCLUtility::AddLog(sEntry);
-    }
-
-    Task<Body> GetAsync(const QUrl& url, const QByteArray& authorization) const {
-        HttpRequest request{
-            .url = url, .timeout = kRequestTimeout, .readTimeout = _options.readTimeout, .cancel = _options.cancel};
-        if (!authorization.isEmpty()) request.headers.emplace_back("Authorization", authorization);
-        return Http::OpenAsync(std::move(request));
     }
 
     void LogStatus(const HttpResponseHead& head) {
         const QString sAddress = _uri.toString();
         if (head.IsSuccess()) return _log.AddLog("Connection accepted.");
-        if (IsChallenge(head)) return;
         switch (head.iStatus) {
+            case 401: return;
             case 404: return _log.AddLog("NotFound for " + sAddress);
             case 503: return _log.AddLog("ServiceUnavailable for " + sAddress);
             case 500: return _log.AddLog("HTTP internal server error for " + sAddress);
             default:
-                Utility::LogMessageJsonAsync("Unhandled HttpStatusCode in GetImage: " + QString::number(head.iStatus) +
-                                             " " + head.sReason + NL + sAddress);
+                Utility::LogMessageJsonAsync("Unhandled HttpStatusCode in GetImage: " + StatusName(head.iStatus) + NL +
+                                             sAddress);
         }
     }
 
-    /// Cameras refuse a Digest answer in many ways; only one that is not known yet is of interest to the maker.
-    static void ReportOddRefusal(const HttpResponseHead& head) {
-        constexpr std::array kKnown{400, 401, 403, 404, 408, 490, 500, 502, 503};
-        try {
-            if (std::ranges::count(kKnown, head.iStatus) == 0) head.EnsureSuccess();
-        } catch (const HttpStatusError& ex) {
-            Utility::LogMessageJsonExAsynch("HttpRequestException after sending Digest authentication header.", ex);
-        }
+    /// The name of a status as HTTP's registry spells it, as "NotFound"; the number for one without a name.
+    static QString StatusName(int iStatus) {
+        static const std::map<int, const char*> names{{300, "MultipleChoices"},
+                                                      {301, "MovedPermanently"},
+                                                      {302, "Found"},
+                                                      {303, "SeeOther"},
+                                                      {304, "NotModified"},
+                                                      {307, "TemporaryRedirect"},
+                                                      {308, "PermanentRedirect"},
+                                                      {400, "BadRequest"},
+                                                      {402, "PaymentRequired"},
+                                                      {403, "Forbidden"},
+                                                      {405, "MethodNotAllowed"},
+                                                      {406, "NotAcceptable"},
+                                                      {407, "ProxyAuthenticationRequired"},
+                                                      {408, "RequestTimeout"},
+                                                      {409, "Conflict"},
+                                                      {410, "Gone"},
+                                                      {411, "LengthRequired"},
+                                                      {412, "PreconditionFailed"},
+                                                      {413, "RequestEntityTooLarge"},
+                                                      {414, "RequestUriTooLong"},
+                                                      {415, "UnsupportedMediaType"},
+                                                      {416, "RequestedRangeNotSatisfiable"},
+                                                      {417, "ExpectationFailed"},
+                                                      {426, "UpgradeRequired"},
+                                                      {429, "TooManyRequests"},
+                                                      {501, "NotImplemented"},
+                                                      {502, "BadGateway"},
+                                                      {504, "GatewayTimeout"},
+                                                      {505, "HttpVersionNotSupported"}};
+        const auto it = names.find(iStatus);
+        return it != names.end() ? QString(it->second) : QString::number(iStatus);
     }
 
     void LogFailure(const std::exception& ex) {
@@ -197,7 +146,7 @@ private:
             _log.AddLog("HttpRequestException: " + sMessage);
         } else if (kind == ErrorKind::Reset || kind == ErrorKind::IO) {
             _log.AddLog("IOException: " + sMessage);
-        } else if (kind == ErrorKind::Denied && _result->bBasicRefused) {
+        } else if (kind == ErrorKind::Denied && _result->bCredentialsRefused) {
             _log.AddLog(sMessage);
         } else if (kind == ErrorKind::Denied) {
             _log.AddLog("SecurityException: " + sMessage);
@@ -212,26 +161,19 @@ private:
 
     bool IsSecure() const { return _uri.scheme() == "https"; }
 
-    QByteArray Basic() const {
-        if (_credentials.sUserName.isEmpty()) return {};
-        return Http::BasicAuthorization(_credentials.sUserName, _credentials.sPassword);
-    }
-
     QUrl _uri;
-    HttpCredentials _credentials;
+    QString _sUserName;
+    QString _sPassword;
     HTTPStreamOptions _options;
     SimpleLogger _log{"GetHTTPStreamAsync for " + _uri.toString()};
     std::shared_ptr<HTTPStream> _result = std::make_shared<HTTPStream>();
-    bool _bDigestAnswered = false;
 };
 
 }  // namespace
 
 Task<std::shared_ptr<HTTPStream>> HTTPStream::GetHTTPStreamAsync(QUrl uri, QString sUserName, QString sPassword,
                                                                  HTTPStreamOptions options) {
-    const bool bBasicUpFront = !options.bDigestOnly;
-    return Opening::RunAsync(
-        {uri, {.sUserName = sUserName, .sPassword = sPassword, .bBasicUpFront = bBasicUpFront}, options});
+    return Opening::RunAsync({std::move(uri), std::move(sUserName), std::move(sPassword), std::move(options)});
 }
 
 Task<std::shared_ptr<HTTPStream>> HTTPStream::TryBacupHTTPStreamAsync(QUrl uri, QString sUserName, QString sPassword,
@@ -241,7 +183,7 @@ Task<std::shared_ptr<HTTPStream>> HTTPStream::TryBacupHTTPStreamAsync(QUrl uri, 
     uri.setPort(-1);
     PCLUtility::AddLog("Calling GetHTTPStreamAsync() again with an HTTP URL converted from the original HTTPS URL.");
     options.bDigestOnly = true;
-    co_return co_await Opening::RunAsync({uri, {.sUserName = sUserName, .sPassword = sPassword}, options});
+    co_return co_await Opening::RunAsync({uri, sUserName, sPassword, options});
 }
 
 void HTTPStream::Dispose() {

@@ -14,17 +14,17 @@ struct HTTPStreamOptions {
     CancelToken cancel{};
     /// For each read of the body.
     std::chrono::milliseconds readTimeout = 100s;
-    /// The address replaces one on HTTPS that failed. The password then never crosses the network in the clear: it
-    /// is not sent up front, and only a Digest challenge is answered.
+    /// The address replaces one on HTTPS that failed. The password then never crosses the network in the clear: only
+    /// a Digest challenge is answered.
     bool bDigestOnly = false;
 };
 
 /// The answer to one GET for a camera's picture or stream. It stays on the thread that asked for it.
 class HTTPStream {
 public:
-    /// Opens the address, with Basic credentials up front and Digest on request. An HTTPS address that cannot be
-    /// reached is tried once more as HTTP. Never throws and never gives null; the course of it goes to the debugging
-    /// log.
+    /// Opens the address, with the credentials only when the camera asks for them, as platform/HttpAuthentication.h
+    /// says. An HTTPS address that cannot be reached is tried once more as HTTP. Never throws and never gives null; the
+    /// course of it goes to the debugging log.
     static Task<std::shared_ptr<HTTPStream>> GetHTTPStreamAsync(QUrl uri, QString sUserName, QString sPassword,
                                                                 HTTPStreamOptions options = {});
 
@@ -42,4 +42,6 @@ public:
     QString sError;
     /// The camera asked for Basic credentials where only Digest may be answered (`bDigestOnly`).
     bool bBasicRefused = false;
+    /// The camera has refused the user name or password.
+    bool bCredentialsRefused = false;
 };

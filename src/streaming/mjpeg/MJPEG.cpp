@@ -11,6 +11,9 @@ namespace {
 
 constexpr auto kPictureTimeout = 1116s;
 constexpr unsigned kSilentCallbackFailures = 5;
+/// Refusals of the credentials that are taken for a passing fault of the camera's.
+constexpr int kRefusalsMax = 3;
+constexpr auto kRefusalPause = 2s;
 
 /// Hands on pictures until `stop`. Every other end is thrown; the lack of pictures as `ErrorKind::TimedOut`.
 Task<> ReadFramesAsync(std::shared_ptr<HttpBodyStream> stream, MJPEGCallback callback, CancelToken stop) {
@@ -38,11 +41,24 @@ Task<> ReadFramesAsync(std::shared_ptr<HttpBodyStream> stream, MJPEGCallback cal
 
 }  // namespace
 
-Task<> StreamMjpeg(QUrl uri, QString sUserName, QString sPassword, MJPEGCallback callback, CancelToken stop) {
+Task<> StreamMjpeg(QUrl uri, QString sUserName, QString sPassword, MJPEGCallback callback, CancelToken stop,
+                   std::function<void()> onRefused) {
+    int iRefusals = 0;
     for (bool bReconnect = true; bReconnect && !stop.IsCancelled();) {
         const auto httpStream = co_await HTTPStream::GetHTTPStreamAsync(
             uri, sUserName, sPassword, {.cancel = stop, .readTimeout = Scaled(kPictureTimeout)});
         QString sError = httpStream->sError;
+        if (httpStream->bCredentialsRefused) {
+            // Cameras lock an account after a few failed log-ins.
+            bReconnect = ++iRefusals <= kRefusalsMax;
+            if (bReconnect) {
+                co_await Delay(Scaled(kRefusalPause), stop);
+                continue;
+            }
+            if (onRefused) onRefused();
+            callback({}, sError, 0);
+            co_return;
+        }
         bReconnect = false;
         try {
             if (httpStream->stream) co_await ReadFramesAsync(httpStream->stream, callback, stop);

@@ -10,11 +10,12 @@
 #include "streaming/VideoDecoder.h"
 
 class JpegRenderer;
+class StreamThread;
 class VideoCanvas;
 
-/// Plays MJPEG over HTTP. Cutting the stream into pictures is little more than copying, and is done on the UI thread;
-/// they are decoded on a thread of their own. When the stream breaks, `bVideoPlayStarted` turns false and it is for the
-/// owner to start anew.
+/// Plays MJPEG over HTTP. The stream is read and cut into pictures on a thread of its own, and the pictures are
+/// decoded on another; the UI thread is handed only whole pictures, and of those only the newest. When the stream
+/// breaks, `bVideoPlayStarted` turns false and it is for the owner to start anew.
 class MJPEGDecoder final : public VideoDecoder {
 public:
     MJPEGDecoder();
@@ -33,14 +34,22 @@ public:
     std::int64_t iFrameCount = 0;
     /// When the last picture was received. A camera that falls silent does not break the stream.
     std::chrono::steady_clock::time_point lastFrameTime;
+    /// The camera has refused the user name or password, several times: asking again would only count as another
+    /// failed log-in.
+    bool bCredentialsRefused = false;
+
+    /// What the stream's thread has for the UI thread.
+    struct Inbox;
 
 private:
-    void OnFrame(const QByteArray& abData, const QString& sError, std::int64_t lTotalReadBytes);
-    void OnDecoded(QSize size, const QString& sError);
+    void TakeNews(const std::shared_ptr<Inbox>& inbox);
+    void OnFrame(const QByteArray& abData, std::int64_t lTotalReadBytes, std::int64_t iReceived);
+    void OnEnd(const QString& sError, bool bRefused);
+    void TakeDecoded(const std::shared_ptr<Inbox>& inbox);
     void StopReading();
 
-    CancelToken _stop;
-    std::optional<Task<>> _reading;
+    std::shared_ptr<Inbox> _inbox;
+    std::unique_ptr<StreamThread> _thread;
     std::unique_ptr<JpegRenderer> _renderer;
     std::int64_t _iDataReadCount = 0;
     std::chrono::steady_clock::time_point _start;

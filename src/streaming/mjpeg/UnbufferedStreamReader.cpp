@@ -4,7 +4,8 @@
 #include <utility>
 
 void UnbufferedStreamReader::Append(const QByteArray& bytes) {
-    _bytes.remove(0, std::exchange(_iPosition, 0));
+    // What has been read is dropped only once it outweighs what waits, so each byte is moved once at most.
+    if (_iPosition > 0 && _iPosition >= Available()) _bytes.remove(0, std::exchange(_iPosition, 0));
     _bytes.append(bytes);
 }
 

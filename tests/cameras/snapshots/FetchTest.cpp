@@ -86,7 +86,7 @@ TEST(SnapshotFetch, ASecondHostNeverSeesTheCredentials) {
     }
     EXPECT_GE(other.Requests().size(), 6u);
     for (const WebRequest& request : other.Requests()) EXPECT_EQ(request.Header("Authorization"), "");
-    EXPECT_NE(camera.Requests().front().Header("Authorization"), "");
+    for (const WebRequest& request : camera.Requests()) EXPECT_EQ(request.Header("Authorization"), "") << "not asked";
 }
 
 TEST(SnapshotFetch, GivesUpOnAnAnswerThatDoesNotEnd) {
@@ -148,9 +148,13 @@ struct OnvifSnapshot : testing::Test {
 TEST_F(OnvifSnapshot, AsksForTheAddressOnceAndMovesItToTheCamerasHost) {
     EXPECT_EQ(Take(), QSize(640, 360));
     EXPECT_EQ(Take(), QSize(640, 360));
-    EXPECT_THAT(device.Operations(), ElementsAre("GetSystemDateAndTime", "GetSnapshotUri", "Snapshot", "Snapshot"));
+    EXPECT_THAT(device.Operations(),
+                ElementsAre("GetSystemDateAndTime", "GetSnapshotUri", "Snapshot", "Snapshot", "Snapshot", "Snapshot"));
     EXPECT_EQ(device.Requests("media2.GetSnapshotUri").size(), 1u);
-    EXPECT_THAT(device.Complaints(), ElementsAre());
+    // Basic goes only where it is asked for.
+    std::vector<bool> credentials;
+    for (const auto& request : device.Requests("Snapshot")) credentials.push_back(request.bHasCredentials);
+    EXPECT_THAT(credentials, ElementsAre(false, true, false, true));
 }
 
 TEST_F(OnvifSnapshot, FallsBackToTheMediaServiceAndRemembersNoFailure) {
@@ -170,6 +174,14 @@ TEST_F(OnvifSnapshot, FallsBackToTheMediaServiceAndRemembersNoFailure) {
 struct OnvifSnapshotWithDigest : OnvifSnapshot {
     OnvifSnapshotWithDigest() : OnvifSnapshot("digest") {}
 };
+
+TEST_F(OnvifSnapshotWithDigest, TheSnapshotsThatFollowUseTheAcceptedNonce) {
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Take(), QSize(640, 360));
+    std::vector<bool> credentials;
+    for (const auto& request : device.Requests("Snapshot")) credentials.push_back(request.bHasCredentials);
+    EXPECT_THAT(credentials, ElementsAre(false, true, true, true));
+    EXPECT_THAT(device.Complaints(), ElementsAre("Snapshot: wrong user name or password")) << "only the first asks";
+}
 
 TEST_F(OnvifSnapshotWithDigest, TriesAFailedHttpsAddressOnTheOnvifPort) {
     od->muSnapShot.emplace().Uri = "https://127.0.0.1/snapshot/main.jpg?a=1";

@@ -10,6 +10,7 @@
 #include "core/Log.h"
 #include "core/Reviews.h"
 #include "core/Settings.h"
+#include "core/Strings.h"
 #include "driver/AppDriver.h"
 #include "driver/CameraRecords.h"
 #include "pages/home/MainPage.h"
@@ -90,14 +91,20 @@ TEST(MainPage, TilesShowSnapshotsAndWhetherTheirCamerasAnswer) {
     app.Screenshot("main-small-menu");
 }
 
-TEST(MainPage, ATileAsksNoSnapshotWithCredentialsThatTheCameraRefused) {
-    MjpegServer server({{"colour", "blue"}, {"width", 640}});
+/// A listed RTSP camera whose snapshots come from `server`, with a password that it does not take.
+std::shared_ptr<NVTInfo> WithWrongPassword(MjpegServer& server) {
     const auto camera =
         StreamCamera("Garage", NVTType::RTSP, QUrl(QString("rtsp://127.0.0.1:%1/stream").arg(server.Port())));
     camera->sUriSnapshot = server.SnapshotUrl().toString();
     camera->sUserName = "admin";
     camera->sPassword = "wrong";
     ListCameras({camera});
+    return camera;
+}
+
+TEST(MainPage, ATileAsksNoSnapshotWithCredentialsThatTheCameraRefused) {
+    MjpegServer server({{"colour", "blue"}, {"width", 640}});
+    const auto camera = WithWrongPassword(server);
     const auto di = std::make_shared<DeviceItem>(camera);
     di->SetReachable(false);
     CredentialRefusals::Note(*camera, "Unable to authenticate the user for RTSP.");
@@ -109,6 +116,35 @@ TEST(MainPage, ATileAsksNoSnapshotWithCredentialsThatTheCameraRefused) {
     camera->sPassword = "right";
     Await(TileRefresh::GetSnapshotAndUpdateTile(di));
     EXPECT_EQ(server.Requests().size(), 1u);
+}
+
+TEST(MainPage, ATileSaysThatTheCameraRefusedThePasswordAndAsksItNoMore) {
+    const QString sRefused = XRUtils::GetString("the_camera_refused_the_user_name_or_password_");
+    MjpegServer server({{"authentication", "both"}});
+    const auto camera = WithWrongPassword(server);
+    const auto di = std::make_shared<DeviceItem>(camera);
+
+    Await(TileRefresh::GetSnapshotAndUpdateTile(di));
+    EXPECT_EQ(di->sStatus(), sRefused);
+    EXPECT_EQ(CredentialRefusals::Of(*camera), sRefused);
+    const auto asked = server.Requests().size();
+    EXPECT_EQ(asked, 2u);
+    Await(TileRefresh::GetSnapshotAndUpdateTile(di));
+    EXPECT_EQ(server.Requests().size(), asked);
+    EXPECT_EQ(di->sStatus(), sRefused);
+}
+
+TEST(MainPage, ATileSaysWhyBasicWasNotSentInTheClearAfterHTTPSFailed) {
+    MjpegServer secure({{"tls", true}, {"authentication", "basic"}});  // its certificate is not trusted
+    MjpegServer plain({{"port", 80}, {"authentication", "basic"}});
+    const auto camera = WithWrongPassword(secure);
+    camera->sPassword = MjpegServer::kPassword;
+    const auto di = std::make_shared<DeviceItem>(camera);
+
+    Await(TileRefresh::GetSnapshotAndUpdateTile(di));
+    EXPECT_EQ(di->sStatus(), XRUtils::GetString("the_password_was_not_sent_in_the_clear_"));
+    ASSERT_EQ(plain.Requests().size(), 1u);
+    EXPECT_EQ(plain.Requests()[0].at("authorization"), "");
 }
 
 TEST(MainPage, TheOnlineTestKnowsEachSchemesPort) {

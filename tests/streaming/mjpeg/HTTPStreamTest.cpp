@@ -5,6 +5,7 @@
 
 #include "core/Log.h"
 #include "core/Strings.h"
+#include "support/ExpectedReports.h"
 #include "support/MjpegServer.h"
 #include "support/Wait.h"
 
@@ -29,34 +30,57 @@ std::vector<std::string> Schemes(MjpegServer& camera) {
 
 }  // namespace
 
-TEST(HTTPStream, SendsBasicUpFrontAndDigestOnRequest) {
+TEST(HTTPStream, GivesThePasswordOnlyWhenAskedAndInTheStrongestScheme) {
     PCLUtility::StartLogging();
-    MjpegServer camera({{"authentication", "basic"}});
-    const auto snapshot = Open(camera.SnapshotUrl());
-    ASSERT_TRUE(snapshot->stream);
-    EXPECT_TRUE(Await(snapshot->stream->ReadToEndAsync(kPatience)).endsWith("\xFF\xD9"));
-
-    camera.Set({{"authentication", "digest"}});
-    EXPECT_TRUE(Open(camera.Url("/Video.cgi?Channel=1"))->stream);
-    EXPECT_THAT(Schemes(camera), ElementsAre("Basic", "Basic", "Digest"));
+    // What the camera asks for, and the schemes of the requests that it sees.
+    const std::vector<std::pair<std::string, std::vector<std::string>>> cases{
+        {"none", {""}}, {"basic", {"", "Basic"}}, {"digest", {"", "Digest"}}, {"both", {"", "Digest"}}};
+    for (const auto& [sAsked, schemes] : cases) {
+        MjpegServer camera({{"authentication", sAsked}});
+        const auto snapshot = Open(camera.SnapshotUrl());
+        ASSERT_TRUE(snapshot->stream) << sAsked;
+        EXPECT_TRUE(Await(snapshot->stream->ReadToEndAsync(kPatience)).endsWith("\xFF\xD9"));
+        EXPECT_EQ(Schemes(camera), schemes) << sAsked;
+    }
     EXPECT_THAT(PCLUtility::GetLog().toStdString(), testing::Not(HasSubstr("response=")));
 
-    camera.Set({{"location", "/snapshot.jpg"}});
+    MjpegServer camera({{"location", "/snapshot.jpg"}, {"authentication", "digest"}});
     EXPECT_TRUE(Open(camera.Url("/redirect"))->stream);
+}
+
+TEST(HTTPStream, UsesAnAcceptedNonceAgainWithTheNextCount) {
+    MjpegServer camera({{"authentication", "digest"}});
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(Open(camera.SnapshotUrl())->stream);
+    EXPECT_THAT(Schemes(camera), ElementsAre("", "Digest", "Digest", "Digest"));
+    EXPECT_THAT(camera.Requests().back().at("authorization").get<std::string>(), HasSubstr("nc=00000003"));
+
+    // A camera that has forgotten its nonce asks anew, and is answered at once.
+    camera.NewNonce();
+    EXPECT_TRUE(Open(camera.SnapshotUrl())->stream);
+    EXPECT_THAT(Schemes(camera), ElementsAre("", "Digest", "Digest", "Digest", "Digest", "Digest"));
+    EXPECT_THAT(camera.Requests().back().at("authorization").get<std::string>(), HasSubstr("nc=00000001"));
 }
 
 TEST(HTTPStream, SaysWhyThereIsNoStream) {
     MjpegServer camera({{"authentication", "both"}});
     const auto refused = Open(camera.Url(), "wrong");
     EXPECT_FALSE(refused->stream);
-    EXPECT_THAT(refused->sError.toStdString(), HasSubstr("401"));
-    EXPECT_THAT(Schemes(camera), ElementsAre("Basic", "Digest"));
+    EXPECT_TRUE(refused->bCredentialsRefused);
+    EXPECT_EQ(refused->sError, XRUtils::GetString("the_camera_refused_the_user_name_or_password_"));
+    EXPECT_THAT(Schemes(camera), ElementsAre("", "Digest"));
 
     for (const QUrl& url : {camera.Url("/status/404"), QUrl("http://127.0.0.1:9/"), QUrl("file:///etc/passwd")}) {
         const auto failed = Open(url);
         EXPECT_FALSE(failed->stream);
+        EXPECT_FALSE(failed->bCredentialsRefused);
         EXPECT_FALSE(failed->sError.isEmpty());
     }
+
+    const ExpectedReports reports({"Unhandled HttpStatusCode in GetImage: "});
+    EXPECT_FALSE(Open(camera.Url("/status/403"))->stream);
+    EXPECT_EQ(
+        reports.Count("Unhandled HttpStatusCode in GetImage: Forbidden\r\n" + camera.Url("/status/403").toString()), 1)
+        << reports.All().join('|').toStdString();
 }
 
 TEST(HTTPStream, KeepsCredentialsFromAnotherHost) {
@@ -79,7 +103,8 @@ TEST(HTTPStream, FallsBackToHTTPOnlyWhenHTTPSCannotBeHad) {
     QSslConfiguration::setDefaultConfiguration(trust);
     EXPECT_TRUE(Open(secure.Url())->stream);
     EXPECT_FALSE(Open(secure.Url(), "wrong")->stream);
-    EXPECT_THAT(Schemes(secure), ElementsAre("Basic", "Digest", "Basic", "Digest"));
+    // The nonce that was accepted, then the new challenge.
+    EXPECT_THAT(Schemes(secure), ElementsAre("", "Digest", "Digest", "Digest"));
     EXPECT_EQ(plain.Requests().size(), 2u);
 }
 
@@ -98,5 +123,5 @@ TEST(HTTPStream, NeverGivesThePasswordInTheClearAfterLeavingHTTPS) {
 
     // Plain HTTP that the user chose is another matter.
     EXPECT_TRUE(Open(plain.Url())->stream);
-    EXPECT_THAT(Schemes(plain), ElementsAre("", "Basic"));
+    EXPECT_THAT(Schemes(plain), ElementsAre("", "", "Basic"));
 }

@@ -52,11 +52,14 @@ TEST_F(MJPEGPlayback, PlaysPausesAndFailsWhenTheStreamBreaks) {
     EXPECT_THAT(decoder->sVideoFailureInformation.toStdString(), StartsWith("MJPEG error: "));
 }
 
-TEST_F(MJPEGPlayback, AWrongPasswordIsAFailure) {
+TEST_F(MJPEGPlayback, AWrongPasswordIsAFailureAfterAFewTries) {
+    SetTimeScale(0.05);
     Start("wrong");
     ASSERT_TRUE(WaitFor([&] { return decoder->bVideoPlayStarted == false; }));
-    EXPECT_THAT(decoder->VideoInfo().toStdString(), HasSubstr("401"));
+    EXPECT_TRUE(decoder->bCredentialsRefused);
+    EXPECT_THAT(decoder->VideoInfo().toStdString(), HasSubstr("refused the user name or password"));
     EXPECT_THAT(decoder->VideoInfo().toStdString(), Not(HasSubstr("Total JPEG frame #")));
+    EXPECT_EQ(camera.Requests().size(), 8u) << "four times without a password, four with";
 }
 
 TEST_F(MJPEGPlayback, MayGoWhileConnectingOrPlaying) {

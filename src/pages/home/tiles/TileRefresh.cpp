@@ -54,9 +54,9 @@ Task<> DisplayDeviceSnapshotAsync(std::shared_ptr<DeviceItem> di) {
     }
 }
 
-Task<QByteArray> FetchAsync(std::shared_ptr<NVTInfo> ni, SimpleLogger& sl) {
+Task<QByteArray> FetchAsync(std::shared_ptr<NVTInfo> ni, SimpleLogger& sl, std::shared_ptr<SnapshotRefusal> refusal) {
     if (ni->mvtTye == NVTType::ONVIF) {
-        co_return co_await Snapshot::TakeONVIFSnapshotAsync(ni->onvifDevice, ni->sUserName, ni->sPassword, sl);
+        co_return co_await Snapshot::TakeONVIFSnapshotAsync(ni->onvifDevice, ni->sUserName, ni->sPassword, sl, refusal);
     }
     const QUrl uri = co_await IPCameraUtility::GetCameraSnapshotURL(ni);
     if (uri.isEmpty()) {
@@ -64,7 +64,7 @@ Task<QByteArray> FetchAsync(std::shared_ptr<NVTInfo> ni, SimpleLogger& sl) {
         co_return {};
     }
     sl.AddLog("Updating snapshot for " + ni->sName + "  URL:" + uri.toString());
-    co_return co_await IPCameraUtility::GetSnapshotAsync(uri, ni->sUserName, ni->sPassword, ni->mvtTye);
+    co_return co_await IPCameraUtility::GetSnapshotAsync(uri, ni->sUserName, ni->sPassword, ni->mvtTye, refusal);
 }
 
 /// Whether the bytes are a picture, which shows that the camera is there.
@@ -117,9 +117,18 @@ Task<> GetSnapshotAndUpdateTile(std::shared_ptr<DeviceItem> di) {
         } else if (const QString sRefused = CredentialRefusals::Of(*di->ni); !sRefused.isNull()) {
             // A snapshot would need the same credentials; whether the camera is there needs none.
             sl.AddLog("Not asking " + di->sName() + " for a snapshot: " + sRefused);
+            di->SetStatus(sRefused);
             di->SetReachable(co_await IsOnlineAsync(di->ni->sAddress, sl));
         } else {
-            const QByteArray abImage = co_await FetchAsync(di->ni, sl);
+            const auto refusal = std::make_shared<SnapshotRefusal>();
+            const QByteArray abImage = co_await FetchAsync(di->ni, sl, refusal);
+            if (refusal->bCredentials) CredentialRefusals::Note(*di->ni, refusal->sText);
+            if (!refusal->sText.isEmpty()) {
+                // It answered, and the tile tells what the user can do about it.
+                di->SetStatus(refusal->sText);
+                di->SetReachable(true);
+                co_return PCLUtility::AddLog(sl.GetLog());
+            }
             bool bReachable = co_await StoreAsync(di->ni, abImage, sl);
             Detach(DisplayDeviceSnapshotAsync(di));
             sl.AddLog("Displaying snapshot succeeded for " + di->sName());

@@ -1,0 +1,73 @@
+#pragma once
+
+// How the program tells a web server who it is (RFC 9110 section 11, RFC 7616, RFC 7617), for every request that
+// carries a camera's password over HTTP: its streams, its snapshots, talking to it and listening to it.
+//
+// A first request carries no credentials. A challenge is answered with Digest where the server offers it, and with
+// Basic only where Basic is all that it offers. A Digest nonce that the server has accepted is used again, with the
+// next count, on the following requests to the same server and user, until the server asks anew.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+
+#include "platform/DigestAuthenticationHeader.h"
+#include "platform/Error.h"
+#include "platform/HttpMessage.h"
+
+/// Basic was the only scheme offered, for an address that the user chose to reach by HTTPS and that is now plain HTTP:
+/// the password would cross the network in the clear. Its kind is `Denied`.
+class PlainBasicRefused : public Error {
+public:
+    explicit PlainBasicRefused(const QUrl& url, std::source_location where = std::source_location::current());
+};
+
+/// The credentials of one exchange of one or more requests with a server.
+class HttpAuthentication {
+public:
+    struct Options {
+        QString sUserName;  ///< Empty means no credentials.
+        QString sPassword;
+        /// The user chose HTTPS for this camera, so Basic is never sent to it over plain HTTP.
+        bool bSecureOrigin = false;
+        /// Hears each challenge and each answer, without the password, for a request's log.
+        std::function<void(const QString&)> log;
+    };
+
+    explicit HttpAuthentication(Options options);
+
+    bool HasCredentials() const { return !_options.sUserName.isEmpty(); }
+
+    /// The Authorization value of a first request: an answer to the nonce that the server accepted last, or empty.
+    QByteArray Initial(const QByteArray& method, const QUrl& url);
+
+    /// The Authorization value for the request again, after `head` asked for credentials (401); empty when there is
+    /// no scheme to answer, or the challenge has been answered already. Throws `PlainBasicRefused`.
+    QByteArray Answer(const HttpResponseHead& head, const QByteArray& method, const QUrl& url);
+
+    /// Tells the answer to the last request for `url`. True when the server has refused the credentials.
+    bool Settle(const HttpResponseHead& head, const QUrl& url);
+
+    /// Whether the server has refused the credentials that it was given.
+    bool Refused() const { return _bRefused; }
+
+    /// Forgets every nonce, as if the program had just started.
+    static void ForgetAll();
+
+private:
+    /// The server and the user that a nonce belongs to.
+    QString Key(const QUrl& url) const;
+    void Log(const QString& sEntry) const;
+
+    Options _options;
+    /// The challenge that the last request answered, with its count; none after Basic or no credentials.
+    std::optional<DigestAuthenticationHeader> _digest;
+    std::uint32_t _nc = 0;
+    bool _bAnswered = false;  // a challenge of this exchange, not a remembered nonce
+    bool _bSentCredentials = false;
+    bool _bRefused = false;
+};
