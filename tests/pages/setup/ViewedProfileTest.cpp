@@ -34,6 +34,7 @@ TEST(ViewedProfile, AnH265PickIsViewedAndRecorded) {
         app.Click("buttonTest");
         EXPECT_TRUE(TestShows(app, "blue")) << variant;
 
+        app.Type("tbName", QString("Yard ") + variant);
         const auto saved = Save(app);
         EXPECT_EQ(saved->onvifDevice->sSingleViewProfileToken(), "hevc") << variant;
         const auto recorded = saved->onvifDevice->profileH264();
