@@ -6,6 +6,8 @@
 #include "Adding.h"
 #include "app/Pages.h"
 #include "cameras/snapshots/Snapshot.h"
+#include "core/SettingKeys.h"
+#include "core/Settings.h"
 #include "pages/setup/edit/AddEditDevice.h"
 #include "support/FakeDesktop.h"
 #include "support/SetUpCamera.h"
@@ -325,6 +327,27 @@ TEST(Saving, AFailureIsToldChangesNothingAndCanBeRetried) {
     QDir().rmdir(sLock);
     EXPECT_EQ(Save(app)->sAddress, camera->sAddress);
     EXPECT_EQ(NamesOf(CamerasIn(DataFile())), "Old Other New");
+}
+
+TEST(Saving, AFailureLeavesTheThumbnailAsItWas) {
+    Utility::SetSettingValue(Settings::WiFiTileUpdateInterval, 0);  // the main page would fetch one of its own
+    ColouredCamera camera("red");
+    const auto listed = SetUpCamera(camera.device, "Gate");
+    ListCameras({listed});
+    Await(PendingWork::AllDoneAsync());
+    const QString sLock = CameraListFile::PathOf("DictDevice.lock");
+    FileSystem::RemoveFile(sLock);
+    FileSystem::CreateFolder(sLock);
+    AppDriver app;
+    OpenForEditing(app, *listed);
+    ASSERT_TRUE(WaitForSnapshot(app));
+    app.Click("btSave");
+    EXPECT_THAT(app.TakeMessage(), Says("An error occurred. Please report this. Error: "));
+    EXPECT_EQ(Await(Snapshot::GetLastSnapshotFileAsync(listed->sID())), QString());
+
+    QDir().rmdir(sLock);
+    EXPECT_EQ(Save(app)->sName, "Gate");
+    EXPECT_NE(Await(Snapshot::GetLastSnapshotFileAsync(listed->sID())), QString());
 }
 
 TEST(Saving, RefusesEntriesThatCannotWorkAndSaysWhichOne) {

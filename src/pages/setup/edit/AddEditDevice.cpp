@@ -157,7 +157,6 @@ Task<> AddEditDevice::SaveAsync() {
     _form->bSetupCompleted = false;
     emit _form->changed();
 
-    if (!_abSnapshot.isEmpty()) co_await Snapshot::SaveSnapShot(_abSnapshot, kThumbnailWidth, entered.sID());
     const auto cameras = co_await IPCameraUtility::GetDeviceDictionary();
     const auto before = std::exchange(*_niEdited, entered);
     const bool bNew = !cameras->Contains(entered.gID);
@@ -167,15 +166,14 @@ Task<> AddEditDevice::SaveAsync() {
     if (const auto sReason = co_await IPCameraUtility::TrySaveDictDeviceAsync(cameras); !sReason.isNull()) {
         // What the file does not hold must not show on the main page as if it did.
         *_niEdited = before;
-        if (bNew) {
-            cameras->Remove(before.gID);
-            Snapshot::CleanSnapshotFiles(before.sID());
-        }
+        if (bNew) cameras->Remove(before.gID);
         _form->bSetupCompleted = !_form->IsONVIF() || _setup->Device();
         emit _form->changed();
         throw Error(ErrorKind::IO, sReason);
     }
 
+    // Only now, so that a list that could not be written leaves the camera's picture as it was.
+    if (!_abSnapshot.isEmpty()) co_await Snapshot::SaveSnapShot(_abSnapshot, kThumbnailWidth, entered.sID());
     CredentialRefusals::Forget(entered.gID);  // the user may have put right what the camera refused
     if (auto* frame = CurrentFrame()) {
         while (frame->BackStack().size() > 1) frame->RemoveLastBackEntry();
