@@ -125,6 +125,14 @@ TEST_F(RTPJPEG, TakesOneTableInThePacketForBothComponents) {
     ASSERT_EQ(jpegs.size(), 1u);
     EXPECT_THAT(ToHex(jpegs[0].first), HasSubstr("ffdb004300" + sTable + "ffdb004301" + sTable + "ffc0"));
     EXPECT_FALSE(QImage::fromData(QByteArrayView(jpegs[0].first)).isNull());
+
+    // The same table with 16-bit values.
+    std::string sWide;
+    for (std::size_t i = 0; i < sTable.size(); i += 2) sWide += "00" + sTable.substr(i, 2);
+    Send("00000000 01 ff 08 06 00010080" + sWide + Scan(file), 3600, kMarker);
+    ASSERT_EQ(jpegs.size(), 2u);
+    EXPECT_THAT(ToHex(jpegs[1].first), HasSubstr("ffdb008310" + sWide + "ffdb008311" + sWide + "ffc0"));
+    EXPECT_EQ(QImage::fromData(QByteArrayView(jpegs[1].first)), QImage::fromData(QByteArrayView(jpegs[0].first)));
 }
 
 TEST_F(RTPJPEG, DropsPacketsItCannotUse) {
