@@ -10,7 +10,9 @@ PictureSize ParameterSets::GetPictureSize() const {
 
 std::vector<VideoSample> ParameterSets::ToSamples(std::uint64_t ulStreamTime) const {
     std::vector<VideoSample> samples;
-    for (const auto* unit : {&vPS, &sPS, &pPS}) {
+    std::vector<const std::vector<std::uint8_t>*> units{&vPS, &sPS, &pPS};
+    for (const auto& unit : furtherPPS) units.push_back(&unit);
+    for (const auto* unit : units) {
         if (unit->empty()) continue;
         samples.push_back(std::make_shared<const SliceDataVideo>(CreateSliceDataVideo(encoding, *unit, ulStreamTime)));
     }

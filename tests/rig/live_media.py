@@ -5,7 +5,8 @@
 `send(track, packet)` is called on GStreamer's threads with each RTP packet: track 0 is the video, 1 the sound. AAC
 is packed here (RFC 3640, AAC-hbr), `units` access units to a packet, as most encoders do. With "in_band": false
 H.264 comes without its parameter sets, as from a camera that names them only in its description
-(`h264_parameter_sets`).
+(`h264_parameter_sets`). With "second_pps": true every H.264 picture refers to a second PPS, one that differs from
+the first only in its identifier (1), as from a camera that keeps one PPS for some pictures and one for others.
 """
 
 import base64
@@ -28,11 +29,16 @@ SAMPLES_PER_UNIT = 1024
 
 PICTURES = "videotestsrc is-live=true pattern=ball ! video/x-raw,format=I420,width=320,height=240,framerate=25/1"
 H264 = f"{PICTURES} ! x264enc tune=zerolatency speed-preset=superfast key-int-max=25 threads=1"
+# Baseline H.264 has no CABAC, so a slice header can grow by a few bits with nothing behind it to realign; and one
+# unit to a packet, so that each can be changed whole.
+BASELINE_CAPS = "video/x-h264,profile=(string)constrained-baseline"
 VIDEO = {
     "jpeg": f"{PICTURES} ! jpegenc quality=60 ! rtpjpegpay pt=26",
     "h264": f"{H264} ! rtph264pay pt=96 config-interval=-1",
+    "h264-second-pps": f"{H264} ! {BASELINE_CAPS} ! rtph264pay pt=96 config-interval=-1 aggregate-mode=none mtu=60000",
 }
 H264_SPS, H264_PPS, H264_STAP_A = 7, 8, 24
+H264_SLICES = (1, 5)
 TONE_SOURCE = f"audiotestsrc is-live=true freq={TONE}"
 AUDIO = {
     "pcmu": f"{TONE_SOURCE} samplesperbuffer=320 ! audio/x-raw,rate=8000,channels=1 ! mulawenc ! rtppcmupay pt=0",
@@ -49,17 +55,55 @@ def aac_config():
 
 
 @functools.cache
-def h264_parameter_sets():
-    """The SPS and the PPS of the live H.264 in Base64, as a description's sprop-parameter-sets name them."""
+def h264_parameter_sets(second_pps=False):
+    """The SPS and the PPS of the live H.264 in Base64, as a description's sprop-parameter-sets name them; with
+    `second_pps` also the second PPS."""
     Gst.init(None)
-    pipeline = Gst.parse_launch(f"{H264} ! video/x-h264,stream-format=byte-stream ! appsink name=out")
+    caps = BASELINE_CAPS if second_pps else "video/x-h264"
+    pipeline = Gst.parse_launch(f"{H264} ! {caps},stream-format=byte-stream ! appsink name=out")
     pipeline.set_state(Gst.State.PLAYING)
     sample = pipeline.get_by_name("out").emit("try-pull-sample", 10 * Gst.SECOND)
     buffer = sample.get_buffer()
     data = buffer.extract_dup(0, buffer.get_size())
     pipeline.set_state(Gst.State.NULL)
     units = {unit[0] & 0x1F: unit for unit in re.split(b"\x00\x00\x00\x01|\x00\x00\x01", data) if unit}
-    return [base64.b64encode(units[kind]).decode() for kind in (H264_SPS, H264_PPS)]
+    sets = [units[H264_SPS], units[H264_PPS]] + ([referring_to_second_pps(units[H264_PPS])] if second_pps else [])
+    return [base64.b64encode(unit).decode() for unit in sets]
+
+
+def _rbsp_bits(unit):
+    """The bits of an H.264 unit after its header, without emulation prevention, stop bit and alignment."""
+    rbsp = unit[1:].replace(b"\x00\x00\x03", b"\x00\x00")
+    bits = "".join(f"{byte:08b}" for byte in rbsp)
+    return bits[: bits.rindex("1")]
+
+
+def _unit(header, bits):
+    bits += "1"
+    bits += "0" * (-len(bits) % 8)
+    unit, zeros = bytearray(header), 0
+    for byte in (int(bits[i : i + 8], 2) for i in range(0, len(bits), 8)):
+        if zeros >= 2 and byte <= 3:
+            unit.append(3)
+            zeros = 0
+        unit.append(byte)
+        zeros = zeros + 1 if byte == 0 else 0
+    return bytes(unit)
+
+
+def _after_exp_golomb(bits, position):
+    return position + 2 * (bits.index("1", position) - position) + 1
+
+
+def referring_to_second_pps(unit):
+    """A PPS with the identifier 1 in place of 0, or a slice of a picture that refers to it in place of PPS 0."""
+    bits = _rbsp_bits(unit)
+    position = 0
+    if unit[0] & 0x1F in H264_SLICES:
+        position = _after_exp_golomb(bits, _after_exp_golomb(bits, 0))  # first_mb_in_slice, slice_type
+    if bits[position] != "1":
+        raise ValueError("not PPS 0")
+    return _unit(unit[:1], bits[:position] + "010" + bits[position + 1 :])
 
 
 def without_parameter_sets(packet):
@@ -113,7 +157,8 @@ class LiveMedia:
         self._lock = threading.Lock()
         self._stopped = False
         self._pipelines = []
-        tracks = [VIDEO[media.get("video", "jpeg")]]
+        self._second_pps = media.get("video") == "h264" and media.get("second_pps", False)
+        tracks = [VIDEO["h264-second-pps" if self._second_pps else media.get("video", "jpeg")]]
         if media.get("audio"):
             tracks.append(AUDIO[media["audio"]])
         self._packer = AACPacker(media.get("units", 1)) if media.get("audio") == "aac" else None
@@ -136,7 +181,9 @@ class LiveMedia:
         data = buffer.extract_dup(0, buffer.get_size())
         if track == 1 and self._packer:
             data = self._packer.add(data)
-        elif track == 0 and self._strip_sets:
+        elif track == 0 and self._second_pps and data[12] & 0x1F in H264_SLICES + (H264_PPS,):
+            data = data[:12] + referring_to_second_pps(data[12:])
+        if track == 0 and self._strip_sets:
             data = without_parameter_sets(data)
         with self._lock:
             if data and not self._stopped:

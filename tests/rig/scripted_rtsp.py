@@ -14,7 +14,8 @@ without an entry is met with silence. A reply is a list of steps:
 
 Texts may also hold {transport} (the request's Transport, with a server_port added where it offers
 a client_port), {config} (the AAC configuration of the live media), {sps} and {pps} (the parameter
-sets of its H.264 in Base64) and {length} (the length of what follows the empty line).
+sets of its H.264 in Base64; {pps1} the second PPS with "second_pps") and {length} (the length of
+what follows the empty line).
 
 Beside the script, the peer can be a strict camera:
 
@@ -23,8 +24,9 @@ Beside the script, the peer can be a strict camera:
     addresses   the only Request-URIs that RTSP requests may name, with {port} filled in; any
                 other gets 404
     media       {"video": "jpeg" or "h264", "audio": "pcmu", "pcma" or "aac", "units": 4,
-                "in_band": false}: after the answer to PLAY, live media (live_media.py), interleaved
-                on the connection or as datagrams to the client ports of the SETUPs, video first
+                "in_band": false, "second_pps": true}: after the answer to PLAY, live media
+                (live_media.py), interleaved on the connection or as datagrams to the client ports of
+                the SETUPs, video first
 """
 
 import asyncio
@@ -221,9 +223,11 @@ class ScriptedRtsp:
         text = text.replace("{cseq}", header(request, "CSeq")).replace("{transport}", transport)
         text = text.replace("{port}", str(writer.get_extra_info("sockname")[1]))
         text = text.replace("{config}", live_media.aac_config())
-        if "{sps}" in text or "{pps}" in text:
-            sps, pps = live_media.h264_parameter_sets()
-            text = text.replace("{sps}", sps).replace("{pps}", pps)
+        if "{sps}" in text or "{pps" in text:
+            second_pps = bool(self.media and self.media.get("second_pps"))
+            sets = live_media.h264_parameter_sets(second_pps)
+            for name, value in zip(("{sps}", "{pps}", "{pps1}"), sets):
+                text = text.replace(name, value)
         _, _, body = text.partition("\r\n\r\n")
         return text.replace("{length}", str(len(body.encode())))
 

@@ -89,9 +89,14 @@ void JPEGDepacketiser::ProcessJPEGPayload(const RTPPacket& packet) {
         return;
     }
 
-    if (uiOffset == 0) {
+    // Every packet of a picture has its time stamp (RFC 2435 section 3), so another time or offset 0 begins another.
+    if (uiOffset == 0 || packet.ulStreamTime != _ulPictureTime) {
         if (_uiNextOffset) CountLostPicture();  // its last packet did not come
+        _uiNextOffset.reset();
         _bGivenUp = false;
+        _ulPictureTime = packet.ulStreamTime;
+    }
+    if (uiOffset == 0) {
         _picture.clear();
         auto tables = byteQ >= 128 ? TakeTables(rest) : JPEGHeader::MakeTables(byteQ);
         if (!tables) return RefuseTables();

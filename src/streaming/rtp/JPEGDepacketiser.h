@@ -34,6 +34,8 @@ private:
     std::vector<std::uint8_t> _picture;
     /// The fragment offset that the next packet of the picture must have; nothing while no picture is gathered.
     std::optional<std::uint32_t> _uiNextOffset;
+    /// The time stamp of the picture being gathered, or of the last one.
+    std::optional<std::uint64_t> _ulPictureTime;
     /// The current picture has been dropped and counted; its further packets are ignored.
     bool _bGivenUp = false;
     bool _bTablesRefusedLogged = false;

@@ -86,7 +86,7 @@ void OutputSetup::DecodeDescribedSets() {
     const RTPDescription& description = _context.description;
     const ParameterSets before = _sets;
     // Any number of sets may be named, in any order (RFC 6184 section 8.1, RFC 7798 section 7.1), and some cameras
-    // name those of another codec. So each is taken for its own type, and the first of a type counts.
+    // name those of another codec. So each is taken for its own type, and the first SPS and VPS count.
     const QString sTexts = IsH265() ? QStringList{description.sprop_vps, description.sprop_sps, description.sprop_pps,
                                                   description.Sprop_parameter_sets}
                                           .join(',')
@@ -105,6 +105,13 @@ void OutputSetup::TakeDescribedSet(const QString& sBase64) {
     if (!set) {
         return _context.listener.AddLog(
             QString("A parameter set of the description is of NAL type %1, and not used: ").arg(byteNALType) + sBase64);
+    }
+    if (set == &_sets.pPS && !set->empty()) {
+        // A camera may keep one PPS for some pictures and another for the rest.
+        if (unit != *set && std::ranges::find(_sets.furtherPPS, unit) == _sets.furtherPPS.end()) {
+            _sets.furtherPPS.push_back(std::move(unit));
+        }
+        return;
     }
     if (!set->empty()) return;
     if (set == &_sets.sPS) {

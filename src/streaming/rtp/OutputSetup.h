@@ -28,7 +28,8 @@ private:
     void InitializeOpenSource();
     void Presetup(std::uint64_t ulStreamTime);
     void DecodeDescribedSets();
-    /// Keeps a set from the description if it is of a kind that is not known yet, and an SPS only if it parses.
+    /// Keeps a set from the description if it is of a kind that is not known yet or is a further PPS, and an SPS
+    /// only if it parses.
     void TakeDescribedSet(const QString& sBase64);
     /// Where a parameter set of this type is kept; null for other units.
     std::vector<std::uint8_t>* SetOfType(std::uint8_t byteNALType);

@@ -3,6 +3,7 @@
 #include <optional>
 #include <utility>
 
+#include "core/Log.h"
 #include "core/Text.h"
 #include "platform/Error.h"
 #include "streaming/rtp/AudioDepacketiser.h"
@@ -16,10 +17,10 @@ namespace {
 
 using Bytes = std::span<const std::uint8_t>;
 
-/// The end of a failure's report: the source line that threw, where that is known, and the failure's text.
+/// The end of a failure's report: the failure's text and, where that is known, the place that threw it.
 QString DescribeFailure(const std::exception& ex) {
-    const auto* error = dynamic_cast<const Error*>(&ex);
-    return QString::number(error ? error->Where().line() : 0) + NL + MessageOf(ex);
+    const QString sWhere = PCLUtility::RetrieveStackTrace(ex);
+    return MessageOf(ex) + (sWhere.isEmpty() ? QString() : NL + sWhere);
 }
 
 }  // namespace
@@ -94,7 +95,7 @@ private:
         try {
             run->h26x->ProcessH26XPayload(packet);
         } catch (const std::exception& ex) {
-            context.listener.LogMessage("Exception from ProcessH26XPayload(). iLastWorkingLine:" + DescribeFailure(ex));
+            context.listener.LogMessage("Exception from ProcessH26XPayload(). " + DescribeFailure(ex));
         }
     }
 
@@ -172,8 +173,8 @@ void RTPReceiver::ProcessRTPandRTCPPacket(PackeType pt, Bytes abPacket, TimePoin
         throw Error(ErrorKind::InvalidArgument, "Unknown packet type");
     } catch (const std::exception& ex) {
         if (bRTP) {
-            listener.LogMessage("Exception in ProcessRTPPacket(). PackeType:" + ToString(pt) +
-                                " iLastWrokingLine: " + DescribeFailure(ex));
+            listener.LogMessage("Exception in ProcessRTPPacket(). PackeType:" + ToString(pt) + " " +
+                                DescribeFailure(ex));
         } else {
             listener.AddLog("Process_RTP_RTCP_Packet() Error.  PackeType: " + ToString(pt) +
                             " Exception:" + MessageOf(ex));

@@ -102,7 +102,7 @@ private:
 
     QString Resolve(const QString& sControl, bool bAbsolute) const {
         if (bAbsolute) return sControl;
-        if (sControl == "*") return _d.sPlayPath;  // RFC 2326 C.1.1
+        if (sControl == "*") return _sBase;  // RFC 2326 C.1.1
         return _d.sBasePath + sControl.sliced(sControl.startsWith('/') ? 1 : 0);
     }
 
@@ -112,8 +112,9 @@ private:
 
         auto sBase = _response.Header(u"Content-Base").value_or(QString());
         if (sBase.isEmpty()) sBase = _response.Header(u"Content-Location").value_or(QString());
-        _d.sPlayPath = sBase.isEmpty() ? _sStreamAddress : ResolveBase(sBase, _sStreamAddress);
-        _d.sBasePath = _d.sPlayPath.endsWith('/') ? _d.sPlayPath : _d.sPlayPath + '/';
+        _sBase = sBase.isEmpty() ? _sStreamAddress : ResolveBase(sBase, _sStreamAddress);
+        _d.sPlayPath = _sBase;
+        _d.sBasePath = _sBase.endsWith('/') ? _sBase : _sBase + '/';
         // The presentation's own address is where PLAY and TEARDOWN go (RFC 2326 appendix C.1.1).
         if (const auto sControl = SDPSection::SessionControl(_response.sBody)) {
             _d.sPlayPath = Resolve(*sControl, sControl->startsWith("rtsp://", Qt::CaseInsensitive));
@@ -332,6 +333,8 @@ private:
 
     const RTSPResponse& _response;
     const QString _sStreamAddress;
+    /// The presentation's address, which "*" stands for, also where the session names another for PLAY.
+    QString _sBase;
     MediaDescription _d;
     bool _bVideoFormatUnknown = false;
 };

@@ -156,6 +156,9 @@ TEST_F(H26x, TakesEachDescribedSetForItsType) {
     const std::pair<QString, std::vector<std::string>> cases[] = {
         {Base64(kSPS) + "," + Base64(kPPS) + "," + Base64(kPPS), {"queue " + kSPS, "queue " + kPPS, "setup"}},
         {Base64(kPPS) + ",not*base64," + Base64(kSPS), {"queue " + kSPS, "queue " + kPPS, "setup"}},
+        // Pictures may refer to either of two PPS.
+        {Base64(kSPS) + "," + Base64(kPPS) + "," + Base64("68538e"),
+         {"queue " + kSPS, "queue " + kPPS, "queue 68538e", "setup"}},
         {Base64("06050102") + "," + Base64(kSPS), {"queue " + kSPS, "setup"}},
         // An SPS that does not parse is no SPS; nor are the sets of H.265 in a description of H.264.
         {Base64("6742001f") + "," + Base64(kPPS), {}},

@@ -26,9 +26,10 @@ protected:
     }
 
     /// Sends `iLength` bytes of `sScan` from `iOffset` on, as a fragment of a 64 x 48 picture with Q 50.
-    void SendFragment(const std::string& sScan, int iOffset, int iLength, bool bMarker = false) {
+    void SendFragment(const std::string& sScan, int iOffset, int iLength, bool bMarker = false,
+                      std::uint32_t uiTime = 0) {
         const auto sOffset = QString("%1").arg(iOffset, 8, 16, QChar('0')).toStdString();
-        Send(sOffset + "01 32 08 06" + sScan.substr(2 * iOffset, 2 * iLength), 0, bMarker);
+        Send(sOffset + "01 32 08 06" + sScan.substr(2 * iOffset, 2 * iLength), uiTime, bMarker);
     }
 
     /// Sends the scan of `file` in two packets. `sFormat` is type, Q, width and height.
@@ -104,11 +105,17 @@ TEST_F(RTPJPEG, KeepsAPictureOnlyWhenEveryFragmentCame) {
     EXPECT_THAT(jpegs, IsEmpty());
     EXPECT_EQ(receiver.Statistics().iLostPictures, 3);
 
+    // One picture lost its end and the next its beginning: what is left of the two is not one picture.
+    SendFragment(sScan, 0, iThird);
+    SendFragment(sScan, iThird, iSize - iThird, kMarker, 3600);
+    EXPECT_THAT(jpegs, IsEmpty());
+    EXPECT_EQ(receiver.Statistics().iLostPictures, 5);
+
     SendFragment(sScan, 0, iThird);
     SendFragment(sScan, iThird, iThird);
     SendFragment(sScan, 2 * iThird, iSize - 2 * iThird, kMarker);
     ExpectLastIs(file);
-    EXPECT_EQ(receiver.Statistics().iLostPictures, 3);
+    EXPECT_EQ(receiver.Statistics().iLostPictures, 5);
 }
 
 TEST_F(RTPJPEG, TakesOneTableInThePacketForBothComponents) {
@@ -118,6 +125,14 @@ TEST_F(RTPJPEG, TakesOneTableInThePacketForBothComponents) {
     ASSERT_EQ(jpegs.size(), 1u);
     EXPECT_THAT(ToHex(jpegs[0].first), HasSubstr("ffdb004300" + sTable + "ffdb004301" + sTable + "ffc0"));
     EXPECT_FALSE(QImage::fromData(QByteArrayView(jpegs[0].first)).isNull());
+
+    // The same table with 16-bit values.
+    std::string sWide;
+    for (std::size_t i = 0; i < sTable.size(); i += 2) sWide += "00" + sTable.substr(i, 2);
+    Send("00000000 01 ff 08 06 00010080" + sWide + Scan(file), 3600, kMarker);
+    ASSERT_EQ(jpegs.size(), 2u);
+    EXPECT_THAT(ToHex(jpegs[1].first), HasSubstr("ffdb008310" + sWide + "ffdb008311" + sWide + "ffc0"));
+    EXPECT_EQ(QImage::fromData(QByteArrayView(jpegs[1].first)), QImage::fromData(QByteArrayView(jpegs[0].first)));
 }
 
 TEST_F(RTPJPEG, DropsPacketsItCannotUse) {

@@ -1,9 +1,12 @@
 #include "ReceiverFixture.h"
+#include "platform/Error.h"
 #include "streaming/rtp/CircularTimeStamp.h"
 
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
+using testing::Not;
+using testing::StartsWith;
 
 namespace {
 
@@ -163,4 +166,28 @@ TEST_F(RTP, OnlyCountsAudioThatIsMutedUnknownOrWithoutClock) {
     SendAudio("80");
     EXPECT_THAT(sounds, IsEmpty());
     EXPECT_EQ(receiver.Statistics().uiAudioPacketCount, 3u);
+}
+
+namespace {
+
+/// A listener that fails to take pictures.
+class FailingListener : public RTP {
+protected:
+    void OnVideoSample(const VideoSample&) override { throw Error(ErrorKind::Other, "no room for pictures"); }
+    void OnJPEGFrame(const Sample&, PictureSize) override { throw Error(ErrorKind::Other, "no room for JPEG"); }
+};
+
+}  // namespace
+
+TEST_F(FailingListener, ReportsWhereAFailureWasThrown) {
+    Send("419a", 0, kMarker);
+    Start({.iVideoPayloadtype = RTPDescription::kPayloadTypeJPEG});
+    Send("00000000 01 32 01 01 00", 0, kMarker);
+    ASSERT_THAT(errors,
+                ElementsAre(StartsWith("Exception from ProcessH26XPayload(). no room for pictures"),
+                            StartsWith("Exception in ProcessRTPPacket(). PackeType:VideoRTP no room for JPEG")));
+    for (const std::string& sError : errors) {
+        EXPECT_THAT(sError, HasSubstr("RTPReceiverTest.cpp:line "));
+        EXPECT_THAT(sError, Not(HasSubstr("iLast")));
+    }
 }

@@ -85,6 +85,10 @@ TEST(MediaDescription, SetsUpALoneStreamWithoutControlAtThePresentationsAddress)
     const auto both = Read("v=0\na=control:rtsp://cam/aggregate\nm=video 0 RTP/AVP 26\na=control:v\n");
     EXPECT_EQ(both.sPlayPath, "rtsp://cam/aggregate");
     EXPECT_EQ(both.sVideoControlURL, "rtsp://cam/live/v");
+    // "*" stands for the presentation's address, not for the session's.
+    const auto star = Read("v=0\na=control:rtsp://cam/aggregate\nm=video 0 RTP/AVP 26\na=control:*\n",
+                           "Content-Base: rtsp://cam/stream/\r\n");
+    EXPECT_EQ(star.sVideoControlURL, "rtsp://cam/stream/");
 }
 
 TEST(MediaDescription, LeavesTheTransportToSetupAndRefusesOtherProfiles) {
