@@ -81,9 +81,10 @@ void JPEGDepacketiser::ProcessJPEGPayload(const RTPPacket& packet) {
 
     std::uint16_t usRestartInterval = 0;
     if (byteType == 64 || byteType == 65) {
-        // Only packets of whole restart intervals, with both the F and the L bit, are used.
+        // The F and L bits tell where an interval that spans packets begins and ends. A picture is kept only
+        // when all of its fragments came, so such intervals join up as they are and the bits are not needed.
         const auto restart = Take(rest, 4);
-        if (!restart || ((*restart)[2] & 0xC0) != 0xC0) return;
+        if (!restart) return;
         usRestartInterval = Read16(*restart, 0);
     } else if (byteType > 1) {
         return;

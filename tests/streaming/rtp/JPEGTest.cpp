@@ -83,6 +83,16 @@ TEST_F(RTPJPEG, WritesTheRestartIntervalAndLeavesPaddingOut) {
     EXPECT_THAT(ToHex(jpegs[0].first), testing::EndsWith("003f00aabb"));
 }
 
+TEST_F(RTPJPEG, JoinsRestartIntervalsThatSpanPackets) {
+    // The first packet ends inside an interval (L clear), the second goes on with it (F clear).
+    Send("00000000 40 32 50 3c 0008bfff aabb", 0, false);
+    Send("00000002 40 32 50 3c 00087fff ccdd", 0, kMarker);
+    ASSERT_EQ(jpegs.size(), 1u);
+    EXPECT_THAT(ToHex(jpegs[0].first), HasSubstr("ffdd00040008"));
+    EXPECT_THAT(ToHex(jpegs[0].first), testing::EndsWith("003f00aabbccdd"));
+    EXPECT_EQ(receiver.Statistics().iLostPictures, 0);
+}
+
 TEST_F(RTPJPEG, AnExtensionWithAScanIsAPictureOfItsOwn) {
     Send("ffd8 0003 ffc00009 08 0010 0020 0000 ff", 0, false, 0x10);
     Send("ffff 0001 da0002aa 00", 0, kMarker, 0x10);
@@ -141,7 +151,6 @@ TEST_F(RTPJPEG, DropsPacketsItCannotUse) {
         "00000000 01 32 50",                                  // cut in the main header
         "00000000 02 32 50 3c aa",                            // unknown type
         "00000000 41 32 50 3c 0008",                          // cut in the restart header
-        "00000000 41 32 50 3c 0008 8000 aa",                  // part of a restart interval
         "00000000 01 c8 50 3c 01000080" + sTables,            // the byte that must be zero
         "00000000 01 c8 50 3c 00000080" + sTables.substr(2),  // cut in the tables
         "00000000 01 c8 50 3c 00000060" + sTables,            // a length that fits no tables
