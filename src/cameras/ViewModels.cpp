@@ -9,7 +9,7 @@ QString SizeText(int iWidth, int iHeight) {
 }
 
 QString EncodingText(const onvif::VideoEncoderConfiguration& encoder) {
-    return onvif::ToString(encoder.Encoding);
+    return encoder.bDeviceSaidH265 ? "H265" : onvif::ToString(encoder.Encoding);
 }
 
 QString EncodingText(const onvif::VideoEncoder2Configuration& encoder) {

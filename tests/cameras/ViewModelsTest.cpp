@@ -44,6 +44,17 @@ TEST(ViewModels, DescribeTheirRecords) {
     for (const auto& [sText, sExpected] : cases) EXPECT_EQ(sText, sExpected);
 }
 
+TEST(ViewModels, NameTheEncodingThatTheCameraNamed) {
+    // The Media service's schema has no H.265, so the encoder reads as MPEG-4 and remembers what the camera said.
+    MediaProfileViewModel hevc;
+    onvif::FromJson(Json::parse(R"({"Name":"P","VideoEncoderConfiguration":{"Name":"E","Encoding":1,
+                                    "Resolution":{"Width":8,"Height":6}}})"),
+                    hevc.profile);
+    hevc.profile->VideoEncoderConfiguration->bDeviceSaidH265 = true;
+    EXPECT_EQ(hevc.ToString(), "P(H265:8x6)");
+    EXPECT_EQ(VideoEncoderConfigurationViewModel{*hevc.profile->VideoEncoderConfiguration}.ToString(), "E (H265)");
+}
+
 TEST(ImagingTexts, WriteShortNumbersInTheUsersRegion) {
     QLocale::setDefault(QLocale::German);
     onvif::WhiteBalance20 balance;

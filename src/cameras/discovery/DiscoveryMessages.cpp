@@ -62,13 +62,19 @@ QString Bounded(const QString& sText) {
 /// The items of an XML list, which cameras also spread over several lines.
 QStringList SplitList(const QString& sList) {
     static const QRegularExpression blanks(QStringLiteral("[ \t\r\n]+"));
-    QStringList items = sList.split(blanks, Qt::SkipEmptyParts);
+    return sList.split(blanks, Qt::SkipEmptyParts);
+}
+
+/// The beginning of a list that is only shown.
+QStringList SplitBoundedList(const QString& sList) {
+    QStringList items = SplitList(sList);
     if (items.size() > kMostItems) items.resize(kMostItems);
     for (QString& sItem : items) sItem = Bounded(sItem);
     return items;
 }
 
-/// Whether an address text is too long to be a camera's: it is used as it is, to tell devices apart.
+/// Whether an address text is too long to be a camera's. Shorter ones are kept whole, since the camera is added at
+/// one of the addresses, and the text tells devices apart.
 bool IsTooLong(const QString& sAddress) {
     constexpr qsizetype kLongestAddresses = 1024;
     return sAddress.size() > kLongestAddresses;
@@ -149,11 +155,11 @@ std::optional<DiscoveredDevice> ParseSoapAnswer(const QString& sAnswer) {
     if (IsTooLong(match->sAddress) || IsTooLong(match->sXAddrs)) return std::nullopt;
 
     DiscoveredDevice device;
-    device.asTypes = SplitList(match->sTypes);
+    device.asTypes = SplitBoundedList(match->sTypes);
     device.sEndpointReferenceAddress = match->sAddress;
     device.sxAddresses = match->sXAddrs;
     device.asAddresses = SplitList(match->sXAddrs);
-    device.asScopes = SplitList(match->sScopes);
+    device.asScopes = SplitBoundedList(match->sScopes);
     for (const QString& sScope : std::as_const(device.asScopes)) ApplyScope(device, sScope);
     if (device.asAddresses.isEmpty()) return std::nullopt;
     return device;

@@ -13,5 +13,5 @@ QByteArray MakeResolveMessage();
 
 /// The camera that a datagram announces: an ONVIF probe or resolve match, or the phone-camera app's JSON.
 /// Nothing for other devices, for answers without an address or with a very long one, and for anything unreadable.
-/// Of long texts and lists the device keeps only the beginning.
+/// Of long texts and lists the device keeps only the beginning, but its addresses whole.
 std::optional<DiscoveredDevice> ParseDiscoveryAnswer(const QByteArray& datagram);

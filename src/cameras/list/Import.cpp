@@ -66,12 +66,10 @@ Task<ImportResult> AddDeviceFromEncryptedDeviceDictionary(QByteArray ab, QString
         co_return Failure(sFileName, "Its extension is not .config3, .config4 or .config5.");
     }
 
-    int iLastWorkingLine = 1;
     try {
         const QString sPassphrase = Utility::GetOrSetDefaultSettingValue(Settings::Passphrase);
         const auto cameras = co_await RunOnWorker([&] { return ReadExportedCameras(ab, *format, sPassphrase); });
 
-        iLastWorkingLine = 2;
         const auto dictDevice = co_await GetDeviceDictionary();
         const auto added = dictDevice->AddNew(cameras);
         QString sNames;
@@ -90,10 +88,7 @@ Task<ImportResult> AddDeviceFromEncryptedDeviceDictionary(QByteArray ab, QString
         if (KindOf(ex) == ErrorKind::InvalidData) {
             PCLUtility::AddLogEx(ex);
         } else {
-            Utility::LogMessageJsonExAsynch(
-                QString("Exception from AddDeviceFromEncryptedDeviceDictionary(). iLastWorkingLine: %1")
-                    .arg(iLastWorkingLine),
-                ex);
+            Utility::LogMessageJsonExAsynch("Exception from AddDeviceFromEncryptedDeviceDictionary().", ex);
         }
         co_return Failure(sFileName, MessageOf(ex));
     }

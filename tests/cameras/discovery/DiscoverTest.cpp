@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <thread>
 
@@ -128,6 +130,34 @@ TEST_F(Discovery, TheCallbackMayDestroyTheSearch) {
     ASSERT_TRUE(WaitFor([&] { return !reports.empty(); }));
     RunFor(300ms);
     EXPECT_EQ(reports.size(), 1u);
+}
+
+/// The threads of this process that have the name.
+int ThreadsNamed(const QByteArray& sName) {
+    int iCount = 0;
+    for (const QString& sTask : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile name("/proc/self/task/" + sTask + "/comm");
+        if (name.open(QIODevice::ReadOnly) && name.readAll().trimmed() == sName) ++iCount;
+    }
+    return iCount;
+}
+
+TEST_F(Discovery, LeavingDuringAFloodEndsTheSearch) {
+    Peer flood("discovery_responder", {{"flood", {{"count", 3000}, {"size", 1500}}}});
+    const int iThreads = ThreadsNamed("stream");
+    Start();
+    ASSERT_TRUE(WaitFor([&] { return reports.size() >= 20; }));
+    ASSERT_EQ(ThreadsNamed("stream"), iThreads + 1);
+
+    // As a page that is left, or the program as it quits: the search goes while the answers still come.
+    Detach(discover->StopAsync());
+    discover.reset();
+    const auto iReported = reports.size();
+    Await(PendingWork::AllDoneAsync());
+    EXPECT_EQ(ThreadsNamed("stream"), iThreads);
+    RunFor(300ms);
+    EXPECT_EQ(reports.size(), iReported);
+    EXPECT_TRUE(Await(Discover::GetDiscoveryLogAsync()).contains("name/Flood"));
 }
 
 TEST_F(Discovery, KeepsABoundedShareOfAFlood) {

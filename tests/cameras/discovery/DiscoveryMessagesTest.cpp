@@ -89,6 +89,24 @@ TEST(DiscoveryMessages, KeepLittleOfAHostileAnswer) {
     EXPECT_LT(iHeld, 16'000);  // of some 220 000 characters
 }
 
+TEST(DiscoveryMessages, KeepTheAddressesWhole) {
+    // What the device is added with: a long host name, or a private address after many others.
+    const QString sLongHost = QString(63, u'c') + '.' + QString(63, u'd') + ".example";
+    QString sMany;
+    for (int i = 1; i <= 40; ++i) sMany += QString("http://8.8.8.%1/onvif ").arg(i);
+    const std::pair<QString, QString> cases[] = {
+        {"http://" + sLongHost + ":8080/onvif/device_service", sLongHost + ":8080"},
+        {sMany + "http://192.168.1.5/onvif", "192.168.1.5"},
+    };
+    for (const auto& [sXAddrs, sAuthority] : cases) {
+        const auto device =
+            ParseDiscoveryAnswer(Changed("http://10.0.0.7/onvif http://[fe80::1]/onvif", qPrintable(sXAddrs)));
+        ASSERT_TRUE(device);
+        EXPECT_EQ(device->asAddresses.join(' '), sXAddrs);
+        EXPECT_EQ(device->sPrivateAuthority(), sAuthority);
+    }
+}
+
 TEST(DiscoveryMessages, ReadsThePhoneCameraApp) {
     const auto device = ParseDiscoveryAnswer(R"({"Type":"Quarnel","Ver":"1","DeviceName":"P","IP":"10.0.0.9:8080"})");
     ASSERT_TRUE(device);
