@@ -37,18 +37,20 @@ public:
 
     std::uint32_t Frequency() {
         const std::uint32_t uiIndex = u(4);
-        if (uiIndex == kEscapedFrequency) return u(24);
-        if (uiIndex >= kFrequencies.size()) Refuse("a reserved sampling frequency index");
-        return kFrequencies[uiIndex];
+        if (uiIndex >= kFrequencies.size() && uiIndex != kEscapedFrequency)
+            Refuse("a reserved sampling frequency index");
+        const std::uint32_t uiFrequency = uiIndex == kEscapedFrequency ? u(24) : kFrequencies[uiIndex];
+        if (uiFrequency == 0) Refuse("no sampling frequency");
+        return uiFrequency;
     }
 
     /// The channels that a program config element (table 4.2) places, after the GASpecificConfig fields before it.
-    std::uint16_t ProgramChannels(std::uint32_t uiObjectType) {
-        u(1);                                               // frameLengthFlag
-        if (u(1)) u(14);                                    // dependsOnCoreCoder, coreCoderDelay
-        u(1);                                               // extensionFlag
-        if (uiObjectType == 6 || uiObjectType == 20) u(3);  // layerNr
-        u(4 + 2 + 4);  // element_instance_tag, object_type, sampling_frequency_index
+    /// The layerNr of the scalable types comes after the element, so it is not read.
+    std::uint16_t ProgramChannels() {
+        u(1);             // frameLengthFlag
+        if (u(1)) u(14);  // dependsOnCoreCoder, coreCoderDelay
+        u(1);             // extensionFlag
+        u(4 + 2 + 4);     // element_instance_tag, object_type, sampling_frequency_index
         const std::uint32_t uiFront = u(4), uiSide = u(4), uiBack = u(4), uiLFE = u(2);
         u(3 + 4);  // num_assoc_data_elements, num_valid_cc_elements
         for (int i = 0; i < 3; ++i) {
@@ -87,7 +89,7 @@ AudioSpecificConfig::AudioSpecificConfig(std::span<const std::uint8_t> bytes) {
         if (channelConfiguration >= kChannels.size() || (channelConfiguration > 0 && !kChannels[channelConfiguration]))
             Refuse("a reserved channel configuration");
         uiChannelCount = channelConfiguration > 0     ? kChannels[channelConfiguration]
-                         : IsGeneralAudio(uiCoreType) ? reader.ProgramChannels(uiCoreType)
+                         : IsGeneralAudio(uiCoreType) ? reader.ProgramChannels()
                                                       : 0;
         if (uiChannelCount == 0) Refuse("no channels");
         if (audioObjectType == kPS && uiChannelCount == 1) uiChannelCount = 2;  // parametric stereo makes two of one

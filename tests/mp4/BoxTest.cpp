@@ -87,6 +87,8 @@ TEST(Boxes, TheSoundEntryTellsTheChannelsAndRateOfTheStream) {
         {"AAC", FromHex("EB098800"), 2, 48'000},            // parametric stereo: one channel inside, two out
         {"AAC", FromHex("140006080500010880"), 6, 16'000},  // channels placed by a program config element
         {"AAC", FromHex("1010"), 2, 48'000},                // 96 kHz does not fit the field
+        {"AAC", FromHex("3400060400002140"), 2, 16'000},    // scalable: the layer follows the program config element
+        {"AAC", FromHex("F84840"), 2, 44'100},              // an escaped object type
         {QStringLiteral("G.711 µ-law"), std::nullopt, 1, 8'000},
     };
     for (const auto& [sCommonName, config, iChannels, uiRate] : cases) {
@@ -97,6 +99,8 @@ TEST(Boxes, TheSoundEntryTellsTheChannelsAndRateOfTheStream) {
     }
     for (const auto& [sConfig, sError] : {std::pair{"1688", "reserved sampling frequency"},
                                           {"1440", "reserved channel configuration"},
+                                          {"1780000008", "no sampling frequency"},
+                                          {"14000604", "ended"},
                                           {"12", "ended"}}) {
         EXPECT_THAT([&] { AudioSampleEntryAAC("AAC", 64'000, FromHex(sConfig)); },
                     ThrowsMessage<Error>(HasSubstr(sError)))
