@@ -93,7 +93,8 @@ void FragmentedFile::AddMP4Fragment(const Fragment& fragment, SimpleLogger& logg
     logger.AddLog("Added MovieFragmentHeaderBox");
 
     logger.AddLog("Getting the first sample");
-    if (fragment.video.empty() || !fragment.video.front().listSamples.front().data)
+    if (fragment.video.empty() || fragment.video.front().listSamples.empty() ||
+        !fragment.video.front().listSamples.front().data)
         throw Error(ErrorKind::InvalidArgument, "A fragment begins with no picture.");
     logger.AddLog("Got the first sample data");
     // Every run entry carries its own sample's flags, the first one's among them.

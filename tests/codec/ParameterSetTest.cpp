@@ -62,6 +62,19 @@ TEST(ParameterSets, GiveThePictureSizeOfRealEncoders) {
         {VideoEncoding::H264, "67f4001e919b281485fc7c4e0220000003002000000641e2c5b2c0", {642, 360}},  // 4:4:4
         {VideoEncoding::H264, "67640028acd94078044fde0220000003002000000643e2c5b2c0", {1920, 1080}},  // interlaced
         {VideoEncoding::H265, kMain1080, {1920, 1080}},
+        // The conformance window counts chroma samples: two luma columns in 4:2:0 and 4:2:2, two rows in 4:2:0 only.
+        {VideoEncoding::H265,
+         "420101016000000300900000030000030078a002ac80301d565959a4932bc05a020000030002000003000210",
+         {1366, 766}},  // 4:2:0, coded 1368x768
+        {VideoEncoding::H265,
+         "4201010408000003009d08000003000078b002ac80301d565959a4932bc05a020000030002000003000210",
+         {1366, 767}},  // 4:2:2, coded 1368x768
+        {VideoEncoding::H265,
+         "4201010408000003009e08000003000078900078900220e22232cacd24995e02d0100000030010000003001080",
+         {1921, 1081}},  // 4:4:4, coded 1928x1088
+        {VideoEncoding::H265,
+         "4201010408000003009fc800000300005dc00a1200b473d65959a4932bc05b020000030002000003000210",
+         {1282, 719}},  // monochrome, coded 1288x720
     };
     for (const auto& [encoding, sSPS, size] : cases) {
         EXPECT_EQ((ParameterSets{.encoding = encoding, .sPS = FromHex(sSPS)}.GetPictureSize()), size) << sSPS;

@@ -82,11 +82,18 @@ TEST(Boxes, TheSoundEntryTellsTheChannelsAndRateOfTheStream) {
     } cases[]{
         {"AAC", FromHex("1408"), 1, 16'000},
         {"AAC", FromHex("1210"), 2, 44'100},
-        {"AAC", FromHex("1780181C88"), 1, 12'345},          // a frequency outside the table
-        {"AAC", FromHex("2B118800"), 2, 48'000},            // replicated band: 24 kHz inside, 48 kHz out
-        {"AAC", FromHex("EB098800"), 2, 48'000},            // parametric stereo: one channel inside, two out
-        {"AAC", FromHex("140006080500010880"), 6, 16'000},  // channels placed by a program config element
-        {"AAC", FromHex("1010"), 2, 48'000},                // 96 kHz does not fit the field
+        {"AAC", FromHex("1780181C88"), 1, 12'345},            // a frequency outside the table
+        {"AAC", FromHex("2B118800"), 2, 48'000},              // replicated band: 24 kHz inside, 48 kHz out
+        {"AAC", FromHex("EB098800"), 2, 48'000},              // parametric stereo: one channel inside, two out
+        {"AAC", FromHex("14000608050001088000"), 6, 16'000},  // channels placed by a program config element
+        {"AAC", FromHex("1010"), 2, 48'000},                  // 96 kHz does not fit the field
+        {"AAC", FromHex("3400060400002000A0"), 2, 16'000},    // scalable: the layer follows the program config element
+        {"AAC", FromHex("F84840"), 2, 44'100},                // an escaped object type
+        {"AAC", FromHex("130856E598"), 1, 48'000},            // the replicated band announced behind the core
+        {"AAC", FromHex("130856E59D4880"), 2, 48'000},        // and parametric stereo with it
+        {"AAC", FromHex("130856E500"), 1, 24'000},            // announced as absent
+        {"AAC", FromHex("121056"), 2, 44'100},                // something cut short behind the core
+        {"AAC", FromHex("130005840100000002414256E598"), 2, 48'000},  // a program config element with a comment
         {QStringLiteral("G.711 µ-law"), std::nullopt, 1, 8'000},
     };
     for (const auto& [sCommonName, config, iChannels, uiRate] : cases) {
@@ -97,6 +104,8 @@ TEST(Boxes, TheSoundEntryTellsTheChannelsAndRateOfTheStream) {
     }
     for (const auto& [sConfig, sError] : {std::pair{"1688", "reserved sampling frequency"},
                                           {"1440", "reserved channel configuration"},
+                                          {"1780000008", "no sampling frequency"},
+                                          {"14000604", "ended"},
                                           {"12", "ended"}}) {
         EXPECT_THAT([&] { AudioSampleEntryAAC("AAC", 64'000, FromHex(sConfig)); },
                     ThrowsMessage<Error>(HasSubstr(sError)))

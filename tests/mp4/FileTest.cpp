@@ -138,6 +138,17 @@ TEST_F(MP4Files, AStreamThatCouldNotBePlayedIsNotStarted) {
     EXPECT_TRUE(Await(Utility::StartFragmentedMP4(std::make_shared<FragmentedFile>(sSource), good)));
 }
 
+TEST_F(MP4Files, AFragmentWithoutAPictureIsRefusedAndWritesNothing) {
+    FragmentedFile file(sSource);
+    file.WriteInitialization(CodedStream().format, logger);
+    const qint64 iSize = QFileInfo(sSource).size();
+    for (const Fragment& fragment : {Fragment{}, Fragment{.video = {SampleGroup{}}}}) {
+        EXPECT_THAT([&] { file.AddMP4Fragment(fragment, logger); },
+                    ThrowsMessage<Error>(testing::HasSubstr("begins with no picture")));
+    }
+    EXPECT_EQ(QFileInfo(sSource).size(), iSize);
+}
+
 TEST_F(MP4Files, SoundWhoseConfigurationCannotBeReadIsLeftOut) {
     PCLUtility::StartLogging();
     CodedStream stream = CodedStream().WithAAC();
@@ -221,6 +232,8 @@ TEST_F(MP4Files, AFullDiskFailsTheRebuild) {
 }
 
 TEST_F(MP4Files, AWriteRefusedWhileTheMediaDataIsCopiedFailsTheRebuild) {
+    if (testing::UnitTest::GetInstance()->test_to_run_count() > 1)
+        GTEST_SKIP() << "the refusal lasts as long as the process, and would meet the tests after this one";
     PCLUtility::StartLogging();
     Record(CodedStream());
     RefuseWritesBehindTheStart();
