@@ -88,21 +88,18 @@ Task<bool> Utility::FinishRecording(QString sfVideoFile, MP4::StreamFormat forma
         if (first) first = MP4::WithParameterSets(*first, format.video);
     }
 
-    int iLastWorkingLine = __LINE__;
     try {
         const auto movie = co_await RunOnWorker([&] { return std::make_unique<MP4::RegularMovie>(format, samples); });
-        iLastWorkingLine = __LINE__;
         const auto file = co_await MP4::OpenRegularFileAsync(sfVideoFile, "FinishRecording");
         if (!file) {
             PCLUtility::AddLog("Unable to create a stream to write to the video file.");
             co_return false;
         }
-        iLastWorkingLine = __LINE__;
         co_await RunOnWorker([&] { movie->Write(*file); });
         PCLUtility::AddLog("Finished writing all data.");
         co_return true;
     } catch (const std::exception& ex) {
-        Utility::LogOrReport(QString("Exception in FinishRecording(). iLastWorkingLine: %1").arg(iLastWorkingLine), ex);
+        Utility::LogOrReport("Exception in FinishRecording().", ex);
         co_return false;
     }
 }

@@ -88,7 +88,6 @@ private:
     }
 
     bool OpenSource() {
-        _iLastWorkingLine = 84;
         try {
             _source.emplace(_sSource, O_RDONLY);
             return true;
@@ -107,17 +106,12 @@ private:
             QFile file;
             if (!file.open(_source->Get(), QIODevice::ReadOnly)) throw Error(ErrorKind::IO, file.errorString());
             BoxReader reader(file);
-            _iLastWorkingLine = 88;
             _index.ReadInitialization(reader);
             PCLUtility::AddTempLog("-------------------Transcoding-----------------------");
-            _iLastWorkingLine = 91;
             IndexFragments(reader);
             return true;
         } catch (const std::exception& ex) {
-            LogOrReport(QString("Exception from TranscodefMP4toRegularMP4(). ulfMP4Size: %1, iLastWorkingLine: %2")
-                            .arg(_ulfMP4Size)
-                            .arg(_iLastWorkingLine),
-                        ex);
+            LogOrReport(QString("Exception from TranscodefMP4toRegularMP4(). ulfMP4Size: %1").arg(_ulfMP4Size), ex);
             return false;
         }
     }
@@ -133,7 +127,6 @@ private:
     }
 
     bool Complete() {
-        _iLastWorkingLine = 253;
         try {
             if (_index.CompleteMovie()) return true;
             PCLUtility::AddLog(
@@ -141,7 +134,7 @@ private:
                         "movieBox.trackBoxVideo.mediaBox.mediaInformationBox.sampleTableBox is null. ifMP4Size: %1")
                     .arg(_ulfMP4Size));
         } catch (const std::exception& ex) {
-            LogOrReport(QString("Exception from overwriting fMP4.iLastWorkingLine: %1").arg(_iLastWorkingLine), ex);
+            LogOrReport("Exception from overwriting fMP4.", ex);
         }
         return false;
     }
@@ -151,7 +144,6 @@ private:
     qint64 _ulfMP4Size = 0;
     FragmentIndex _index;
     bool _bDamaged = false;
-    int _iLastWorkingLine = 32;  ///< the step that a report names
 };
 
 }  // namespace
