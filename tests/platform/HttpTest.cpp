@@ -158,6 +158,12 @@ TEST(Http, CredentialsFollowARedirectOnlyOnTheirHost) {
     EXPECT_EQ(Send({.url = camera.Url("/file")}).iStatus, 302);
     EXPECT_EQ(Send({.url = camera.Url("/circle")}).iStatus, 302);
 
+    // A redirect on the host keeps the user's choice of HTTPS: Basic is still not sent in the clear.
+    const HttpCredentials secure{"admin", "secret", true};
+    EXPECT_EQ(FailureOf(Http::SendAsync({.url = camera.Url("/moved"), .credentials = secure})), ErrorKind::Denied);
+    EXPECT_EQ(camera.Requests().back().sTarget, "/picture");
+    EXPECT_EQ(camera.Requests().back().Header("Authorization"), "");
+
     ASSERT_EQ(other.Requests().size(), 2U);
     for (const auto& request : other.Requests()) EXPECT_EQ(request.Header("Authorization"), "");
 }
