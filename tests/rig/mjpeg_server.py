@@ -128,9 +128,10 @@ class _Handler(BaseHTTPRequestHandler):
     def do_GET(self):
         authorization = self.headers.get("Authorization", "")
         accepted = self._accepts(authorization)
-        self._camera.log.append({"path": self.path, "authorization": authorization, "accepted": accepted})
+        self._camera.log.append({"path": self.path, "authorization": authorization, "accepted": accepted is True})
         time.sleep(self._options["delay"])
-        stale = accepted and authorization.startswith("Digest") and self._options["stale"]
+        # A count that came before with this nonce is a copy of a good answer: the nonce is stale.
+        stale = accepted == "again" or (accepted and authorization.startswith("Digest") and self._options["stale"])
         if stale:
             self._camera.set(stale=False)
             self._camera.new_nonce()
@@ -173,12 +174,14 @@ class _Handler(BaseHTTPRequestHandler):
             if fields.get("username") != user or fields.get("nonce") != self._camera.nonce:
                 return False
             protection = [fields.get(name, "") for name in ("nc", "cnonce", "qop")] if self._options["qop"] else []
-            if protection and (protection[2] != "auth" or (self._camera.nonce, protection[0]) in self._camera.counts):
+            if protection and protection[2] != "auth":
                 return False
             expected = _hash(algorithm, _hash(algorithm, user, REALM, password), self._camera.nonce, *protection,
                              _hash(algorithm, "GET", self.path))
             if fields.get("response") != expected:
                 return False
+            if protection and (self._camera.nonce, protection[0]) in self._camera.counts:
+                return "again"
             if protection:
                 self._camera.counts.add((self._camera.nonce, protection[0]))
             return True
