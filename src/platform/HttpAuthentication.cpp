@@ -4,6 +4,8 @@
 #include <mutex>
 #include <utility>
 
+#include <QCryptographicHash>
+
 namespace {
 
 /// The last count that went with a nonce.
@@ -139,9 +141,12 @@ void HttpAuthentication::ForgetAll() {
 }
 
 QString HttpAuthentication::Key(const QUrl& url) const {
+    // With the password, so that a changed one, which may be wrong, does not go with a nonce before it is asked for.
+    const QByteArray credentials =
+        QCryptographicHash::hash((_options.sUserName + '\n' + _options.sPassword).toUtf8(), QCryptographicHash::Sha256);
     const int iDefaultPort = url.scheme() == "https" ? 443 : 80;
     return url.scheme() + "://" + url.host() + ':' + QString::number(url.port(iDefaultPort)) + '\n' +
-           _options.sUserName;
+           QString::fromLatin1(credentials.toHex());
 }
 
 void HttpAuthentication::Log(const QString& sEntry) const {

@@ -5,8 +5,8 @@
 //
 // A first request carries no credentials. A challenge is answered with the strongest Digest that the server offers
 // (SHA-256 before MD5), and with Basic only where no Digest can be answered. A Digest nonce that the server has
-// accepted is used again, with the next count, on the following requests to the same server and user, until the server
-// asks anew.
+// accepted is used again, with the next count, on the following requests to the same server with the same credentials,
+// until the server asks anew.
 
 #include <cstdint>
 #include <functional>
@@ -61,7 +61,7 @@ public:
     static void ForgetAll();
 
 private:
-    /// The server and the user that a nonce belongs to.
+    /// The server and the credentials that a nonce belongs to.
     QString Key(const QUrl& url) const;
     void Log(const QString& sEntry) const;
 

@@ -109,11 +109,12 @@ TEST(Http, AnswersAChallengeOnceAndPrefersDigest) {
         return schemes;
     };
     EXPECT_THAT(schemesSent("/Both?Q=1", "pä:ss", 200), ElementsAre("", "Digest"));
-    // The accepted nonce goes with the next request at once; refused, the challenge is answered once more.
+    // The accepted nonce goes with the next request at once, but not with another password: that would be one more
+    // failed log-in.
     EXPECT_THAT(schemesSent("/Both", "pä:ss", 200), ElementsAre("Digest"));
-    EXPECT_THAT(schemesSent("/Both", "wrong", 401), ElementsAre("Digest", "Digest"));
     EXPECT_THAT(schemesSent("/Both", "wrong", 401), ElementsAre("", "Digest"));
-    EXPECT_THAT(schemesSent("/basic", "pä:ss", 200), ElementsAre("", "Basic"));
+    EXPECT_THAT(schemesSent("/Both", "pä:ss", 200), ElementsAre("Digest"));
+    EXPECT_THAT(schemesSent("/basic", "pä:ss", 200), ElementsAre("Digest", "Basic"));  // the server's nonce
     EXPECT_THAT(schemesSent("/basic", "wrong", 401), ElementsAre("", "Basic"));
     // SHA-256 before MD5, whatever the order of the challenges.
     EXPECT_THAT(server.Requests().at(1).Header("Authorization").toStdString(), HasSubstr("algorithm=SHA-256"));

@@ -138,8 +138,8 @@ TEST(HTTPStream, FallsBackToHTTPOnlyWhenHTTPSCannotBeHad) {
     QSslConfiguration::setDefaultConfiguration(trust);
     EXPECT_TRUE(Open(secure.Url())->stream);
     EXPECT_FALSE(Open(secure.Url(), "wrong")->stream);
-    // The nonce that was accepted, then the new challenge.
-    EXPECT_THAT(Schemes(secure), ElementsAre("", "Digest", "Digest", "Digest"));
+    // Another password does not go with the nonce that was accepted.
+    EXPECT_THAT(Schemes(secure), ElementsAre("", "Digest", "", "Digest"));
     EXPECT_EQ(plain.Requests().size(), 2u);
 }
 
