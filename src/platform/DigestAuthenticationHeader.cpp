@@ -4,19 +4,39 @@
 #include "platform/Error.h"
 #include "platform/MD5Core.h"
 
+#include <QCryptographicHash>
 #include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
-QString HashOf(const QStringList& parts) {
-    return MD5Core::GetHashString(parts.join(':')).toLower();
-}
-
 bool OffersAuth(const QString& sQop) {
     return std::ranges::any_of(sQop.split(','), [](const QString& sOption) { return sOption.trimmed() == "auth"; });
+}
+
+/// What an algorithm's name says; an absent one is MD5.
+struct Algorithm {
+    bool bSha256 = false;
+    bool bSession = false;  // the first hash also covers the nonce and the client nonce
+};
+
+std::optional<Algorithm> AlgorithmOf(const QString& sName) {
+    const QString sUpper = sName.toUpper();
+    if (sUpper.isEmpty() || sUpper == "MD5") return Algorithm{};
+    if (sUpper == "MD5-SESS") return Algorithm{.bSession = true};
+    if (sUpper == "SHA-256") return Algorithm{.bSha256 = true};
+    if (sUpper == "SHA-256-SESS") return Algorithm{.bSha256 = true, .bSession = true};
+    return std::nullopt;
+}
+
+QString HashOf(const Algorithm& algorithm, const QStringList& parts) {
+    const QString sJoined = parts.join(':');
+    if (algorithm.bSha256)
+        return QString::fromLatin1(QCryptographicHash::hash(sJoined.toUtf8(), QCryptographicHash::Sha256).toHex());
+    return MD5Core::GetHashString(sJoined).toLower();
 }
 
 }  // namespace
@@ -44,8 +64,10 @@ QString DigestAuthenticationHeader::ToString() const {
         .arg(realm, domain, nonce, opaque, stale, algorithm, qop);
 }
 
-bool DigestAuthenticationHeader::IsAnswerable() const {
-    return (algorithm.isEmpty() || algorithm.toUpper() == "MD5") && (qop.isEmpty() || OffersAuth(qop));
+int DigestAuthenticationHeader::Strength() const {
+    const auto known = AlgorithmOf(algorithm);
+    if (!known || (qop.isEmpty() ? known->bSession : !OffersAuth(qop))) return 0;
+    return known->bSha256 ? 2 : 1;
 }
 
 QString DigestAuthenticationHeader::Answer(const QString& sUserName, const QString& sPassword, std::uint32_t nc,
@@ -65,15 +87,24 @@ QString DigestAuthenticationHeader::Answer(const QString& sUserName, const QStri
     if (!opaque.isEmpty()) {
         parameters << "opaque=" + Quoted(opaque);
     }
+    if (!algorithm.isEmpty()) {
+        parameters << "algorithm=" + algorithm;  // a token, which a server that offers several needs to tell them apart
+    }
     return parameters.join(", ");
 }
 
 QString DigestAuthenticationHeader::Response(const QString& sUserName, const QString& sPassword, std::uint32_t nc,
                                              const QString& sUri, const QString& sMethod,
                                              const QString& sCnonce) const {
-    const QString sHA1 = HashOf({sUserName, realm, sPassword});
-    const QString sHA2 = HashOf({sMethod, sUri});
-    return qop.isEmpty() ? HashOf({sHA1, nonce, sHA2}) : HashOf({sHA1, nonce, NonceCount(nc), sCnonce, "auth", sHA2});
+    const auto known = AlgorithmOf(algorithm);
+    if (!known) {
+        throw Error(ErrorKind::Unsupported, "Unsupported digest authentication algorithm: " + algorithm);
+    }
+    QString sHA1 = HashOf(*known, {sUserName, realm, sPassword});
+    if (known->bSession) sHA1 = HashOf(*known, {sHA1, nonce, sCnonce});
+    const QString sHA2 = HashOf(*known, {sMethod, sUri});
+    return qop.isEmpty() ? HashOf(*known, {sHA1, nonce, sHA2})
+                         : HashOf(*known, {sHA1, nonce, NonceCount(nc), sCnonce, "auth", sHA2});
 }
 
 QString DigestAuthenticationHeader::Quoted(QString sValue) {

@@ -4,7 +4,8 @@
 
 #include <cstdint>
 
-/// A Digest challenge (RFC 2617) and the answer to it, always with plain MD5. An absent parameter is empty.
+/// A Digest challenge (RFC 7616) and the answer to it, with MD5 or SHA-256 and their session forms. An absent parameter
+/// is empty.
 struct DigestAuthenticationHeader {
     QString realm{};
     QString domain{};
@@ -22,8 +23,10 @@ struct DigestAuthenticationHeader {
     /// Seven lines, one for each parameter.
     QString ToString() const;
 
-    /// Whether the server accepts what `Answer` gives: MD5, and "auth" or no quality of protection.
-    bool IsAnswerable() const;
+    /// How strong an answer to the challenge is: 0 when it cannot be answered, 1 for MD5, 2 for SHA-256. An answer
+    /// takes "auth" or no quality of protection; a session form needs "auth".
+    int Strength() const;
+    bool IsAnswerable() const { return Strength() > 0; }
 
     /// What follows "Authorization: Digest " in a request whose request line names `sUri`. Only a test gives the
     /// client nonce. Throws when the challenge does not offer "auth", or a value holds a line break.

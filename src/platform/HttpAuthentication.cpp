@@ -1,32 +1,49 @@
 #include "platform/HttpAuthentication.h"
 
-#include <algorithm>
 #include <map>
 #include <mutex>
 #include <utility>
 
+#include <QCryptographicHash>
+
 namespace {
 
-struct Accepted {
-    DigestAuthenticationHeader challenge;
+/// The last count that went with a nonce.
+struct Count {
+    QString sNonce;
     std::uint32_t nc = 0;
 };
 
-/// The nonces that servers have accepted, by server and user. Streams on their own threads share them.
+/// The nonces that servers have accepted, and the counts that went with the last nonce, by server and user. Streams
+/// on their own threads share them.
 struct Nonces {
     std::mutex mutex;
-    std::map<QString, Accepted> byKey;
+    std::map<QString, DigestAuthenticationHeader> accepted;
+    std::map<QString, Count> counts;
 
     static Nonces& Instance() {
         static Nonces nonces;
         return nonces;
+    }
+
+    /// A server takes no count twice with one nonce, also from requests that met the same challenge at once.
+    std::uint32_t NextCount(const QString& sKey, const QString& sNonce) {
+        Count& count = counts[sKey];
+        if (count.sNonce != sNonce) count = {sNonce, 0};
+        return ++count.nc;
     }
 };
 
 void Forget(const QString& sKey) {
     Nonces& nonces = Nonces::Instance();
     const std::scoped_lock lock(nonces.mutex);
-    nonces.byKey.erase(sKey);
+    nonces.accepted.erase(sKey);
+}
+
+std::uint32_t NextCount(const QString& sKey, const QString& sNonce) {
+    Nonces& nonces = Nonces::Instance();
+    const std::scoped_lock lock(nonces.mutex);
+    return nonces.NextCount(sKey, sNonce);
 }
 
 }  // namespace
@@ -44,10 +61,11 @@ QByteArray HttpAuthentication::Initial(const QByteArray& method, const QUrl& url
     {
         Nonces& nonces = Nonces::Instance();
         const std::scoped_lock lock(nonces.mutex);
-        const auto it = nonces.byKey.find(Key(url));
-        if (it == nonces.byKey.end()) return {};
-        _digest = it->second.challenge;
-        _nc = ++it->second.nc;
+        const QString sKey = Key(url);
+        const auto it = nonces.accepted.find(sKey);
+        if (it == nonces.accepted.end()) return {};
+        _digest = it->second;
+        _nc = nonces.NextCount(sKey, _digest->nonce);
     }
     _bSentCredentials = true;
     Log("Using the accepted nonce again, with the count " + DigestAuthenticationHeader::NonceCount(_nc));
@@ -56,36 +74,45 @@ QByteArray HttpAuthentication::Initial(const QByteArray& method, const QUrl& url
 }
 
 QByteArray HttpAuthentication::Answer(const HttpResponseHead& head, const QByteArray& method, const QUrl& url) {
-    if (!HasCredentials() || head.iStatus != 401 || std::exchange(_bAnswered, true)) return {};
+    if (!HasCredentials() || head.iStatus != 401) return {};
     Forget(Key(url));  // the server no longer takes it, if it ever had one
 
     bool bDigestOffered = false;
     bool bBasicOffered = false;
+    std::optional<DigestAuthenticationHeader> strongest;
     for (const auto& [sScheme, sParameter] : head.Challenges()) {
         if (sScheme.compare("Basic", Qt::CaseInsensitive) == 0) {
             bBasicOffered = true;
         } else if (sScheme.compare("Digest", Qt::CaseInsensitive) != 0) {
             Log("Unhandled authorization scheme: " + sScheme);
-        } else if (const auto challenge = DigestAuthenticationHeader::Parse(sParameter); !challenge.IsAnswerable()) {
-            bDigestOffered = true;  // newer cameras offer SHA-256 first and MD5 after it
         } else {
+            bDigestOffered = true;
             Log("Requesting parameter: " + sParameter);
-            Log("Server response header: \r\n" + challenge.ToString());
-            _digest = challenge;
-            _nc = 1;
-            _bSentCredentials = true;
-            return "Digest " +
-                   challenge.Answer(_options.sUserName, _options.sPassword, _nc, Http::RequestTarget(url), method)
-                       .toUtf8();
+            const auto challenge = DigestAuthenticationHeader::Parse(sParameter);
+            if (challenge.Strength() > (strongest ? strongest->Strength() : 0)) strongest = challenge;
         }
     }
+    // A stale nonce says that the last answer was right but late (RFC 7616 section 3.3): it is answered once more.
+    const bool bStale = strongest && strongest->stale.compare("true", Qt::CaseInsensitive) == 0 && _digest;
+    if (_iAnswers >= (bStale ? 2 : 1)) return {};
+    ++_iAnswers;
+    if (strongest) {
+        Log("Server response header: \r\n" + strongest->ToString());
+        _digest = strongest;
+        _nc = NextCount(Key(url), strongest->nonce);
+        _bSentCredentials = true;
+        return "Digest " +
+               strongest->Answer(_options.sUserName, _options.sPassword, _nc, Http::RequestTarget(url), method)
+                   .toUtf8();
+    }
     _digest.reset();
-    if (bDigestOffered || !bBasicOffered) {
+    if (!bBasicOffered) {
         Log("No challenge that can be answered.");
         return {};
     }
     if (_options.bSecureOrigin && url.scheme() != "https") throw PlainBasicRefused(url);
-    Log("Answering a Basic challenge.");
+    Log(bDigestOffered ? "No Digest challenge can be answered; answering the Basic one."
+                       : "Answering a Basic challenge.");
     _bSentCredentials = true;
     return Http::BasicAuthorization(_options.sUserName, _options.sPassword);
 }
@@ -95,16 +122,13 @@ bool HttpAuthentication::Settle(const HttpResponseHead& head, const QUrl& url) {
     const QString sKey = Key(url);
     if (head.iStatus == 401) {
         Forget(sKey);
-        _bRefused = _bAnswered;
+        _bRefused = _iAnswers > 0;
         return _bRefused;
     }
     if (_digest) {
         Nonces& nonces = Nonces::Instance();
         const std::scoped_lock lock(nonces.mutex);
-        Accepted& accepted = nonces.byKey[sKey];
-        // Another request may have counted further with the same nonce meanwhile.
-        if (accepted.challenge.nonce != _digest->nonce) accepted = {*_digest, _nc};
-        accepted.nc = std::max(accepted.nc, _nc);
+        nonces.accepted.insert_or_assign(sKey, *_digest);
     }
     return false;
 }
@@ -112,13 +136,17 @@ bool HttpAuthentication::Settle(const HttpResponseHead& head, const QUrl& url) {
 void HttpAuthentication::ForgetAll() {
     Nonces& nonces = Nonces::Instance();
     const std::scoped_lock lock(nonces.mutex);
-    nonces.byKey.clear();
+    nonces.accepted.clear();
+    nonces.counts.clear();
 }
 
 QString HttpAuthentication::Key(const QUrl& url) const {
+    // With the password, so that a changed one, which may be wrong, does not go with a nonce before it is asked for.
+    const QByteArray credentials =
+        QCryptographicHash::hash((_options.sUserName + '\n' + _options.sPassword).toUtf8(), QCryptographicHash::Sha256);
     const int iDefaultPort = url.scheme() == "https" ? 443 : 80;
     return url.scheme() + "://" + url.host() + ':' + QString::number(url.port(iDefaultPort)) + '\n' +
-           _options.sUserName;
+           QString::fromLatin1(credentials.toHex());
 }
 
 void HttpAuthentication::Log(const QString& sEntry) const {

@@ -3,9 +3,10 @@
 // How the program tells a web server who it is (RFC 9110 section 11, RFC 7616, RFC 7617), for every request that
 // carries a camera's password over HTTP: its streams, its snapshots, talking to it and listening to it.
 //
-// A first request carries no credentials. A challenge is answered with Digest where the server offers it, and with
-// Basic only where Basic is all that it offers. A Digest nonce that the server has accepted is used again, with the
-// next count, on the following requests to the same server and user, until the server asks anew.
+// A first request carries no credentials. A challenge is answered with the strongest Digest that the server offers
+// (SHA-256 before MD5), and with Basic only where no Digest can be answered. A Digest nonce that the server has
+// accepted is used again, with the next count, on the following requests to the same server with the same credentials,
+// until the server asks anew.
 
 #include <cstdint>
 #include <functional>
@@ -46,7 +47,8 @@ public:
     QByteArray Initial(const QByteArray& method, const QUrl& url);
 
     /// The Authorization value for the request again, after `head` asked for credentials (401); empty when there is
-    /// no scheme to answer, or the challenge has been answered already. Throws `PlainBasicRefused`.
+    /// no scheme to answer, or a challenge has been answered already (unless it said that its nonce was stale).
+    /// Throws `PlainBasicRefused`.
     QByteArray Answer(const HttpResponseHead& head, const QByteArray& method, const QUrl& url);
 
     /// Tells the answer to the last request for `url`. True when the server has refused the credentials.
@@ -59,7 +61,7 @@ public:
     static void ForgetAll();
 
 private:
-    /// The server and the user that a nonce belongs to.
+    /// The server and the credentials that a nonce belongs to.
     QString Key(const QUrl& url) const;
     void Log(const QString& sEntry) const;
 
@@ -67,7 +69,7 @@ private:
     /// The challenge that the last request answered, with its count; none after Basic or no credentials.
     std::optional<DigestAuthenticationHeader> _digest;
     std::uint32_t _nc = 0;
-    bool _bAnswered = false;  // a challenge of this exchange, not a remembered nonce
+    int _iAnswers = 0;  // to challenges of this exchange, not with a remembered nonce
     bool _bSentCredentials = false;
     bool _bRefused = false;
 };

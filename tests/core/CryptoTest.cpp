@@ -27,6 +27,40 @@ TEST(Digest, GivesTheResponseOfRfc2617) {
               R"(cnonce="0a4f113b", opaque="5ccc069c403ebaf9f0171e9517f40e41")");
 }
 
+TEST(Digest, AnswersEachAlgorithmOfRfc7616AndRanksThem) {
+    const QString sChallenge =
+        R"(Digest realm="http-auth@example.org", qop="auth, auth-int", nonce="7ypf/xlj9XXwfDPEoM4URrv/xwf94BcCAzFZH4GiTo0v", )"
+        R"(opaque="FQhe/qaU925kfnzjCev0ciny7QMkPqMAFRtzCUYo5tdS", algorithm=)";
+    // The algorithm, its response, and its rank; the session forms' responses are computed elsewhere.
+    const std::tuple<QString, QString, int> cases[] = {
+        {"MD5", "8ca523f5e9506fed4657c9700eebdbec", 1},
+        {"md5-sess", "e783283f46242139c486a698fec7211d", 1},
+        {"SHA-256", "753927fa0e85d155564e2e272a28d1802ca10daf4496794697cf8db5856cb6c1", 2},
+        {"SHA-256-sess", "2fd51b3a77ad75bad6afad6003e818d767133c46d9e2749e7f5232ae1ea3efd7", 2},
+        {"SHA-512-256", "", 0},
+    };
+    for (const auto& [sAlgorithm, sResponse, iStrength] : cases) {
+        const auto challenge = DigestAuthenticationHeader::Parse(sChallenge + sAlgorithm);
+        EXPECT_EQ(challenge.Strength(), iStrength) << sAlgorithm.toStdString();
+        if (iStrength == 0) continue;
+        EXPECT_EQ(
+            challenge.Answer("Mufasa", "Circle of Life", 1, "/dir/index.html", "GET",
+                             "f2/wE4q74E6zIJEtWaHKaf5wv/H5QzzpXusqGemxURZJ"),
+            R"(username="Mufasa", realm="http-auth@example.org", nonce="7ypf/xlj9XXwfDPEoM4URrv/xwf94BcCAzFZH4GiTo0v", )"
+            R"(uri="/dir/index.html", response=")" +
+                sResponse +
+                R"(", qop="auth", nc=00000001, cnonce="f2/wE4q74E6zIJEtWaHKaf5wv/H5QzzpXusqGemxURZJ", )"
+                R"(opaque="FQhe/qaU925kfnzjCev0ciny7QMkPqMAFRtzCUYo5tdS", algorithm=)" +
+                sAlgorithm)
+            << sAlgorithm.toStdString();
+    }
+    // A session form needs the client nonce, which only a quality of protection carries.
+    using Challenge = DigestAuthenticationHeader;
+    EXPECT_EQ((Challenge{.nonce = "n", .algorithm = "SHA-256-sess"}.Strength()), 0);
+    EXPECT_EQ((Challenge{.nonce = "n", .algorithm = "SHA-256"}.Strength()), 2);
+    EXPECT_EQ((Challenge{.nonce = "n", .qop = "auth-int"}.Strength()), 0);
+}
+
 TEST(Digest, NamesTheRequestExactlyAndQuotesSafely) {
     const QUrl uri("rtsp://name:secret@Cam:554/Streaming/A%20b?Channel=1");
     const auto answer = [&](const QString& sUser, const QString& sQop) {

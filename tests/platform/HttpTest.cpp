@@ -8,6 +8,7 @@
 #include "support/WebServer.h"
 
 using testing::ElementsAre;
+using testing::HasSubstr;
 using testing::Key;
 
 namespace {
@@ -93,9 +94,10 @@ TEST(Http, TellsFailuresApartByKind) {
 TEST(Http, AnswersAChallengeOnceAndPrefersDigest) {
     WebServer server;
     const std::string sUser = "a\"b";
-    server.Route("/Both", {{"auth", {"basic", "digest-sha256", "digest"}}, {"user", sUser}, {"password", "pä:ss"}});
+    server.Route("/Both", {{"auth", {"basic", "digest", "digest-sha256"}}, {"user", sUser}, {"password", "pä:ss"}});
     server.Route("/basic", {{"auth", {"basic"}}, {"user", sUser}, {"password", "pä:ss"}});
     server.Route("/sha", {{"auth", {"digest-sha256", "basic"}}, {"user", sUser}, {"password", "pä:ss"}});
+    server.Route("/new", {{"auth", {"digest-sha512-256", "basic"}}, {"user", sUser}, {"password", "pä:ss"}});
 
     const auto schemesSent = [&](const char* sPath, const QString& sPassword, int iStatus) {
         const auto before = server.Requests().size();
@@ -107,18 +109,24 @@ TEST(Http, AnswersAChallengeOnceAndPrefersDigest) {
         return schemes;
     };
     EXPECT_THAT(schemesSent("/Both?Q=1", "pä:ss", 200), ElementsAre("", "Digest"));
-    // The accepted nonce goes with the next request at once; refused, the challenge is answered once more.
+    // The accepted nonce goes with the next request at once, but not with another password: that would be one more
+    // failed log-in.
     EXPECT_THAT(schemesSent("/Both", "pä:ss", 200), ElementsAre("Digest"));
-    EXPECT_THAT(schemesSent("/Both", "wrong", 401), ElementsAre("Digest", "Digest"));
     EXPECT_THAT(schemesSent("/Both", "wrong", 401), ElementsAre("", "Digest"));
-    EXPECT_THAT(schemesSent("/basic", "pä:ss", 200), ElementsAre("", "Basic"));
+    EXPECT_THAT(schemesSent("/Both", "pä:ss", 200), ElementsAre("Digest"));
+    EXPECT_THAT(schemesSent("/basic", "pä:ss", 200), ElementsAre("Digest", "Basic"));  // the server's nonce
     EXPECT_THAT(schemesSent("/basic", "wrong", 401), ElementsAre("", "Basic"));
-    // Basic is not all that is offered: a Digest that cannot be answered does not make it safe to send the password.
-    EXPECT_THAT(schemesSent("/sha", "pä:ss", 401), ElementsAre(""));
+    // SHA-256 before MD5, whatever the order of the challenges.
+    EXPECT_THAT(server.Requests().at(1).Header("Authorization").toStdString(), HasSubstr("algorithm=SHA-256"));
+    // Basic only where no Digest can be answered.
+    EXPECT_THAT(schemesSent("/new", "pä:ss", 200), ElementsAre("", "Basic"));
+    EXPECT_THAT(schemesSent("/sha", "pä:ss", 200), ElementsAre("", "Digest"));
 
-    const HttpRequest secure{.url = server.Url("/basic"), .credentials = {"a\"b", "pä:ss", true}};
-    EXPECT_EQ(FailureOf(Http::SendAsync(secure)), ErrorKind::Denied);
-    EXPECT_EQ(server.Requests().back().Header("Authorization"), "");
+    for (const char* sPath : {"/basic", "/new"}) {
+        const HttpRequest secure{.url = server.Url(sPath), .credentials = {"a\"b", "pä:ss", true}};
+        EXPECT_EQ(FailureOf(Http::SendAsync(secure)), ErrorKind::Denied);
+        EXPECT_FALSE(server.Requests().back().Header("Authorization").startsWith("Basic")) << sPath;
+    }
 }
 
 TEST(Http, SplitsChallengesThatShareAHeader) {
@@ -150,6 +158,12 @@ TEST(Http, CredentialsFollowARedirectOnlyOnTheirHost) {
     EXPECT_EQ(Send({.url = camera.Url("/soap"), .method = "POST", .body = "<Password/>"}).iStatus, 307);
     EXPECT_EQ(Send({.url = camera.Url("/file")}).iStatus, 302);
     EXPECT_EQ(Send({.url = camera.Url("/circle")}).iStatus, 302);
+
+    // A redirect on the host keeps the user's choice of HTTPS: Basic is still not sent in the clear.
+    const HttpCredentials secure{"admin", "secret", true};
+    EXPECT_EQ(FailureOf(Http::SendAsync({.url = camera.Url("/moved"), .credentials = secure})), ErrorKind::Denied);
+    EXPECT_EQ(camera.Requests().back().sTarget, "/picture");
+    EXPECT_EQ(camera.Requests().back().Header("Authorization"), "");
 
     ASSERT_EQ(other.Requests().size(), 2U);
     for (const auto& request : other.Requests()) EXPECT_EQ(request.Header("Authorization"), "");

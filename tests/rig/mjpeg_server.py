@@ -27,7 +27,11 @@ from PIL import Image
 import peer
 
 DEFAULTS = {
-    "authentication": "none",  # or "basic", "digest", "both" (Basic is offered first)
+    # "none", "basic", "digest", "both" (Basic, then Digest), "sha256" (Basic, then SHA-256 Digest) or "all" (Basic,
+    # then Digest with MD5, then with SHA-256)
+    "authentication": "none",
+    "qop": "auth",  # the Digest challenge's quality of protection; "" for none
+    "stale": False,  # the next good Digest answer is told that its nonce is stale, and given a new one
     "user": "admin",
     "password": "secret",
     "colour": "red",  # a CSS name or "#rrggbb"
@@ -44,6 +48,8 @@ DEFAULTS = {
     "location": "/snapshot.jpg",
 }
 REALM = "camera"
+OPAQUE = "5ccc069c403ebaf9"
+HASHES = {"MD5": hashlib.md5, "SHA-256": hashlib.sha256}
 BOUNDARY = "picture"
 
 
@@ -54,8 +60,8 @@ def _picture(colour, width, height):
     return jpeg.getvalue()
 
 
-def _md5(*parts):
-    return hashlib.md5(":".join(parts).encode()).hexdigest()
+def _hash(algorithm, *parts):
+    return HASHES[algorithm](":".join(parts).encode()).hexdigest()
 
 
 class MjpegServer:
@@ -63,6 +69,7 @@ class MjpegServer:
         self.options = dict(DEFAULTS)
         self.set(**options)
         self.nonce = secrets.token_hex(16)
+        self.counts = set()  # the (nonce, nc) pairs that have been answered: a strict camera takes none twice
         self.log = []
         self.streams = set()
         self._certificate = ""
@@ -121,10 +128,16 @@ class _Handler(BaseHTTPRequestHandler):
     def do_GET(self):
         authorization = self.headers.get("Authorization", "")
         accepted = self._accepts(authorization)
-        self._camera.log.append({"path": self.path, "authorization": authorization, "accepted": accepted})
+        self._camera.log.append({"path": self.path, "authorization": authorization, "accepted": accepted is True})
         time.sleep(self._options["delay"])
-        if not accepted:
-            self._answer(401, b"Unauthorized", [("WWW-Authenticate", text) for text in self._challenges()])
+        # A count that came before with this nonce is a copy of a good answer: the nonce is stale.
+        stale = accepted == "again" or (accepted and authorization.startswith("Digest") and self._options["stale"])
+        if stale:
+            self._camera.set(stale=False)
+            self._camera.new_nonce()
+        if not accepted or stale:
+            challenges = self._challenges(stale)
+            self._answer(401, b"Unauthorized", [("WWW-Authenticate", text) for text in challenges])
         elif self.path.startswith("/snapshot"):
             self._answer(200, self._jpeg(), [("Content-Type", "image/jpeg")])
         elif self.path.startswith("/page"):
@@ -136,20 +149,42 @@ class _Handler(BaseHTTPRequestHandler):
         else:
             self._stream()
 
-    def _challenges(self):
-        basic, digest = f'Basic realm="{REALM}"', f'Digest realm="{REALM}", nonce="{self._camera.nonce}", qop="auth"'
-        return {"basic": [basic], "digest": [digest], "both": [basic, digest]}[self._options["authentication"]]
+    def _challenges(self, stale=False):
+        def digest(algorithm):
+            qop = f', qop="{self._options["qop"]}"' if self._options["qop"] else ""
+            text = f'Digest realm="{REALM}", nonce="{self._camera.nonce}"{qop}, opaque="{OPAQUE}"'
+            return text + (f", algorithm={algorithm}" if algorithm else "") + (", stale=true" if stale else "")
+
+        basic = f'Basic realm="{REALM}"'
+        return {"none": [], "basic": [basic], "digest": [digest(None)], "both": [basic, digest(None)],
+                "sha256": [basic, digest("SHA-256")],
+                "all": [basic, digest("MD5"), digest("SHA-256")]}[self._options["authentication"]]
 
     def _accepts(self, authorization):
         wanted, user, password = (self._options[name] for name in ("authentication", "user", "password"))
         scheme, _, value = authorization.partition(" ")
         if scheme == "Basic" and wanted in ("basic", "both"):
             return value == base64.b64encode(f"{user}:{password}".encode()).decode()
-        if scheme == "Digest" and wanted in ("digest", "both"):
+        if scheme == "Digest" and wanted in ("digest", "both", "sha256", "all"):
             fields = parse_keqv_list(parse_http_list(value))
-            protection = [fields.get(name, "") for name in ("nc", "cnonce", "qop")]
-            expected = _md5(_md5(user, REALM, password), self._camera.nonce, *protection, _md5("GET", self.path))
-            return fields.get("response") == expected
+            algorithm = fields.get("algorithm", "MD5")
+            offered = {"sha256": ["SHA-256"], "all": ["MD5", "SHA-256"]}.get(wanted, ["MD5"])
+            if algorithm not in offered or fields.get("opaque") != OPAQUE or fields.get("uri") != self.path:
+                return False
+            if fields.get("username") != user or fields.get("nonce") != self._camera.nonce:
+                return False
+            protection = [fields.get(name, "") for name in ("nc", "cnonce", "qop")] if self._options["qop"] else []
+            if protection and protection[2] != "auth":
+                return False
+            expected = _hash(algorithm, _hash(algorithm, user, REALM, password), self._camera.nonce, *protection,
+                             _hash(algorithm, "GET", self.path))
+            if fields.get("response") != expected:
+                return False
+            if protection and (self._camera.nonce, protection[0]) in self._camera.counts:
+                return "again"
+            if protection:
+                self._camera.counts.add((self._camera.nonce, protection[0]))
+            return True
         return wanted == "none"
 
     def _jpeg(self):

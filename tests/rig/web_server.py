@@ -23,6 +23,10 @@ def md5(*parts):
     return hashlib.md5(":".join(parts).encode()).hexdigest()
 
 
+def sha256(*parts):
+    return hashlib.sha256(":".join(parts).encode()).hexdigest()
+
+
 class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
 
@@ -44,7 +48,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         """The options of a route.
 
         The body is sent `repeat` times. `raw` is sent in place of a proper answer. `then_stall` keeps the connection
-        open in place of ending the answer. `auth` is a list out of "basic", "digest" and "digest-sha256".
+        open in place of ending the answer. `auth` is a list out of "basic", "digest", "digest-sha256" and
+        "digest-sha512-256" (offered, never accepted).
         """
         if auth and not self.is_authorized(auth, user, password):
             return self.answer(401, "Who are you?", headers=[("WWW-Authenticate", self.challenge(a)) for a in auth])
@@ -72,19 +77,20 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def challenge(self, scheme):
         if scheme == "basic":
             return f'Basic realm="{REALM}"'
-        algorithm = "SHA-256" if scheme == "digest-sha256" else "MD5"
+        algorithm = {"digest-sha256": "SHA-256", "digest-sha512-256": "SHA-512-256"}.get(scheme, "MD5")
         return f'Digest realm="{REALM}", qop="auth-int, auth", nonce="{self.server.site.nonce}", algorithm={algorithm}'
 
     def is_authorized(self, schemes, user, password):
         scheme, _, value = self.headers.get("Authorization", "").partition(" ")
-        if scheme.lower() not in schemes:
-            return False
         if scheme == "Basic":
-            return base64.b64decode(value).decode() == f"{user}:{password}"
+            return "basic" in schemes and base64.b64decode(value).decode() == f"{user}:{password}"
         given = {name: re.sub(r"\\(.)", r"\1", quoted) or plain
                  for name, quoted, plain in re.findall(r'(\w+)=(?:"((?:[^"\\]|\\.)*)"|([^,\s]*))', value)}
-        expected = md5(md5(user, REALM, password), self.server.site.nonce, given.get("nc", ""), given.get("cnonce", ""),
-                       "auth", md5(self.command, self.path))
+        h = {"MD5": md5, "SHA-256": sha256}.get(given.get("algorithm", "MD5"))
+        if scheme != "Digest" or {md5: "digest", sha256: "digest-sha256", None: None}[h] not in schemes:
+            return False
+        expected = h(h(user, REALM, password), self.server.site.nonce, given.get("nc", ""), given.get("cnonce", ""),
+                     "auth", h(self.command, self.path))
         return [given.get(name) for name in ("username", "uri", "response")] == [user, self.path, expected]
 
 

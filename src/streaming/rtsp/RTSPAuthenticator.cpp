@@ -1,5 +1,7 @@
 #include "streaming/rtsp/RTSPAuthenticator.h"
 
+#include <optional>
+
 #include "core/Reports.h"
 #include "platform/Http.h"
 #include "streaming/rtsp/DecoderLog.h"
@@ -30,13 +32,14 @@ RTSPAuthenticator::Challenge RTSPAuthenticator::Choose(const RTSPResponse& respo
 
     // Basic shows the password to the network, so it is taken only when no Digest challenge can be answered.
     Challenge chosen;
+    std::optional<DigestAuthenticationHeader> strongest;  // SHA-256 before MD5
     for (const auto& [sScheme, sParameter] : head.Challenges()) {
         if (sScheme.toLower() == "basic") chosen.method = AuthenticationMethod::Basic;
         if (sScheme.toLower() != "digest" || sParameter.contains('\r')) continue;
         const auto digest = DigestAuthenticationHeader::Parse(sParameter);
-        if (digest.IsAnswerable()) return {AuthenticationMethod::Digest, digest};
+        if (digest.Strength() > (strongest ? strongest->Strength() : 0)) strongest = digest;
     }
-    return chosen;
+    return strongest ? Challenge{AuthenticationMethod::Digest, *strongest} : chosen;
 }
 
 bool RTSPAuthenticator::HandleAuthorizationResponse(const RTSPResponse& response) {

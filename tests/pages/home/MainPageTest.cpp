@@ -126,12 +126,14 @@ TEST(MainPage, ATileSaysThatTheCameraRefusedThePasswordAndAsksItNoMore) {
 
     Await(TileRefresh::GetSnapshotAndUpdateTile(di));
     EXPECT_EQ(di->sStatus(), sRefused);
+    EXPECT_TRUE(di->bNotice());  // shown whole
     EXPECT_EQ(CredentialRefusals::Of(*camera), sRefused);
     const auto asked = server.Requests().size();
     EXPECT_EQ(asked, 2u);
     Await(TileRefresh::GetSnapshotAndUpdateTile(di));
     EXPECT_EQ(server.Requests().size(), asked);
     EXPECT_EQ(di->sStatus(), sRefused);
+    EXPECT_TRUE(di->bNotice());
 }
 
 TEST(MainPage, ATileSaysWhyBasicWasNotSentInTheClearAfterHTTPSFailed) {
@@ -143,6 +145,7 @@ TEST(MainPage, ATileSaysWhyBasicWasNotSentInTheClearAfterHTTPSFailed) {
 
     Await(TileRefresh::GetSnapshotAndUpdateTile(di));
     EXPECT_EQ(di->sStatus(), XRUtils::GetString("the_password_was_not_sent_in_the_clear_"));
+    EXPECT_TRUE(di->bNotice());
     ASSERT_EQ(plain.Requests().size(), 1u);
     EXPECT_EQ(plain.Requests()[0].at("authorization"), "");
 }

@@ -5,6 +5,7 @@
 
 #include "core/Log.h"
 #include "core/Strings.h"
+#include "platform/DigestAuthenticationHeader.h"
 #include "support/ExpectedReports.h"
 #include "support/MjpegServer.h"
 #include "support/Wait.h"
@@ -18,12 +19,13 @@ std::shared_ptr<HTTPStream> Open(const QUrl& url, const QString& sPassword = Mjp
     return Await(HTTPStream::GetHTTPStreamAsync(url, MjpegServer::kUser, sPassword));
 }
 
-/// The authentication scheme of each request that the camera has seen.
+/// The authentication scheme of each request that the camera has seen, with the Digest algorithm where one is named.
 std::vector<std::string> Schemes(MjpegServer& camera) {
     std::vector<std::string> schemes;
     for (const auto& request : camera.Requests()) {
-        const std::string sValue = request.at("authorization");
-        schemes.push_back(sValue.substr(0, sValue.find(' ')));
+        const QString sValue = QString::fromStdString(request.at("authorization"));
+        const QString sAlgorithm = DigestAuthenticationHeader::Parameter(sValue, "algorithm");
+        schemes.push_back((sValue.section(' ', 0, 0) + (sAlgorithm.isEmpty() ? "" : ' ' + sAlgorithm)).toStdString());
     }
     return schemes;
 }
@@ -34,7 +36,8 @@ TEST(HTTPStream, GivesThePasswordOnlyWhenAskedAndInTheStrongestScheme) {
     PCLUtility::StartLogging();
     // What the camera asks for, and the schemes of the requests that it sees.
     const std::vector<std::pair<std::string, std::vector<std::string>>> cases{
-        {"none", {""}}, {"basic", {"", "Basic"}}, {"digest", {"", "Digest"}}, {"both", {"", "Digest"}}};
+        {"none", {""}},           {"basic", {"", "Basic"}},           {"digest", {"", "Digest"}},
+        {"both", {"", "Digest"}}, {"sha256", {"", "Digest SHA-256"}}, {"all", {"", "Digest SHA-256"}}};
     for (const auto& [sAsked, schemes] : cases) {
         MjpegServer camera({{"authentication", sAsked}});
         const auto snapshot = Open(camera.SnapshotUrl());
@@ -49,16 +52,48 @@ TEST(HTTPStream, GivesThePasswordOnlyWhenAskedAndInTheStrongestScheme) {
 }
 
 TEST(HTTPStream, UsesAnAcceptedNonceAgainWithTheNextCount) {
+    // The camera takes no count twice, and checks that "uri" names the request.
     MjpegServer camera({{"authentication", "digest"}});
-    for (int i = 0; i < 3; ++i) ASSERT_TRUE(Open(camera.SnapshotUrl())->stream);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(Open(camera.Url("/snapshot.jpg?n=" + QString::number(i)))->stream);
     EXPECT_THAT(Schemes(camera), ElementsAre("", "Digest", "Digest", "Digest"));
     EXPECT_THAT(camera.Requests().back().at("authorization").get<std::string>(), HasSubstr("nc=00000003"));
+
+    // Neither another camera nor another user of this one is given the nonce.
+    MjpegServer other({{"authentication", "digest"}});
+    EXPECT_TRUE(Open(other.SnapshotUrl())->stream);
+    EXPECT_THAT(Schemes(other), ElementsAre("", "Digest"));
+    EXPECT_FALSE(Await(HTTPStream::GetHTTPStreamAsync(camera.SnapshotUrl(), "guest", "x"))->stream);
+    EXPECT_EQ(camera.Requests()[4].at("authorization"), "");
 
     // A camera that has forgotten its nonce asks anew, and is answered at once.
     camera.NewNonce();
     EXPECT_TRUE(Open(camera.SnapshotUrl())->stream);
-    EXPECT_THAT(Schemes(camera), ElementsAre("", "Digest", "Digest", "Digest", "Digest", "Digest"));
-    EXPECT_THAT(camera.Requests().back().at("authorization").get<std::string>(), HasSubstr("nc=00000001"));
+    const auto requests = camera.Requests();
+    EXPECT_EQ(requests.size(), 8U);
+    EXPECT_THAT(requests.back().at("authorization").get<std::string>(), HasSubstr("nc=00000001"));
+
+    // A nonce that has gone stale is no refusal, not even of an answer to a challenge just made.
+    camera.Set({{"stale", true}});
+    EXPECT_TRUE(Open(camera.SnapshotUrl())->stream);
+    camera.NewNonce();
+    camera.Set({{"stale", true}});
+    const auto stale = Open(camera.SnapshotUrl());
+    EXPECT_TRUE(stale->stream);
+    EXPECT_FALSE(stale->bCredentialsRefused);
+
+    // Without a quality of protection there is no count, and the nonce goes again all the same.
+    MjpegServer plain({{"authentication", "sha256"}, {"qop", ""}});
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(Open(plain.SnapshotUrl())->stream);
+    EXPECT_THAT(Schemes(plain), ElementsAre("", "Digest SHA-256", "Digest SHA-256"));
+    EXPECT_THAT(plain.Requests().back().at("authorization").get<std::string>(), testing::Not(HasSubstr("nc=")));
+
+    // Two requests that meet the same challenge at once count on from each other.
+    MjpegServer busy({{"authentication", "digest"}, {"delay", 0.2}});
+    auto first = HTTPStream::GetHTTPStreamAsync(busy.SnapshotUrl(), MjpegServer::kUser, MjpegServer::kPassword);
+    auto second = HTTPStream::GetHTTPStreamAsync(busy.SnapshotUrl(), MjpegServer::kUser, MjpegServer::kPassword);
+    EXPECT_TRUE(Await(std::move(first))->stream);
+    EXPECT_TRUE(Await(std::move(second))->stream);
+    EXPECT_THAT(Schemes(busy), ElementsAre("", "", "Digest", "Digest"));
 }
 
 TEST(HTTPStream, SaysWhyThereIsNoStream) {
@@ -103,8 +138,8 @@ TEST(HTTPStream, FallsBackToHTTPOnlyWhenHTTPSCannotBeHad) {
     QSslConfiguration::setDefaultConfiguration(trust);
     EXPECT_TRUE(Open(secure.Url())->stream);
     EXPECT_FALSE(Open(secure.Url(), "wrong")->stream);
-    // The nonce that was accepted, then the new challenge.
-    EXPECT_THAT(Schemes(secure), ElementsAre("", "Digest", "Digest", "Digest"));
+    // Another password does not go with the nonce that was accepted.
+    EXPECT_THAT(Schemes(secure), ElementsAre("", "Digest", "", "Digest"));
     EXPECT_EQ(plain.Requests().size(), 2u);
 }
 

@@ -68,6 +68,17 @@ TEST_F(MJPEGPlayback, MayGoWhileConnectingOrPlaying) {
     Start();
     ASSERT_TRUE(Shows("red"));
     decoder.reset();
+    const auto presented = canvas->PresentedCount();
     Await(PendingWork::AllDoneAsync());
     EXPECT_TRUE(WaitFor([&] { return camera.OpenStreams() == 0; }));
+    RunFor(200ms);
+    EXPECT_EQ(canvas->PresentedCount(), presented) << "a picture came after the decoder had gone";
+
+    // In the middle of a read from a camera that has fallen silent, which would wait many minutes.
+    camera.Set({{"stalled", true}});
+    decoder = std::make_unique<MJPEGDecoder>();
+    Start();
+    ASSERT_TRUE(WaitFor([&] { return camera.OpenStreams() == 1; }));
+    decoder.reset();
+    Await(PendingWork::AllDoneAsync(), 10s);
 }

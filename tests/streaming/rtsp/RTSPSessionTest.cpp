@@ -172,7 +172,8 @@ TEST_F(RTSPSessionTest, PrefersAnAnswerableDigestToBasic) {
         {R"(Digest realm="a basic, Basic cam", nonce="n", qop="auth")", R"(qop="auth", nc=00000001)"},
         {"Basic realm=\"r\"\r\nWWW-Authenticate: Digest realm=\"r\", nonce=\"second\"", R"(nonce="second")"},
         {R"(Basic realm="r", Digest realm="d", nonce="n")", R"(Digest username="admin", realm="d")"},
-        {R"(Digest nonce="sha", algorithm=SHA-256, Digest nonce="md5", algorithm=MD5)", R"(nonce="md5")"},
+        {R"(Digest nonce="md5", algorithm=MD5, Digest nonce="sha", algorithm=SHA-256)", R"(nonce="sha")"},
+        {R"(Basic realm="r", Digest nonce="sha", algorithm=SHA-256)", "algorithm=SHA-256\r\n"},
         {R"(Digest realm="r", nonce="n", qop="auth-int", basic realm="r")",
          "Authorization: Basic YWRtaW46c2VjcmV0\r\n"},
     };

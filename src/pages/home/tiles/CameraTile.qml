@@ -33,6 +33,28 @@ Card {
             image: tile.item.bmp
             bCrop: true
         }
+        // Why there is no new picture, whole: the caption's line would cut it short.
+        Rectangle {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: notice.implicitHeight + 2 * Theme.unit
+            visible: tile.item.bNotice && tile.item.bShowCaption
+            color: Theme.overlay
+
+            Label {
+                id: notice
+
+                objectName: "tbNotice"
+                anchors.fill: parent
+                anchors.margins: Theme.unit
+                text: tile.item.sStatus
+                color: Theme.textDim
+                font.pixelSize: Theme.fontSmall
+                wrapMode: Text.Wrap
+                maximumLineCount: 5
+            }
+        }
     }
     // Rounds the picture's corners, which the software renderer cannot clip.
     Rectangle {
@@ -93,6 +115,7 @@ Card {
 
                     objectName: "tbStatus"
                     Layout.fillWidth: true
+                    visible: !tile.item.bNotice
                     text: tile.item.sStatus
                     color: Theme.textDim
                     font.pixelSize: Theme.fontSmall

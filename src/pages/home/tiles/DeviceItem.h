@@ -18,6 +18,7 @@ class DeviceItem : public ObservableObject {
     Q_PROPERTY(QString sName READ sName CONSTANT)
     Q_PROPERTY(QString sType MEMBER _sType CONSTANT)
     Q_PROPERTY(QString sStatus READ sStatus NOTIFY changed)
+    Q_PROPERTY(bool bNotice READ bNotice NOTIFY changed)
     Q_PROPERTY(Dot brushStatus READ brushStatus NOTIFY changed)
     Q_PROPERTY(int iImageMargin MEMBER _iImageMargin NOTIFY changed)
     /// Null until a snapshot has been shown.
@@ -41,7 +42,17 @@ public:
     QString sGID() const;
 
     QString sStatus() const { return _sStatus; }
-    void SetStatus(const QString& sStatus) { Set(_sStatus, sStatus); }
+    void SetStatus(const QString& sStatus) {
+        Set(_sStatus, sStatus);
+        Set(_bNotice, false);
+    }
+    /// The status is something that the user should read whole, such as why there is no picture: the tile shows it
+    /// over the picture.
+    bool bNotice() const { return _bNotice; }
+    void SetNotice(const QString& sNotice) {
+        Set(_sStatus, sNotice);
+        Set(_bNotice, true);
+    }
 
     /// Gray for an inactive camera, whatever it answers.
     Dot brushStatus() const;
@@ -61,5 +72,6 @@ private:
     int _iImageMargin = 0;
     QString _sType;
     QString _sStatus;
+    bool _bNotice = false;
     QImage _bmp;
 };

@@ -117,7 +117,7 @@ Task<> GetSnapshotAndUpdateTile(std::shared_ptr<DeviceItem> di) {
         } else if (const QString sRefused = CredentialRefusals::Of(*di->ni); !sRefused.isNull()) {
             // A snapshot would need the same credentials; whether the camera is there needs none.
             sl.AddLog("Not asking " + di->sName() + " for a snapshot: " + sRefused);
-            di->SetStatus(sRefused);
+            di->SetNotice(sRefused);
             di->SetReachable(co_await IsOnlineAsync(di->ni->sAddress, sl));
         } else {
             const auto refusal = std::make_shared<SnapshotRefusal>();
@@ -125,7 +125,7 @@ Task<> GetSnapshotAndUpdateTile(std::shared_ptr<DeviceItem> di) {
             if (refusal->bCredentials) CredentialRefusals::Note(*di->ni, refusal->sText);
             if (!refusal->sText.isEmpty()) {
                 // It answered, and the tile tells what the user can do about it.
-                di->SetStatus(refusal->sText);
+                di->SetNotice(refusal->sText);
                 di->SetReachable(true);
                 co_return PCLUtility::AddLog(sl.GetLog());
             }
