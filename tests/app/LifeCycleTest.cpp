@@ -1,4 +1,7 @@
+#include <condition_variable>
 #include <csignal>
+#include <mutex>
+#include <thread>
 
 #include <gtest/gtest.h>
 #include <QElapsedTimer>
@@ -70,9 +73,18 @@ TEST(LifeCycle, ALaunchWhileTheRunningProcessHangsStartsAndAnnouncesItselfAndNoC
 
     QElapsedTimer clock;
     clock.start();
+    // Should the launch wait for ever, the end of the hung process lets this test go on to fail.
+    std::jthread rescue([&](const std::stop_token& stop) {
+        std::mutex mutex;
+        std::unique_lock lock(mutex);
+        std::condition_variable_any().wait_for(lock, stop, 8s, [] { return false; });
+        if (!stop.stop_requested()) first.Signal(SIGKILL);
+    });
     auto launches = ClaimLaunches();
+    rescue.request_stop();
     ASSERT_TRUE(launches);
     EXPECT_GE(clock.elapsed(), 2900);
+    EXPECT_LT(clock.elapsed(), 6000);
     EXPECT_FALSE(launches->IsListening());
     AppDriver second({}, std::move(launches));
     EXPECT_TRUE(second.WaitForText("Instances of Kestrove: 2"));
@@ -89,6 +101,8 @@ TEST(LifeCycle, ALaunchWhileTheAppIsQuittingStartsAProcessOfItsOwn) {
     AppProcess second;
     EXPECT_TRUE(second.WaitForLog("OnLaunched() started."));
     EXPECT_EQ(second.End(SIGTERM), 0);
+    recording.reset();
+    EXPECT_TRUE(first.QuitAndWait());  // the quit under way ends here, not in the next test
 }
 
 TEST(LifeCycle, ClosingTheWindowWaitsForPendingWork) {
