@@ -3,8 +3,14 @@
 #include <mutex>
 #include <thread>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLocalSocket>
 #include <QQuickWindow>
 
 #include "core/Log.h"
@@ -63,6 +69,39 @@ TEST(LifeCycle, ASecondLaunchBringsTheRunningWindowForwardAndEnds) {
     EXPECT_FALSE(window.windowStates().testFlag(Qt::WindowMinimized));
     EXPECT_EQ(first.GetShell().RootFrame()->CurrentId(), PageId::MainPage);
     EXPECT_TRUE(first.GetShell().RootFrame()->BackStack().empty());
+}
+
+/// What a process that was killed leaves behind: a socket that nobody listens on.
+void LeaveSocket(const QString& sPath) {
+    sockaddr_un address{.sun_family = AF_UNIX, .sun_path = {}};
+    const QByteArray path = QFile::encodeName(sPath);
+    std::memcpy(address.sun_path, path.constData(), std::min(path.size(), qsizetype(sizeof(address.sun_path) - 1)));
+    const int iSocket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    EXPECT_EQ(::bind(iSocket, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+    ::close(iSocket);
+}
+
+TEST(LifeCycle, AStaleSocketAndPeersThatSpeakNonsenseOrNothingLeaveTheLaunchesAnswered) {
+    const QString sPath = Folders::Runtime() + "/launch";
+    LeaveSocket(sPath);
+    AppDriver first({}, ClaimLaunches());
+    constexpr auto kOthers =
+        QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    EXPECT_EQ(QFileInfo(sPath).permissions() & kOthers, 0);
+    EXPECT_EQ(QFileInfo(Folders::Runtime()).permissions() & kOthers, 0);
+
+    QLocalSocket nonsense, flood, silent;
+    for (QLocalSocket* peer : {&nonsense, &flood, &silent}) peer->connectToServer(sPath);
+    nonsense.write("open the door\n");
+    flood.write(QByteArray(1 << 20, 'x'));
+    EXPECT_TRUE(WaitFor([&] { return nonsense.state() == QLocalSocket::UnconnectedState; }));
+    EXPECT_TRUE(WaitFor([&] { return flood.state() == QLocalSocket::UnconnectedState; }));
+    EXPECT_TRUE(nonsense.readAll().isEmpty());
+
+    AppProcess second;
+    EXPECT_EQ(second.Wait(), 0);
+    EXPECT_FALSE(second.Log().contains("App starting."));
+    EXPECT_EQ(silent.state(), QLocalSocket::ConnectedState);
 }
 
 TEST(LifeCycle, ALaunchWhileTheRunningProcessHangsStartsAndAnnouncesItselfAndNoCrash) {
