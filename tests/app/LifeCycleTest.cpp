@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLocalSocket>
@@ -102,6 +103,17 @@ TEST(LifeCycle, AStaleSocketAndPeersThatSpeakNonsenseOrNothingLeaveTheLaunchesAn
     EXPECT_EQ(second.Wait(), 0);
     EXPECT_FALSE(second.Log().contains("App starting."));
     EXPECT_EQ(silent.state(), QLocalSocket::ConnectedState);
+}
+
+TEST(LifeCycle, AProcessThatCannotHearLaunchesSaysWhyInTheLog) {
+    // Longer than a socket's address can be.
+    const QString sRuntime = qEnvironmentVariable("XDG_RUNTIME_DIR") + "/" + QString(120, 'r');
+    ASSERT_TRUE(QDir().mkpath(sRuntime));
+    QFile::setPermissions(sRuntime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", sRuntime.toUtf8());
+
+    AppDriver app({}, ClaimLaunches());
+    EXPECT_TRUE(PCLUtility::GetLog().contains("Later launches cannot reach this process: "));
 }
 
 TEST(LifeCycle, ALaunchWhileTheRunningProcessHangsStartsAndAnnouncesItselfAndNoCrash) {
