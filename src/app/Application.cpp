@@ -56,6 +56,10 @@ void Application::EnsureFrame(Shell& shell, const QString& sArguments, std::uniq
     _shell = &shell;
     _launches = std::move(launches);
     if (_launches) _launches->OnLaunch([this] { BringForward(); });
+    if (_launches && !_launches->ListenFailure().isEmpty()) {
+        // Each launch then starts a process of its own.
+        PCLUtility::AddLog("Later launches cannot reach this process: " + _launches->ListenFailure());
+    }
     auto& window = shell.Window().QuickWindow();
     window.installEventFilter(this);
     connect(&shell.Window(), &AppWindow::restartRequested, this, [this] { Quit(true); });

@@ -1,7 +1,17 @@
+#include <condition_variable>
 #include <csignal>
+#include <mutex>
+#include <thread>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLocalSocket>
 #include <QQuickWindow>
 
 #include "core/Log.h"
@@ -62,6 +72,50 @@ TEST(LifeCycle, ASecondLaunchBringsTheRunningWindowForwardAndEnds) {
     EXPECT_TRUE(first.GetShell().RootFrame()->BackStack().empty());
 }
 
+/// What a process that was killed leaves behind: a socket that nobody listens on.
+void LeaveSocket(const QString& sPath) {
+    sockaddr_un address{.sun_family = AF_UNIX, .sun_path = {}};
+    const QByteArray path = QFile::encodeName(sPath);
+    std::memcpy(address.sun_path, path.constData(), std::min(path.size(), qsizetype(sizeof(address.sun_path) - 1)));
+    const int iSocket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    EXPECT_EQ(::bind(iSocket, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+    ::close(iSocket);
+}
+
+TEST(LifeCycle, AStaleSocketAndPeersThatSpeakNonsenseOrNothingLeaveTheLaunchesAnswered) {
+    const QString sPath = Folders::Runtime() + "/launch";
+    LeaveSocket(sPath);
+    AppDriver first({}, ClaimLaunches());
+    constexpr auto kOthers =
+        QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    EXPECT_EQ(QFileInfo(sPath).permissions() & kOthers, 0);
+    EXPECT_EQ(QFileInfo(Folders::Runtime()).permissions() & kOthers, 0);
+
+    QLocalSocket nonsense, flood, silent;
+    for (QLocalSocket* peer : {&nonsense, &flood, &silent}) peer->connectToServer(sPath);
+    nonsense.write("open the door\n");
+    flood.write(QByteArray(1 << 20, 'x'));
+    EXPECT_TRUE(WaitFor([&] { return nonsense.state() == QLocalSocket::UnconnectedState; }));
+    EXPECT_TRUE(WaitFor([&] { return flood.state() == QLocalSocket::UnconnectedState; }));
+    EXPECT_TRUE(nonsense.readAll().isEmpty());
+
+    AppProcess second;
+    EXPECT_EQ(second.Wait(), 0);
+    EXPECT_FALSE(second.Log().contains("App starting."));
+    EXPECT_EQ(silent.state(), QLocalSocket::ConnectedState);
+}
+
+TEST(LifeCycle, AProcessThatCannotHearLaunchesSaysWhyInTheLog) {
+    // Longer than a socket's address can be.
+    const QString sRuntime = qEnvironmentVariable("XDG_RUNTIME_DIR") + "/" + QString(120, 'r');
+    ASSERT_TRUE(QDir().mkpath(sRuntime));
+    QFile::setPermissions(sRuntime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", sRuntime.toUtf8());
+
+    AppDriver app({}, ClaimLaunches());
+    EXPECT_TRUE(PCLUtility::GetLog().contains("Later launches cannot reach this process: "));
+}
+
 TEST(LifeCycle, ALaunchWhileTheRunningProcessHangsStartsAndAnnouncesItselfAndNoCrash) {
     AppProcess first;
     ASSERT_TRUE(first.WaitForLog("First Instance"));
@@ -70,9 +124,18 @@ TEST(LifeCycle, ALaunchWhileTheRunningProcessHangsStartsAndAnnouncesItselfAndNoC
 
     QElapsedTimer clock;
     clock.start();
+    // Should the launch wait for ever, the end of the hung process lets this test go on to fail.
+    std::jthread rescue([&](const std::stop_token& stop) {
+        std::mutex mutex;
+        std::unique_lock lock(mutex);
+        std::condition_variable_any().wait_for(lock, stop, 8s, [] { return false; });
+        if (!stop.stop_requested()) first.Signal(SIGKILL);
+    });
     auto launches = ClaimLaunches();
+    rescue.request_stop();
     ASSERT_TRUE(launches);
     EXPECT_GE(clock.elapsed(), 2900);
+    EXPECT_LT(clock.elapsed(), 6000);
     EXPECT_FALSE(launches->IsListening());
     AppDriver second({}, std::move(launches));
     EXPECT_TRUE(second.WaitForText("Instances of Kestrove: 2"));
@@ -89,6 +152,8 @@ TEST(LifeCycle, ALaunchWhileTheAppIsQuittingStartsAProcessOfItsOwn) {
     AppProcess second;
     EXPECT_TRUE(second.WaitForLog("OnLaunched() started."));
     EXPECT_EQ(second.End(SIGTERM), 0);
+    recording.reset();
+    EXPECT_TRUE(first.QuitAndWait());  // the quit under way ends here, not in the next test
 }
 
 TEST(LifeCycle, ClosingTheWindowWaitsForPendingWork) {

@@ -72,7 +72,10 @@ LaunchChannel::~LaunchChannel() {
 void LaunchChannel::Listen(const QString& sPath) {
     QLocalServer::removeServer(sPath);
     _server.setSocketOptions(QLocalServer::UserAccessOption);
-    if (!_server.listen(sPath)) return;
+    if (!_server.listen(sPath)) {
+        _sListenFailure = sPath + ": " + _server.errorString();
+        return;
+    }
     QObject::connect(&_server, &QLocalServer::newConnection, [this] { Answer(); });
 }
 

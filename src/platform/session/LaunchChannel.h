@@ -21,6 +21,8 @@ public:
     LaunchChannel& operator=(const LaunchChannel&) = delete;
 
     bool IsListening() const { return _server.isListening(); }
+    /// Why this process does not hear later launches; empty while it does, or when one that hangs holds the channel.
+    const QString& ListenFailure() const { return _sListenFailure; }
     /// What a later launch asks for, run on the event loop before the launch is told that it is done.
     void OnLaunch(std::function<void()> bringForward) { _bringForward = std::move(bringForward); }
     /// Stops answering, so that the next launch, such as a restart of this program, starts a process of its own.
@@ -33,4 +35,5 @@ private:
 
     QLocalServer _server;
     std::function<void()> _bringForward;
+    QString _sListenFailure;
 };
