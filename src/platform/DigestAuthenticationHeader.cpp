@@ -115,5 +115,5 @@ QString DigestAuthenticationHeader::Quoted(QString sValue) {
 }
 
 QString DigestAuthenticationHeader::NonceCount(std::uint32_t nc) {
-    return QString::number(nc, 16).toUpper().rightJustified(8, '0');
+    return QString::number(nc, 16).rightJustified(8, '0');
 }

@@ -27,6 +27,17 @@ TEST(Digest, GivesTheResponseOfRfc2617) {
               R"(cnonce="0a4f113b", opaque="5ccc069c403ebaf9f0171e9517f40e41")");
 }
 
+TEST(Digest, WritesTheNonceCountInLowerCaseHex) {
+    // A nonce that is used again soon counts past 9, and strict servers take only lower-case hex.
+    const auto challenge = DigestAuthenticationHeader::Parse(R"(Digest realm="r", qop="auth", nonce="n")");
+    const QString sAnswer = challenge.Answer("u", "p", 26, "/a", "GET", "c");
+    EXPECT_TRUE(sAnswer.contains("nc=0000001a,")) << sAnswer.toStdString();
+    const auto md5 = [](const QString& s) {
+        return QCryptographicHash::hash(s.toUtf8(), QCryptographicHash::Md5).toHex();
+    };
+    EXPECT_TRUE(sAnswer.contains(md5(md5("u:r:p") + ":n:0000001a:c:auth:" + md5("GET:/a")))) << sAnswer.toStdString();
+}
+
 TEST(Digest, AnswersEachAlgorithmOfRfc7616AndRanksThem) {
     const QString sChallenge =
         R"(Digest realm="http-auth@example.org", qop="auth, auth-int", nonce="7ypf/xlj9XXwfDPEoM4URrv/xwf94BcCAzFZH4GiTo0v", )"
@@ -71,7 +82,7 @@ TEST(Digest, NamesTheRequestExactlyAndQuotesSafely) {
         Holds(QRegularExpression(
             R"(^username="a\\"\\\\", realm="r", nonce="n", uri="/Streaming/A%20b\?Channel=1", response="[0-9a-f]{32}"$)")));
     EXPECT_THAT(answer("u", "auth-int, auth"),
-                Holds(QRegularExpression(R"(qop="auth", nc=000000AB, cnonce="[0-9a-f]{16}"$)")));
+                Holds(QRegularExpression(R"(qop="auth", nc=000000ab, cnonce="[0-9a-f]{16}"$)")));
     EXPECT_EQ(FailureOf([&] { answer("u", "auth-int"); }), ErrorKind::Unsupported);
     EXPECT_EQ(FailureOf([&] { answer("u\r\nX: y", ""); }), ErrorKind::InvalidArgument);
 }
