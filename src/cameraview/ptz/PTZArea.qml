@@ -153,5 +153,10 @@ Item {
         height: Math.min(implicitHeight, area.view.layout.PresetsControlHeight, tools.y - Theme.half)
         visible: tools.visible && area.view.presets.bPreset
         presets: area.view.presets
+
+        HoverHandler {
+            onHoveredChanged: hovered ? area.view.controlLayer.StackPanel_PointerEntered()
+                                      : area.view.controlLayer.StackPanel_PointerExited()
+        }
     }
 }
