@@ -98,6 +98,7 @@ Item {
 
         objectName: "spFocus"
         anchors.bottom: parent.bottom
+        maximumWidth: area.width - 3 * Theme.touch - Theme.gap  // wraps before it reaches the pan and tilt buttons
         visible: area.view.shared.bONVIF
         controlLayer: area.view.controlLayer
 
