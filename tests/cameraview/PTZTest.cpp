@@ -121,7 +121,9 @@ TEST_F(OpticalPTZ, APresetIsAddedWithTheListClosedButNotUnderANameOfSpaces) {
 
     ui.Click("btPresetsClose");
     ui.Hover();
-    ui.Type("tbNewPresetName", "Gate");
+    ui.Type("tbNewPresetName", "Gat");
+    ui.Hover();  // off the card, which would keep the controls up by itself
+    ui.Key(Qt::Key_E);
     RunFor(4s);  // longer than the controls stay after the pointer rests, but typing keeps them
     EXPECT_TRUE(ui.IsShown("btAddPreset"));
     ui.Click("btAddPreset");
