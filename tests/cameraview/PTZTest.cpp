@@ -111,6 +111,9 @@ TEST_F(OpticalPTZ, APresetIsAddedWithTheListClosedButNotUnderANameOfSpaces) {
     ui.Hover();
     ASSERT_TRUE(ui.IsShown("btPresets"));
     EXPECT_FALSE(ui.IsShown("listBoxPresets"));
+    ui.MoveTo(ui.Reach(ui.Find("tbNewPresetName")));
+    RunFor(4s);  // a pointer that rests on the header keeps the controls, as on the other bars
+    ASSERT_TRUE(ui.IsShown("tbNewPresetName"));
     ui.Type("tbNewPresetName", "   ");
     ui.Click("btAddPreset");
     EXPECT_EQ(ui.TakeMessage(), "Please enter a unique name.");
@@ -118,7 +121,9 @@ TEST_F(OpticalPTZ, APresetIsAddedWithTheListClosedButNotUnderANameOfSpaces) {
 
     ui.Click("btPresetsClose");
     ui.Hover();
-    ui.Type("tbNewPresetName", "Gate");
+    ui.Type("tbNewPresetName", "Gat");
+    ui.Hover();  // off the card, which would keep the controls up by itself
+    ui.Key(Qt::Key_E);
     RunFor(4s);  // longer than the controls stay after the pointer rests, but typing keeps them
     EXPECT_TRUE(ui.IsShown("btAddPreset"));
     ui.Click("btAddPreset");

@@ -96,4 +96,18 @@ TEST(Frame, EscapeClosesADialogBeforeItLeavesFullScreen) {
     EXPECT_FALSE(ui.GetShell().Window().IsFullScreen());
 }
 
+TEST(Frame, EscapeClosesAFlyoutBeforeItLeavesFullScreen) {
+    Driver ui(SamplePage::Table());
+    ui.Open(PageId::MainPage);
+    ui.GetShell().Window().SetFullScreen(true);
+    Utility::ShowMessageFlyout("Saved.");
+    ASSERT_TRUE(WaitFor([&] { return ui.IsShown("tbFlyout"); }));
+
+    ui.Key(Qt::Key_Escape);
+    EXPECT_TRUE(WaitFor([&] { return !ui.IsShown("tbFlyout"); }));
+    EXPECT_TRUE(ui.GetShell().Window().IsFullScreen());
+    ui.Key(Qt::Key_Escape);
+    EXPECT_FALSE(ui.GetShell().Window().IsFullScreen());
+}
+
 }  // namespace

@@ -24,9 +24,11 @@ TEST(XYChart, DrawsTheCallersLinesUntilItsSizeChanges) {
     ui.Grab();
     XYChart chart;
     QPointF pointer;
+    int iCalls = 0;
     const XYChart::Setup setup{
         "Rainfall", {"Day", 0, 37}, {"Millimetres", -3, 10, 2}, "Kestrove", Qt::white, {}, [&](QPointF position) {
             pointer = position;
+            ++iCalls;
         }};
     QQuickItem unsized;
     EXPECT_FALSE(chart.Create(unsized, setup));
@@ -53,6 +55,18 @@ TEST(XYChart, DrawsTheCallersLinesUntilItsSizeChanges) {
         QTest::touchEvent(&ui.Window(), screen).move(0, to);
         QTest::touchEvent(&ui.Window(), screen).release(0, to);
     }));
+
+    // A tap, and a press where the pointer rests, give the value under them too.
+    EXPECT_TRUE(follows({10, 6}, [&](QPoint to) {
+        QTest::touchEvent(&ui.Window(), screen).press(0, to);
+        QTest::touchEvent(&ui.Window(), screen).release(0, to);
+    }));
+    const QPoint rest = chart.GetDevicePoint(5, -2).toPoint() + onScreen;  // where the drag ended
+    const int iBefore = iCalls;
+    QTest::mousePress(&ui.Window(), Qt::LeftButton, {}, rest);
+    EXPECT_EQ(iCalls, iBefore + 1);
+    EXPECT_LE((pointer - (rest - onScreen)).manhattanLength(), 3);
+    QTest::mouseRelease(&ui.Window(), Qt::LeftButton, {}, rest);
 
     for (double dy = 2.9; dy < 3.1; dy += 0.01) chart.Line(0, dy - 5, 37, dy + 5, Qt::red);
     EXPECT_GT(ui.ColorAt(&chart).red(), 200);

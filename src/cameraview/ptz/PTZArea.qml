@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Layouts
 import Kestrove.CameraView
 import Kestrove.Controls
 
@@ -93,10 +92,13 @@ Item {
             }
         }
     }
+    // The focus button opens the focus controls beside it, in its own bar.
     Bar {
         id: tools
 
+        objectName: "spFocus"
         anchors.bottom: parent.bottom
+        maximumWidth: area.width - 3 * Theme.touch - Theme.gap  // wraps before it reaches the pan and tilt buttons
         visible: area.view.shared.bONVIF
         controlLayer: area.view.controlLayer
 
@@ -107,25 +109,9 @@ Item {
             text: Strings.get("focus")
             onClicked: active ? area.view.ucFocus.btCloseFocus_Click() : area.view.ucFocus.btShowFocus_Click()
         }
-    }
-    ColumnLayout {
-        anchors.bottom: tools.top
-        anchors.bottomMargin: Theme.half
-        height: Math.min(implicitHeight, tools.y - Theme.half)
-        visible: tools.visible
-        spacing: Theme.half
-
-        PresetsList {
-            Layout.preferredWidth: Math.min(360, area.width - 3 * Theme.touch - Theme.gap)
-            Layout.fillHeight: true
-            Layout.maximumHeight: area.view.layout.PresetsControlHeight
-            visible: area.view.presets.bPreset
-            presets: area.view.presets
-        }
-        Bar {
+        Row {
             objectName: "ucFocus"
             visible: area.view.ucFocus.bShowFocus
-            controlLayer: area.view.controlLayer
 
             HoldButton {
                 objectName: "btFocusNear"
@@ -159,6 +145,19 @@ Item {
                 text: Strings.get("simple_focus")
                 onClicked: area.view.ucFocus.btSimpleFocus_Click()
             }
+        }
+    }
+    PresetsList {
+        anchors.bottom: tools.top
+        anchors.bottomMargin: Theme.half
+        width: Math.min(360, area.width - 3 * Theme.touch - Theme.gap)
+        height: Math.min(implicitHeight, area.view.layout.PresetsControlHeight, tools.y - Theme.half)
+        visible: tools.visible && area.view.presets.bPreset
+        presets: area.view.presets
+
+        HoverHandler {
+            onHoveredChanged: hovered ? area.view.controlLayer.StackPanel_PointerEntered()
+                                      : area.view.controlLayer.StackPanel_PointerExited()
         }
     }
 }

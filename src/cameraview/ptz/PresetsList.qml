@@ -23,14 +23,23 @@ Card {
         anchors.fill: parent
         anchors.margins: Theme.unit
 
-        // A preset can be added whether or not the list is open.
-        RowLayout {
-            spacing: 0
+        // A preset can be added whether or not the list is open. Where the heading would squeeze the name box, it
+        // stands on a line of its own.
+        GridLayout {
+            readonly property bool bNarrow: panel.width - heading.implicitWidth - 2 * Theme.touch - 2 * Theme.unit < 160
+
+            columns: bNarrow ? 3 : 4
+            columnSpacing: 0
+            rowSpacing: 0
 
             Heading {
+                id: heading
+
+                Layout.columnSpan: parent.bNarrow ? 3 : 1
                 visible: panel.presets.bPresetsExpanded
                 leftPadding: Theme.unit
                 rightPadding: Theme.unit
+                wrapMode: Text.NoWrap
                 text: Strings.get("presets_")
             }
             TextBox {

@@ -95,6 +95,7 @@ void XYChart::hoverMoveEvent(QHoverEvent* event) {
 
 void XYChart::mousePressEvent(QMouseEvent* event) {
     event->accept();  // so that the moves while the button is down come here
+    PointerMoved(event->position());
 }
 
 void XYChart::mouseMoveEvent(QMouseEvent* event) {
@@ -103,7 +104,8 @@ void XYChart::mouseMoveEvent(QMouseEvent* event) {
 
 void XYChart::touchEvent(QTouchEvent* event) {
     for (const QEventPoint& point : event->points()) {
-        if (point.state() == QEventPoint::Updated) PointerMoved(point.position());
+        if (point.state() == QEventPoint::Pressed || point.state() == QEventPoint::Updated)
+            PointerMoved(point.position());
     }
     event->accept();
 }

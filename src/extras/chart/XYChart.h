@@ -25,7 +25,7 @@ public:
         QString sTradeMark;
         QColor brushForeground = Qt::white;
         std::function<void(QSizeF canvasSize)> onSizeChanged;
-        /// Called as the pointer or a finger moves over the canvas.
+        /// Called where the pointer or a finger is pressed on the canvas and as it moves over it.
         std::function<void(QPointF canvasPosition)> onPointerMoved;
     };
 
@@ -46,7 +46,7 @@ public:
 private:
     void paint(QPainter* painter) override;
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
-    // The pointer moves over the canvas with or without a button down, and a finger moves on it.
+    // The pointer moves over the canvas with or without a button down, and a button or a finger goes down on it.
     void hoverMoveEvent(QHoverEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

@@ -89,11 +89,15 @@ TEST_F(PageControls, EscapeOnASheetOverTheFullScreenClosesOnlyTheSheet) {
     AppWindow& window = app.GetShell().Window();
     window.SetFullScreen(true);
     ASSERT_TRUE(WaitFor([&] { return window.IsFullScreen(); }));
-    Command(app, "btCustomCommands");
-    ASSERT_TRUE(app.IsShown("gridCustomCommands"));
-    app.Key(Qt::Key_Escape);
-    EXPECT_TRUE(WaitFor([&] { return !app.IsShown("gridCustomCommands"); }));
-    EXPECT_TRUE(window.IsFullScreen());
+    for (const QString sSheet : {"gridCustomCommands", "ucTextForEmail"}) {
+        Command(app, sSheet == "ucTextForEmail" ? "abbEmailLog" : "btCustomCommands");
+        ASSERT_TRUE(WaitFor([&] { return app.IsShown(sSheet); })) << sSheet.toStdString();
+        app.Key(Qt::Key_Escape);
+        EXPECT_TRUE(WaitFor([&] { return !app.IsShown(sSheet); })) << sSheet.toStdString();
+        EXPECT_TRUE(window.IsFullScreen()) << sSheet.toStdString();
+    }
+    // With the focus in a box of the view, Escape still leaves full screen.
+    Command(app, "tbNewPresetName");
     app.Key(Qt::Key_Escape);
     EXPECT_TRUE(WaitFor([&] { return !window.IsFullScreen(); }));
 }
