@@ -133,6 +133,16 @@ TEST(NewUser, AddsAPhoneCamera) {
     ExpectToWatch(app, "red");
 }
 
+TEST(NewUser, SavesAPhoneCameraByTheAddressOfItsPageWithoutATest) {
+    MjpegServer phone({{"colour", "red"}});
+    const QString sAuthority = phone.Url().authority();
+    AppDriver app;
+    OpenFromHub(app, "btQuarnel");
+    app.Type("tbAddress", "http://" + sAuthority + "/index.html");
+    app.Type("tbName", "Phone");
+    EXPECT_EQ(Save(app)->sAddress, sAuthority);
+}
+
 TEST(NewUser, AddsADoorController) {
     SimulatedDevice controller({{"variant", "door-controller"}});
     AppDriver app;

@@ -123,6 +123,7 @@ Task<> AddEditDevice::ShowSnapshotAsync(QByteArray abSnapshot) {
 
 void AddEditDevice::btSave_Click() {
     if (!_form->bSetupCompleted) return;
+    _form->ShortenPhoneAddress();
     if (const QString sRefusal = _form->SaveRefusal(); !sRefusal.isNull()) return Utility::ShowMessageAsync(sRefusal);
     RunCommand(SaveAsync(), "Exception from btSave_Click().");
 }

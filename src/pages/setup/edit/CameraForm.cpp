@@ -109,6 +109,14 @@ QString CameraForm::SaveRefusal() const {
     return {};
 }
 
+void CameraForm::ShortenPhoneAddress() {
+    if (!IsQuarnel()) return;
+    const QUrl uri(sAddress.trimmed());
+    if (!uri.isValid() || uri.host().isEmpty()) return;
+    sAddress = uri.adjusted(QUrl::RemoveUserInfo).authority();
+    emit changed();
+}
+
 CancelToken CameraForm::BeginRun(const QString& sStatus) {
     std::exchange(_bCancel, {}).Cancel();
     SetStatus(sStatus);

@@ -70,6 +70,8 @@ public:
     void WriteTo(NVTInfo& camera) const;
     /// Why the entries cannot make a camera that works, naming the entry; null when they can.
     QString SaveRefusal() const;
+    /// A phone camera is reached by host and port: an address pasted from its page is cut down to them.
+    void ShortenPhoneAddress();
 
     /// Cancels the set-up or test that is running, and shows progress until the token of the new one is cancelled.
     CancelToken BeginRun(const QString& sStatus = {});

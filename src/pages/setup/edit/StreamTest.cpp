@@ -225,8 +225,7 @@ Task<> StreamTest::TestMJPEGAsync() {
     const auto self = shared_from_this();
     QUrl uri(_form->sAddress.trimmed());
     if (_form->IsQuarnel()) {
-        if (NamesHost(uri)) _form->sAddress = uri.adjusted(QUrl::RemoveUserInfo).authority();
-        emit _form->changed();
+        _form->ShortenPhoneAddress();
         uri = QUrl("http://" + _form->sAddress + "/mjpeg", QUrl::StrictMode);
         if (!NamesHost(uri))
             co_return Utility::ShowMessageAsync("The address appears to be incorrect.  Please check it.");
