@@ -15,6 +15,14 @@ json Announced(const std::string& sName, const QString& sAuthority) {
     return {{"name", sName}, {"xaddrs", "http://" + sAuthority.toStdString() + "/onvif/device_service"}};
 }
 
+/// Opens the page that adds a phone camera and types the address of the phone's own page; gives host and port.
+QString TypePhonesPageAddress(Driver& app, const MjpegServer& phone) {
+    const QString sAuthority = phone.Url().authority();
+    OpenFromHub(app, "btQuarnel");
+    app.Type("tbAddress", "http://" + sAuthority + "/index.html");
+    return sAuthority;
+}
+
 void ExpectToWatch(Driver& app, const QString& sColor) {
     StayWindowed();
     app.Click("tile0");
@@ -117,10 +125,8 @@ TEST(NewUser, AddsAnMJPEGAddress) {
 
 TEST(NewUser, AddsAPhoneCamera) {
     MjpegServer phone({{"colour", "red"}});
-    const QString sAuthority = phone.Url().authority();
     AppDriver app;
-    OpenFromHub(app, "btQuarnel");
-    app.Type("tbAddress", "http://" + sAuthority + "/index.html");
+    const QString sAuthority = TypePhonesPageAddress(app, phone);
     app.Click("buttonTest");
     EXPECT_THAT(app.TakeMessage(), Says("The video URL has been validated"));
     EXPECT_TRUE(TestShows(app, "red"));
@@ -135,10 +141,8 @@ TEST(NewUser, AddsAPhoneCamera) {
 
 TEST(NewUser, SavesAPhoneCameraByTheAddressOfItsPageWithoutATest) {
     MjpegServer phone({{"colour", "red"}});
-    const QString sAuthority = phone.Url().authority();
     AppDriver app;
-    OpenFromHub(app, "btQuarnel");
-    app.Type("tbAddress", "http://" + sAuthority + "/index.html");
+    const QString sAuthority = TypePhonesPageAddress(app, phone);
     app.Type("tbName", "Phone");
     EXPECT_EQ(Save(app)->sAddress, sAuthority);
 }
