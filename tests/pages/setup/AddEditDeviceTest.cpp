@@ -375,9 +375,11 @@ TEST(Saving, RefusesEntriesThatCannotWorkAndSaysWhichOne) {
     const char* const kRTSP = "rtsp://home.example.org/media.amp";
     const char* const kMJPEG = "http://home.example.org/axis-cgi/mjpg/video.cgi";
     const std::tuple<NVTType, QString, const char*> addresses[] = {
-        {NVTType::RTSP, "rtsp://127.0.0.1:abc/h264", kRTSP}, {NVTType::RTSP, "camera.example.com/live", kRTSP},
-        {NVTType::RTSP, "http://127.0.0.1/live", kRTSP},     {NVTType::MJPEG, "rtsp://127.0.0.1/video", kMJPEG},
-        {NVTType::MJPEG, "http://bad host/video", kMJPEG},   {NVTType::QUARNEL, "phone:port", "phone.example.com"},
+        {NVTType::RTSP, "rtsp://127.0.0.1:abc/h264", kRTSP},  {NVTType::RTSP, "camera.example.com/live", kRTSP},
+        {NVTType::RTSP, "http://127.0.0.1/live", kRTSP},      {NVTType::RTSP, "rtsp://127.0.0.1:0/h264", kRTSP},
+        {NVTType::MJPEG, "rtsp://127.0.0.1/video", kMJPEG},   {NVTType::MJPEG, "http://bad host/video", kMJPEG},
+        {NVTType::MJPEG, "http://127.0.0.1:0/video", kMJPEG}, {NVTType::QUARNEL, "phone:port", "phone.example.com"},
+        {NVTType::QUARNEL, "phone:0", "phone.example.com"},
     };
     NVTType shown = NVTType::RTSP;
     for (const auto& [type, sAddress, sExample] : addresses) {

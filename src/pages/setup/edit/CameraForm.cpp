@@ -34,7 +34,8 @@ AddressHints HintsFor(NVTType type) {
 
 /// Whether the address names a host in the form that this kind of camera is reached by.
 bool IsAbsoluteFor(NVTType type, const QString& sAddress) {
-    const auto namesHost = [](const QUrl& url) { return url.isValid() && !url.host().isEmpty(); };
+    // Port 0 cannot be connected to; the address would only fail later, as the app's fault.
+    const auto namesHost = [](const QUrl& url) { return url.isValid() && !url.host().isEmpty() && url.port() != 0; };
     switch (type) {
         case NVTType::ONVIF: {
             // Saving takes an address with a scheme or a path down to its host and port, as set-up does.
