@@ -57,6 +57,8 @@ Task<> MultiView::OnNavigatedTo(NavigationEvent) {
 }
 
 Task<> MultiView::ShowLastLayoutAsync(std::shared_ptr<DeviceDictionary> dictDevice) {
+    // The log of the visit begins before the layout is read, so that it tells what became of a file that could not be.
+    PCLUtility::StartLogging();
     auto mvc = co_await LayoutFiles::RetrieveMultiViewConfigurationAsync(
         Utility::GetOrSetDefaultSettingValue(Settings::sLastMultiViewConfigurationKey));
     if (!mvc) {
@@ -66,7 +68,6 @@ Task<> MultiView::ShowLastLayoutAsync(std::shared_ptr<DeviceDictionary> dictDevi
     if (!IsCurrent()) co_return;  // nobody would unload the views again
 
     _mvc = mvc;
-    PCLUtility::StartLogging();
     for (int iRow = 0; iRow < mvc->iRowCount; ++iRow) {
         for (int iColumn = 0; iColumn < mvc->iColumnCount; ++iColumn) {
             AddNewView(*_cells.emplace_back(std::make_shared<WallCell>(iRow, iColumn)));

@@ -10,6 +10,7 @@
 #include "driver/AppProcess.h"
 #include "pages/common/layouts/LayoutArchive.h"
 #include "pages/multiview/MultiView.h"
+#include "platform/FileSystem.h"
 #include "platform/Folders.h"
 #include "support/ExpectedReports.h"
 #include "support/FakeDesktop.h"
@@ -206,6 +207,21 @@ TEST(MultiView, SendsTheUserBackWhenThereIsNoCamera) {
     app.Click("btMultiView");
     EXPECT_TRUE(app.TakeMessage().startsWith("Please add some devices"));
     EXPECT_TRUE(app.WaitForPage(PageId::MainPage));
+}
+
+TEST(MultiView, TheLogThatTheWallShowsSaysWhereADamagedLayoutWent) {
+    ListCameras({StreamCamera("off", NVTType::MJPEG, QUrl("http://127.0.0.1:9/"))});
+    const QString sPath = LayoutFiles::OpenFolder() + '/' + StoreLayout(1, 1)->FileName();
+    FileSystem::ReplaceFile(sPath, "{\"guid\":");  // a write cut short
+    AppDriver app;
+    app.Click("btMultiView");
+    EXPECT_TRUE(app.TakeMessage().contains("You may need to recreate the multi-view configuration."));
+    app.Find("cell0,1");  // the default layout in its place
+
+    WallCommand(app, "abbEmailLog");
+    const QString sLog = app.Text("ucTextForEmail/tbText");
+    EXPECT_TRUE(sLog.contains("kept as " + sPath + ".damaged")) << qPrintable(sLog);
+    EXPECT_EQ(FileSystem::ReadFile(sPath + ".damaged"), "{\"guid\":");
 }
 
 TEST(MultiView, ThePointerHidesWithTheCommandsButNotOverAQuestionNorAfterTheWall) {
