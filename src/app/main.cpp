@@ -13,7 +13,6 @@
 #include "core/AppInfo.h"
 #include "core/Log.h"
 #include "core/Settings.h"
-#include "platform/Folders.h"
 #include "platform/session/LaunchChannel.h"
 #include "platform/session/TerminationSignals.h"
 
@@ -59,8 +58,13 @@ int main(int argc, char** argv) try {
     QGuiApplication::setDesktopFileName("kestrove");
     QGuiApplication::setQuitOnLastWindowClosed(false);
 
-    // Before anything is read or shown: while the app runs, a launch only brings its window forward.
-    auto launches = LaunchChannel::Claim(Folders::Runtime(), 3s);
+    // Before anything is read or shown: while the app runs on this profile, a launch only brings its window forward,
+    // unless it asks for a window of its own.
+    QStringList arguments = QGuiApplication::arguments().mid(1);
+    const bool bNewWindow = arguments.removeAll(kNewWindowOption) > 0;
+    auto launches =
+        LaunchChannel::Claim(LaunchChannel::ProfileFolder(), 3s,
+                             bNewWindow ? LaunchChannel::Launch::NewWindow : LaunchChannel::Launch::BringForward);
     if (!launches) return EXIT_SUCCESS;
 
     Application application;
@@ -70,7 +74,7 @@ int main(int argc, char** argv) try {
 
     ChooseSceneGraph();
     Shell shell(AllPages());
-    application.EnsureFrame(shell, QGuiApplication::arguments().mid(1).join(' '), std::move(launches));
+    application.EnsureFrame(shell, arguments.join(' '), std::move(launches));
     return QGuiApplication::exec();
 } catch (const std::exception& ex) {
     std::fprintf(stderr, "Kestrove cannot start: %s\n", ex.what());

@@ -3,6 +3,7 @@
 #include <mutex>
 #include <thread>
 
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -44,8 +45,10 @@ TEST(LifeCycle, OnlyARunThatWasKilledCountsAsACrash) {
 
 /// How the program hands a launch over: none of the tests here waits longer for an answer.
 std::unique_ptr<LaunchChannel> ClaimLaunches() {
-    return LaunchChannel::Claim(Folders::Runtime(), 3s);
+    return LaunchChannel::Claim(LaunchChannel::ProfileFolder(), 3s);
 }
+
+constexpr auto kBroughtForward = "Another launch brings the window forward.";
 
 TEST(LifeCycle, ASecondLaunchBringsTheRunningWindowForwardAndEnds) {
     const auto camera = StreamCamera("Gate", NVTType::RTSP, QUrl("rtsp://127.0.0.1:9/none"));
@@ -72,6 +75,48 @@ TEST(LifeCycle, ASecondLaunchBringsTheRunningWindowForwardAndEnds) {
     EXPECT_TRUE(first.GetShell().RootFrame()->BackStack().empty());
 }
 
+TEST(LifeCycle, ALaunchOnAnotherProfileRunsAWindowOfItsOwnAndHearsTheLaunchesOnThatOne) {
+    AppDriver first({}, ClaimLaunches());
+    ASSERT_TRUE(WaitFor([] { return PCLUtility::GetLog().contains("First Instance"); }));
+    for (const char* sFolder : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
+        SCOPED_TRACE(sFolder);
+        const QHash<QString, QString> profile{{sFolder, qEnvironmentVariable("HOME") + "/other/" + sFolder}};
+        AppProcess other({}, profile);
+        ASSERT_TRUE(other.WaitForLog("OnLaunched() started."));
+
+        AppProcess again({}, profile);
+        EXPECT_EQ(again.Wait(), 0);
+        EXPECT_TRUE(other.WaitForLog(kBroughtForward));
+        EXPECT_EQ(other.End(SIGTERM), 0);
+    }
+    EXPECT_FALSE(PCLUtility::GetLog().contains(kBroughtForward));
+}
+
+TEST(LifeCycle, ANewWindowIsAnInstanceOfItsOwnAndPlainLaunchesStillGoToTheFirst) {
+    // Asked for while none runs, it is the first, and hears the launches.
+    AppProcess alone({"--new-window"});
+    ASSERT_TRUE(alone.WaitForLog("First Instance"));
+    AppProcess plain;
+    EXPECT_EQ(plain.Wait(), 0);
+    EXPECT_TRUE(alone.WaitForLog(kBroughtForward));
+    EXPECT_EQ(alone.End(SIGTERM), 0);
+
+    AppDriver first({}, ClaimLaunches());
+    ASSERT_TRUE(WaitFor([] { return PCLUtility::GetLog().contains("First Instance"); }));
+    AppProcess second({"--new-window"});
+    EXPECT_TRUE(second.WaitForLog("Instances of Kestrove: 2"));
+    EXPECT_TRUE(second.WaitForLog("No parameter passed to MainPage.OnNavigatedTo()"));
+    QFile registration(Folders::Local() + "/instances/sRegisteredInstance1");
+    ASSERT_TRUE(registration.open(QIODevice::ReadOnly));
+    EXPECT_NE(flock(registration.handle(), LOCK_EX | LOCK_NB), 0) << "held by the second instance";
+
+    AppProcess third;
+    EXPECT_EQ(third.Wait(), 0);
+    EXPECT_TRUE(WaitFor([] { return PCLUtility::GetLog().contains(kBroughtForward); }));
+    EXPECT_FALSE(second.Log().contains(kBroughtForward));
+    EXPECT_EQ(second.End(SIGTERM), 0);
+}
+
 /// What a process that was killed leaves behind: a socket that nobody listens on.
 void LeaveSocket(const QString& sPath) {
     sockaddr_un address{.sun_family = AF_UNIX, .sun_path = {}};
@@ -83,13 +128,13 @@ void LeaveSocket(const QString& sPath) {
 }
 
 TEST(LifeCycle, AStaleSocketAndPeersThatSpeakNonsenseOrNothingLeaveTheLaunchesAnswered) {
-    const QString sPath = Folders::Runtime() + "/launch";
+    const QString sPath = LaunchChannel::ProfileFolder() + "/launch";
     LeaveSocket(sPath);
     AppDriver first({}, ClaimLaunches());
     constexpr auto kOthers =
         QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
     EXPECT_EQ(QFileInfo(sPath).permissions() & kOthers, 0);
-    EXPECT_EQ(QFileInfo(Folders::Runtime()).permissions() & kOthers, 0);
+    EXPECT_EQ(QFileInfo(LaunchChannel::ProfileFolder()).permissions() & kOthers, 0);
 
     QLocalSocket nonsense, flood, silent;
     for (QLocalSocket* peer : {&nonsense, &flood, &silent}) peer->connectToServer(sPath);

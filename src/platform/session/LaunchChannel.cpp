@@ -1,12 +1,16 @@
 #include "platform/session/LaunchChannel.h"
 
 #include <sys/file.h>
+#include <sys/stat.h>
 
 #include <thread>
 
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QLocalSocket>
+
+#include "platform/Folders.h"
 
 namespace {
 
@@ -15,9 +19,10 @@ using namespace std::chrono_literals;
 constexpr QByteArrayView kRequest = "bring-forward\n";
 constexpr QByteArrayView kDone = "done\n";
 
-enum class Asked { Done, NobodyListens, NoAnswer };
+/// Held: a process holds the channel, and has not brought its window forward.
+enum class Asked { Done, NobodyListens, Held };
 
-Asked AskToBringForward(const QString& sPath, QDeadlineTimer deadline) {
+Asked Ask(const QString& sPath, QDeadlineTimer deadline, LaunchChannel::Launch launch) {
     QLocalSocket socket;
     socket.connectToServer(sPath);
     if (!socket.waitForConnected(static_cast<int>(deadline.remainingTime()))) {
@@ -25,16 +30,17 @@ Asked AskToBringForward(const QString& sPath, QDeadlineTimer deadline) {
         const auto error = socket.error();
         return error == QLocalSocket::ServerNotFoundError || error == QLocalSocket::ConnectionRefusedError
                    ? Asked::NobodyListens
-                   : Asked::NoAnswer;
+                   : Asked::Held;
     }
+    if (launch == LaunchChannel::Launch::NewWindow) return Asked::Held;  // it goes on hearing the launches
     socket.write(kRequest.data(), kRequest.size());
     while (!socket.canReadLine()) {
         if (socket.state() != QLocalSocket::ConnectedState) return Asked::NobodyListens;  // it has gone meanwhile
         if (!socket.waitForReadyRead(static_cast<int>(deadline.remainingTime())) && !socket.canReadLine()) {
-            return socket.state() == QLocalSocket::ConnectedState ? Asked::NoAnswer : Asked::NobodyListens;
+            return socket.state() == QLocalSocket::ConnectedState ? Asked::Held : Asked::NobodyListens;
         }
     }
-    return socket.readLine() == kDone ? Asked::Done : Asked::NoAnswer;
+    return socket.readLine() == kDone ? Asked::Done : Asked::Held;
 }
 
 /// Two launches at the same moment must not both decide that nobody listens. A holder that is stuck is waited
@@ -54,10 +60,24 @@ private:
 
 }  // namespace
 
-std::unique_ptr<LaunchChannel> LaunchChannel::Claim(const QString& sFolder, std::chrono::milliseconds patience) {
+QString LaunchChannel::ProfileFolder() {
+    const auto canonical = [](const QString& sFolder) {
+        const QString sPath = QFileInfo(sFolder).canonicalFilePath();
+        return sPath.isEmpty() ? QDir::cleanPath(QDir::current().absoluteFilePath(sFolder)) : sPath;
+    };
+    const QByteArray profile = (canonical(Folders::Config()) + '\n' + canonical(Folders::Local())).toUtf8();
+    // Short, since the socket's whole path must fit into an address of 108 bytes.
+    const QString sName = QCryptographicHash::hash(profile, QCryptographicHash::Sha256).toHex().left(16);
+    const QString sFolder = Folders::Runtime() + '/' + sName;
+    ::mkdir(QFile::encodeName(sFolder).constData(), S_IRWXU);
+    return sFolder;
+}
+
+std::unique_ptr<LaunchChannel> LaunchChannel::Claim(const QString& sFolder, std::chrono::milliseconds patience,
+                                                    Launch launch) {
     const QString sPath = QDir(sFolder).filePath("launch");
     const StartLock lock(sPath + ".lock", QDeadlineTimer(2 * patience));
-    const Asked asked = AskToBringForward(sPath, QDeadlineTimer(patience));
+    const Asked asked = Ask(sPath, QDeadlineTimer(patience), launch);
     if (asked == Asked::Done) return nullptr;
 
     std::unique_ptr<LaunchChannel> channel(new LaunchChannel);

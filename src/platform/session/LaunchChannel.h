@@ -7,14 +7,29 @@
 #include <QFile>
 #include <QLocalServer>
 
-/// Keeps the app to one window for each user. A launch while the app runs asks the running process, through a local
-/// socket, to bring its window forward, and then ends; the running process hears such launches.
+/// The option with which a launch opens a window of its own even while the app runs.
+inline constexpr char kNewWindowOption[] = "--new-window";
+
+/// Keeps the app to one window for each profile, unless the user asks for another. A launch while the app runs asks
+/// the running process, through a local socket, to bring its window forward, and then ends; the running process
+/// hears such launches.
 class LaunchChannel {
 public:
+    enum class Launch {
+        BringForward,  ///< of the window that runs, if there is one
+        NewWindow,     ///< whether or not one runs
+    };
+
+    /// Where the launches on this profile (its settings and data folders) meet, made when missing. A launch on
+    /// another profile, such as the demonstration's, meets no window of this one.
+    static QString ProfileFolder();
+
     /// Asks the process that listens in `sFolder` to bring its window forward, and waits up to `patience` for it to
     /// say that it has. Null when it has: this launch is over. Otherwise this process is the one that listens from
-    /// now on, unless one that did not answer, being hung or busy, still holds the channel; then it hears nothing.
-    static std::unique_ptr<LaunchChannel> Claim(const QString& sFolder, std::chrono::milliseconds patience);
+    /// now on, unless another still holds the channel: one that did not answer, being hung or busy, or for a new
+    /// window the one that runs. Then this one hears nothing.
+    static std::unique_ptr<LaunchChannel> Claim(const QString& sFolder, std::chrono::milliseconds patience,
+                                                Launch launch = Launch::BringForward);
 
     ~LaunchChannel();
     LaunchChannel(const LaunchChannel&) = delete;
