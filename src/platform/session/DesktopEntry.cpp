@@ -9,6 +9,7 @@
 namespace {
 
 const QString kMainGroup = QStringLiteral("[Desktop Entry]");
+const QString kActionGroup = QStringLiteral("[Desktop Action %1]");
 constexpr qsizetype kMaxFileSize = 1 << 20;
 
 /// Line breaks and other control characters become blanks: a launcher has one line for its name anyway.
@@ -29,6 +30,11 @@ DesktopEntry DesktopEntry::ForThisProgram(const QString& sName, const QStringLis
              {"Name", sName},
              {"Exec", CommandLine(QStringList{QCoreApplication::applicationFilePath()} + arguments)},
              {"Terminal", "false"}}};
+}
+
+void DesktopEntry::AddAction(const QString& sID, const QString& sName, const QStringList& arguments) {
+    actions[sID] = {{"Name", sName},
+                    {"Exec", CommandLine(QStringList{QCoreApplication::applicationFilePath()} + arguments)}};
 }
 
 QString DesktopEntry::CommandLine(const QStringList& words) {
@@ -54,10 +60,17 @@ std::optional<DesktopEntry> DesktopEntry::Read(const QString& sPath) {
 }
 
 void DesktopEntry::Write(const QString& sPath) const {
-    QString sText = kMainGroup + '\n';
-    for (const auto& [sKey, sValue] : values.asKeyValueRange()) {
-        if (!sValue.isEmpty()) sText += sKey + '=' + Escape(sValue) + '\n';
-    }
+    const auto group = [](const QString& sHeader, const QMap<QString, QString>& keys) {
+        QString sText = sHeader + '\n';
+        for (const auto& [sKey, sValue] : keys.asKeyValueRange()) {
+            if (!sValue.isEmpty()) sText += sKey + '=' + Escape(sValue) + '\n';
+        }
+        return sText;
+    };
+    auto main = values;
+    if (!actions.isEmpty()) main["Actions"] = actions.keys().join(';') + ';';
+    QString sText = group(kMainGroup, main);
+    for (const auto& [sID, keys] : actions.asKeyValueRange()) sText += '\n' + group(kActionGroup.arg(sID), keys);
     QDir().mkpath(QFileInfo(sPath).path());
     FileSystem::ReplaceFile(sPath, sText.toUtf8(), FileSystem::Access::Shared);
 }

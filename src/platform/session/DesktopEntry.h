@@ -9,9 +9,13 @@
 /// plain texts here: whatever they hold, they cannot become another key or part of the command.
 struct DesktopEntry {
     QMap<QString, QString> values;
+    /// The keys of each further way to start the program that the desktop offers, by the action's identifier.
+    QMap<QString, QMap<QString, QString>> actions;
 
     /// An entry that starts this program under `sName` with the arguments.
     static DesktopEntry ForThisProgram(const QString& sName, const QStringList& arguments = {});
+    /// Offers to start this program under `sName` with these arguments, as the action `sID`.
+    void AddAction(const QString& sID, const QString& sName, const QStringList& arguments);
     /// The value of "Exec" that gives exactly these words.
     static QString CommandLine(const QStringList& words);
 

@@ -8,6 +8,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Folders.h"
 #include "platform/session/DesktopEntry.h"
+#include "platform/session/LaunchChannel.h"
 
 namespace {
 
@@ -69,14 +70,16 @@ void Launchers::Write(const Launcher& launcher, const QByteArray& icon, const QS
     FileSystem::CreateFolder(IconFolder());
     FileSystem::ReplaceFile(sIcon, icon);
 
-    auto entry = DesktopEntry::ForThisProgram(
-        launcher.sName, launcher.sArgument.isEmpty() ? QStringList() : QStringList{launcher.sArgument});
+    const QStringList arguments = launcher.sArgument.isEmpty() ? QStringList() : QStringList{launcher.sArgument};
+    auto entry = DesktopEntry::ForThisProgram(launcher.sName, arguments);
     entry.values.insert({{"Icon", sIcon},
                          {"Comment", launcher.sComment},
                          {"Categories", "AudioVideo;Video;"},
                          {kOwnerKey, "true"},
                          {kArgumentKey, launcher.sArgument},
                          {kExpiresKey, launcher.dtExpires.toUTC().toString(Qt::ISODate)}});
+    // A second window beside the one that runs, on a camera's page for a camera's launcher.
+    entry.AddAction("new-window", "New Window", QStringList{kNewWindowOption} + arguments);
     entry.Write(PathOf(launcher.sID));
     RemoveIcons(launcher.sID, sIcon);
 }
