@@ -219,6 +219,7 @@ TEST(MultiView, TheLogThatTheWallShowsSaysWhereADamagedLayoutWent) {
     app.Find("cell0,1");  // the default layout in its place
 
     WallCommand(app, "abbEmailLog");
+    app.Screenshot("wall-log-damaged-layout");
     const QString sLog = app.Text("ucTextForEmail/tbText");
     EXPECT_TRUE(sLog.contains("kept as " + sPath + ".damaged")) << qPrintable(sLog);
     EXPECT_EQ(FileSystem::ReadFile(sPath + ".damaged"), "{\"guid\":");
