@@ -90,6 +90,13 @@ TEST(LifeCycle, ALaunchOnAnotherProfileRunsAWindowOfItsOwnAndHearsTheLaunchesOnT
         EXPECT_EQ(other.End(SIGTERM), 0);
     }
     EXPECT_FALSE(PCLUtility::GetLog().contains(kBroughtForward));
+
+    // The same profile, reached through a link.
+    const QString sLink = qEnvironmentVariable("HOME") + "/linked-config";
+    ASSERT_TRUE(QFile::link(qEnvironmentVariable("XDG_CONFIG_HOME"), sLink));
+    AppProcess linked({}, {{"XDG_CONFIG_HOME", sLink}});
+    EXPECT_EQ(linked.Wait(), 0);
+    EXPECT_TRUE(WaitFor([] { return PCLUtility::GetLog().contains(kBroughtForward); }));
 }
 
 TEST(LifeCycle, ANewWindowIsAnInstanceOfItsOwnAndPlainLaunchesStillGoToTheFirst) {

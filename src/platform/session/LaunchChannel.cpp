@@ -61,9 +61,9 @@ private:
 }  // namespace
 
 QString LaunchChannel::ProfileFolder() {
-    const auto canonical = [](const QString& sFolder) {
+    const auto canonical = [](const QString& sFolder) {  // a link to a profile is that profile
         const QString sPath = QFileInfo(sFolder).canonicalFilePath();
-        return sPath.isEmpty() ? QDir::cleanPath(QDir::current().absoluteFilePath(sFolder)) : sPath;
+        return sPath.isEmpty() ? sFolder : sPath;
     };
     const QByteArray profile = (canonical(Folders::Config()) + '\n' + canonical(Folders::Local())).toUtf8();
     // Short, since the socket's whole path must fit into an address of 108 bytes.
