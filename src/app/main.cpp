@@ -25,7 +25,9 @@ namespace {
     if (!bRestart) _exit(EXIT_SUCCESS);
 
     close_range(STDERR_FILENO + 1, ~0U, CLOSE_RANGE_CLOEXEC);
-    execl(program.data(), program.data(), nullptr);
+    // The window comes back as a window of its own: another one on this profile may be hearing the launches by now,
+    // and would take a plain launch for a request to bring it forward.
+    execl(program.data(), program.data(), kNewWindowOption, nullptr);
     std::perror("Kestrove cannot restart");
     _exit(EXIT_FAILURE);
 }

@@ -124,6 +124,17 @@ TEST(LifeCycle, ANewWindowIsAnInstanceOfItsOwnAndPlainLaunchesStillGoToTheFirst)
     EXPECT_EQ(second.End(SIGTERM), 0);
 }
 
+TEST(LifeCycle, ASecondWindowThatRestartsComesBackAsAWindowOfItsOwn) {
+    AppDriver first({}, ClaimLaunches());
+    ASSERT_TRUE(WaitFor([] { return PCLUtility::GetLog().contains("First Instance"); }));
+    Utility::SetSettingValue(Settings::sRestartRequiredKey, true);  // the main page restarts the next process
+    AppProcess second({"--new-window"});
+    EXPECT_TRUE(second.WaitForLog("Instances of Kestrove: 2", 2));
+    EXPECT_FALSE(Utility::GetOrSetDefaultSettingValue(Settings::sRestartRequiredKey));
+    EXPECT_FALSE(PCLUtility::GetLog().contains(kBroughtForward));
+    EXPECT_EQ(second.End(SIGTERM), 0);
+}
+
 /// What a process that was killed leaves behind: a socket that nobody listens on.
 void LeaveSocket(const QString& sPath) {
     sockaddr_un address{.sun_family = AF_UNIX, .sun_path = {}};
