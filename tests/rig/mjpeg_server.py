@@ -32,6 +32,9 @@ DEFAULTS = {
     "authentication": "none",
     "qop": "auth",  # the Digest challenge's quality of protection; "" for none
     "stale": False,  # the next good Digest answer is told that its nonce is stale, and given a new one
+    # each challenge has a nonce of its own, every nonce given stays good, and a count that comes again with its nonce
+    # is refused as a replay, as strict cameras do
+    "fresh_nonce": False,
     "user": "admin",
     "password": "secret",
     "colour": "red",  # a CSS name or "#rrggbb"
@@ -70,6 +73,8 @@ class MjpegServer:
         self.set(**options)
         self.nonce = secrets.token_hex(16)
         self.counts = set()  # the (nonce, nc) pairs that have been answered: a strict camera takes none twice
+        self.nonces = {self.nonce}  # those given, for "fresh_nonce"
+        self.replays = 0  # answers refused because their nonce and count came before
         self.log = []
         self.streams = set()
         self._certificate = ""
@@ -94,6 +99,10 @@ class MjpegServer:
     def new_nonce(self):
         """Forgets the nonce, as a camera does after a while or a restart: answers to it are refused from now on."""
         self.nonce = secrets.token_hex(16)
+
+    def refusals(self):
+        """How many requests carried credentials that were refused, replays included."""
+        return sum(1 for request in self.log if request["authorization"] and not request["accepted"])
 
     def open_streams(self):
         return len(self.streams)
@@ -131,6 +140,10 @@ class _Handler(BaseHTTPRequestHandler):
         self._camera.log.append({"path": self.path, "authorization": authorization, "accepted": accepted is True})
         time.sleep(self._options["delay"])
         # A count that came before with this nonce is a copy of a good answer: the nonce is stale.
+        if accepted == "again" and self._options["fresh_nonce"]:
+            self._camera.replays += 1
+            accepted = False
+            self._camera.log[-1]["replay"] = True
         stale = accepted == "again" or (accepted and authorization.startswith("Digest") and self._options["stale"])
         if stale:
             self._camera.set(stale=False)
@@ -150,6 +163,10 @@ class _Handler(BaseHTTPRequestHandler):
             self._stream()
 
     def _challenges(self, stale=False):
+        if self._options["fresh_nonce"]:
+            self._camera.new_nonce()
+            self._camera.nonces.add(self._camera.nonce)
+
         def digest(algorithm):
             qop = f', qop="{self._options["qop"]}"' if self._options["qop"] else ""
             text = f'Digest realm="{REALM}", nonce="{self._camera.nonce}"{qop}, opaque="{OPAQUE}"'
@@ -171,19 +188,21 @@ class _Handler(BaseHTTPRequestHandler):
             offered = {"sha256": ["SHA-256"], "all": ["MD5", "SHA-256"]}.get(wanted, ["MD5"])
             if algorithm not in offered or fields.get("opaque") != OPAQUE or fields.get("uri") != self.path:
                 return False
-            if fields.get("username") != user or fields.get("nonce") != self._camera.nonce:
+            nonce = fields.get("nonce")
+            known = nonce in self._camera.nonces if self._options["fresh_nonce"] else nonce == self._camera.nonce
+            if fields.get("username") != user or not known:
                 return False
             protection = [fields.get(name, "") for name in ("nc", "cnonce", "qop")] if self._options["qop"] else []
             if protection and protection[2] != "auth":
                 return False
-            expected = _hash(algorithm, _hash(algorithm, user, REALM, password), self._camera.nonce, *protection,
+            expected = _hash(algorithm, _hash(algorithm, user, REALM, password), nonce, *protection,
                              _hash(algorithm, "GET", self.path))
             if fields.get("response") != expected:
                 return False
-            if protection and (self._camera.nonce, protection[0]) in self._camera.counts:
+            if protection and (nonce, protection[0]) in self._camera.counts:
                 return "again"
             if protection:
-                self._camera.counts.add((self._camera.nonce, protection[0]))
+                self._camera.counts.add((nonce, protection[0]))
             return True
         return wanted == "none"
 
