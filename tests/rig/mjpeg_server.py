@@ -35,6 +35,9 @@ DEFAULTS = {
     # each challenge has a nonce of its own, every nonce given stays good, and a count that comes again with its nonce
     # is refused as a replay, as strict cameras do
     "fresh_nonce": False,
+    # the Digest challenges name the session form of their algorithm, whose key the camera makes once per nonce, from
+    # the first client nonce that came with it
+    "session": False,
     "user": "admin",
     "password": "secret",
     "colour": "red",  # a CSS name or "#rrggbb"
@@ -75,6 +78,7 @@ class MjpegServer:
         self.counts = set()  # the (nonce, nc) pairs that have been answered: a strict camera takes none twice
         self.nonces = {self.nonce}  # those given, for "fresh_nonce"
         self.replays = 0  # answers refused because their nonce and count came before
+        self.session_cnonces = {}  # the first client nonce of each nonce, for "session"
         self.log = []
         self.streams = set()
         self._certificate = ""
@@ -170,6 +174,8 @@ class _Handler(BaseHTTPRequestHandler):
         def digest(algorithm):
             qop = f', qop="{self._options["qop"]}"' if self._options["qop"] else ""
             text = f'Digest realm="{REALM}", nonce="{self._camera.nonce}"{qop}, opaque="{OPAQUE}"'
+            if self._options["session"]:
+                algorithm = (algorithm or "MD5") + "-sess"
             return text + (f", algorithm={algorithm}" if algorithm else "") + (", stale=true" if stale else "")
 
         basic = f'Basic realm="{REALM}"'
@@ -185,6 +191,10 @@ class _Handler(BaseHTTPRequestHandler):
         if scheme == "Digest" and wanted in ("digest", "both", "sha256", "all"):
             fields = parse_keqv_list(parse_http_list(value))
             algorithm = fields.get("algorithm", "MD5")
+            if self._options["session"]:
+                if not algorithm.endswith("-sess"):
+                    return False
+                algorithm = algorithm.removesuffix("-sess")
             offered = {"sha256": ["SHA-256"], "all": ["MD5", "SHA-256"]}.get(wanted, ["MD5"])
             if algorithm not in offered or fields.get("opaque") != OPAQUE or fields.get("uri") != self.path:
                 return False
@@ -195,8 +205,10 @@ class _Handler(BaseHTTPRequestHandler):
             protection = [fields.get(name, "") for name in ("nc", "cnonce", "qop")] if self._options["qop"] else []
             if protection and protection[2] != "auth":
                 return False
-            expected = _hash(algorithm, _hash(algorithm, user, REALM, password), nonce, *protection,
-                             _hash(algorithm, "GET", self.path))
+            key = _hash(algorithm, user, REALM, password)
+            if self._options["session"]:
+                key = _hash(algorithm, key, nonce, self._camera.session_cnonces.setdefault(nonce, fields.get("cnonce")))
+            expected = _hash(algorithm, key, nonce, *protection, _hash(algorithm, "GET", self.path))
             if fields.get("response") != expected:
                 return False
             if protection and (nonce, protection[0]) in self._camera.counts:

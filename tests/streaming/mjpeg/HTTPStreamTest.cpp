@@ -113,6 +113,14 @@ TEST(HTTPStream, NeverSendsOneNonceWithOneCountTwice) {
     }
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(Open(camera.SnapshotUrl())->stream);
     EXPECT_EQ(camera.Refusals(), 0);
+
+    // A session form's key is made once, from the first client nonce, and stays with its nonce.
+    for (const char* sAuthentication : {"digest", "sha256"}) {
+        MjpegServer session({{"authentication", sAuthentication}, {"session", true}});
+        for (int i = 0; i < 3; ++i) EXPECT_TRUE(Open(session.SnapshotUrl())->stream) << sAuthentication;
+        EXPECT_EQ(session.Requests().size(), 4U) << sAuthentication;
+        EXPECT_EQ(session.Refusals(), 0) << sAuthentication;
+    }
 }
 
 TEST(HTTPStream, SaysWhyThereIsNoStream) {
