@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -17,7 +18,7 @@ namespace {
 struct Refusal {
     QByteArray account;
     QString sText;  // null until a path has said why
-    bool bStored = false;
+    int iStored = 0;
 };
 
 struct Refusals {
@@ -25,41 +26,51 @@ struct Refusals {
     bool bLoaded = false;
 };
 
+void Store(bool bForce = false);
+
 Refusals& Known() {
     static Refusals refusals;
-    if (!refusals.bLoaded) {
-        refusals.bLoaded = true;
-        const QJsonObject stored =
-            QJsonDocument::fromJson(Utility::GetOrSetDefaultSettingValue(Settings::sRefusedLogInsKey).toUtf8())
-                .object();
-        for (auto it = stored.begin(); it != stored.end(); ++it) {
-            const QJsonObject entry = it->toObject();
-            const QByteArray account = entry["account"].toString().toLatin1();
-            const QUuid gID(it.key());
-            if (gID.isNull() || account.isEmpty()) continue;
-            refusals.cameras[gID] = {account, entry["text"].toString(), true};
-            LogInRefusals::Spend(account);
-        }
+    if (refusals.bLoaded) return refusals;
+    refusals.bLoaded = true;
+    const QJsonObject stored =
+        QJsonDocument::fromJson(Utility::GetOrSetDefaultSettingValue(Settings::sRefusedLogInsKey).toUtf8()).object();
+    for (auto it = stored.begin(); it != stored.end(); ++it) {
+        const QJsonObject entry = it->toObject();
+        const QByteArray account = entry["account"].toString().toLatin1();
+        const int iRefused = entry["refused"].toInt();
+        const QUuid gID(it.key());
+        if (gID.isNull() || account.isEmpty() || iRefused <= 0) continue;
+        refusals.cameras[gID] = {account, entry["text"].toString(), iRefused};
+        LogInRefusals::AddUpTo(account, iRefused);
     }
+    // A refusal counted on a stream's thread is stored at once, in case the program ends before it asks again.
+    LogInRefusals::OnCounted([] {
+        if (auto* app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, [] { Store(); }, Qt::QueuedConnection);
+    });
     return refusals;
 }
 
-void Store() {
+void Store(bool bForce) {
+    bool bChanged = bForce;
     QJsonObject stored;
     for (auto& [gID, refusal] : Known().cameras) {
-        if (!LogInRefusals::IsSpent(refusal.account)) continue;
-        refusal.bStored = true;
-        stored[gID.toString(QUuid::WithoutBraces)] =
-            QJsonObject{{"account", QString::fromLatin1(refusal.account)}, {"text", refusal.sText}};
+        const int iRefused = LogInRefusals::RefusedOf(refusal.account);
+        bChanged = bChanged || iRefused != refusal.iStored;
+        refusal.iStored = iRefused;
+        if (iRefused == 0 || gID.isNull()) continue;
+        stored[gID.toString(QUuid::WithoutBraces)] = QJsonObject{
+            {"account", QString::fromLatin1(refusal.account)}, {"refused", iRefused}, {"text", refusal.sText}};
     }
+    if (!bChanged) return;
     Utility::SetSettingValue(Settings::sRefusedLogInsKey,
                              QString::fromUtf8(QJsonDocument(stored).toJson(QJsonDocument::Compact)));
 }
 
 /// The camera's entry, which follows its present credentials.
-Refusal& EntryOf(const NVTInfo& camera) {
-    Refusal& refusal = Known().cameras[camera.gID];
-    if (const QByteArray account = AccountOf(camera); refusal.account != account) refusal = {account, {}, false};
+Refusal& EntryOf(const QUuid& gID, const QByteArray& account) {
+    Refusal& refusal = Known().cameras[gID];
+    if (refusal.account != account) refusal = {account, {}, -1};  // -1: what is stored for it is another account's
     return refusal;
 }
 
@@ -70,20 +81,23 @@ QByteArray AccountOf(const NVTInfo& camera) {
 }
 
 void Note(const NVTInfo& camera, const QString& sText) {
-    Refusal& refusal = EntryOf(camera);
+    Refusal& refusal = EntryOf(camera.gID, AccountOf(camera));
     const bool bNew = !LogInRefusals::IsSpent(refusal.account) || refusal.sText != sText;
     refusal.sText = sText;
     LogInRefusals::Spend(refusal.account);
-    if (bNew) {
-        PCLUtility::AddLog("Not asking " + camera.sName + " again until its credentials change: " + sText);
-        Store();
-    }
+    if (!bNew) return;
+    PCLUtility::AddLog("Not asking " + camera.sName + " again until its credentials change: " + sText);
+    Store(true);
 }
 
 QString Of(const NVTInfo& camera) {
-    Refusal& refusal = EntryOf(camera);
+    return Of(camera.gID, camera.sAddress, camera.sUserName, camera.sPassword);
+}
+
+QString Of(const QUuid& gID, const QString& sAddress, const QString& sUserName, const QString& sPassword) {
+    Refusal& refusal = EntryOf(gID, LogInRefusals::AccountOf(sAddress, sUserName, sPassword));
+    Store();  // what the camera's paths have counted since
     if (!LogInRefusals::IsSpent(refusal.account)) return {};
-    if (!refusal.bStored) Store();  // spent by one of the camera's paths on its own thread
     return refusal.sText.isNull() ? XRUtils::GetString("the_camera_refused_the_user_name_or_password_") : refusal.sText;
 }
 
@@ -92,9 +106,8 @@ void Forget(const QUuid& gID) {
     const auto it = known.cameras.find(gID);
     if (it == known.cameras.end()) return;
     LogInRefusals::Forget(it->second.account);
-    const bool bStored = it->second.bStored;
     known.cameras.erase(it);
-    if (bStored) Store();
+    Store(true);
 }
 
 void Reload() {

@@ -72,6 +72,7 @@ struct Tally {
 struct Tallies {
     std::mutex mutex;
     std::map<QByteArray, Tally> accounts;
+    std::function<void()> heard;
 
     static Tallies& Instance() {
         static Tallies tallies;
@@ -135,17 +136,40 @@ void LogInRefusals::Attempt::Accepted() {
 void LogInRefusals::Attempt::End(int iRefusals) {
     if (!std::exchange(_bValid, false) || _account.isEmpty()) return;
     Tallies& tallies = Tallies::Instance();
-    const std::scoped_lock lock(tallies.mutex);
-    const auto it = tallies.accounts.find(_account);
-    if (it == tallies.accounts.end()) return;  // forgotten meanwhile
-    Tally& tally = it->second;
-    tally.iUnderWay = std::max(0, tally.iUnderWay - 1);
-    if (iRefusals < 0) {
-        tally.iRefused = 0;
-    } else {
-        tally.iRefused = std::min(kMax, tally.iRefused + iRefusals);
+    std::function<void()> heard;
+    {
+        const std::scoped_lock lock(tallies.mutex);
+        const auto it = tallies.accounts.find(_account);
+        if (it == tallies.accounts.end()) return;  // forgotten meanwhile
+        Tally& tally = it->second;
+        const int iBefore = tally.iRefused;
+        tally.iUnderWay = std::max(0, tally.iUnderWay - 1);
+        tally.iRefused = iRefusals < 0 ? 0 : std::min(kMax, tally.iRefused + iRefusals);
+        if (tally.iRefused != iBefore) heard = tallies.heard;
+        if (tally.iRefused == 0 && tally.iUnderWay == 0) tallies.accounts.erase(it);
     }
-    if (tally.iRefused == 0 && tally.iUnderWay == 0) tallies.accounts.erase(it);
+    if (heard) heard();
+}
+
+int LogInRefusals::RefusedOf(const QByteArray& account) {
+    Tallies& tallies = Tallies::Instance();
+    const std::scoped_lock lock(tallies.mutex);
+    const auto it = tallies.accounts.find(account);
+    return it != tallies.accounts.end() ? it->second.iRefused : 0;
+}
+
+void LogInRefusals::AddUpTo(const QByteArray& account, int iRefused) {
+    if (account.isEmpty() || iRefused <= 0) return;
+    Tallies& tallies = Tallies::Instance();
+    const std::scoped_lock lock(tallies.mutex);
+    int& iKnown = tallies.accounts[account].iRefused;
+    iKnown = std::max(iKnown, std::min(kMax, iRefused));
+}
+
+void LogInRefusals::OnCounted(std::function<void()> heard) {
+    Tallies& tallies = Tallies::Instance();
+    const std::scoped_lock lock(tallies.mutex);
+    tallies.heard = std::move(heard);
 }
 
 bool LogInRefusals::IsSpent(const QByteArray& account) {
@@ -157,10 +181,7 @@ bool LogInRefusals::IsSpent(const QByteArray& account) {
 }
 
 void LogInRefusals::Spend(const QByteArray& account) {
-    if (account.isEmpty()) return;
-    Tallies& tallies = Tallies::Instance();
-    const std::scoped_lock lock(tallies.mutex);
-    tallies.accounts[account].iRefused = kMax;
+    AddUpTo(account, kMax);
 }
 
 void LogInRefusals::Forget(const QByteArray& account) {

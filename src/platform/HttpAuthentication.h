@@ -68,8 +68,14 @@ private:
 
 /// Whether the account has been refused `kMax` times.
 bool IsSpent(const QByteArray& account);
-/// Marks the account as refused `kMax` times, as a refusal that was stored before the program started.
+/// How many log-ins of the account have been refused since the last that was taken.
+int RefusedOf(const QByteArray& account);
+/// Takes so many refusals, such as those stored by an earlier run, where the account has fewer.
+void AddUpTo(const QByteArray& account, int iRefused);
+/// Marks the account as refused `kMax` times.
 void Spend(const QByteArray& account);
+/// `heard` runs, on the thread of the log-in, after each refusal that is counted and each count that a log-in clears.
+void OnCounted(std::function<void()> heard);
 /// The account may be tried `kMax` times again.
 void Forget(const QByteArray& account);
 void ForgetAll();
