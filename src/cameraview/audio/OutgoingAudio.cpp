@@ -104,7 +104,6 @@ Task<> OutgoingAudio::Talk::SendDataAsync() {
     // An Amcrest camera takes the sound on the first connection, unless it asks who is talking.
     if (const QString sWhy = _request.Unanswerable(answer); !sWhy.isNull()) {
         if (_tcpClientPOST) _tcpClientPOST->Close();
-        PCLUtility::AddLog(sWhy);
         Utility::ShowMessageAsync(sWhy);
         co_return;
     }
