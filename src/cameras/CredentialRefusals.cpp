@@ -17,7 +17,7 @@ namespace {
 
 struct Refusal {
     QByteArray account;
-    QString sText;  // null until a path has said why
+    QString sText;  // empty until a path has said why
     int iStored = 0;
 };
 
@@ -98,7 +98,8 @@ QString Of(const QUuid& gID, const QString& sAddress, const QString& sUserName, 
     Refusal& refusal = EntryOf(gID, LogInRefusals::AccountOf(sAddress, sUserName, sPassword));
     Store();  // what the camera's paths have counted since
     if (!LogInRefusals::IsSpent(refusal.account)) return {};
-    return refusal.sText.isNull() ? XRUtils::GetString("the_camera_refused_the_user_name_or_password_") : refusal.sText;
+    return refusal.sText.isEmpty() ? XRUtils::GetString("the_camera_refused_the_user_name_or_password_")
+                                   : refusal.sText;
 }
 
 void Forget(const QUuid& gID) {

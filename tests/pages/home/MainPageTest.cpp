@@ -207,6 +207,39 @@ TEST(MainPage, TheOnlineTestKnowsEachSchemesPort) {
     EXPECT_THROW(TileRefresh::OnlineTestTarget(""), Error);
 }
 
+TEST(MainPage, APendingCameraWithAWrongPasswordIsRefusedFourTimesInAllOverReturnsAndARestart) {
+    const QString sRefused = XRUtils::GetString("the_camera_refused_the_user_name_or_password_");
+    SimulatedDevice device;
+    const auto camera = PendingCamera("Porch", device.Address());
+    camera->sPassword = "wrong";
+    ListCameras({camera});
+    const auto refused = [&] {
+        return std::ranges::count_if(device.Requests(), [](const DeviceRequest& r) { return !r.sDenial.isEmpty(); });
+    };
+    {
+        AppDriver app;
+        ASSERT_TRUE(WaitFor([&] { return refused() == 2; }));
+        ASSERT_TRUE(WaitFor([&] { return Tile(app, 0).sStatus().startsWith("ONVIF setup error: "); }));
+        for (int i = 0; i < 3; ++i) {
+            GoAwayAndBack(app);
+            RunFor(1s);
+        }
+        EXPECT_EQ(refused(), LogInRefusals::kMax);
+        EXPECT_EQ(Tile(app, 0).sStatus(), sRefused);
+        EXPECT_TRUE(Tile(app, 0).bNotice());
+        ASSERT_TRUE(app.QuitAndWait());
+    }
+    CredentialRefusals::Reload();
+    LogInRefusals::ForgetAll();
+    IPCameraUtility::ForgetDeviceDictionary();
+    AppDriver app;
+    ASSERT_TRUE(WaitFor([&] { return Tile(app, 0).sStatus() == sRefused; })) << Tile(app, 0).sStatus().toStdString();
+    GoAwayAndBack(app);
+    RunFor(1s);
+    EXPECT_EQ(refused(), LogInRefusals::kMax);
+    EXPECT_EQ(Tile(app, 0).sStatus(), sRefused);
+}
+
 TEST(MainPage, PendingCamerasAreSetUpInTurnAndADeletedOneStaysDeleted) {
     SimulatedDevice slow;
     SimulatedDevice device;
