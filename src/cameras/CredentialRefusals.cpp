@@ -1,6 +1,7 @@
 #include "cameras/CredentialRefusals.h"
 
 #include <map>
+#include <optional>
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -26,14 +27,14 @@ struct Refusals {
     bool bLoaded = false;
 };
 
-void Store(bool bForce = false);
+QJsonObject Stored();
+void Store();
 
 Refusals& Known() {
     static Refusals refusals;
     if (refusals.bLoaded) return refusals;
     refusals.bLoaded = true;
-    const QJsonObject stored =
-        QJsonDocument::fromJson(Utility::GetOrSetDefaultSettingValue(Settings::sRefusedLogInsKey).toUtf8()).object();
+    const QJsonObject stored = Stored();
     for (auto it = stored.begin(); it != stored.end(); ++it) {
         const QJsonObject entry = it->toObject();
         const QByteArray account = entry["account"].toString().toLatin1();
@@ -51,20 +52,34 @@ Refusals& Known() {
     return refusals;
 }
 
-void Store(bool bForce) {
-    bool bChanged = bForce;
-    QJsonObject stored;
-    for (auto& [gID, refusal] : Known().cameras) {
-        const int iRefused = LogInRefusals::RefusedOf(refusal.account);
-        bChanged = bChanged || iRefused != refusal.iStored;
-        refusal.iStored = iRefused;
-        if (iRefused == 0 || gID.isNull()) continue;
-        stored[gID.toString(QUuid::WithoutBraces)] = QJsonObject{
-            {"account", QString::fromLatin1(refusal.account)}, {"refused", iRefused}, {"text", refusal.sText}};
-    }
-    if (!bChanged) return;
+QJsonObject Stored() {
+    return QJsonDocument::fromJson(Utility::GetOrSetDefaultSettingValue(Settings::sRefusedLogInsKey).toUtf8()).object();
+}
+
+void Write(const QJsonObject& stored) {
     Utility::SetSettingValue(Settings::sRefusedLogInsKey,
                              QString::fromUtf8(QJsonDocument(stored).toJson(QJsonDocument::Compact)));
+}
+
+/// Puts what has changed of the cameras that this process knows into the settings, and leaves the others' entries
+/// as the app or the tile-update task wrote them.
+void Store() {
+    std::optional<QJsonObject> stored;  // read only when something has changed
+    for (auto& [gID, refusal] : Known().cameras) {
+        const int iRefused = LogInRefusals::RefusedOf(refusal.account);
+        if (iRefused == refusal.iStored || gID.isNull()) continue;
+        if (!stored) stored = Stored();
+        refusal.iStored = iRefused;
+        const QString sKey = gID.toString(QUuid::WithoutBraces);
+        if (iRefused == 0) {
+            stored->remove(sKey);
+        } else {
+            stored->insert(sKey, QJsonObject{{"account", QString::fromLatin1(refusal.account)},
+                                             {"refused", iRefused},
+                                             {"text", refusal.sText}});
+        }
+    }
+    if (stored) Write(*stored);
 }
 
 /// The camera's entry, which follows its present credentials.
@@ -87,7 +102,8 @@ void Note(const NVTInfo& camera, const QString& sText) {
     LogInRefusals::Spend(refusal.account);
     if (!bNew) return;
     PCLUtility::AddLog("Not asking " + camera.sName + " again until its credentials change: " + sText);
-    Store(true);
+    refusal.iStored = -1;
+    Store();
 }
 
 QString Of(const NVTInfo& camera) {
@@ -108,7 +124,10 @@ void Forget(const QUuid& gID) {
     if (it == known.cameras.end()) return;
     LogInRefusals::Forget(it->second.account);
     known.cameras.erase(it);
-    Store(true);
+    if (QJsonObject stored = Stored(); stored.contains(gID.toString(QUuid::WithoutBraces))) {
+        stored.remove(gID.toString(QUuid::WithoutBraces));
+        Write(stored);
+    }
 }
 
 void Reload() {
