@@ -1,6 +1,8 @@
 #include "app/TileUpdateBackgroundTask.h"
 
+#include "cameras/CredentialRefusals.h"
 #include "cameras/snapshots/Snapshot.h"
+#include "cameras/snapshots/SnapshotAddress.h"
 #include "core/App.h"
 #include "core/AppInfo.h"
 #include "core/Network.h"
@@ -27,11 +29,27 @@ QDateTime Expiry() {
     return QDateTime::currentDateTime().addSecs(std::chrono::seconds(kContentLifetime).count());
 }
 
+/// Fetches the tile's picture, unless its camera has refused the credentials too often; the refusals that this
+/// process meets count with the app's.
+Task<bool> RefreshAsync(const Snapshot& record) {
+    const QString sAddress = ParseSnapshotAddress(record.sURL).host();
+    const auto refused = [&] {
+        return CredentialRefusals::Of(QUuid(record.sID), sAddress, record.sUserName, record.sPassword);
+    };
+    if (const QString sRefused = refused(); !sRefused.isNull()) {
+        AddTileUpdateLog("Not asking " + record.sName + " for a snapshot: " + sRefused);
+        co_return false;
+    }
+    const bool bRefreshed = co_await record.UpdateSnapshot();
+    refused();  // stores what was counted
+    co_return bRefreshed;
+}
+
 Task<> UpdateAppTileAsync() {
     const auto record = co_await Snapshot::GetSnapshotAsync(Tiles::sSnapshotFileName);
     if (!record) co_return AddTileUpdateLog("No device has been set to the back of the Kestrove app tile.");
 
-    const bool bRefreshed = co_await record->UpdateSnapshot();
+    const bool bRefreshed = co_await RefreshAsync(*record);
     const QString sComment = bRefreshed ? TimeText() : TimeText() + " Snapshot Retrieval Failed";
     co_await Tiles::ShowAsync({.sName = PCLUtility::sAppName, .sComment = sComment, .dtExpires = Expiry()},
                               record->sID);
@@ -44,7 +62,7 @@ Task<> UpdateSecondaryTileAsync(Launcher st) {
     try {
         record = co_await Snapshot::GetSnapshotAsync(Tiles::RecordFileName(st.sID));
         if (!record) throw Error(ErrorKind::NotFound, "The tile has no snapshot record.");
-        const bool bRefreshed = co_await record->UpdateSnapshot();
+        const bool bRefreshed = co_await RefreshAsync(*record);
         if (!Launchers::Exists(st.sID)) co_return;  // unpinned while the camera was answering
 
         st.sComment = bRefreshed ? TimeText() : "Snapshot N/A";

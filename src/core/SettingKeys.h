@@ -41,6 +41,9 @@ inline constexpr Setting<int> CellularTileUpdateInterval{"CellularTileUpdateInte
 inline constexpr Setting<bool> bWiFiStartScreenTileUpdate{"bWiFiStartScreenTileUpdate", [] { return true; }};
 inline constexpr Setting<bool> bCellularStartScreenTileUpdate{"bCellularStartScreenTileUpdate", [] { return true; }};
 inline constexpr Setting<QString> TileUpdateLog{"TileUpdateLog", [] { return QString(""); }};
+/// The cameras whose credentials were refused too often: a JSON object of camera ids, each with the hash of the
+/// refused account and the text that says so. Never the password.
+inline constexpr Setting<QString> sRefusedLogInsKey{"RefusedLogIns", [] { return QString("{}"); }};
 
 // Viewing pages
 

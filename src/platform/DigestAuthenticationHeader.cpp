@@ -70,6 +70,11 @@ int DigestAuthenticationHeader::Strength() const {
     return known->bSha256 ? 2 : 1;
 }
 
+bool DigestAuthenticationHeader::IsSession() const {
+    const auto known = AlgorithmOf(algorithm);
+    return known && known->bSession;
+}
+
 QString DigestAuthenticationHeader::Answer(const QString& sUserName, const QString& sPassword, std::uint32_t nc,
                                            const QString& sUri, const QString& sMethod, QString sCnonce) const {
     if (!qop.isEmpty() && !OffersAuth(qop)) {

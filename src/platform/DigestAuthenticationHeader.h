@@ -27,9 +27,12 @@ struct DigestAuthenticationHeader {
     /// takes "auth" or no quality of protection; a session form needs "auth".
     int Strength() const;
     bool IsAnswerable() const { return Strength() > 0; }
+    /// Whether the algorithm is a session form, whose key is made once from the first client nonce.
+    bool IsSession() const;
 
-    /// What follows "Authorization: Digest " in a request whose request line names `sUri`. Only a test gives the
-    /// client nonce. Throws when the challenge does not offer "auth", or a value holds a line break.
+    /// What follows "Authorization: Digest " in a request whose request line names `sUri`. An empty client nonce is
+    /// made up anew; a session form gives the one that its key was made from. Throws when the challenge does not offer
+    /// "auth", or a value holds a line break.
     QString Answer(const QString& sUserName, const QString& sPassword, std::uint32_t nc, const QString& sUri,
                    const QString& sMethod, QString sCnonce = {}) const;
     /// The "response" parameter alone, in lower case.

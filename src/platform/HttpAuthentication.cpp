@@ -1,36 +1,53 @@
 #include "platform/HttpAuthentication.h"
 
+#include <algorithm>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <utility>
 
 #include <QCryptographicHash>
 
+#include "platform/Aes.h"
+
 namespace {
 
-/// The last count that went with a nonce.
+/// What went with a nonce so far: its last count, and for a session algorithm the client nonce that its session key
+/// was made from (RFC 7616 section 3.4.2), which stays with the nonce for as long as it is used.
 struct Count {
     QString sNonce;
     std::uint32_t nc = 0;
+    QString sCnonce;
 };
 
-/// The nonces that servers have accepted, and the counts that went with the last nonce, by server and user. Streams
-/// on their own threads share them.
+/// So many nonces of one server and user keep their counts; a camera that challenges each request anew would
+/// otherwise fill memory over weeks.
+constexpr std::size_t kCountedNonces = 16;
+
+/// The nonces that servers have accepted, and the counts that went with each nonce, by server and user. Streams on
+/// their own threads share them.
 struct Nonces {
     std::mutex mutex;
     std::map<QString, DigestAuthenticationHeader> accepted;
-    std::map<QString, Count> counts;
+    std::map<QString, std::deque<Count>> counts;
 
     static Nonces& Instance() {
         static Nonces nonces;
         return nonces;
     }
 
-    /// A server takes no count twice with one nonce, also from requests that met the same challenge at once.
-    std::uint32_t NextCount(const QString& sKey, const QString& sNonce) {
-        Count& count = counts[sKey];
-        if (count.sNonce != sNonce) count = {sNonce, 0};
-        return ++count.nc;
+    /// A server takes no count twice with one nonce, also from requests that met different challenges at once.
+    Count NextCount(const QString& sKey, const DigestAuthenticationHeader& challenge) {
+        std::deque<Count>& known = counts[sKey];
+        auto it = std::ranges::find(known, challenge.nonce, &Count::sNonce);
+        if (it == known.end()) {
+            if (known.size() == kCountedNonces) known.pop_front();
+            known.push_back({challenge.nonce, 0,
+                             challenge.IsSession() ? QString::fromLatin1(Aes::RandomBytes(8).toHex()) : QString()});
+            it = std::prev(known.end());
+        }
+        ++it->nc;
+        return *it;
     }
 };
 
@@ -40,13 +57,144 @@ void Forget(const QString& sKey) {
     nonces.accepted.erase(sKey);
 }
 
-std::uint32_t NextCount(const QString& sKey, const QString& sNonce) {
+Count NextCount(const QString& sKey, const DigestAuthenticationHeader& challenge) {
     Nonces& nonces = Nonces::Instance();
     const std::scoped_lock lock(nonces.mutex);
-    return nonces.NextCount(sKey, sNonce);
+    return nonces.NextCount(sKey, challenge);
 }
 
+/// The refused log-ins of an account, and those under way.
+struct Tally {
+    int iRefused = 0;
+    int iUnderWay = 0;
+};
+
+struct Tallies {
+    std::mutex mutex;
+    std::map<QByteArray, Tally> accounts;
+    std::function<void()> heard;
+
+    static Tallies& Instance() {
+        static Tallies tallies;
+        return tallies;
+    }
+};
+
 }  // namespace
+
+QByteArray LogInRefusals::AccountOf(const QString& sHost, const QString& sUserName, const QString& sPassword) {
+    if (sUserName.isEmpty()) return {};
+    // A camera's address may come with a scheme, a port and a path; its log-ins all go to the one device.
+    const QString sTrimmed = sHost.trimmed();
+    const QUrl url(sTrimmed.contains("://") ? sTrimmed : "http://" + sTrimmed);
+    const QString sDevice = url.host().isEmpty() ? sTrimmed : url.host();
+    return QCryptographicHash::hash((sDevice.toLower() + '\n' + sUserName + '\n' + sPassword).toUtf8(),
+                                    QCryptographicHash::Sha256)
+        .toHex();
+}
+
+LogInRefusals::Attempt::Attempt(Attempt&& other) noexcept
+    : _account(std::move(other._account)), _bValid(std::exchange(other._bValid, false)) {}
+
+LogInRefusals::Attempt& LogInRefusals::Attempt::operator=(Attempt&& other) noexcept {
+    if (this != &other) {
+        End(0);
+        _account = std::move(other._account);
+        _bValid = std::exchange(other._bValid, false);
+    }
+    return *this;
+}
+
+LogInRefusals::Attempt::~Attempt() {
+    End(0);
+}
+
+LogInRefusals::Attempt LogInRefusals::Attempt::Begin(const QByteArray& account) {
+    Attempt attempt;
+    if (!account.isEmpty()) {
+        Tallies& tallies = Tallies::Instance();
+        const std::scoped_lock lock(tallies.mutex);
+        Tally& tally = tallies.accounts[account];
+        // Until a first refusal the credentials may well be right, and requests that go out together, such as those
+        // of several cameras behind one address, are not held back.
+        if (tally.iRefused > 0 && tally.iRefused + tally.iUnderWay >= kMax) return attempt;
+        ++tally.iUnderWay;
+    }
+    attempt._account = account;
+    attempt._bValid = true;
+    return attempt;
+}
+
+void LogInRefusals::Attempt::Refused() {
+    End(1);
+}
+
+void LogInRefusals::Attempt::Accepted() {
+    End(-1);
+}
+
+void LogInRefusals::Attempt::End(int iRefusals) {
+    if (!std::exchange(_bValid, false) || _account.isEmpty()) return;
+    Tallies& tallies = Tallies::Instance();
+    std::function<void()> heard;
+    {
+        const std::scoped_lock lock(tallies.mutex);
+        const auto it = tallies.accounts.find(_account);
+        if (it == tallies.accounts.end()) return;  // forgotten meanwhile
+        Tally& tally = it->second;
+        const int iBefore = tally.iRefused;
+        tally.iUnderWay = std::max(0, tally.iUnderWay - 1);
+        tally.iRefused = iRefusals < 0 ? 0 : std::min(kMax, tally.iRefused + iRefusals);
+        if (tally.iRefused != iBefore) heard = tallies.heard;
+        if (tally.iRefused == 0 && tally.iUnderWay == 0) tallies.accounts.erase(it);
+    }
+    if (heard) heard();
+}
+
+int LogInRefusals::RefusedOf(const QByteArray& account) {
+    Tallies& tallies = Tallies::Instance();
+    const std::scoped_lock lock(tallies.mutex);
+    const auto it = tallies.accounts.find(account);
+    return it != tallies.accounts.end() ? it->second.iRefused : 0;
+}
+
+void LogInRefusals::AddUpTo(const QByteArray& account, int iRefused) {
+    if (account.isEmpty() || iRefused <= 0) return;
+    Tallies& tallies = Tallies::Instance();
+    const std::scoped_lock lock(tallies.mutex);
+    int& iKnown = tallies.accounts[account].iRefused;
+    iKnown = std::max(iKnown, std::min(kMax, iRefused));
+}
+
+void LogInRefusals::OnCounted(std::function<void()> heard) {
+    Tallies& tallies = Tallies::Instance();
+    const std::scoped_lock lock(tallies.mutex);
+    tallies.heard = std::move(heard);
+}
+
+bool LogInRefusals::IsSpent(const QByteArray& account) {
+    if (account.isEmpty()) return false;
+    Tallies& tallies = Tallies::Instance();
+    const std::scoped_lock lock(tallies.mutex);
+    const auto it = tallies.accounts.find(account);
+    return it != tallies.accounts.end() && it->second.iRefused >= kMax;
+}
+
+void LogInRefusals::Spend(const QByteArray& account) {
+    AddUpTo(account, kMax);
+}
+
+void LogInRefusals::Forget(const QByteArray& account) {
+    Tallies& tallies = Tallies::Instance();
+    const std::scoped_lock lock(tallies.mutex);
+    tallies.accounts.erase(account);
+}
+
+void LogInRefusals::ForgetAll() {
+    Tallies& tallies = Tallies::Instance();
+    const std::scoped_lock lock(tallies.mutex);
+    tallies.accounts.clear();
+}
 
 PlainBasicRefused::PlainBasicRefused(const QUrl& url, std::source_location where)
     : Error(ErrorKind::Denied,
@@ -58,19 +206,23 @@ HttpAuthentication::HttpAuthentication(Options options) : _options(std::move(opt
 
 QByteArray HttpAuthentication::Initial(const QByteArray& method, const QUrl& url) {
     if (!HasCredentials()) return {};
+    Count count;
     {
         Nonces& nonces = Nonces::Instance();
         const std::scoped_lock lock(nonces.mutex);
         const QString sKey = Key(url);
         const auto it = nonces.accepted.find(sKey);
         if (it == nonces.accepted.end()) return {};
+        if (!MayLogIn(url)) return {};
         _digest = it->second;
-        _nc = nonces.NextCount(sKey, _digest->nonce);
+        count = nonces.NextCount(sKey, *_digest);
     }
     _bSentCredentials = true;
-    Log("Using the accepted nonce again, with the count " + DigestAuthenticationHeader::NonceCount(_nc));
-    return "Digest " +
-           _digest->Answer(_options.sUserName, _options.sPassword, _nc, Http::RequestTarget(url), method).toUtf8();
+    Log("Using the accepted nonce again, with the count " + DigestAuthenticationHeader::NonceCount(count.nc));
+    return "Digest " + _digest
+                           ->Answer(_options.sUserName, _options.sPassword, count.nc, Http::RequestTarget(url), method,
+                                    count.sCnonce)
+                           .toUtf8();
 }
 
 QByteArray HttpAuthentication::Answer(const HttpResponseHead& head, const QByteArray& method, const QUrl& url) {
@@ -95,15 +247,17 @@ QByteArray HttpAuthentication::Answer(const HttpResponseHead& head, const QByteA
     // A stale nonce says that the last answer was right but late (RFC 7616 section 3.3): it is answered once more.
     const bool bStale = strongest && strongest->stale.compare("true", Qt::CaseInsensitive) == 0 && _digest;
     if (_iAnswers >= (bStale ? 2 : 1)) return {};
+    if ((strongest || bBasicOffered) && !MayLogIn(url)) return {};
     ++_iAnswers;
     if (strongest) {
         Log("Server response header: \r\n" + strongest->ToString());
         _digest = strongest;
-        _nc = NextCount(Key(url), strongest->nonce);
+        const Count count = NextCount(Key(url), *strongest);
         _bSentCredentials = true;
-        return "Digest " +
-               strongest->Answer(_options.sUserName, _options.sPassword, _nc, Http::RequestTarget(url), method)
-                   .toUtf8();
+        return "Digest " + strongest
+                               ->Answer(_options.sUserName, _options.sPassword, count.nc, Http::RequestTarget(url),
+                                        method, count.sCnonce)
+                               .toUtf8();
     }
     _digest.reset();
     if (!bBasicOffered) {
@@ -118,13 +272,16 @@ QByteArray HttpAuthentication::Answer(const HttpResponseHead& head, const QByteA
 }
 
 bool HttpAuthentication::Settle(const HttpResponseHead& head, const QUrl& url) {
+    if (_bWithheld && head.iStatus == 401) return _bRefused = true;
     if (!_bSentCredentials) return false;
     const QString sKey = Key(url);
     if (head.iStatus == 401) {
         Forget(sKey);
         _bRefused = _iAnswers > 0;
+        if (_bRefused) _attempt.Refused();
         return _bRefused;
     }
+    _attempt.Accepted();
     if (_digest) {
         Nonces& nonces = Nonces::Instance();
         const std::scoped_lock lock(nonces.mutex);
@@ -138,6 +295,19 @@ void HttpAuthentication::ForgetAll() {
     const std::scoped_lock lock(nonces.mutex);
     nonces.accepted.clear();
     nonces.counts.clear();
+}
+
+bool HttpAuthentication::MayLogIn(const QUrl& url) {
+    if (_attempt.IsValid()) return true;
+    _attempt = LogInRefusals::Attempt::Begin(Account(url));
+    if (_attempt.IsValid()) return true;
+    _bWithheld = true;
+    Log(QString("Not sending the credentials: the camera has refused them %1 times.").arg(LogInRefusals::kMax));
+    return false;
+}
+
+QByteArray HttpAuthentication::Account(const QUrl& url) const {
+    return LogInRefusals::AccountOf(url.host(), _options.sUserName, _options.sPassword);
 }
 
 QString HttpAuthentication::Key(const QUrl& url) const {

@@ -6,7 +6,8 @@
 // A first request carries no credentials. A challenge is answered with the strongest Digest that the server offers
 // (SHA-256 before MD5), and with Basic only where no Digest can be answered. A Digest nonce that the server has
 // accepted is used again, with the next count, on the following requests to the same server with the same credentials,
-// until the server asks anew.
+// until the server asks anew. Each nonce keeps counts of its own, so that requests that met different challenges at
+// once never send one nonce with one count twice.
 
 #include <cstdint>
 #include <functional>
@@ -26,6 +27,60 @@ class PlainBasicRefused : public Error {
 public:
     explicit PlainBasicRefused(const QUrl& url, std::source_location where = std::source_location::current());
 };
+
+/// Log-ins that cameras have refused, counted by account: a device's host with one user name and password. Every path
+/// that logs in to a camera (RTSP, HTTP and SOAP alike) shares the count of its account, and once `kMax` are refused
+/// none sends those credentials again until the count is forgotten. A log-in that a camera accepts clears the count.
+/// Only a hash of the credentials is kept. Any thread.
+namespace LogInRefusals {
+
+inline constexpr int kMax = 4;
+
+/// The account of `sHost` (a host name or address, or a camera's address) with these credentials; empty without a
+/// user name.
+QByteArray AccountOf(const QString& sHost, const QString& sUserName, const QString& sPassword);
+
+/// A log-in on its way. It counts against its account until it has ended, so that paths that try at once never go
+/// past `kMax` together; dropping it ends it as if it had never been sent.
+class Attempt {
+public:
+    Attempt() = default;
+    Attempt(Attempt&& other) noexcept;
+    Attempt& operator=(Attempt&& other) noexcept;
+    ~Attempt();
+
+    /// An attempt for the account; a null one when the account has been refused `kMax` times, or, after a refusal,
+    /// when the attempts under way would bring it there. An empty account gives a valid attempt that counts nothing.
+    static Attempt Begin(const QByteArray& account);
+
+    bool IsValid() const { return _bValid; }
+    /// The camera has refused the credentials.
+    void Refused();
+    /// The camera has taken them.
+    void Accepted();
+
+private:
+    void End(int iRefusals);
+
+    QByteArray _account;
+    bool _bValid = false;
+};
+
+/// Whether the account has been refused `kMax` times.
+bool IsSpent(const QByteArray& account);
+/// How many log-ins of the account have been refused since the last that was taken.
+int RefusedOf(const QByteArray& account);
+/// Takes so many refusals, such as those stored by an earlier run, where the account has fewer.
+void AddUpTo(const QByteArray& account, int iRefused);
+/// Marks the account as refused `kMax` times.
+void Spend(const QByteArray& account);
+/// `heard` runs, on the thread of the log-in, after each refusal that is counted and each count that a log-in clears.
+void OnCounted(std::function<void()> heard);
+/// The account may be tried `kMax` times again.
+void Forget(const QByteArray& account);
+void ForgetAll();
+
+}  // namespace LogInRefusals
 
 /// The credentials of one exchange of one or more requests with a server.
 class HttpAuthentication {
@@ -51,7 +106,8 @@ public:
     /// Throws `PlainBasicRefused`.
     QByteArray Answer(const HttpResponseHead& head, const QByteArray& method, const QUrl& url);
 
-    /// Tells the answer to the last request for `url`. True when the server has refused the credentials.
+    /// Tells the answer to the last request for `url`. True when the server has refused the credentials, or their
+    /// account has been refused so often that they were not sent.
     bool Settle(const HttpResponseHead& head, const QUrl& url);
 
     /// Whether the server has refused the credentials that it was given.
@@ -63,13 +119,17 @@ public:
 private:
     /// The server and the credentials that a nonce belongs to.
     QString Key(const QUrl& url) const;
+    QByteArray Account(const QUrl& url) const;
+    /// Whether the credentials may go out, within the refusals that their account allows.
+    bool MayLogIn(const QUrl& url);
     void Log(const QString& sEntry) const;
 
     Options _options;
     /// The challenge that the last request answered, with its count; none after Basic or no credentials.
     std::optional<DigestAuthenticationHeader> _digest;
-    std::uint32_t _nc = 0;
     int _iAnswers = 0;  // to challenges of this exchange, not with a remembered nonce
     bool _bSentCredentials = false;
+    bool _bWithheld = false;
     bool _bRefused = false;
+    LogInRefusals::Attempt _attempt;
 };

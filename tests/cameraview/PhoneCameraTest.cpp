@@ -2,6 +2,7 @@
 
 #include "ViewDriver.h"
 #include "core/Strings.h"
+#include "platform/HttpAuthentication.h"
 #include "support/Peer.h"
 
 namespace {
@@ -54,6 +55,8 @@ TEST(PhoneCamera, ItsSoundGetsThePasswordOnlyWhenThePhoneAsks) {
     ui.Show(camera);
     EXPECT_TRUE(ui.WaitForText(XRUtils::GetString("the_camera_refused_the_user_name_or_password_")));
     EXPECT_EQ(phone.Call("listening_requests").size(), 2u);
+    // The refusal counts with those of the phone's other paths.
+    EXPECT_EQ(LogInRefusals::RefusedOf(LogInRefusals::AccountOf(camera->sAddress, "admin", "wrong")), 1);
 }
 
 TEST(PhoneCamera, ASampleRateOfZeroIsRefused) {

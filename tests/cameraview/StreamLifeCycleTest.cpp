@@ -5,6 +5,7 @@
 #include "controls/LifeCycle.h"
 #include "core/Strings.h"
 #include "platform/Folders.h"
+#include "platform/HttpAuthentication.h"
 #include "streaming/VideoDecoder.h"
 #include "support/ExpectedReports.h"
 #include "support/MjpegServer.h"
@@ -139,6 +140,7 @@ TEST(CameraView, AsksACameraThatRefusedThePasswordAgainOnlyWhenTheUserDoes) {
     const QString sRefused = "Unable to authenticate the user for RTSP.";
     for (const int iSide : {1, 2}) {
         SetTimeScale(0.05);
+        LogInRefusals::ForgetAll();  // each side has a camera of its own, though on the same host with the same account
         ScriptedRtsp camera(ScriptedRtsp::Refusing());
         const auto record = CameraAt(camera.Url());
         record->sUserName = "admin";

@@ -4,6 +4,7 @@
 #include "cameraview/audio/TalkControl.h"
 #include "cameraview/audio/TalkRequest.h"
 #include "codec/G711.h"
+#include "core/Log.h"
 #include "platform/HttpAuthentication.h"
 #include "support/MjpegServer.h"
 #include "support/ToneMicrophones.h"
@@ -75,6 +76,29 @@ TEST(Talk, ASilentCameraGetsTheSoundAndAQuickTapLeavesNothingRunning) {
     const OutgoingAudio talk(sAddress, {}, {}, {}, [&](int iHeard) { iLevel = iHeard; });
     EXPECT_TRUE(WaitFor([&] { return !LastBody(speaker).isEmpty(); }));
     EXPECT_NEAR(iLevel, 6366, 100);
+}
+
+TEST(Talk, EndsWithAMessageWhenTheCameraAsksForCredentialsThatCannotBeGiven) {
+    ToneMicrophones microphones;
+    const QString sUnanswerable =
+        "Talk-back failed: the camera asks for a kind of authentication that cannot be answered.";
+    // The camera, what it asks for, the user name, and why talking ends.
+    const std::tuple<nlohmann::json, const char*, QString> cases[] = {
+        {{{"digest", true}, {"challenge", "Negotiate"}}, "admin", sUnanswerable},
+        {{{"digest", true}, {"challenge", R"(Digest realm="talk", nonce="1", qop="auth-int")"}},
+         "admin",
+         sUnanswerable},
+        {{{"digest", true}}, "", "Talk-back failed: the camera asks for a user name and password, and none is set."},
+    };
+    for (const auto& [options, sUser, sWhy] : cases) {
+        PCLUtility::StartLogging();
+        Peer speaker("talk_peer", options);
+        const OutgoingAudio talk(QString("http://127.0.0.1:%1/talk").arg(speaker.Port()), {}, sUser, "secret");
+        ASSERT_TRUE(WaitFor([&] { return PCLUtility::GetLog().contains(sWhy); })) << options.dump();
+        RunFor(300ms);
+        EXPECT_EQ(speaker.Call("talks").size(), 1U) << options.dump();
+        EXPECT_TRUE(AllClosed(speaker)) << options.dump();
+    }
 }
 
 TEST(Talk, EachMakeGetsItsOwnRequest) {

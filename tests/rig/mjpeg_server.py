@@ -32,6 +32,12 @@ DEFAULTS = {
     "authentication": "none",
     "qop": "auth",  # the Digest challenge's quality of protection; "" for none
     "stale": False,  # the next good Digest answer is told that its nonce is stale, and given a new one
+    # each challenge has a nonce of its own, every nonce given stays good, and a count that comes again with its nonce
+    # is refused as a replay, as strict cameras do
+    "fresh_nonce": False,
+    # the Digest challenges name the session form of their algorithm, whose key the camera makes once per nonce, from
+    # the first client nonce that came with it
+    "session": False,
     "user": "admin",
     "password": "secret",
     "colour": "red",  # a CSS name or "#rrggbb"
@@ -70,6 +76,9 @@ class MjpegServer:
         self.set(**options)
         self.nonce = secrets.token_hex(16)
         self.counts = set()  # the (nonce, nc) pairs that have been answered: a strict camera takes none twice
+        self.nonces = {self.nonce}  # those given, for "fresh_nonce"
+        self.replays = 0  # answers refused because their nonce and count came before
+        self.session_cnonces = {}  # the first client nonce of each nonce, for "session"
         self.log = []
         self.streams = set()
         self._certificate = ""
@@ -94,6 +103,10 @@ class MjpegServer:
     def new_nonce(self):
         """Forgets the nonce, as a camera does after a while or a restart: answers to it are refused from now on."""
         self.nonce = secrets.token_hex(16)
+
+    def refusals(self):
+        """How many requests carried credentials that were refused, replays included."""
+        return sum(1 for request in self.log if request["authorization"] and not request["accepted"])
 
     def open_streams(self):
         return len(self.streams)
@@ -131,6 +144,10 @@ class _Handler(BaseHTTPRequestHandler):
         self._camera.log.append({"path": self.path, "authorization": authorization, "accepted": accepted is True})
         time.sleep(self._options["delay"])
         # A count that came before with this nonce is a copy of a good answer: the nonce is stale.
+        if accepted == "again" and self._options["fresh_nonce"]:
+            self._camera.replays += 1
+            accepted = False
+            self._camera.log[-1]["replay"] = True
         stale = accepted == "again" or (accepted and authorization.startswith("Digest") and self._options["stale"])
         if stale:
             self._camera.set(stale=False)
@@ -150,9 +167,15 @@ class _Handler(BaseHTTPRequestHandler):
             self._stream()
 
     def _challenges(self, stale=False):
+        if self._options["fresh_nonce"]:
+            self._camera.new_nonce()
+            self._camera.nonces.add(self._camera.nonce)
+
         def digest(algorithm):
             qop = f', qop="{self._options["qop"]}"' if self._options["qop"] else ""
             text = f'Digest realm="{REALM}", nonce="{self._camera.nonce}"{qop}, opaque="{OPAQUE}"'
+            if self._options["session"]:
+                algorithm = (algorithm or "MD5") + "-sess"
             return text + (f", algorithm={algorithm}" if algorithm else "") + (", stale=true" if stale else "")
 
         basic = f'Basic realm="{REALM}"'
@@ -168,22 +191,30 @@ class _Handler(BaseHTTPRequestHandler):
         if scheme == "Digest" and wanted in ("digest", "both", "sha256", "all"):
             fields = parse_keqv_list(parse_http_list(value))
             algorithm = fields.get("algorithm", "MD5")
+            if self._options["session"]:
+                if not algorithm.endswith("-sess"):
+                    return False
+                algorithm = algorithm.removesuffix("-sess")
             offered = {"sha256": ["SHA-256"], "all": ["MD5", "SHA-256"]}.get(wanted, ["MD5"])
             if algorithm not in offered or fields.get("opaque") != OPAQUE or fields.get("uri") != self.path:
                 return False
-            if fields.get("username") != user or fields.get("nonce") != self._camera.nonce:
+            nonce = fields.get("nonce")
+            known = nonce in self._camera.nonces if self._options["fresh_nonce"] else nonce == self._camera.nonce
+            if fields.get("username") != user or not known:
                 return False
             protection = [fields.get(name, "") for name in ("nc", "cnonce", "qop")] if self._options["qop"] else []
             if protection and protection[2] != "auth":
                 return False
-            expected = _hash(algorithm, _hash(algorithm, user, REALM, password), self._camera.nonce, *protection,
-                             _hash(algorithm, "GET", self.path))
+            key = _hash(algorithm, user, REALM, password)
+            if self._options["session"]:
+                key = _hash(algorithm, key, nonce, self._camera.session_cnonces.setdefault(nonce, fields.get("cnonce")))
+            expected = _hash(algorithm, key, nonce, *protection, _hash(algorithm, "GET", self.path))
             if fields.get("response") != expected:
                 return False
-            if protection and (self._camera.nonce, protection[0]) in self._camera.counts:
+            if protection and (nonce, protection[0]) in self._camera.counts:
                 return "again"
             if protection:
-                self._camera.counts.add((self._camera.nonce, protection[0]))
+                self._camera.counts.add((nonce, protection[0]))
             return True
         return wanted == "none"
 

@@ -27,8 +27,9 @@ class _Handler(socketserver.StreamRequestHandler):
         camera.log.append(talk)
         try:
             if not talk["accepted"]:
+                challenge = camera.challenge or f'Digest realm="{REALM}", qop="auth", nonce="{NONCE}"'
                 self.wfile.write(b"HTTP/1.1 401 Unauthorized\r\nContent-Length: 0\r\n" +
-                                 f'WWW-Authenticate: Digest realm="{REALM}", qop="auth", nonce="{NONCE}"\r\n\r\n'.encode())
+                                 f"WWW-Authenticate: {challenge}\r\n\r\n".encode())
             # The connection is kept alive, also after a refusal.
             while data := self.rfile.read1():
                 talk["body"] += data
@@ -45,9 +46,11 @@ class _Handler(socketserver.StreamRequestHandler):
 
 
 class TalkPeer:
-    def __init__(self, digest=False):
-        """With `digest` it admits only admin:secret; without, it takes everything and says nothing."""
+    def __init__(self, digest=False, challenge=""):
+        """With `digest` it admits only admin:secret; without, it takes everything and says nothing. A `challenge`
+        replaces its Digest challenge, such as one of a scheme that no client here can answer."""
         self.digest = digest
+        self.challenge = challenge
         self.log = []
         self._server = socketserver.ThreadingTCPServer(("127.0.0.1", 0), _Handler)
         self._server.camera = self

@@ -31,6 +31,8 @@ public:
     /// Every request so far: its "path", its "authorization" and whether that was "accepted".
     nlohmann::json Requests() { return _peer.Call("requests"); }
     int OpenStreams() { return _peer.Call("open_streams"); }
+    /// How many requests carried credentials that the camera refused, replayed counts included.
+    int Refusals() { return _peer.Call("refusals"); }
 
 private:
     Peer _peer;

@@ -6,6 +6,7 @@
 #include "cameras/snapshots/Snapshot.h"
 #include "cameras/snapshots/SnapshotAddress.h"
 #include "core/Reports.h"
+#include "core/Strings.h"
 #include "streaming/mjpeg/HTTPStream.h"
 #include "streaming/mjpeg/MJPEG.h"
 
@@ -101,6 +102,11 @@ Task<QByteArray> GetFirstFrameAsync(QUrl uri, QString sUserName, QString sPasswo
     const auto take = [&](const QByteArray& frame, const QString& sError, std::int64_t) {
         if (!bClose.IsCancelled() && frame.size() >= kSmallestFrame) picture = frame;
         if (bRefused && refusal) *refusal = {.sText = sError, .bCredentials = true};
+        // The stream's fallback from HTTPS met only Basic, and the tile tells why as the view does.
+        if (!bRefused && refusal && frame.isEmpty() &&
+            sError == XRUtils::GetString("the_password_was_not_sent_in_the_clear_")) {
+            *refusal = {.sText = sError, .bCredentials = false};
+        }
         bClose.Cancel();
     };
     co_await MJPEG::StreamMjpeg(uri, sUserName, sPassword, take, bClose, [&] { bRefused = true; });

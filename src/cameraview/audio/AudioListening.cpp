@@ -132,8 +132,11 @@ Task<> AudioListening::ListenAsync(std::shared_ptr<NVTInfo> camera, CancelToken 
         socket.Write(RequestFor(uri, authorization));
         PCLUtility::AddLog("Quarnel audio request has been sent for " + sURL);
         ConnectionSource input(socket);
-        if (const auto head = co_await input.TakeHeadAsync(); head && head->iStatus == 401) {
-            authorization = authentication.Answer(*head, "GET", uri);
+        const auto head = co_await input.TakeHeadAsync();
+        // A refusal counts with the camera's other paths.
+        const bool bRefused = head && authentication.Settle(*head, uri);
+        if (head && head->iStatus == 401) {
+            authorization = bRefused ? QByteArray() : authentication.Answer(*head, "GET", uri);
             if (!authorization.isEmpty()) continue;
             if (authentication.HasCredentials()) {
                 _state->SetTip(XRUtils::GetString("the_camera_refused_the_user_name_or_password_"));

@@ -102,6 +102,11 @@ Task<> OutgoingAudio::Talk::SendDataAsync() {
         PCLUtility::AddLog("_tcpClientPOST is null or not connected in SendDataAsync()");
     }
     // An Amcrest camera takes the sound on the first connection, unless it asks who is talking.
+    if (const QString sWhy = _request.Unanswerable(answer); !sWhy.isNull()) {
+        if (_tcpClientPOST) _tcpClientPOST->Close();
+        Utility::ShowMessageAsync(sWhy);
+        co_return;
+    }
     if (!_request.IsAmcrest() || !bConnected || TalkRequest::ChallengeOf(answer)) {
         if (_tcpClientPOST) _tcpClientPOST->Close();
         bConnected = co_await InitiateTransmitConnectionAsync(answer);

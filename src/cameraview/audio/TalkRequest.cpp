@@ -2,6 +2,7 @@
 
 #include "codec/G711.h"
 #include "core/Log.h"
+#include "core/Strings.h"
 #include "platform/HttpAuthentication.h"
 
 QByteArray TalkRequest::Head(const std::optional<QByteArray>& answer) const {
@@ -19,6 +20,22 @@ QByteArray TalkRequest::Head(const std::optional<QByteArray>& answer) const {
         }
     }
     return lines.join("\r\n") + "\r\n\r\n";
+}
+
+QString TalkRequest::Unanswerable(const QByteArray& answer) const {
+    const auto challenge = ChallengeOf(answer);
+    if (!challenge) return {};
+    if (sUserName.isEmpty()) return "Talk-back failed: the camera asks for a user name and password, and none is set.";
+    if (LogInRefusals::IsSpent(LogInRefusals::AccountOf(uri.host(), sUserName, sPassword))) {
+        return XRUtils::GetString("the_camera_refused_the_user_name_or_password_");
+    }
+    try {
+        HttpAuthentication authentication({.sUserName = sUserName, .sPassword = sPassword});
+        if (!authentication.Answer(*challenge, "POST", uri).isEmpty()) return {};
+    } catch (const std::exception&) {
+        return {};  // the request itself says why
+    }
+    return "Talk-back failed: the camera asks for a kind of authentication that cannot be answered.";
 }
 
 QByteArray TalkRequest::Body(const QByteArray& abPCM) const {

@@ -24,6 +24,9 @@ struct TalkRequest {
     /// the camera's challenge; after an answer that asks for credentials it carries them, in the strongest scheme that
     /// the camera offers. Throws `PlainBasicRefused`.
     QByteArray Head(const std::optional<QByteArray>& answer) const;
+    /// Why talking cannot go on after `answer`: a null text unless the camera asks for credentials (401) that cannot
+    /// be given, because none are set, it offers no scheme that can be answered, or it has refused them too often.
+    QString Unanswerable(const QByteArray& answer) const;
     /// A chunk of 16-bit PCM as it is sent.
     QByteArray Body(const QByteArray& abPCM) const;
 

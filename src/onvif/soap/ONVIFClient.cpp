@@ -7,6 +7,7 @@
 #include "onvif/soap/SoapEnvelope.h"
 #include "platform/Async.h"
 #include "platform/Http.h"
+#include "platform/HttpAuthentication.h"
 
 namespace onvif {
 namespace {
@@ -157,10 +158,23 @@ ONVIFClient::Call ONVIFClient::Prepare(Operation operation, std::initializer_lis
 Task<bool> ONVIFClient::ExchangeAsync(Call call, MutableRef result) {
     if (call.request.isEmpty()) co_return false;
     State& client = *call.client;
+    // Every request carries the credentials, and a refused one counts with the camera's other paths.
+    LogInRefusals::Attempt attempt = LogInRefusals::Attempt::Begin(
+        LogInRefusals::AccountOf(QUrl(client.sServiceAddress).host(), client.sUserName, client.sPassword));
+    if (!attempt.IsValid()) {
+        client.LogError(QString("Not sending %1: the device has refused the user name or password %2 times.")
+                            .arg(call.operation.sName)
+                            .arg(LogInRefusals::kMax));
+        co_return false;
+    }
     std::optional<HttpResponse> response =
         co_await PostAsync(client.sServiceAddress, SoapAction(client.sNameSpace, call.operation.sName),
                            std::move(call.request), &client.bTimedOut);
     if (!response) co_return false;
+    // Many devices answer some operations without looking at the credentials, so an answer clears no refusals.
+    if (response->iStatus == 401 || (!response->IsSuccess() && response->body.contains("NotAuthorized"))) {
+        attempt.Refused();
+    }
 
     // Decoding, masking and parsing an answer of megabytes would hold up the window.
     const Reading reading =

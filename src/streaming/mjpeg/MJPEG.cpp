@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 
 #include "core/Reports.h"
+#include "platform/HttpAuthentication.h"
 #include "streaming/mjpeg/HTTPStream.h"
 #include "streaming/mjpeg/MultipartParser.h"
 
@@ -43,14 +44,15 @@ Task<> ReadFramesAsync(std::shared_ptr<HttpBodyStream> stream, MJPEGCallback cal
 
 Task<> StreamMjpeg(QUrl uri, QString sUserName, QString sPassword, MJPEGCallback callback, CancelToken stop,
                    std::function<void()> onRefused) {
+    const QByteArray account = LogInRefusals::AccountOf(uri.host(), sUserName, sPassword);
     int iRefusals = 0;
     for (bool bReconnect = true; bReconnect && !stop.IsCancelled();) {
         const auto httpStream = co_await HTTPStream::GetHTTPStreamAsync(
             uri, sUserName, sPassword, {.cancel = stop, .readTimeout = Scaled(kPictureTimeout)});
         QString sError = httpStream->sError;
         if (httpStream->bCredentialsRefused) {
-            // Cameras lock an account after a few failed log-ins.
-            bReconnect = ++iRefusals <= kRefusalsMax;
+            // Cameras lock an account after a few failed log-ins, also those of the camera's other paths.
+            bReconnect = ++iRefusals <= kRefusalsMax && !LogInRefusals::IsSpent(account);
             if (bReconnect) {
                 co_await Delay(Scaled(kRefusalPause), stop);
                 continue;

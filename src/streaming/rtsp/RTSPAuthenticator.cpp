@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "core/Reports.h"
+#include "platform/Aes.h"
 #include "platform/Http.h"
 #include "streaming/rtsp/DecoderLog.h"
 #include "streaming/rtsp/RTSPResponse.h"
@@ -14,14 +15,16 @@ constexpr int kRefusalsMax = 3;
 }  // namespace
 
 QString RTSPAuthenticator::AuthorizationLine(Layer layer, const QString& sMethod, const QString& sUri) {
-    const auto& challenge = ChallengeOf(layer);
+    auto& challenge = ChallengeOf(layer);
     if (_options.sUserName.isEmpty() || challenge.method == AuthenticationMethod::None) return {};
     if (challenge.method == AuthenticationMethod::Basic) {
         return "Authorization: " + Http::BasicAuthorization(_options.sUserName, _options.sPassword) + "\r\n";
     }
     // Cameras that check "uri" compare it with the request line, which for SETUP names the track (RFC 2617 3.2.2.5).
     return "Authorization: Digest " +
-           challenge.digest.Answer(_options.sUserName, _options.sPassword, ++_nc, sUri, sMethod) + "\r\n";
+           challenge.digest.Answer(_options.sUserName, _options.sPassword, ++challenge.nc, sUri, sMethod,
+                                   challenge.sCnonce) +
+           "\r\n";
 }
 
 RTSPAuthenticator::Challenge RTSPAuthenticator::Choose(const RTSPResponse& response) {
@@ -46,8 +49,16 @@ bool RTSPAuthenticator::HandleAuthorizationResponse(const RTSPResponse& response
     const QString sLayer = response.bHTTP ? "HTTP" : "RTSP";
     _log.ShowStatus(sLayer + " authorization request received. Authorizing...");
 
-    if (const auto chosen = Choose(response); chosen.method != AuthenticationMethod::None) {
-        ChallengeOf(response.bHTTP ? Layer::HTTP : Layer::RTSP) = chosen;
+    if (auto chosen = Choose(response); chosen.method != AuthenticationMethod::None) {
+        Challenge& known = ChallengeOf(response.bHTTP ? Layer::HTTP : Layer::RTSP);
+        // A count belongs to its nonce: a new nonce starts at one, and the camera's own again goes on counting.
+        if (chosen.method == known.method && chosen.digest.nonce == known.digest.nonce) {
+            chosen.nc = known.nc;
+            chosen.sCnonce = known.sCnonce;
+        } else if (chosen.digest.IsSession()) {
+            chosen.sCnonce = QString::fromLatin1(Aes::RandomBytes(8).toHex());
+        }
+        known = chosen;
         const QString sDigest = response.bHTTP ? "digest" : "Digest";
         const QString sScheme = chosen.method == AuthenticationMethod::Basic ? "basic" : sDigest;
         _log.ShowStatus("Responding to " + sLayer + ' ' + sScheme + " authentication request...");
@@ -56,7 +67,13 @@ bool RTSPAuthenticator::HandleAuthorizationResponse(const RTSPResponse& response
                                                     : "Unknown authentication request.");
     }
 
-    if (++_iAuthenticationCount <= kRefusalsMax) return true;
+    _attempt.Refused();  // when the request carried credentials
+    if (++_iAuthenticationCount <= kRefusalsMax) {
+        _attempt = LogInRefusals::Attempt::Begin(LogInRefusals::AccountOf(
+            _options.StreamingUri.host().isEmpty() ? _options.sHost : _options.StreamingUri.host(), _options.sUserName,
+            _options.sPassword));
+        if (_attempt.IsValid()) return true;
+    }
     _log.ShowStatus("Unable to authenticate the user for " + sLayer +
                     ".  Please make sure you are using the correct credential.");
     return false;

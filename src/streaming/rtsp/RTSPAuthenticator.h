@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/DigestAuthenticationHeader.h"
+#include "platform/HttpAuthentication.h"
 #include "streaming/rtsp/RTSPOptions.h"
 
 class DecoderLog;
@@ -21,15 +22,23 @@ public:
     /// Request-URI as the request line gives it, which a Digest answer names.
     QString AuthorizationLine(Layer layer, const QString& sMethod, const QString& sUri);
 
-    /// Takes the challenge of a 401 answer. False from the fourth refusal in a row on: cameras lock accounts.
+    /// Takes the challenge of a 401 answer. False from the fourth refusal in a row on, and once the camera's paths
+    /// together have had as many refused (platform/HttpAuthentication.h): cameras lock accounts.
     bool HandleAuthorizationResponse(const RTSPResponse& response);
-    /// The credentials have been accepted.
-    void ResetCount() { _iAuthenticationCount = 0; }
+    /// The credentials have been accepted. Many cameras answer OPTIONS without looking at them, so the refusals of
+    /// the camera's other paths stand.
+    void ResetCount() {
+        _iAuthenticationCount = 0;
+        _attempt = {};
+    }
 
 private:
     struct Challenge {
         AuthenticationMethod method = AuthenticationMethod::None;
         DigestAuthenticationHeader digest;
+        /// The last count that went with the digest's nonce, and the client nonce of a session form's key.
+        std::uint32_t nc = 0;
+        QString sCnonce;
     };
 
     static Challenge Choose(const RTSPResponse& response);
@@ -39,6 +48,7 @@ private:
     DecoderLog& _log;
     Challenge _rtsp;
     Challenge _http;
-    std::uint32_t _nc = 0;
     int _iAuthenticationCount = 0;
+    /// The log-in that the requests since the last challenge have made.
+    LogInRefusals::Attempt _attempt;
 };

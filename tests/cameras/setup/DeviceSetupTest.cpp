@@ -181,6 +181,27 @@ TEST_F(DeviceSetup, WrongPasswordAndSilenceAreFailures) {
     EXPECT_EQ(iCallbacks, 2);
 }
 
+TEST_F(DeviceSetup, AWrongPasswordCostsTheDeviceFourRefusedRequestsInAll) {
+    SimulatedDevice device;
+    const auto refused = [&] {
+        return std::ranges::count_if(device.Requests(), [](const DeviceRequest& r) { return !r.sDenial.isEmpty(); });
+    };
+    // Each set-up with the wrong password meets two refusals; the third and fourth are not sent at all.
+    for (int i = 0; i < 4; ++i) {
+        d = nullptr;
+        Await(Start(device, false, "wrong"));
+        ASSERT_TRUE(d);
+        EXPECT_FALSE(d->sError.isEmpty());
+    }
+    EXPECT_EQ(refused(), 4);
+
+    // The right password is another account, which the refusals do not touch.
+    d = nullptr;
+    Await(Start(device));
+    EXPECT_TRUE(d->sError.isEmpty()) << d->sError.toStdString();
+    EXPECT_EQ(refused(), 4);
+}
+
 TEST_F(DeviceSetup, CallerThatLeavesHearsNothingMore) {
     SimulatedDevice device;
     for (const QString sOperation :

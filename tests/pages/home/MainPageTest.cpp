@@ -15,6 +15,8 @@
 #include "driver/CameraRecords.h"
 #include "pages/home/MainPage.h"
 #include "pages/home/tiles/TileRefresh.h"
+#include "platform/HttpAuthentication.h"
+#include "streaming/mjpeg/MJPEG.h"
 #include "support/ExpectedReports.h"
 #include "support/FakeDesktop.h"
 #include "support/MjpegServer.h"
@@ -118,22 +120,51 @@ TEST(MainPage, ATileAsksNoSnapshotWithCredentialsThatTheCameraRefused) {
     EXPECT_EQ(server.Requests().size(), 1u);
 }
 
-TEST(MainPage, ATileSaysThatTheCameraRefusedThePasswordAndAsksItNoMore) {
+TEST(MainPage, ARefusedPasswordCostsFourLogInsInAllOverTheTileTheStreamAndARestart) {
     const QString sRefused = XRUtils::GetString("the_camera_refused_the_user_name_or_password_");
-    MjpegServer server({{"authentication", "both"}});
+    MjpegServer server({{"authentication", "both"}, {"delay", 0.3}});
     const auto camera = WithWrongPassword(server);
     const auto di = std::make_shared<DeviceItem>(camera);
 
     Await(TileRefresh::GetSnapshotAndUpdateTile(di));
     EXPECT_EQ(di->sStatus(), sRefused);
     EXPECT_TRUE(di->bNotice());  // shown whole
+    EXPECT_TRUE(CredentialRefusals::Of(*camera).isNull()) << "one refused log-in leaves three";
+    EXPECT_EQ(server.Refusals(), 1);
+
+    // The view's stream and the tile refresh try at the same time, and share what is left.
+    bool bStreamRefused = false;
+    auto stream = MJPEG::StreamMjpeg(
+        server.Url(), camera->sUserName, camera->sPassword, [](const QByteArray&, const QString&, std::int64_t) {}, {},
+        [&] { bStreamRefused = true; });
+    for (int i = 0; i < 4; ++i) Await(TileRefresh::GetSnapshotAndUpdateTile(di));
+    Await(std::move(stream));
+    EXPECT_TRUE(bStreamRefused);
+    EXPECT_EQ(server.Refusals(), LogInRefusals::kMax);
+    EXPECT_EQ(CredentialRefusals::Of(*camera), sRefused);
+    EXPECT_EQ(di->sStatus(), sRefused);
+
+    // A restart keeps the refusal, without the password.
+    EXPECT_THAT(
+        GetOrSetDefaultSettingValue(Settings::sRefusedLogInsKey).toStdString(),
+        testing::AllOf(testing::HasSubstr(camera->sID().toStdString()), testing::Not(testing::HasSubstr("wrong"))));
+    CredentialRefusals::Reload();
+    LogInRefusals::ForgetAll();
+    HttpAuthentication::ForgetAll();
     EXPECT_EQ(CredentialRefusals::Of(*camera), sRefused);
     const auto asked = server.Requests().size();
-    EXPECT_EQ(asked, 2u);
     Await(TileRefresh::GetSnapshotAndUpdateTile(di));
     EXPECT_EQ(server.Requests().size(), asked);
     EXPECT_EQ(di->sStatus(), sRefused);
-    EXPECT_TRUE(di->bNotice());
+
+    // The user's refresh of the view gives four more tries in all; so does another password.
+    CredentialRefusals::Forget(camera->gID);
+    for (int i = 0; i < 6; ++i) Await(TileRefresh::GetSnapshotAndUpdateTile(di));
+    EXPECT_EQ(server.Refusals(), 2 * LogInRefusals::kMax);
+    camera->sPassword = "also wrong";
+    EXPECT_TRUE(CredentialRefusals::Of(*camera).isNull());
+    Await(TileRefresh::GetSnapshotAndUpdateTile(di));
+    EXPECT_EQ(server.Refusals(), 2 * LogInRefusals::kMax + 1);
 }
 
 TEST(MainPage, ATileSaysWhyBasicWasNotSentInTheClearAfterHTTPSFailed) {
@@ -148,6 +179,17 @@ TEST(MainPage, ATileSaysWhyBasicWasNotSentInTheClearAfterHTTPSFailed) {
     EXPECT_TRUE(di->bNotice());
     ASSERT_EQ(plain.Requests().size(), 1u);
     EXPECT_EQ(plain.Requests()[0].at("authorization"), "");
+
+    // So does the tile of an MJPEG camera, whose snapshot is the first picture of its stream.
+    const auto mjpeg = StreamCamera("Porch", NVTType::MJPEG, secure.Url());
+    mjpeg->sUserName = MjpegServer::kUser;
+    mjpeg->sPassword = MjpegServer::kPassword;
+    ListCameras({mjpeg});
+    const auto tile = std::make_shared<DeviceItem>(mjpeg);
+    Await(TileRefresh::GetSnapshotAndUpdateTile(tile));
+    EXPECT_EQ(tile->sStatus(), XRUtils::GetString("the_password_was_not_sent_in_the_clear_"));
+    EXPECT_TRUE(tile->bNotice());
+    EXPECT_EQ(plain.Requests().back().at("authorization"), "");
 }
 
 TEST(MainPage, TheOnlineTestKnowsEachSchemesPort) {
@@ -163,6 +205,39 @@ TEST(MainPage, TheOnlineTestKnowsEachSchemesPort) {
         EXPECT_EQ(TileRefresh::OnlineTestTarget(sAddress), std::pair(QString("cam"), port)) << sAddress;
     }
     EXPECT_THROW(TileRefresh::OnlineTestTarget(""), Error);
+}
+
+TEST(MainPage, APendingCameraWithAWrongPasswordIsRefusedFourTimesInAllOverReturnsAndARestart) {
+    const QString sRefused = XRUtils::GetString("the_camera_refused_the_user_name_or_password_");
+    SimulatedDevice device;
+    const auto camera = PendingCamera("Porch", device.Address());
+    camera->sPassword = "wrong";
+    ListCameras({camera});
+    const auto refused = [&] {
+        return std::ranges::count_if(device.Requests(), [](const DeviceRequest& r) { return !r.sDenial.isEmpty(); });
+    };
+    {
+        AppDriver app;
+        ASSERT_TRUE(WaitFor([&] { return refused() == 2; }));
+        ASSERT_TRUE(WaitFor([&] { return Tile(app, 0).sStatus().startsWith("ONVIF setup error: "); }));
+        for (int i = 0; i < 3; ++i) {
+            GoAwayAndBack(app);
+            RunFor(1s);
+        }
+        EXPECT_EQ(refused(), LogInRefusals::kMax);
+        EXPECT_EQ(Tile(app, 0).sStatus(), sRefused);
+        EXPECT_TRUE(Tile(app, 0).bNotice());
+        ASSERT_TRUE(app.QuitAndWait());
+    }
+    CredentialRefusals::Reload();
+    LogInRefusals::ForgetAll();
+    IPCameraUtility::ForgetDeviceDictionary();
+    AppDriver app;
+    ASSERT_TRUE(WaitFor([&] { return Tile(app, 0).sStatus() == sRefused; })) << Tile(app, 0).sStatus().toStdString();
+    GoAwayAndBack(app);
+    RunFor(1s);
+    EXPECT_EQ(refused(), LogInRefusals::kMax);
+    EXPECT_EQ(Tile(app, 0).sStatus(), sRefused);
 }
 
 TEST(MainPage, PendingCamerasAreSetUpInTurnAndADeletedOneStaysDeleted) {

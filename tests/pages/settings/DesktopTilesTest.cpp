@@ -4,6 +4,8 @@
 #include <QProcess>
 
 #include "app/TileUpdateBackgroundTask.h"
+#include "cameras/CredentialRefusals.h"
+#include "cameras/NVTInfo.h"
 #include "cameras/snapshots/Snapshot.h"
 #include "core/App.h"
 #include "core/Text.h"
@@ -12,6 +14,7 @@
 #include "pages/single/Watching.h"
 #include "platform/FileSystem.h"
 #include "platform/Folders.h"
+#include "platform/HttpAuthentication.h"
 #include "platform/session/DesktopEntry.h"
 #include "support/ExpectedReports.h"
 #include "support/MjpegServer.h"
@@ -161,6 +164,36 @@ TEST(DesktopTiles, TroubleWithOneTileLeavesTheOthersUpdatedAndOldContentExpires)
     EXPECT_EQ(pictures.Requests(), requests);
     EXPECT_EQ(IconColor(), "logo");
     EXPECT_NE(ValueOf("c", "Comment"), "");
+}
+
+TEST(DesktopTiles, ACameraThatRefusesThePasswordIsAskedFourTimesOverAllRunsOfTheTask) {
+    MjpegServer pictures({{"authentication", "digest"}});
+    const QString sID = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const Snapshot gate{sID, "Gate", pictures.SnapshotUrl().toString(), MjpegServer::kUser, "wrong"};
+    Await(gate.SaveAsync(Tiles::RecordFileName(sID)));
+    Await(Tiles::ShowAsync({.sID = sID, .sName = "Gate"}, sID));
+    // The app runs meanwhile, and has read the settings before the task wrote to them.
+    const auto garage = std::make_shared<NVTInfo>("Garage", "", "", "127.0.0.9", "admin", "old");
+    EXPECT_TRUE(CredentialRefusals::Of(*garage).isNull());
+
+    // Each run is a process of its own, which knows only what the settings hold.
+    for (int i = 0; i < 6; ++i) ASSERT_EQ(RunWindowless(), 0);
+    EXPECT_EQ(pictures.Refusals(), LogInRefusals::kMax);
+    EXPECT_TRUE(GetTileUpdateLog().contains("Not asking Gate for a snapshot: ")) << GetTileUpdateLog().toStdString();
+
+    // What the app then stores of its own cameras leaves the task's count standing.
+    CredentialRefusals::Note(*garage, "Unable to authenticate the user for RTSP.");
+    ASSERT_EQ(RunWindowless(), 0);
+    EXPECT_EQ(pictures.Refusals(), LogInRefusals::kMax);
+
+    // The app leaves the camera alone as well.
+    const auto camera =
+        std::make_shared<NVTInfo>("", "", "", pictures.SnapshotUrl().toString(), MjpegServer::kUser, "wrong");
+    camera->gID = QUuid(sID);
+    CredentialRefusals::Reload();
+    LogInRefusals::ForgetAll();
+    EXPECT_FALSE(CredentialRefusals::Of(*camera).isNull());
+    EXPECT_EQ(CredentialRefusals::Of(*garage), "Unable to authenticate the user for RTSP.");
 }
 
 TEST(BackgroundRegistration, EachStartReplacesTheTimerButOnlyInTheManagersOwnProfile) {

@@ -96,6 +96,33 @@ TEST(HTTPStream, UsesAnAcceptedNonceAgainWithTheNextCount) {
     EXPECT_THAT(Schemes(busy), ElementsAre("", "", "Digest", "Digest"));
 }
 
+TEST(HTTPStream, NeverSendsOneNonceWithOneCountTwice) {
+    // Six cameras behind one address, which challenges each request with a nonce of its own and refuses a count that
+    // comes again with its nonce. Their snapshots and streams ask at once, and then one after another.
+    MjpegServer camera({{"authentication", "digest"}, {"fresh_nonce", true}, {"delay", 0.1}});
+    for (int iRound = 0; iRound < 3; ++iRound) {
+        std::vector<Task<std::shared_ptr<HTTPStream>>> opening;
+        for (int i = 0; i < 6; ++i) {
+            const QUrl url = camera.Url(QString(i % 2 ? "/snapshot.jpg?camera=%1" : "/video%1.mjpg").arg(i));
+            opening.push_back(HTTPStream::GetHTTPStreamAsync(url, MjpegServer::kUser, MjpegServer::kPassword));
+        }
+        for (auto& task : opening) {
+            const auto opened = Await(std::move(task));
+            EXPECT_TRUE(opened->stream) << iRound << " " << opened->sError.toStdString();
+        }
+    }
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(Open(camera.SnapshotUrl())->stream);
+    EXPECT_EQ(camera.Refusals(), 0);
+
+    // A session form's key is made once, from the first client nonce, and stays with its nonce.
+    for (const char* sAuthentication : {"digest", "sha256"}) {
+        MjpegServer session({{"authentication", sAuthentication}, {"session", true}});
+        for (int i = 0; i < 3; ++i) EXPECT_TRUE(Open(session.SnapshotUrl())->stream) << sAuthentication;
+        EXPECT_EQ(session.Requests().size(), 4U) << sAuthentication;
+        EXPECT_EQ(session.Refusals(), 0) << sAuthentication;
+    }
+}
+
 TEST(HTTPStream, SaysWhyThereIsNoStream) {
     MjpegServer camera({{"authentication", "both"}});
     const auto refused = Open(camera.Url(), "wrong");

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 
 #include "Viewer.h"
+#include "platform/DigestAuthenticationHeader.h"
+#include "platform/HttpAuthentication.h"
 #include "streaming/rtsp/StreamState.h"
 #include "support/ScriptedRtsp.h"
 #include "support/Wait.h"
@@ -57,6 +59,7 @@ TEST(RTSPDecoder, StopsAfterFourRefusalsEvenIfEachClosesTheConnection) {
     SetTimeScale(0.2);
     const std::pair<TransportProtocol, const char*> cases[] = {{HTTP, "GET"}, {TCP, "DESCRIBE"}};
     for (const auto& [protocol, sMethod] : cases) {
+        LogInRefusals::ForgetAll();  // each case is another camera, though on the same host with the same account
         const std::string sLayer = protocol == HTTP ? "HTTP" : "RTSP";
         ScriptedRtsp camera({{sMethod, Always({sLayer + "/1.0 401 Unauthorized\r\n" + kDigest, {{"close", true}}})}});
         Viewer viewer(camera.Url("me:wrong@"), protocol);
@@ -69,6 +72,33 @@ TEST(RTSPDecoder, StopsAfterFourRefusalsEvenIfEachClosesTheConnection) {
         EXPECT_TRUE(viewer.decoder.State().bCredentialsRefused) << sLayer;
         EXPECT_TRUE(viewer.decoder.sVideoFailureInformation.startsWith("Unable to authenticate")) << sLayer;
     }
+}
+
+TEST(RTSPDecoder, CountsEachNonceFromOne) {
+    const auto challenge = [](const std::string& sNonce) {
+        return "RTSP/1.0 401 Unauthorized\r\nCSeq: {cseq}\r\nWWW-Authenticate: Digest realm=\"cam\", nonce=\"" +
+               sNonce + "\", qop=\"auth\"\r\n\r\n";
+    };
+    auto script = Handshake();
+    // The camera asks again with a new nonce, as it does when its first one has run out.
+    script["DESCRIBE"] =
+        json::array({json::array({challenge("first")}), json::array({challenge("second")}), Always(Described())[0]});
+    ScriptedRtsp camera(script);
+    Viewer viewer(camera.Url("me:secret@"), TCP);
+    viewer.decoder.StartDecoding();
+    ASSERT_TRUE(viewer.WaitForStatus("Media streaming has started."));
+
+    // The nonce and the count of every request that answered a challenge.
+    QStringList counts;
+    for (const QString& sRequest : camera.Requests()) {
+        const QString sValue = sRequest.section("Authorization: Digest ", 1).section("\r\n", 0, 0);
+        if (sValue.isEmpty()) continue;
+        counts << DigestAuthenticationHeader::Parameter(sValue, "nonce") + ' ' +
+                      DigestAuthenticationHeader::Parameter(sValue, "nc");
+    }
+    ASSERT_GE(counts.size(), 4);
+    EXPECT_EQ(counts.mid(0, 4),
+              (QStringList{"first 00000001", "second 00000001", "second 00000002", "second 00000003"}));
 }
 
 TEST(RTSPDecoder, SaysWhyTheCameraWillNotPlay) {

@@ -1,6 +1,7 @@
 #include "pages/home/tiles/PendingSetups.h"
 
 #include "cameras/CameraList.h"
+#include "cameras/CredentialRefusals.h"
 #include "cameras/ONVIFDevice.h"
 #include "cameras/setup/DeviceSetup.h"
 #include "cameras/setup/PendingSetup.h"
@@ -26,6 +27,11 @@ void PendingSetups::FinshPendingONVIFConfigurations() {
     if (_bDisposed.IsCancelled() || _qDevicesONVIFConfigPending.empty()) return;
     const auto di = _nvtinfoCurrentONVIFConfig = _qDevicesONVIFConfigPending.front();
     _qDevicesONVIFConfigPending.pop_front();
+    // Its set-up would only count more refused log-ins.
+    if (const QString sRefused = CredentialRefusals::Of(*di->ni); !sRefused.isNull()) {
+        di->SetNotice(sRefused);
+        return FinshPendingONVIFConfigurations();
+    }
 
     const auto finished = [self = shared_from_this(), di](std::shared_ptr<ONVIFDevice> d, const std::any&) {
         Detach(self->callbackONVIFDeviceInfoCallbackPendingConfiguration(std::move(d), di));
@@ -46,6 +52,8 @@ Task<> PendingSetups::callbackONVIFDeviceInfoCallbackPendingConfiguration(std::s
                 "d is null in callbackONVIFDeviceInfoCallbackPendingConfiguration().  This is strange.");
         } else if (d->sError.isEmpty()) {
             co_await StoreAsync(d, di);
+        } else if (const QString sRefused = CredentialRefusals::Of(*di->ni); !sRefused.isNull()) {
+            di->SetNotice(sRefused);
         } else {
             di->SetStatus("ONVIF setup error: " + d->sError);
         }

@@ -13,6 +13,7 @@
 #include "core/Settings.h"
 #include "core/Text.h"
 #include "platform/FileSystem.h"
+#include "platform/HttpAuthentication.h"
 #include "platform/TcpConnection.h"
 
 namespace TileRefresh {
@@ -122,7 +123,10 @@ Task<> GetSnapshotAndUpdateTile(std::shared_ptr<DeviceItem> di) {
         } else {
             const auto refusal = std::make_shared<SnapshotRefusal>();
             const QByteArray abImage = co_await FetchAsync(di->ni, sl, refusal);
-            if (refusal->bCredentials) CredentialRefusals::Note(*di->ni, refusal->sText);
+            // The camera's other paths count their refused log-ins with these, and all stop at the same count.
+            if (refusal->bCredentials && LogInRefusals::IsSpent(CredentialRefusals::AccountOf(*di->ni))) {
+                CredentialRefusals::Note(*di->ni, refusal->sText);
+            }
             if (!refusal->sText.isEmpty()) {
                 // It answered, and the tile tells what the user can do about it.
                 di->SetNotice(refusal->sText);
