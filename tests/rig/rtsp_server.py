@@ -22,6 +22,8 @@ gi.require_version("GstRtsp", "1.0")
 gi.require_version("GstRtspServer", "1.0")
 from gi.repository import GLib, Gst, GstRtsp, GstRtspServer  # noqa: E402
 
+H265_CRA = 21
+
 AUDIO = {
     "pcmu": "audio/x-raw,rate=8000,channels=1 ! mulawenc ! rtppcmupay name=pay1",
     "pcma": "audio/x-raw,rate=8000,channels=1 ! alawenc ! rtppcmapay name=pay1",
@@ -48,6 +50,8 @@ class Stream:
     kbits: int = 0  # when set, noise at about this many kbit/s
     timestamp: int = -1  # the first video RTP time stamp; random when negative
     dump: str = ""  # a file that receives the loop as an elementary stream
+    open_gop: bool = False  # H.265 from a live encoder: one IDR picture, then CRA pictures with leading pictures
+    joined_late: bool = False  # with open_gop: a client sees nothing before the first CRA picture
 
     def encode(self):
         """The coded pictures of one loop."""
@@ -75,7 +79,22 @@ class Stream:
             pathlib.Path(self.dump).write_bytes(b"".join(pictures))
         return pictures
 
+    def live_pipeline(self):
+        """Encoded for each client as it plays, as a camera does, so that the pictures never start over."""
+        options = f"open-gop=1:bframes=3:scenecut=0:repeat-headers=1:keyint={self.gop}:min-keyint={self.gop}"
+        text = f"videotestsrc is-live=true pattern=ball ! video/x-raw,width={self.width},height={self.height}"
+        text += f",framerate={self.fps}/1 ! x265enc name=encoder speed-preset=ultrafast option-string={options}"
+        text += " ! video/x-h265,stream-format=byte-stream,alignment=au ! rtph265pay pt=96 config-interval=-1 name=pay0"
+        return f"( {text}{self.sound()} )"
+
+    def sound(self):
+        if self.audio == "none":
+            return ""
+        return f" audiotestsrc is-live=true freq={self.tone} samplesperbuffer=320 ! {AUDIO[self.audio]}"
+
     def pipeline(self):
+        if self.open_gop:
+            return self.live_pipeline()
         coded = "stream-format=byte-stream,alignment=au"
         caps, payloader = {
             "h264": (f"video/x-h264,{coded}", "rtph264pay pt=96"),
@@ -86,17 +105,37 @@ class Stream:
             payloader += f" timestamp-offset={self.timestamp}"
         text = f"appsrc name=pictures is-live=true format=time caps={caps},framerate={self.fps}/1"
         text += f" ! {payloader} name=pay0"
-        if self.audio != "none":
-            text += f" audiotestsrc is-live=true freq={self.tone} samplesperbuffer=320"
-            text += f" ! {AUDIO[self.audio]}"
-        return f"( {text} )"
+        return f"( {text}{self.sound()} )"
+
+
+def nal_types(data):
+    """The types of the H.265 NAL units in an access unit of the byte-stream form."""
+    return [(unit[0] >> 1) & 0x3F for unit in data.split(b"\x00\x00\x01")[1:] if unit]
+
+
+def skip_to_cra(media):
+    """Drops the coded pictures up to the first CRA picture (type 21); the parameter sets come with it."""
+    seen = {"cra": False}
+
+    def probe(_pad, info):
+        if not seen["cra"]:
+            buffer = info.get_buffer()
+            seen["cra"] = H265_CRA in nal_types(buffer.extract_dup(0, buffer.get_size()))
+        return Gst.PadProbeReturn.OK if seen["cra"] else Gst.PadProbeReturn.DROP
+
+    pad = media.get_element().get_by_name("encoder").get_static_pad("src")
+    pad.add_probe(Gst.PadProbeType.BUFFER, probe)
 
 
 def make_factory(stream):
     """Every client gets a pipeline of its own, which begins with the key frame."""
-    pictures = stream.encode()
+    pictures = [] if stream.open_gop else stream.encode()
 
     def configure(_factory, media):
+        if stream.open_gop:
+            if stream.joined_late:
+                skip_to_cra(media)
+            return
         numbers = itertools.count()
 
         def push(source, _size):
