@@ -23,6 +23,7 @@ gi.require_version("GstRtspServer", "1.0")
 from gi.repository import GLib, Gst, GstRtsp, GstRtspServer  # noqa: E402
 
 H265_CRA = 21
+H265_PARAMETER_SETS = (32, 33, 34)
 
 AUDIO = {
     "pcmu": "audio/x-raw,rate=8000,channels=1 ! mulawenc ! rtppcmupay name=pay1",
@@ -51,7 +52,8 @@ class Stream:
     timestamp: int = -1  # the first video RTP time stamp; random when negative
     dump: str = ""  # a file that receives the loop as an elementary stream
     open_gop: bool = False  # H.265 from a live encoder: one IDR picture, then CRA pictures with leading pictures
-    joined_late: bool = False  # with open_gop: a client sees nothing before the first CRA picture
+    joined_late: bool = False  # with open_gop: a client sees no picture before the first CRA picture
+    skipped: int = 0  # with open_gop: a client sees no picture among the first so many
 
     def encode(self):
         """The coded pictures of one loop."""
@@ -108,22 +110,40 @@ class Stream:
         return f"( {text}{self.sound()} )"
 
 
-def nal_types(data):
-    """The types of the H.265 NAL units in an access unit of the byte-stream form."""
-    return [(unit[0] >> 1) & 0x3F for unit in data.split(b"\x00\x00\x01")[1:] if unit]
+def nal_units(data):
+    """The H.265 NAL units of an access unit in the byte-stream form, with their start codes."""
+    return [b"\x00\x00\x01" + unit.rstrip(b"\x00") for unit in data.split(b"\x00\x00\x01")[1:] if unit]
 
 
-def skip_to_cra(media):
-    """Drops the coded pictures up to the first CRA picture (type 21); the parameter sets come with it."""
-    seen = {"cra": False}
+def nal_type(unit):
+    return (unit[3] >> 1) & 0x3F
+
+
+def join_late(media, stream):
+    """Lets the coded pictures through from the first CRA picture (type 21) or after `skipped` pictures. Before that
+    only the parameter sets go on, so that the client knows them."""
+    state = {"joined": not stream.joined_late and stream.skipped == 0, "seen": 0}
+    pad = media.get_element().get_by_name("encoder").get_static_pad("src")
 
     def probe(_pad, info):
-        if not seen["cra"]:
-            buffer = info.get_buffer()
-            seen["cra"] = H265_CRA in nal_types(buffer.extract_dup(0, buffer.get_size()))
-        return Gst.PadProbeReturn.OK if seen["cra"] else Gst.PadProbeReturn.DROP
+        if state["joined"]:
+            return Gst.PadProbeReturn.OK
+        buffer = info.get_buffer()
+        units = nal_units(buffer.extract_dup(0, buffer.get_size()))
+        state["seen"] += 1
+        if stream.joined_late:
+            state["joined"] = any(nal_type(unit) == H265_CRA for unit in units)
+        else:
+            state["joined"] = state["seen"] > stream.skipped
+        if state["joined"]:
+            return Gst.PadProbeReturn.OK
+        sets = b"".join(unit for unit in units if nal_type(unit) in H265_PARAMETER_SETS)
+        if sets:
+            sent = Gst.Buffer.new_wrapped(sets)
+            sent.pts, sent.dts, sent.duration = buffer.pts, buffer.dts, buffer.duration
+            pad.get_peer().chain(sent)
+        return Gst.PadProbeReturn.DROP
 
-    pad = media.get_element().get_by_name("encoder").get_static_pad("src")
     pad.add_probe(Gst.PadProbeType.BUFFER, probe)
 
 
@@ -133,8 +153,7 @@ def make_factory(stream):
 
     def configure(_factory, media):
         if stream.open_gop:
-            if stream.joined_late:
-                skip_to_cra(media)
+            join_late(media, stream)
             return
         numbers = itertools.count()
 

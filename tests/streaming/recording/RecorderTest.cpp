@@ -200,6 +200,24 @@ TEST_F(Recording, AStreamWithoutKeyFramesIsStillRecorded) {
     EXPECT_NEAR(DurationOf(sFinal), 12 + 5, 3);
 }
 
+TEST_F(Recording, TellsWhenNoPictureWasRecordedForWantOfAKeyFrame) {
+    isKeyFrame = [](int) { return false; };
+    Connect(CodedStream());
+    Feed(50);
+    Start();
+    Feed(100);
+    ASSERT_TRUE(Finish());
+    EXPECT_EQ(recorder->RecordedPictureCount(), 0U);
+    EXPECT_EQ(recorder->WaitedOutPictureCount(), 100U);
+
+    isKeyFrame = [](int i) { return i % 50 == 0; };
+    Start();
+    Feed(100);
+    ASSERT_TRUE(Finish());
+    EXPECT_GE(recorder->RecordedPictureCount(), 100U);
+    EXPECT_EQ(recorder->WaitedOutPictureCount(), 0U);
+}
+
 TEST_F(Recording, BPicturesAreKeptAndShownAtTheirTimes) {
     Connect(CodedStream({.iBFrames = 2}));
     timeOf = [](int i) { return (i / 10 * 10 + std::array{0, 3, 1, 2, 6, 4, 5, 9, 7, 8}[i % 10]) * kPictureTicks; };
