@@ -54,6 +54,7 @@ class Stream:
     open_gop: bool = False  # H.265 from a live encoder: one IDR picture, then CRA pictures with leading pictures
     joined_late: bool = False  # with open_gop: a client sees no picture before the first CRA picture
     skipped: int = 0  # with open_gop: a client sees no picture among the first so many
+    live_pattern: str = "ball"  # with open_gop: the GStreamer test pattern; "snow" costs many bits
 
     def encode(self):
         """The coded pictures of one loop."""
@@ -84,8 +85,9 @@ class Stream:
     def live_pipeline(self):
         """Encoded for each client as it plays, as a camera does, so that the pictures never start over."""
         options = f"open-gop=1:bframes=3:scenecut=0:repeat-headers=1:keyint={self.gop}:min-keyint={self.gop}"
-        text = f"videotestsrc is-live=true pattern=ball ! video/x-raw,width={self.width},height={self.height}"
-        text += f",framerate={self.fps}/1 ! x265enc name=encoder speed-preset=ultrafast option-string={options}"
+        text = f"videotestsrc is-live=true pattern={self.live_pattern}"
+        text += f" ! video/x-raw,width={self.width},height={self.height},framerate={self.fps}/1"
+        text += f" ! x265enc name=encoder speed-preset=ultrafast option-string={options}"
         text += " ! video/x-h265,stream-format=byte-stream,alignment=au ! rtph265pay pt=96 config-interval=-1 name=pay0"
         return f"( {text}{self.sound()} )"
 
