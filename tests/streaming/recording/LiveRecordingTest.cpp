@@ -157,7 +157,8 @@ TEST_P(OpenGopRecording, BeginsAtAKeyPictureAndHoldsNoMoreThanThePreBuffer) {
         // A key picture every 1.28 s, and the pre-buffer of about 5 s before the start.
         EXPECT_GE(std::ranges::count_if(packets, &MediaPacket::bKeyFrame), camera.dRecordedSeconds / 1.28 - 1);
         EXPECT_GE(DurationOf(sPath), camera.dRecordedSeconds - 0.5);
-        EXPECT_LE(DurationOf(sPath), std::min(camera.dIdleSeconds, 5 + 1.28) + camera.dRecordedSeconds + 0.5);
+        // A second for the pictures that come while the stop is on its way.
+        EXPECT_LE(DurationOf(sPath), std::min(camera.dIdleSeconds, 5 + 1.28) + camera.dRecordedSeconds + 1);
     }
 }
 
