@@ -42,7 +42,7 @@ SliceDataVideo CreateSliceDataVideo(VideoEncoding encoding, std::span<const std:
     sample.uTimeStampTick = ToTicks(ulStreamTime, H26x_TIME_SCALE);
     sample.queueData.push_back(MakeNALPiece(unit));
     sample.byteNALType = NALType(encoding, unit.front());
-    sample.bIDR = IsIDR(encoding, sample.byteNALType);
+    sample.bIDR = IsKeyPicture(encoding, sample.byteNALType);
     return sample;
 }
 

@@ -16,8 +16,13 @@ inline constexpr std::uint8_t NAL_PPS = 8;
 }  // namespace H264
 
 namespace H265 {
+inline constexpr std::uint8_t NAL_RASL_N = 8;
+inline constexpr std::uint8_t NAL_RASL_R = 9;
+inline constexpr std::uint8_t NAL_BLA_W_LP = 16;
 inline constexpr std::uint8_t NAL_IDR_W_RADL = 19;
 inline constexpr std::uint8_t NAL_IDR_N_LP = 20;
+inline constexpr std::uint8_t NAL_CRA = 21;
+inline constexpr std::uint8_t NAL_IRAP_LAST = 23;  ///< 22 and 23 are reserved for more of them
 inline constexpr std::uint8_t NAL_VPS = 32;
 inline constexpr std::uint8_t NAL_SPS = 33;
 inline constexpr std::uint8_t NAL_PPS = 34;
@@ -36,10 +41,22 @@ constexpr bool IsSlice(VideoEncoding encoding, std::uint8_t byteNALType) {
                                            : byteNALType >= 1 && byteNALType <= H264::NAL_IDR;
 }
 
-/// Whether units of this type belong to a key frame.
-constexpr bool IsIDR(VideoEncoding encoding, std::uint8_t byteNALType) {
-    return encoding == VideoEncoding::H265 ? byteNALType == H265::NAL_IDR_W_RADL || byteNALType == H265::NAL_IDR_N_LP
+/// Whether units of this type belong to a key frame, one from which decoding can begin: in H.265 every intra random
+/// access point (BLA, IDR and CRA pictures), not IDR pictures alone.
+constexpr bool IsKeyPicture(VideoEncoding encoding, std::uint8_t byteNALType) {
+    return encoding == VideoEncoding::H265 ? byteNALType >= H265::NAL_BLA_W_LP && byteNALType <= H265::NAL_IRAP_LAST
                                            : byteNALType == H264::NAL_IDR;
+}
+
+/// Whether units of this type belong to a picture that cannot be decoded when the key frame before it begins the
+/// stream: the leading pictures of a CRA or BLA picture that refer to pictures before it.
+constexpr bool IsSkippedAtStart(VideoEncoding encoding, std::uint8_t byteNALType) {
+    return encoding == VideoEncoding::H265 && (byteNALType == H265::NAL_RASL_N || byteNALType == H265::NAL_RASL_R);
+}
+
+/// Whether units of this type belong to a picture that is shown before the key frame that it follows.
+constexpr bool IsLeadingPicture(VideoEncoding encoding, std::uint8_t byteNALType) {
+    return encoding == VideoEncoding::H265 && byteNALType >= 6 && byteNALType <= H265::NAL_RASL_R;
 }
 
 /// The NAL units in `bytes`, without their three- or four-byte start codes. Bytes before the first start code count as

@@ -63,7 +63,7 @@ struct SliceData {
 /// An H.264 or H.265 sample in Annex B form. Each piece is exactly one NAL unit behind the start code 00 00 00 01.
 /// A sample from the RTP receiver is one whole picture, with the parameter sets and SEI units that were sent before it.
 struct SliceDataVideo : SliceData {
-    /// The sample is a key frame (H.264 type 5; H.265 types 19 and 20).
+    /// The sample is a key frame (H.264 type 5; H.265 types 16 to 23, the BLA, IDR and CRA pictures).
     bool bIDR = false;
     /// The NAL unit type of the picture's first slice, or of the parameter set that the sample consists of.
     std::uint8_t byteNALType = 0;

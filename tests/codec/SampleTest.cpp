@@ -57,3 +57,20 @@ TEST(NALUnit, ReadsH265Headers) {
     EXPECT_TRUE(slice.first_slice_segment_in_pic_flag);
     EXPECT_THROW(VCLNAL(FromHex("a601af")), Error);
 }
+
+TEST(NALUnit, EveryRandomAccessPictureOfH265IsAKeyFrame) {
+    // Decoding can begin at any BLA, IDR or CRA picture; the leading pictures of a CRA may refer back past it.
+    for (std::uint8_t byteType = 0; byteType < 64; ++byteType) {
+        SCOPED_TRACE(byteType);
+        const std::uint8_t abUnit[]{static_cast<std::uint8_t>(byteType << 1), 1, 0x80};
+        EXPECT_EQ(CreateSliceDataVideo(VideoEncoding::H265, abUnit).bIDR, byteType >= 16 && byteType <= 23);
+        EXPECT_EQ(IsSkippedAtStart(VideoEncoding::H265, byteType), byteType == 8 || byteType == 9);
+        EXPECT_EQ(IsLeadingPicture(VideoEncoding::H265, byteType), byteType >= 6 && byteType <= 9);
+    }
+    for (std::uint8_t byteType = 0; byteType < 32; ++byteType) {
+        SCOPED_TRACE(byteType);
+        EXPECT_EQ(IsKeyPicture(VideoEncoding::H264, byteType), byteType == 5);
+        EXPECT_FALSE(IsSkippedAtStart(VideoEncoding::H264, byteType) ||
+                     IsLeadingPicture(VideoEncoding::H264, byteType));
+    }
+}

@@ -22,6 +22,9 @@ gi.require_version("GstRtsp", "1.0")
 gi.require_version("GstRtspServer", "1.0")
 from gi.repository import GLib, Gst, GstRtsp, GstRtspServer  # noqa: E402
 
+H265_CRA = 21
+H265_PARAMETER_SETS = (32, 33, 34)
+
 AUDIO = {
     "pcmu": "audio/x-raw,rate=8000,channels=1 ! mulawenc ! rtppcmupay name=pay1",
     "pcma": "audio/x-raw,rate=8000,channels=1 ! alawenc ! rtppcmapay name=pay1",
@@ -48,6 +51,10 @@ class Stream:
     kbits: int = 0  # when set, noise at about this many kbit/s
     timestamp: int = -1  # the first video RTP time stamp; random when negative
     dump: str = ""  # a file that receives the loop as an elementary stream
+    open_gop: bool = False  # H.265 from a live encoder: one IDR picture, then CRA pictures with leading pictures
+    joined_late: bool = False  # with open_gop: a client sees no picture before the first CRA picture
+    skipped: int = 0  # with open_gop: a client sees no picture among the first so many
+    live_pattern: str = "ball"  # with open_gop: the GStreamer test pattern; "snow" costs many bits
 
     def encode(self):
         """The coded pictures of one loop."""
@@ -75,7 +82,23 @@ class Stream:
             pathlib.Path(self.dump).write_bytes(b"".join(pictures))
         return pictures
 
+    def live_pipeline(self):
+        """Encoded for each client as it plays, as a camera does, so that the pictures never start over."""
+        options = f"open-gop=1:bframes=3:scenecut=0:repeat-headers=1:keyint={self.gop}:min-keyint={self.gop}"
+        text = f"videotestsrc is-live=true pattern={self.live_pattern}"
+        text += f" ! video/x-raw,width={self.width},height={self.height},framerate={self.fps}/1"
+        text += f" ! x265enc name=encoder speed-preset=ultrafast option-string={options}"
+        text += " ! video/x-h265,stream-format=byte-stream,alignment=au ! rtph265pay pt=96 config-interval=-1 name=pay0"
+        return f"( {text}{self.sound()} )"
+
+    def sound(self):
+        if self.audio == "none":
+            return ""
+        return f" audiotestsrc is-live=true freq={self.tone} samplesperbuffer=320 ! {AUDIO[self.audio]}"
+
     def pipeline(self):
+        if self.open_gop:
+            return self.live_pipeline()
         coded = "stream-format=byte-stream,alignment=au"
         caps, payloader = {
             "h264": (f"video/x-h264,{coded}", "rtph264pay pt=96"),
@@ -86,17 +109,54 @@ class Stream:
             payloader += f" timestamp-offset={self.timestamp}"
         text = f"appsrc name=pictures is-live=true format=time caps={caps},framerate={self.fps}/1"
         text += f" ! {payloader} name=pay0"
-        if self.audio != "none":
-            text += f" audiotestsrc is-live=true freq={self.tone} samplesperbuffer=320"
-            text += f" ! {AUDIO[self.audio]}"
-        return f"( {text} )"
+        return f"( {text}{self.sound()} )"
+
+
+def nal_units(data):
+    """The H.265 NAL units of an access unit in the byte-stream form, with their start codes."""
+    return [b"\x00\x00\x01" + unit.rstrip(b"\x00") for unit in data.split(b"\x00\x00\x01")[1:] if unit]
+
+
+def nal_type(unit):
+    return (unit[3] >> 1) & 0x3F
+
+
+def join_late(media, stream):
+    """Lets the coded pictures through from the first CRA picture (type 21) or after `skipped` pictures. Before that
+    only the parameter sets go on, so that the client knows them."""
+    state = {"joined": not stream.joined_late and stream.skipped == 0, "seen": 0}
+    pad = media.get_element().get_by_name("encoder").get_static_pad("src")
+
+    def probe(_pad, info):
+        if state["joined"]:
+            return Gst.PadProbeReturn.OK
+        buffer = info.get_buffer()
+        units = nal_units(buffer.extract_dup(0, buffer.get_size()))
+        state["seen"] += 1
+        if stream.joined_late:
+            state["joined"] = any(nal_type(unit) == H265_CRA for unit in units)
+        else:
+            state["joined"] = state["seen"] > stream.skipped
+        if state["joined"]:
+            return Gst.PadProbeReturn.OK
+        sets = b"".join(unit for unit in units if nal_type(unit) in H265_PARAMETER_SETS)
+        if sets:
+            sent = Gst.Buffer.new_wrapped(sets)
+            sent.pts, sent.dts, sent.duration = buffer.pts, buffer.dts, buffer.duration
+            pad.get_peer().chain(sent)
+        return Gst.PadProbeReturn.DROP
+
+    pad.add_probe(Gst.PadProbeType.BUFFER, probe)
 
 
 def make_factory(stream):
     """Every client gets a pipeline of its own, which begins with the key frame."""
-    pictures = stream.encode()
+    pictures = [] if stream.open_gop else stream.encode()
 
     def configure(_factory, media):
+        if stream.open_gop:
+            join_late(media, stream)
+            return
         numbers = itertools.count()
 
         def push(source, _size):

@@ -104,7 +104,7 @@ private:
             const auto set = setsByType.find(byteType);
             if (set != setsByType.end()) set->second->assign(unit.begin(), unit.end());
             if (set == setsByType.end() || bParameterSetsInBand) picture.queueData.push_back(MakeNALPiece(unit));
-            picture.bIDR = picture.bIDR || IsIDR(sets.encoding, byteType);
+            picture.bIDR = picture.bIDR || IsKeyPicture(sets.encoding, byteType);
         }
     }
 

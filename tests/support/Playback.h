@@ -17,7 +17,7 @@ inline VideoSample MakeVideoSample(VideoEncoding encoding, const QByteArray& pic
     sample->uTimeStampTick = ulMS * kTicksPerMS;
     for (const auto unit : SplitNALUnits(BytesOf(picture))) {
         sample->queueData.push_back(MakeNALPiece(unit));
-        sample->bIDR |= IsIDR(encoding, NALType(encoding, unit.front()));
+        sample->bIDR |= IsKeyPicture(encoding, NALType(encoding, unit.front()));
     }
     return sample;
 }

@@ -251,9 +251,21 @@ Task<> RecordingControl::EndFileAsync() {
                                .bHasAudioForRecording = _decoder->HasAudioForRecording(),
                                .audio = _decoder->TakeRecordedAudio()};
     if (!bComplete) co_return PCLUtility::AddLog("The end of the recording could not be written: " + _files->sfFMP4);
+    if (_decoder->RecordedPictureCount() == 0) co_return co_await DiscardEmptyAsync();
 
     Detach(FinishAsync(std::move(recording)));
     co_await Delay(Scaled(kStopPause), LifeCycle::Quitting());
+}
+
+Task<> RecordingControl::DiscardEmptyAsync() {
+    // A file without a picture would only pass for a recording that is damaged.
+    co_await RunOnWorker([sPath = _files->sfFMP4] { Guarded([&] { FileSystem::RemoveFile(sPath); }); });
+    const bool bNoKeyFrame = _decoder->WaitedOutPictureCount() > 0;
+    PCLUtility::AddLog(bNoKeyFrame ? "Nothing was recorded: no key frame came from the camera."
+                                   : "Nothing was recorded: no picture came from the camera.");
+    _state->ucMediaFileToastNotification->Show(
+        XRUtils::GetString("video_recording"),
+        XRUtils::GetString(bNoKeyFrame ? "nothing_recorded_no_key_frame" : "nothing_recorded_no_picture"));
 }
 
 Task<> RecordingControl::FinishAsync(StoppedRecording recording) {

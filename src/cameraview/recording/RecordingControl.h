@@ -66,6 +66,8 @@ private:
 
     Task<> StopAsync(Stop stop);
     Task<> EndFileAsync();
+    /// The recording holds no picture: its file goes, and the toast says why.
+    Task<> DiscardEmptyAsync();
     Task<> FinishAsync(StoppedRecording recording);
     void GiveUp();
 

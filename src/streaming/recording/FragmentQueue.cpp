@@ -85,13 +85,16 @@ bool FragmentQueue::HasPictures(const MP4::SampleGroups& video) const {
 
 void FragmentQueue::Write(Job& job) {
     const std::size_t iListSampleCountInitial = job.fragment.video.front().listSamples.size();
+    // Where the file begins, or begins anew, decoding starts at the first key frame.
     if (const auto& format = _streamRecording->Format(); format && (job.bAfterGap || _bLastWriteFailed))
         DropLeadIn(job.fragment, *format);
+    if (!_bBegun || job.bAfterGap || _bLastWriteFailed) MP4::LeaveOutUndecodableLeading(job.fragment.video);
 
     SimpleLogger logger("AddMP4FragmentAsync");
     try {
         _streamRecording->AddMP4Fragment(job.fragment, logger);
         _bLastWriteFailed = false;
+        _bBegun = true;
     } catch (const std::exception& ex) {
         _bLastWriteFailed = true;
         const MP4::SampleGroups& video = job.fragment.video;

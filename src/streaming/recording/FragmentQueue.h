@@ -45,4 +45,5 @@ private:
     bool _bDropped = false;
 
     bool _bLastWriteFailed = false;  ///< the worker's own
+    bool _bBegun = false;            ///< a fragment has been written; the worker's own
 };

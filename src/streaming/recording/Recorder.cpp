@@ -1,5 +1,6 @@
 #include "streaming/recording/Recorder.h"
 
+#include "codec/NALUnit.h"
 #include "core/Log.h"
 #include "core/Reports.h"
 #include "streaming/VideoDecoder.h"
@@ -9,6 +10,11 @@
 namespace {
 
 constexpr qsizetype kSummaryLengthMax = 1000;
+
+MP4::LeadingPicture LeadingOf(VideoEncoding encoding, std::uint8_t byteNALType) {
+    if (IsSkippedAtStart(encoding, byteNALType)) return MP4::LeadingPicture::RefersBack;
+    return IsLeadingPicture(encoding, byteNALType) ? MP4::LeadingPicture::Decodable : MP4::LeadingPicture::No;
+}
 
 Task<bool> FailedAsync() {
     co_return false;
@@ -80,7 +86,8 @@ void Recorder::AddVideo(const VideoSample& sample) {
     const std::lock_guard lock(_mutex);
     if (_eRecordingState == RecordingState::Processing) return;
 
-    MP4::RecordedSample picture{.data = sample, .bKeyFrame = sample->bIDR};
+    MP4::RecordedSample picture{
+        .data = sample, .bKeyFrame = sample->bIDR, .leading = LeadingOf(_format.video.encoding, sample->byteNALType)};
     if (!IsWriting()) {
         _buffer->AddVideo(std::move(picture), sample->ulStreamTime, _clock());
         _buffer->TrimVideo();
@@ -136,6 +143,7 @@ bool Recorder::StartRecording(std::shared_ptr<MP4::FragmentedFile> stream) {
     _fileFormat = *stream->Format();
     _bParameterSetsChanged = false;
     _dRecordingVideoDuration = _dRecordingAudioDuration = 0;
+    _uiRecordedPictures = _uiWaitedOutPictures = 0;
     // The stream may have begun anew, with other settings, while the file was being opened.
     if (_format.video != _fileFormat.video || !_format.audio.CanContinue(_fileFormat.audio)) _buffer->Clear();
     _buffer->SetAudioClockRate(_fileFormat.audio.ClockRateAudioHZ);
@@ -157,6 +165,8 @@ void Recorder::StartRecording() {
 
 void Recorder::AddMP4FragmentAsync(MP4::Fragment fragment, bool bCloseStream) {
     _dRecordingVideoDuration += MP4::GetTotalSampleGroupListTime(MP4::VIDEO_TIME_SCALE, fragment.video);
+    for (const MP4::SampleGroup& group : fragment.video) _uiRecordedPictures += group.listSamples.size();
+    _uiWaitedOutPictures = _buffer->WaitedOutCount();
     _dRecordingAudioDuration += MP4::GetTotalSampleGroupListTime(_fileFormat.audio.ClockRateAudioHZ, fragment.audio);
     _fragments->AddMP4FragmentAsync(std::move(fragment), bCloseStream);
 }

@@ -70,6 +70,10 @@ public:
     bool HasRecording() const;
     /// Drops every sample that has not been written.
     void ClearRecordingSampleGroups();
+    /// How many pictures have gone into fragments since the recording started.
+    std::size_t RecordedPictureCount() const { return _uiRecordedPictures; }
+    /// How many of the recording's pictures were left out because no key frame had come before them.
+    std::size_t WaitedOutPictureCount() const { return _uiWaitedOutPictures; }
     /// The seconds of each track that have gone into fragments since the recording started.
     double dRecordingVideoDuration() const { return _dRecordingVideoDuration; }
     double dRecordingAudioDuration() const { return _dRecordingAudioDuration; }
@@ -93,5 +97,7 @@ private:
     std::chrono::steady_clock::time_point _recordingStartTime;
     std::atomic<double> _dRecordingVideoDuration = 0;
     std::atomic<double> _dRecordingAudioDuration = 0;
+    std::atomic<std::size_t> _uiRecordedPictures = 0;
+    std::atomic<std::size_t> _uiWaitedOutPictures = 0;
     RecordedAudio _recordedAudio;
 };

@@ -66,11 +66,17 @@ void RecordingBuffer::Group(MP4::RecordedSample picture, std::int64_t iTime) {
     _iTimeStampLastMicrosecondVideo = iTime;
     if (_bAwaitingKeyFrame && !picture.bKeyFrame && IsKeyFrameExpected()) {
         // Pictures that are left out gain no length, which would make the camera's clock seem slow.
+        ++_uiWaitedOut;
         _dtRecordtingStart = _now;
         _uiGroupedAtStart = _video.TotalGrouped();
         return;
     }
-    _bAwaitingKeyFrame = false;
+    if (std::exchange(_bAwaitingKeyFrame, false) && picture.bKeyFrame) _bAfterFirstKeyFrame = true;
+    if (_bAfterFirstKeyFrame && !picture.bKeyFrame) {
+        // The pictures before the key frame are not here for these to refer to. The one before each lasts longer.
+        if (picture.leading == MP4::LeadingPicture::RefersBack) return;
+        _bAfterFirstKeyFrame = picture.leading != MP4::LeadingPicture::No;
+    }
     _video.Add(std::move(picture), iTime);
 }
 
@@ -168,6 +174,7 @@ void RecordingBuffer::CutAudioTo(double dSeconds) {
 }
 
 void RecordingBuffer::BeginAtKeyFrame() {
+    _uiWaitedOut = 0;
     if (IsKeyFrameExpected()) {
         while (_video.First() && !StartsWithKeyFrame()) _video.RemoveFirst();
     }
@@ -190,7 +197,7 @@ void RecordingBuffer::Clear() {
     _audio.Clear();
     TakePCM();
     _dtRecordtingStart.reset();
-    _bAwaitingKeyFrame = false;
+    _bAwaitingKeyFrame = _bAfterFirstKeyFrame = false;
 }
 
 std::optional<MP4::Fragment> RecordingBuffer::TakeFragment() {

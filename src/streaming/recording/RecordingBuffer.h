@@ -43,6 +43,9 @@ public:
     MP4::Fragment TakeLastFragment();
     std::deque<Sample> TakePCM();
 
+    /// The pictures that were left out since `BeginAtKeyFrame` because no key frame had come.
+    std::size_t WaitedOutCount() const { return _uiWaitedOut; }
+
     /// The closed groups.
     const MP4::SampleGroups& VideoGroups() const { return _video.Queue(); }
     const MP4::SampleGroups& AudioGroups() const { return _audio.Queue(); }
@@ -69,6 +72,8 @@ private:
     TimePoint _now;                          ///< when the newest picture came
     std::optional<TimePoint> _lastKeyFrame;  ///< or the first picture, before there was one
     bool _bAwaitingKeyFrame = false;
+    bool _bAfterFirstKeyFrame = false;
+    std::size_t _uiWaitedOut = 0;  ///< the one that ended the wait, until its leading pictures have passed
 
     std::optional<bool> _bTimeStampBackup;  ///< whether the wall clock times the pictures; decided once
     std::optional<TimePoint> _dtRecordtingStart;

@@ -61,7 +61,7 @@ void PictureAssembler::AddSlice(std::span<const std::uint8_t> unit, std::uint8_t
         _picture->uTimeStampTick = ToTicks(ulStreamTime, H26x_TIME_SCALE);
         _picture->byteNALType = byteNALType;
     }
-    _picture->bIDR |= IsIDR(_encoding, byteNALType);
+    _picture->bIDR |= IsKeyPicture(_encoding, byteNALType);
     std::ranges::move(_leadingUnits, std::back_inserter(_picture->queueData));
     _leadingUnits.clear();
     _picture->queueData.push_back(MakeNALPiece(unit));

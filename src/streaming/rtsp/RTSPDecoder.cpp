@@ -165,6 +165,14 @@ RecordedAudio RTSPDecoder::TakeRecordedAudio() {
     return _recorder->TakeRecordedAudio();
 }
 
+std::size_t RTSPDecoder::RecordedPictureCount() const {
+    return _recorder->RecordedPictureCount();
+}
+
+std::size_t RTSPDecoder::WaitedOutPictureCount() const {
+    return _recorder->WaitedOutPictureCount();
+}
+
 void RTSPDecoder::FinishRecording() {
     _recorder->FinishRecording();
     eRecordingState = _recorder->eRecordingState();

@@ -87,6 +87,9 @@ public:
     Task<bool> StartFinishingRecordingAsync();
     /// The G.711 sound of the recording just finished.
     RecordedAudio TakeRecordedAudio();
+    /// The pictures in the recording just finished, and those left out of it because no key frame came before them.
+    std::size_t RecordedPictureCount() const;
+    std::size_t WaitedOutPictureCount() const;
     /// From `Processing` back to `Idle`.
     void FinishRecording();
     bool HasAudioForRecording() const { return bEnableAudioInRecording && !AudioEncodingCommonName().isEmpty(); }

@@ -212,6 +212,22 @@ TEST_F(Recording, AFailedRebuildLeavesOnlyTheFragmentedFile) {
     EXPECT_TRUE(Plays(Recordings().at(0)));
 }
 
+TEST_F(Recording, OneThatHoldsNoPictureLeavesNoFileAndSaysWhy) {
+    // The view joins 0.2 s after a key frame, and the next comes after 40 s.
+    RtspServer server(nlohmann::json{{"codec", "h265"}, {"open_gop", true}, {"skipped", 5}, {"gop", 1000}});
+    AppDriver app(List(server));
+    ASSERT_TRUE(WaitFor([&] { return app.IsShown("abbRecord") && !app.IsShown("gWait"); }));
+    Command(app, "abbRecord");
+    ASSERT_TRUE(HasRun(app, 3));
+    Command(app, "abbStopRecording");
+    ASSERT_TRUE(WaitFor([&] { return app.Text("tbToastContent").startsWith("Nothing could be recorded"); }));
+    app.Screenshot("nothing-recorded");
+    EXPECT_TRUE(app.Text("tbToastContent").contains("no key frame")) << qPrintable(app.Text("tbToastContent"));
+    ASSERT_TRUE(WaitFor([&] { return !app.IsShown("borderRecordingStatus"); }));
+    RunFor(1s);
+    EXPECT_EQ(Recordings(), QStringList());
+}
+
 TEST_F(Recording, NoOtherFileIsThereUntilTheRebuiltOnePlays) {
     RtspServer server;
     AppDriver app(List(server));

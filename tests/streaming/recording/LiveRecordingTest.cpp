@@ -129,6 +129,47 @@ TEST_P(LiveRecordingOf, TwentySecondsPlayWholeInBothForms) {
 INSTANTIATE_TEST_SUITE_P(, LiveRecordingOf, testing::Values("h264", "h265"),
                          [](const auto& info) { return info.param; });
 
+/// An H.265 camera whose key pictures after the first are CRA pictures, each followed by leading pictures that refer
+/// to the pictures before it.
+struct OpenGopCamera {
+    bool bJoinedLate;
+    double dIdleSeconds;
+    double dRecordedSeconds;
+};
+
+class OpenGopRecording : public testing::TestWithParam<OpenGopCamera> {};
+
+TEST_P(OpenGopRecording, BeginsAtAKeyPictureAndHoldsNoMoreThanThePreBuffer) {
+    const OpenGopCamera camera = GetParam();
+    RtspServer server(nlohmann::json{
+        {"codec", "h265"}, {"open_gop", true}, {"joined_late", camera.bJoinedLate}, {"gop", 32}, {"audio", "aac"}});
+    RecordingViewer viewer(server.Url(), "Yard");
+    ASSERT_TRUE(viewer.WaitForSeconds(camera.dIdleSeconds));
+    ASSERT_TRUE(viewer.Start());
+    ASSERT_TRUE(viewer.WaitForSeconds(camera.dRecordedSeconds));
+    ASSERT_TRUE(viewer.Stop());
+
+    for (const QString& sPath : {viewer.sBackup, viewer.sFinal}) {
+        SCOPED_TRACE(sPath.toStdString());
+        EXPECT_TRUE(Plays(sPath));
+        const auto packets = PacketsOf(sPath);
+        ASSERT_FALSE(packets.empty());
+        // A key picture every 1.28 s, and the pre-buffer of about 5 s before the start.
+        EXPECT_GE(std::ranges::count_if(packets, &MediaPacket::bKeyFrame), camera.dRecordedSeconds / 1.28 - 1);
+        EXPECT_GE(DurationOf(sPath), camera.dRecordedSeconds - 0.5);
+        // A second for the pictures that come while the stop is on its way.
+        EXPECT_LE(DurationOf(sPath), std::min(camera.dIdleSeconds, 5 + 1.28) + camera.dRecordedSeconds + 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, OpenGopRecording,
+                         testing::Values(OpenGopCamera{true, 2, 8}, OpenGopCamera{true, 9, 4},
+                                         OpenGopCamera{false, 12, 4}),
+                         [](const auto& info) {
+                             return std::string(info.param.bJoinedLate ? "JoinedAfterTheIDR" : "FromTheIDR") + "Idle" +
+                                    std::to_string(static_cast<int>(info.param.dIdleSeconds));
+                         });
+
 TEST(LiveRecording, SaysThePictureSizeAndTheSoundOfTheCamera) {
     RtspServer server({{"codec", "h265"}, {"audio", "aac"}, {"width", 1920}, {"height", 1080}});
     RecordingViewer viewer(server.Url(), "Yard");

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <QFileInfo>
 
+#include "codec/NALUnit.h"
 #include "core/Log.h"
 #include "mp4/TranscodeMP4.h"
 #include "platform/Async.h"
@@ -42,6 +43,7 @@ protected:
             if (bVideo) {
                 auto picture = *stream->Picture(iNextPicture, timeOf(iNextPicture));
                 picture.bIDR = picture.bIDR && isKeyFrame(iNextPicture);
+                if (refersBack(iNextPicture)) picture.byteNALType = H265::NAL_RASL_N;
                 recorder->AddVideo(std::make_shared<SliceDataVideo>(picture));
             }
             if (stream->format.audio.IsAAC()) {
@@ -83,6 +85,8 @@ protected:
 
     std::function<std::uint64_t(int)> timeOf = [](int i) { return i * kPictureTicks; };
     std::function<bool(int)> isKeyFrame = [](int) { return true; };
+    /// Leading pictures of the key frame before them that refer back past it, as an H.265 camera labels them.
+    std::function<bool(int)> refersBack = [](int) { return false; };
     std::optional<CodedStream> stream;
     int iNextPicture = 0;
     int iNextSound = 0;
@@ -200,6 +204,24 @@ TEST_F(Recording, AStreamWithoutKeyFramesIsStillRecorded) {
     EXPECT_NEAR(DurationOf(sFinal), 12 + 5, 3);
 }
 
+TEST_F(Recording, TellsWhenNoPictureWasRecordedForWantOfAKeyFrame) {
+    isKeyFrame = [](int) { return false; };
+    Connect(CodedStream());
+    Feed(50);
+    Start();
+    Feed(100);
+    ASSERT_TRUE(Finish());
+    EXPECT_EQ(recorder->RecordedPictureCount(), 0U);
+    EXPECT_EQ(recorder->WaitedOutPictureCount(), 100U);
+
+    isKeyFrame = [](int i) { return i % 50 == 0; };
+    Start();
+    Feed(100);
+    ASSERT_TRUE(Finish());
+    EXPECT_GE(recorder->RecordedPictureCount(), 100U);
+    EXPECT_EQ(recorder->WaitedOutPictureCount(), 0U);
+}
+
 TEST_F(Recording, BPicturesAreKeptAndShownAtTheirTimes) {
     Connect(CodedStream({.iBFrames = 2}));
     timeOf = [](int i) { return (i / 10 * 10 + std::array{0, 3, 1, 2, 6, 4, 5, 9, 7, 8}[i % 10]) * kPictureTicks; };
@@ -273,6 +295,28 @@ TEST_F(Recording, GoesOnWhenTheCameraComesBackWithAnotherSize) {
     ExpectPictures(before + stream->Hashes(10, 50));
     EXPECT_DOUBLE_EQ(DurationOf(sFinal), 5);
     EXPECT_NEAR(DurationOf(sFinal, "a"), 5, 0.13);
+}
+
+TEST_F(Recording, WhereTheCameraComesBackTheLeadingPicturesThatReferBackAreLeftOut) {
+    Connect(CodedStream({.encoding = VideoEncoding::H265}));
+    Start();
+    Feed(75);
+
+    now += 1min;
+    const CodedStream same = *stream;
+    Connect(same);
+    refersBack = [](int i) { return i == 11 || i == 12; };
+    iNextPicture = 6;
+    Feed(54);
+    FinishAndRebuild();
+
+    // The pictures before the key frame at 10 are waited out, and the key frame lasts until picture 13.
+    const auto packets = PacketsOf(sFinal);
+    ASSERT_EQ(packets.size(), 75U + 48U);
+    EXPECT_TRUE(packets[75].bKeyFrame);
+    EXPECT_NEAR(packets[76].dTime - packets[75].dTime, 0.12, 0.001);
+    EXPECT_NEAR(packets.back().dTime - packets[75].dTime, 49 * 0.04, 0.001);
+    EXPECT_DOUBLE_EQ(DurationOf(sFinal), 5);
 }
 
 TEST_F(Recording, AFullDiskCostsOnlyTheFragmentsThatMetIt) {

@@ -67,7 +67,7 @@ TEST_F(H26x, H265PicturesKeepTheirOrderTypeAndTimeWithoutMarkers) {
     EXPECT_TRUE(pictures[0]->bIDR);
     EXPECT_EQ(pictures[0]->byteNALType, 19);
     EXPECT_EQ(pictures[1]->ulStreamTime, 3600u);
-    EXPECT_FALSE(pictures[2]->bIDR);
+    EXPECT_TRUE(pictures[2]->bIDR) << "a CRA picture is a key frame too";
     EXPECT_EQ(ToHex(sets.sPS), "4201010160");
 }
 
