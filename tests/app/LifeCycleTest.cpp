@@ -135,6 +135,26 @@ TEST(LifeCycle, ASecondWindowThatRestartsComesBackAsAWindowOfItsOwn) {
     EXPECT_EQ(second.End(SIGTERM), 0);
 }
 
+TEST(LifeCycle, OnceTheWindowThatHearsTheLaunchesQuitsASecondWindowHearsThem) {
+    AppDriver first({}, ClaimLaunches());
+    ASSERT_TRUE(WaitFor([] { return PCLUtility::GetLog().contains("First Instance"); }));
+    AppProcess second({"--new-window"});
+    ASSERT_TRUE(second.WaitForLog("Instances of Kestrove: 2"));
+
+    // Still finishing its recordings, the first no longer hears them.
+    std::optional<PendingWork> recording(std::in_place);
+    first.Window().close();
+    ASSERT_TRUE(WaitFor([&] { return !first.CurrentPage<Page>(); }));
+    EXPECT_TRUE(WaitFor([] { return QFileInfo::exists(LaunchChannel::ProfileFolder() + "/launch"); }));
+    AppProcess plain;
+    EXPECT_TRUE(second.WaitForLog(kBroughtForward));
+    EXPECT_EQ(plain.Wait(), 0);
+    EXPECT_FALSE(plain.Log().contains("App starting."));
+    EXPECT_EQ(second.End(SIGTERM), 0);
+    recording.reset();
+    EXPECT_TRUE(first.QuitAndWait());
+}
+
 /// What a process that was killed leaves behind: a socket that nobody listens on.
 void LeaveSocket(const QString& sPath) {
     sockaddr_un address{.sun_family = AF_UNIX, .sun_path = {}};

@@ -22,8 +22,9 @@ constexpr QByteArrayView kDone = "done\n";
 /// Held: a process holds the channel, and has not brought its window forward.
 enum class Asked { Done, NobodyListens, Held };
 
-Asked Ask(const QString& sPath, QDeadlineTimer deadline, LaunchChannel::Launch launch) {
-    QLocalSocket socket;
+/// Left connected to the process that holds the channel, when there is one that has not gone.
+Asked Ask(QLocalSocket& socket, const QString& sPath, QDeadlineTimer deadline, LaunchChannel::Launch launch) {
+    socket.abort();
     socket.connectToServer(sPath);
     if (!socket.waitForConnected(static_cast<int>(deadline.remainingTime()))) {
         // A socket that nobody listens on is left behind by a process that has ended without closing it.
@@ -77,12 +78,19 @@ std::unique_ptr<LaunchChannel> LaunchChannel::Claim(const QString& sFolder, std:
                                                     Launch launch) {
     const QString sPath = QDir(sFolder).filePath("launch");
     const StartLock lock(sPath + ".lock", QDeadlineTimer(2 * patience));
-    const Asked asked = Ask(sPath, QDeadlineTimer(patience), launch);
+    std::unique_ptr<LaunchChannel> channel(new LaunchChannel(sPath));
+    const Asked asked = Ask(channel->_holder, sPath, QDeadlineTimer(patience), launch);
     if (asked == Asked::Done) return nullptr;
-
-    std::unique_ptr<LaunchChannel> channel(new LaunchChannel);
     if (asked == Asked::NobodyListens) channel->Listen(sPath);
     return channel;
+}
+
+LaunchChannel::LaunchChannel(const QString& sPath) : _sPath(sPath) {
+    // The connection to the holder ends when it quits or dies: then this window hears the launches, unless another
+    // has been quicker.
+    _takeOver.setSingleShot(true);
+    QObject::connect(&_holder, &QLocalSocket::disconnected, &_takeOver, [this] { _takeOver.start(0); });
+    QObject::connect(&_takeOver, &QTimer::timeout, &_takeOver, [this] { TakeOver(); });
 }
 
 LaunchChannel::~LaunchChannel() {
@@ -100,7 +108,23 @@ void LaunchChannel::Listen(const QString& sPath) {
 }
 
 void LaunchChannel::Close() {
+    _bClosed = true;
+    _takeOver.stop();
+    _holder.abort();
     _server.close();  // also removes the socket file
+    // The windows that wait for the channel hear at once that it is free, not only when this process has ended.
+    for (QLocalSocket* socket : _server.findChildren<QLocalSocket*>()) socket->abort();
+}
+
+void LaunchChannel::TakeOver() {
+    if (_bClosed || _server.isListening()) return;
+    QFile lock(_sPath + ".lock");
+    if (!lock.open(QIODevice::ReadWrite)) return;
+    if (flock(lock.handle(), LOCK_EX | LOCK_NB) != 0) {
+        return _takeOver.start(100ms);  // a launch is deciding just now, and may be the next holder
+    }
+    if (Ask(_holder, _sPath, QDeadlineTimer(1s), Launch::NewWindow) == Asked::NobodyListens) return Listen(_sPath);
+    if (_holder.state() != QLocalSocket::ConnectedState) _takeOver.start(1s);  // too busy to be reached just now
 }
 
 void LaunchChannel::Answer() {

@@ -6,6 +6,8 @@
 
 #include <QFile>
 #include <QLocalServer>
+#include <QLocalSocket>
+#include <QTimer>
 
 /// The option with which a launch opens a window of its own even while the app runs.
 inline constexpr char kNewWindowOption[] = "--new-window";
@@ -27,7 +29,7 @@ public:
     /// Asks the process that listens in `sFolder` to bring its window forward, and waits up to `patience` for it to
     /// say that it has. Null when it has: this launch is over. Otherwise this process is the one that listens from
     /// now on, unless another still holds the channel: one that did not answer, being hung or busy, or for a new
-    /// window the one that runs. Then this one hears nothing.
+    /// window the one that runs. Then this one hears the launches once that one has quit or died.
     static std::unique_ptr<LaunchChannel> Claim(const QString& sFolder, std::chrono::milliseconds patience,
                                                 Launch launch = Launch::BringForward);
 
@@ -40,15 +42,21 @@ public:
     const QString& ListenFailure() const { return _sListenFailure; }
     /// What a later launch asks for, run on the event loop before the launch is told that it is done.
     void OnLaunch(std::function<void()> bringForward) { _bringForward = std::move(bringForward); }
-    /// Stops answering, so that the next launch, such as a restart of this program, starts a process of its own.
+    /// Stops answering, and waiting to, so that the next launch goes to another window or starts a process of its
+    /// own.
     void Close();
 
 private:
-    LaunchChannel() = default;
+    explicit LaunchChannel(const QString& sPath);
     void Listen(const QString& sPath);
     void Answer();
+    void TakeOver();
 
+    QString _sPath;
     QLocalServer _server;
+    QLocalSocket _holder;  ///< connected to the process that hears the launches while this one does not
+    QTimer _takeOver;
+    bool _bClosed = false;
     std::function<void()> _bringForward;
     QString _sListenFailure;
 };

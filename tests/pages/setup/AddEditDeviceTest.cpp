@@ -397,6 +397,9 @@ TEST(Saving, RefusesEntriesThatCannotWorkAndSaysWhichOne) {
     EXPECT_THAT(SetUpAt(app, camera.device.Address()), Says("Congratulations!"));
     expectRefusal(kNoName);
     app.Type("tbName", "Gate");
+    app.Type("tbAddress", "127.0.0.1:0");
+    expectRefusal("The address is not valid. It should look like this:\ncamera.example.com");
+    app.Type("tbAddress", camera.device.Address());
     app.Click("cbRTSP_OverwritePort");
     for (const char* sPort : {"-5", "0", "70000"}) {
         app.Type("tbRTSPPort", sPort);
