@@ -69,6 +69,7 @@ void HMediaStreamSource::AddLog(const QString& sText) const {
 void HMediaStreamSource::InitializeVideo(const VideoEncodingProperties& properties) {
     const std::scoped_lock lock(_mutex);
     _vep = properties;
+    qVideoSamples.SetEncoding(properties.Subtype);
     _video.initialized = Clock::now();
     AddLog("HMediaStreamSource has been initialized for video");
 }

@@ -14,7 +14,9 @@ SoftwareVideoPlayer::SoftwareVideoPlayer(const VideoEncodingProperties& properti
     : _decoder(properties.Subtype, {.size = properties.size}),
       _canvas(std::move(canvas)),
       _owner(std::move(owner)),
-      _thread(std::make_unique<PlayerThread>("software video", [this](std::stop_token stop) { Run(stop); })) {}
+      _thread(std::make_unique<PlayerThread>("software video", [this](std::stop_token stop) { Run(stop); })) {
+    _queue.SetEncoding(properties.Subtype);
+}
 
 SoftwareVideoPlayer::~SoftwareVideoPlayer() = default;
 

@@ -1,5 +1,7 @@
 #include "playback/HMediaStreamSource.h"
 
+#include <map>
+
 #include <gmock/gmock.h>
 
 #include "playback/PresentationClock.h"
@@ -86,6 +88,38 @@ TEST(VideoSampleQueue, StaysShortAndDecodable) {
         VideoSampleQueue queue;
         for (int i = 0; i < iPictures; ++i) queue.EnqueuePicture(Coded(i * 40, keys.contains(i)));
         EXPECT_EQ(queue.Count(), iLeft) << iPictures;
+    }
+}
+
+TEST(VideoSampleQueue, AfterACutTheLeadingPicturesOfAnH265KeyPictureThatReferBackGoToo) {
+    // k: a CRA picture, r: a leading picture that refers back past it, d: one that does not, t: any other.
+    const std::map<char, std::uint8_t> types{{'k', 21}, {'r', 8}, {'d', 7}, {'t', 1}};
+    const std::string sFull = "k" + std::string(63, 't');
+    const struct {
+        std::string sPictures;
+        std::string sLeft;
+    } cases[] = {
+        {sFull + "krrdrt", "kdt"},                      // they come after the cut
+        {"k" + std::string(60, 't') + "krrt", "kt"},    // they were queued before it
+        {"kttkrrtrt", "kttkrrtrt"},                     // nothing was cut, and they can be decoded
+        {sFull + std::string(40, 't') + "krrt", "kt"},  // everything went, up to the next key picture
+        {sFull + "kttrt", "kttrt"},                     // one after another picture is no leading picture
+    };
+    for (const auto& [sPictures, sLeft] : cases) {
+        VideoSampleQueue queue;
+        queue.SetEncoding(VideoEncoding::H265);
+        for (const char c : sPictures) {
+            auto sample = std::make_shared<SliceDataVideo>();
+            sample->bIDR = c == 'k';
+            sample->byteNALType = types.at(c);
+            queue.EnqueuePicture(std::move(sample));
+        }
+        std::string sQueued;
+        while (queue.Count() > 0) {
+            const std::uint8_t byteType = queue.Dequeue({})->sample->byteNALType;
+            sQueued += std::ranges::find(types, byteType, [](const auto& type) { return type.second; })->first;
+        }
+        EXPECT_EQ(sQueued, sLeft) << sPictures;
     }
 }
 

@@ -48,7 +48,7 @@ class Stream:
     color: str = ""  # an FFmpeg colour; empty gives a moving pattern, each picture different
     pattern: str = "testsrc2"  # the FFmpeg source of that pattern
     filters: str = ""  # FFmpeg filters for the pictures, applied after the noise
-    kbits: int = 0  # when set, noise at about this many kbit/s
+    kbits: int = 0  # when set, noise at about this many kbit/s; with open_gop, the encoder's bit rate
     timestamp: int = -1  # the first video RTP time stamp; random when negative
     dump: str = ""  # a file that receives the loop as an elementary stream
     open_gop: bool = False  # H.265 from a live encoder: one IDR picture, then CRA pictures with leading pictures
@@ -87,7 +87,8 @@ class Stream:
         options = f"open-gop=1:bframes=3:scenecut=0:repeat-headers=1:keyint={self.gop}:min-keyint={self.gop}"
         text = f"videotestsrc is-live=true pattern={self.live_pattern}"
         text += f" ! video/x-raw,width={self.width},height={self.height},framerate={self.fps}/1"
-        text += f" ! x265enc name=encoder speed-preset=ultrafast option-string={options}"
+        rate = f" bitrate={self.kbits}" if self.kbits else ""
+        text += f" ! x265enc name=encoder speed-preset=ultrafast{rate} option-string={options}"
         text += " ! video/x-h265,stream-format=byte-stream,alignment=au ! rtph265pay pt=96 config-interval=-1 name=pay0"
         return f"( {text}{self.sound()} )"
 

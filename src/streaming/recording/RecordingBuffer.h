@@ -72,8 +72,8 @@ private:
     TimePoint _now;                          ///< when the newest picture came
     std::optional<TimePoint> _lastKeyFrame;  ///< or the first picture, before there was one
     bool _bAwaitingKeyFrame = false;
-    bool _bAfterFirstKeyFrame = false;
-    std::size_t _uiWaitedOut = 0;  ///< the one that ended the wait, until its leading pictures have passed
+    bool _bAfterFirstKeyFrame = false;  ///< the key frame that ended the wait came, and its leading pictures go on
+    std::size_t _uiWaitedOut = 0;
 
     std::optional<bool> _bTimeStampBackup;  ///< whether the wall clock times the pictures; decided once
     std::optional<TimePoint> _dtRecordtingStart;

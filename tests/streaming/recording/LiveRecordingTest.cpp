@@ -220,6 +220,29 @@ TEST(LiveRecording, OutlastsARestartOfTheServer) {
     EXPECT_NEAR(DurationOf(viewer.sFinal, "a"), dLength, 1);
 }
 
+TEST(LiveRecording, WhereAnOpenGopCameraComesBackAtACraPictureItsLeadingPicturesAreLeftOut) {
+    SetTimeScale(0.2);
+    const nlohmann::json camera{{"codec", "h265"}, {"open_gop", true}, {"gop", 32}, {"audio", "aac"}};
+    RtspServer server(camera);
+    RecordingViewer viewer(server.Url(), "Yard");
+    ASSERT_TRUE(viewer.WaitForSeconds(1));
+    ASSERT_TRUE(viewer.Start());
+    ASSERT_TRUE(viewer.WaitForSeconds(3));
+    // After its restart the first picture that the client sees is a CRA picture, whose leading pictures refer back.
+    nlohmann::json restarted = camera;
+    restarted.update({{"joined_late", true}, {"width", 480}});
+    server.Restart(restarted);
+    ASSERT_TRUE(viewer.WaitForPictures(1, 480));
+    ASSERT_TRUE(viewer.WaitForSeconds(3));
+    ASSERT_TRUE(viewer.Stop());
+
+    for (const QString& sPath : {viewer.sBackup, viewer.sFinal}) {
+        SCOPED_TRACE(sPath.toStdString());
+        EXPECT_TRUE(Plays(sPath));
+        EXPECT_GT(DurationOf(sPath), 5);
+    }
+}
+
 TEST(LiveRecording, G711GoesToTheSideFileEvenWhenTheDecoderIsDisposedOfFirst) {
     RtspServer server(nlohmann::json{{"audio", "pcmu"}});
     RecordingViewer viewer(server.Url(), "Yard");
