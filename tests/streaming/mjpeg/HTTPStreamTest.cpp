@@ -6,6 +6,7 @@
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "platform/DigestAuthenticationHeader.h"
+#include "platform/HttpAuthentication.h"
 #include "support/ExpectedReports.h"
 #include "support/MjpegServer.h"
 #include "support/Wait.h"
@@ -120,6 +121,25 @@ TEST(HTTPStream, NeverSendsOneNonceWithOneCountTwice) {
         for (int i = 0; i < 3; ++i) EXPECT_TRUE(Open(session.SnapshotUrl())->stream) << sAuthentication;
         EXPECT_EQ(session.Requests().size(), 4U) << sAuthentication;
         EXPECT_EQ(session.Refusals(), 0) << sAuthentication;
+    }
+}
+
+TEST(HTTPStream, LogInsThatStartTogetherCostAWrongPasswordFourRefusalsAtMost) {
+    // Six paths to one camera, or six cameras behind one address with the same account, all ask at once. Those past
+    // four wait for a log-in under way to end: with the right password they all get in, with a wrong one the camera
+    // sees four refused log-ins and no more.
+    for (const QString& sPassword : {QString(MjpegServer::kPassword), QString("wrong")}) {
+        MjpegServer camera({{"authentication", "digest"}, {"fresh_nonce", true}, {"delay", 0.2}});
+        std::vector<Task<std::shared_ptr<HTTPStream>>> opening;
+        for (int i = 0; i < 6; ++i) {
+            const QUrl url = camera.Url(QString(i % 2 ? "/snapshot.jpg?camera=%1" : "/video%1.mjpg").arg(i));
+            opening.push_back(HTTPStream::GetHTTPStreamAsync(url, MjpegServer::kUser, sPassword));
+        }
+        int iOpened = 0;
+        for (auto& task : opening) iOpened += Await(std::move(task))->stream ? 1 : 0;
+        const bool bRight = sPassword == MjpegServer::kPassword;
+        EXPECT_EQ(iOpened, bRight ? 6 : 0);
+        EXPECT_EQ(camera.Refusals(), bRight ? 0 : LogInRefusals::kMax);
     }
 }
 

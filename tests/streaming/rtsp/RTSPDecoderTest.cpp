@@ -74,6 +74,25 @@ TEST(RTSPDecoder, StopsAfterFourRefusalsEvenIfEachClosesTheConnection) {
     }
 }
 
+TEST(RTSPDecoder, ADescriptionGivenForTheCredentialsClearsTheirRefusals) {
+    // The account was refused three times before, by this path or another; now the camera asks and takes the
+    // credentials, on the RTSP layer or on the tunnel's.
+    const std::pair<TransportProtocol, const char*> cases[] = {{TCP, "DESCRIBE"}, {HTTP, "GET"}};
+    for (const auto& [protocol, sMethod] : cases) {
+        const std::string sLayer = protocol == HTTP ? "HTTP" : "RTSP";
+        auto script = Handshake();
+        script[sMethod].insert(script[sMethod].begin(),
+                               json::array({sLayer + "/1.0 401 Unauthorized\r\nCSeq: {cseq}\r\n" + kDigest}));
+        ScriptedRtsp camera(script);
+        const QByteArray account = LogInRefusals::AccountOf(camera.Url().host(), "me", "secret");
+        LogInRefusals::AddUpTo(account, 3);
+        Viewer viewer(camera.Url("me:secret@"), protocol);
+        viewer.decoder.StartDecoding();
+        ASSERT_TRUE(viewer.WaitForStatus("Media streaming has started.")) << sLayer;
+        EXPECT_EQ(LogInRefusals::RefusedOf(account), 0) << sLayer;
+    }
+}
+
 TEST(RTSPDecoder, CountsEachNonceFromOne) {
     const auto challenge = [](const std::string& sNonce) {
         return "RTSP/1.0 401 Unauthorized\r\nCSeq: {cseq}\r\nWWW-Authenticate: Digest realm=\"cam\", nonce=\"" +
