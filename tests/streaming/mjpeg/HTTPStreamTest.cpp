@@ -115,6 +115,15 @@ TEST(HTTPStream, NeverSendsOneNonceWithOneCountTwice) {
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(Open(camera.SnapshotUrl())->stream);
     EXPECT_EQ(camera.Refusals(), 0);
 
+    // The first of two requests that met different challenges is taken last, and its nonce is used again.
+    MjpegServer late({{"authentication", "digest"}, {"fresh_nonce", true}, {"slow_answers", {{"/snapshot.jpg", 0.5}}}});
+    auto first = HTTPStream::GetHTTPStreamAsync(late.SnapshotUrl(), MjpegServer::kUser, MjpegServer::kPassword);
+    ASSERT_TRUE(WaitFor([&] { return late.Requests().size() == 2; }));
+    EXPECT_TRUE(Open(late.Url("/snapshot.jpg?second"))->stream);
+    EXPECT_TRUE(Await(std::move(first))->stream);
+    for (int i = 0; i < 2; ++i) EXPECT_TRUE(Open(late.Url("/snapshot.jpg?again"))->stream);
+    EXPECT_EQ(late.Refusals(), 0);
+
     // A session form's key is made once, from the first client nonce, and stays with its nonce.
     for (const char* sAuthentication : {"digest", "sha256"}) {
         MjpegServer session({{"authentication", sAuthentication}, {"session", true}});
