@@ -49,8 +49,11 @@ Task<std::shared_ptr<HttpBodyStream>> AuthenticatedExchangeAsync(HttpRequest req
                                        .sPassword = request.credentials.sPassword,
                                        .bSecureOrigin = request.credentials.bSecureOrigin,
                                        .log = request.credentials.log});
+    if (authentication.HasAcceptedNonce(request.url))
+        co_await authentication.AwaitTurnAsync(request.url, request.cancel);
     auto stream = co_await ExchangeAsync(request, authentication.Initial(request.method, request.url), deadline);
     while (stream->Head().iStatus == 401) {
+        co_await authentication.AwaitTurnAsync(request.url, request.cancel);
         const QByteArray answer = authentication.Answer(stream->Head(), request.method, request.url);
         if (answer.isEmpty()) break;
         stream.reset();  // some cameras serve one connection at a time

@@ -63,6 +63,9 @@ Count NextCount(const QString& sKey, const DigestAuthenticationHeader& challenge
     return nonces.NextCount(sKey, challenge);
 }
 
+/// How often a log-in that waits for its turn looks again; those under way end with the answer to one request.
+constexpr std::chrono::milliseconds kTurnPoll{50};
+
 /// The refused log-ins of an account, and those under way.
 struct Tally {
     int iRefused = 0;
@@ -110,14 +113,30 @@ LogInRefusals::Attempt::~Attempt() {
 }
 
 LogInRefusals::Attempt LogInRefusals::Attempt::Begin(const QByteArray& account) {
+    return TryBegin(account, false);
+}
+
+Task<LogInRefusals::Attempt> LogInRefusals::Attempt::BeginAsync(QByteArray account, CancelToken cancel) {
+    for (;;) {
+        Attempt attempt = TryBegin(account, true);
+        if (attempt.IsValid() || IsSpent(account)) co_return attempt;
+        if (!co_await Delay(kTurnPoll, cancel)) co_return Attempt();
+    }
+}
+
+LogInRefusals::Attempt LogInRefusals::Attempt::TryBegin(const QByteArray& account, bool bBounded) {
     Attempt attempt;
     if (!account.isEmpty()) {
         Tallies& tallies = Tallies::Instance();
         const std::scoped_lock lock(tallies.mutex);
         Tally& tally = tallies.accounts[account];
-        // Until a first refusal the credentials may well be right, and requests that go out together, such as those
-        // of several cameras behind one address, are not held back.
-        if (tally.iRefused > 0 && tally.iRefused + tally.iUnderWay >= kMax) return attempt;
+        // A path that cannot wait is not held back before a first refusal: the credentials may well be right, and
+        // requests that go out together, such as those of several cameras behind one address, would fail.
+        const bool bFull = tally.iRefused + tally.iUnderWay >= kMax;
+        if (bFull && (bBounded || tally.iRefused > 0)) {
+            if (tally.iRefused == 0 && tally.iUnderWay == 0) tallies.accounts.erase(account);
+            return attempt;
+        }
         ++tally.iUnderWay;
     }
     attempt._account = account;
@@ -304,6 +323,18 @@ bool HttpAuthentication::MayLogIn(const QUrl& url) {
     _bWithheld = true;
     Log(QString("Not sending the credentials: the camera has refused them %1 times.").arg(LogInRefusals::kMax));
     return false;
+}
+
+Task<> HttpAuthentication::AwaitTurnAsync(QUrl url, CancelToken cancel) {
+    if (!HasCredentials() || _attempt.IsValid()) co_return;
+    _attempt = co_await LogInRefusals::Attempt::BeginAsync(Account(url), std::move(cancel));
+}
+
+bool HttpAuthentication::HasAcceptedNonce(const QUrl& url) const {
+    if (!HasCredentials()) return false;
+    Nonces& nonces = Nonces::Instance();
+    const std::scoped_lock lock(nonces.mutex);
+    return nonces.accepted.contains(Key(url));
 }
 
 QByteArray HttpAuthentication::Account(const QUrl& url) const {

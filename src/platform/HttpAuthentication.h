@@ -17,6 +17,7 @@
 #include <QString>
 #include <QUrl>
 
+#include "platform/Async.h"
 #include "platform/DigestAuthenticationHeader.h"
 #include "platform/Error.h"
 #include "platform/HttpMessage.h"
@@ -52,6 +53,10 @@ public:
     /// An attempt for the account; a null one when the account has been refused `kMax` times, or, after a refusal,
     /// when the attempts under way would bring it there. An empty account gives a valid attempt that counts nothing.
     static Attempt Begin(const QByteArray& account);
+    /// An attempt for the account once the refused log-ins and those under way leave room for it, also before a
+    /// first refusal: until then it waits for one under way to end. A null one when the account has been refused
+    /// `kMax` times, or when `cancel` ends the wait.
+    static Task<Attempt> BeginAsync(QByteArray account, CancelToken cancel = {});
 
     bool IsValid() const { return _bValid; }
     /// The camera has refused the credentials.
@@ -60,6 +65,7 @@ public:
     void Accepted();
 
 private:
+    static Attempt TryBegin(const QByteArray& account, bool bBounded);
     void End(int iRefusals);
 
     QByteArray _account;
@@ -105,6 +111,12 @@ public:
     /// no scheme to answer, or a challenge has been answered already (unless it said that its nonce was stale).
     /// Throws `PlainBasicRefused`.
     QByteArray Answer(const HttpResponseHead& head, const QByteArray& method, const QUrl& url);
+
+    /// Waits, where the credentials are to go out to `url`, until their account may take one more log-in, so that
+    /// paths that log in at once never have more than `LogInRefusals::kMax` refused together.
+    Task<> AwaitTurnAsync(QUrl url, CancelToken cancel);
+    /// Whether the first request to `url` carries the credentials, with a nonce that the server has accepted.
+    bool HasAcceptedNonce(const QUrl& url) const;
 
     /// Tells the answer to the last request for `url`. True when the server has refused the credentials, or their
     /// account has been refused so often that they were not sent.

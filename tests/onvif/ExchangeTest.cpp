@@ -3,6 +3,7 @@
 #include "onvif/Samples.h"
 #include "onvif/soap/Trouble.h"
 #include "platform/Async.h"
+#include "platform/HttpAuthentication.h"
 #include "support/ExpectedReports.h"
 #include "support/SimulatedDevice.h"
 #include "support/Wait.h"
@@ -132,6 +133,19 @@ TEST(Exchange, VendorXmlGoesBackToTheDeviceAsItCame) {
     EXPECT_THAT(device.Requests("SetVideoEncoderConfiguration").at(0).sEnvelope.toStdString(),
                 HasSubstr(sNote.toStdString()));
     EXPECT_THAT(device.Complaints(), IsEmpty());
+}
+
+TEST(Exchange, RequestsThatStartTogetherWithAWrongPasswordAreRefusedFourTimesAtMost) {
+    SimulatedDevice device;
+    const DeviceClient client(device.ServiceAddress("device"), SimulatedDevice::kUser, "wrong",
+                              QDateTime::currentDateTimeUtc());
+    std::vector<Task<Nullable<GetDeviceInformationResponse>>> asking;
+    for (int i = 0; i < 6; ++i) asking.push_back(client.GetDeviceInformationAsync());
+    for (auto& task : asking) EXPECT_FALSE(Await(std::move(task)));
+    const auto requests = device.Requests();
+    EXPECT_EQ(std::ranges::count_if(requests, [](const DeviceRequest& r) { return !r.sDenial.isEmpty(); }),
+              LogInRefusals::kMax);
+    EXPECT_EQ(requests.size(), static_cast<std::size_t>(LogInRefusals::kMax));
 }
 
 TEST(Exchange, TheBodyCountsAndNotTheStatus) {

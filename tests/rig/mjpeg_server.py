@@ -51,6 +51,7 @@ DEFAULTS = {
     "frames": None,  # a stream breaks off in the middle of the picture after so many
     "stalled": False,  # streams stay open and send nothing
     "delay": 0,  # seconds before a request is answered
+    "slow_answers": {},  # a path, and the seconds more before a request for it with credentials is answered
     "location": "/snapshot.jpg",
 }
 REALM = "camera"
@@ -142,7 +143,7 @@ class _Handler(BaseHTTPRequestHandler):
         authorization = self.headers.get("Authorization", "")
         accepted = self._accepts(authorization)
         self._camera.log.append({"path": self.path, "authorization": authorization, "accepted": accepted is True})
-        time.sleep(self._options["delay"])
+        time.sleep(self._options["delay"] + (self._options["slow_answers"].get(self.path, 0) if authorization else 0))
         # A count that came before with this nonce is a copy of a good answer: the nonce is stale.
         if accepted == "again" and self._options["fresh_nonce"]:
             self._camera.replays += 1

@@ -51,11 +51,11 @@ Task<> StreamMjpeg(QUrl uri, QString sUserName, QString sPassword, MJPEGCallback
             uri, sUserName, sPassword, {.cancel = stop, .readTimeout = Scaled(kPictureTimeout)});
         QString sError = httpStream->sError;
         if (httpStream->bCredentialsRefused) {
-            // Cameras lock an account after a few failed log-ins, also those of the camera's other paths.
-            bReconnect = ++iRefusals <= kRefusalsMax && !LogInRefusals::IsSpent(account);
-            if (bReconnect) {
-                co_await Delay(Scaled(kRefusalPause), stop);
-                continue;
+            // Cameras lock an account after a few failed log-ins, also those of the camera's other paths, which may
+            // spend the count while this one waits.
+            if (++iRefusals <= kRefusalsMax && !LogInRefusals::IsSpent(account)) {
+                if (!co_await Delay(Scaled(kRefusalPause), stop)) co_return;
+                if (!LogInRefusals::IsSpent(account)) continue;
             }
             if (onRefused) onRefused();
             callback({}, sError, 0);

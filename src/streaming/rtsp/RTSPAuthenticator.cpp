@@ -69,12 +69,27 @@ bool RTSPAuthenticator::HandleAuthorizationResponse(const RTSPResponse& response
 
     _attempt.Refused();  // when the request carried credentials
     if (++_iAuthenticationCount <= kRefusalsMax) {
-        _attempt = LogInRefusals::Attempt::Begin(LogInRefusals::AccountOf(
-            _options.StreamingUri.host().isEmpty() ? _options.sHost : _options.StreamingUri.host(), _options.sUserName,
-            _options.sPassword));
+        _attempt = LogInRefusals::Attempt::Begin(Account());
         if (_attempt.IsValid()) return true;
     }
     _log.ShowStatus("Unable to authenticate the user for " + sLayer +
                     ".  Please make sure you are using the correct credential.");
     return false;
+}
+
+void RTSPAuthenticator::ResetCount(bool bDescribed) {
+    _iAuthenticationCount = 0;
+    const bool bCredentialsSent = !_options.sUserName.isEmpty() && (_rtsp.method != AuthenticationMethod::None ||
+                                                                    _http.method != AuthenticationMethod::None);
+    if (bDescribed && bCredentialsSent) {
+        if (!_attempt.IsValid()) _attempt = LogInRefusals::Attempt::Begin(Account());
+        _attempt.Accepted();
+    }
+    _attempt = {};
+}
+
+QByteArray RTSPAuthenticator::Account() const {
+    return LogInRefusals::AccountOf(
+        _options.StreamingUri.host().isEmpty() ? _options.sHost : _options.StreamingUri.host(), _options.sUserName,
+        _options.sPassword);
 }

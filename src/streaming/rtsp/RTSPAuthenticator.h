@@ -25,12 +25,9 @@ public:
     /// Takes the challenge of a 401 answer. False from the fourth refusal in a row on, and once the camera's paths
     /// together have had as many refused (platform/HttpAuthentication.h): cameras lock accounts.
     bool HandleAuthorizationResponse(const RTSPResponse& response);
-    /// The credentials have been accepted. Many cameras answer OPTIONS without looking at them, so the refusals of
-    /// the camera's other paths stand.
-    void ResetCount() {
-        _iAuthenticationCount = 0;
-        _attempt = {};
-    }
+    /// The camera has answered a request. Many cameras answer OPTIONS without looking at the credentials, so only a
+    /// media description (`bDescribed`) given for them clears the refusals of the camera's other paths.
+    void ResetCount(bool bDescribed = false);
 
 private:
     struct Challenge {
@@ -42,6 +39,7 @@ private:
     };
 
     static Challenge Choose(const RTSPResponse& response);
+    QByteArray Account() const;
     Challenge& ChallengeOf(Layer layer) { return layer == Layer::HTTP ? _http : _rtsp; }
 
     const RTSPOptions& _options;

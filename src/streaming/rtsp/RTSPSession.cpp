@@ -113,11 +113,12 @@ void RTSPSession::Classify(const RTSPResponse& response) {
         if (response.iStatus == 401) OnUnauthorized(response);
         return;
     }
-    if (response.IsSuccess()) _authenticator.ResetCount();
-
     const bool bOK = response.iStatus == 200;
     const auto iCSeq = response.NumberHeader(u"CSeq");
     const auto sContentType = response.Header(u"Content-Type").value_or(QString());
+    const bool bDescribed =
+        bOK && (sContentType.startsWith("application/sdp", Qt::CaseInsensitive) || IsDescription(response));
+    if (response.IsSuccess()) _authenticator.ResetCount(bDescribed);
     if (bOK && response.Header(u"Public")) {
         OnOptionsAnswer(response);
     } else if (response.iStatus == 401) {
@@ -127,7 +128,7 @@ void RTSPSession::Classify(const RTSPResponse& response) {
     } else if (response.iStatus >= 400 && iCSeq &&
                (*iCSeq == _iVideoSetupSeq || *iCSeq == _iAudioSetupSeq || *iCSeq == _iPlaySeq)) {
         OnRefusal(response, *iCSeq);
-    } else if (bOK && (sContentType.startsWith("application/sdp", Qt::CaseInsensitive) || IsDescription(response))) {
+    } else if (bDescribed) {
         OnDescription(response);
     } else if (response.Header(u"Transport") && response.Header(u"Session")) {
         OnSetupAnswer(response);

@@ -6,6 +6,7 @@
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "platform/DigestAuthenticationHeader.h"
+#include "platform/HttpAuthentication.h"
 #include "support/ExpectedReports.h"
 #include "support/MjpegServer.h"
 #include "support/Wait.h"
@@ -114,12 +115,40 @@ TEST(HTTPStream, NeverSendsOneNonceWithOneCountTwice) {
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(Open(camera.SnapshotUrl())->stream);
     EXPECT_EQ(camera.Refusals(), 0);
 
+    // The first of two requests that met different challenges is taken last, and its nonce is used again.
+    MjpegServer late({{"authentication", "digest"}, {"fresh_nonce", true}, {"slow_answers", {{"/snapshot.jpg", 0.5}}}});
+    auto first = HTTPStream::GetHTTPStreamAsync(late.SnapshotUrl(), MjpegServer::kUser, MjpegServer::kPassword);
+    ASSERT_TRUE(WaitFor([&] { return late.Requests().size() == 2; }));
+    EXPECT_TRUE(Open(late.Url("/snapshot.jpg?second"))->stream);
+    EXPECT_TRUE(Await(std::move(first))->stream);
+    for (int i = 0; i < 2; ++i) EXPECT_TRUE(Open(late.Url("/snapshot.jpg?again"))->stream);
+    EXPECT_EQ(late.Refusals(), 0);
+
     // A session form's key is made once, from the first client nonce, and stays with its nonce.
     for (const char* sAuthentication : {"digest", "sha256"}) {
         MjpegServer session({{"authentication", sAuthentication}, {"session", true}});
         for (int i = 0; i < 3; ++i) EXPECT_TRUE(Open(session.SnapshotUrl())->stream) << sAuthentication;
         EXPECT_EQ(session.Requests().size(), 4U) << sAuthentication;
         EXPECT_EQ(session.Refusals(), 0) << sAuthentication;
+    }
+}
+
+TEST(HTTPStream, LogInsThatStartTogetherCostAWrongPasswordFourRefusalsAtMost) {
+    // Six paths to one camera, or six cameras behind one address with the same account, all ask at once. Those past
+    // four wait for a log-in under way to end: with the right password they all get in, with a wrong one the camera
+    // sees four refused log-ins and no more.
+    for (const QString& sPassword : {QString(MjpegServer::kPassword), QString("wrong")}) {
+        MjpegServer camera({{"authentication", "digest"}, {"fresh_nonce", true}, {"delay", 0.2}});
+        std::vector<Task<std::shared_ptr<HTTPStream>>> opening;
+        for (int i = 0; i < 6; ++i) {
+            const QUrl url = camera.Url(QString(i % 2 ? "/snapshot.jpg?camera=%1" : "/video%1.mjpg").arg(i));
+            opening.push_back(HTTPStream::GetHTTPStreamAsync(url, MjpegServer::kUser, sPassword));
+        }
+        int iOpened = 0;
+        for (auto& task : opening) iOpened += Await(std::move(task))->stream ? 1 : 0;
+        const bool bRight = sPassword == MjpegServer::kPassword;
+        EXPECT_EQ(iOpened, bRight ? 6 : 0);
+        EXPECT_EQ(camera.Refusals(), bRight ? 0 : LogInRefusals::kMax);
     }
 }
 

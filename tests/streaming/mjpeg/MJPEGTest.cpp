@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <QImage>
 
+#include "platform/HttpAuthentication.h"
 #include "support/MjpegServer.h"
 #include "support/Wait.h"
 
@@ -72,4 +73,16 @@ TEST_F(StreamMjpeg, TellsACallbackThatKeepsFailing) {
     };
     Await(MJPEG::StreamMjpeg(camera.Url(), "", "", fail, stop));
     EXPECT_EQ(iFailures, 6);
+}
+
+TEST_F(StreamMjpeg, AsksNoMoreOnceTheCamerasOtherPathsHaveSpentTheRefusalsDuringItsPause) {
+    MjpegServer camera({{"authentication", "digest"}, {"password", "changed"}});
+    Task<> reading = Start(camera.Url());
+    ASSERT_TRUE(WaitFor([&] { return camera.Refusals() == 1; }));
+    RunFor(500ms);  // the stream has heard of the refusal and waits before it asks again
+    // Meanwhile the snapshots and the tile refresh have had theirs refused.
+    LogInRefusals::Spend(LogInRefusals::AccountOf(camera.Url().host(), MjpegServer::kUser, MjpegServer::kPassword));
+    Await(std::move(reading));
+    EXPECT_EQ(camera.Requests().size(), 2U);
+    EXPECT_EQ(errors.size(), 1);
 }

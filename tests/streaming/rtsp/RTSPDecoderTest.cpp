@@ -74,31 +74,57 @@ TEST(RTSPDecoder, StopsAfterFourRefusalsEvenIfEachClosesTheConnection) {
     }
 }
 
-TEST(RTSPDecoder, CountsEachNonceFromOne) {
-    const auto challenge = [](const std::string& sNonce) {
-        return "RTSP/1.0 401 Unauthorized\r\nCSeq: {cseq}\r\nWWW-Authenticate: Digest realm=\"cam\", nonce=\"" +
-               sNonce + "\", qop=\"auth\"\r\n\r\n";
-    };
-    auto script = Handshake();
-    // The camera asks again with a new nonce, as it does when its first one has run out.
-    script["DESCRIBE"] =
-        json::array({json::array({challenge("first")}), json::array({challenge("second")}), Always(Described())[0]});
-    ScriptedRtsp camera(script);
-    Viewer viewer(camera.Url("me:secret@"), TCP);
-    viewer.decoder.StartDecoding();
-    ASSERT_TRUE(viewer.WaitForStatus("Media streaming has started."));
-
-    // The nonce and the count of every request that answered a challenge.
-    QStringList counts;
-    for (const QString& sRequest : camera.Requests()) {
-        const QString sValue = sRequest.section("Authorization: Digest ", 1).section("\r\n", 0, 0);
-        if (sValue.isEmpty()) continue;
-        counts << DigestAuthenticationHeader::Parameter(sValue, "nonce") + ' ' +
-                      DigestAuthenticationHeader::Parameter(sValue, "nc");
+TEST(RTSPDecoder, ADescriptionGivenForTheCredentialsClearsTheirRefusals) {
+    // The account was refused three times before, by this path or another; now the camera asks and takes the
+    // credentials, on the RTSP layer or on the tunnel's.
+    const std::pair<TransportProtocol, const char*> cases[] = {{TCP, "DESCRIBE"}, {HTTP, "GET"}};
+    for (const auto& [protocol, sMethod] : cases) {
+        const std::string sLayer = protocol == HTTP ? "HTTP" : "RTSP";
+        auto script = Handshake();
+        script[sMethod].insert(script[sMethod].begin(),
+                               json::array({sLayer + "/1.0 401 Unauthorized\r\nCSeq: {cseq}\r\n" + kDigest}));
+        ScriptedRtsp camera(script);
+        const QByteArray account = LogInRefusals::AccountOf(camera.Url().host(), "me", "secret");
+        LogInRefusals::AddUpTo(account, 3);
+        Viewer viewer(camera.Url("me:secret@"), protocol);
+        viewer.decoder.StartDecoding();
+        ASSERT_TRUE(viewer.WaitForStatus("Media streaming has started.")) << sLayer;
+        EXPECT_EQ(LogInRefusals::RefusedOf(account), 0) << sLayer;
     }
-    ASSERT_GE(counts.size(), 4);
-    EXPECT_EQ(counts.mid(0, 4),
-              (QStringList{"first 00000001", "second 00000001", "second 00000002", "second 00000003"}));
+}
+
+TEST(RTSPDecoder, CountsEachNonceFromOne) {
+    // With a session form the key is made once per nonce, from the client nonce that first went with it.
+    for (const std::string sAlgorithm : {"", ", algorithm=MD5-sess"}) {
+        LogInRefusals::ForgetAll();
+        const auto challenge = [&](const std::string& sNonce) {
+            return "RTSP/1.0 401 Unauthorized\r\nCSeq: {cseq}\r\nWWW-Authenticate: Digest realm=\"cam\", nonce=\"" +
+                   sNonce + "\", qop=\"auth\"" + sAlgorithm + "\r\n\r\n";
+        };
+        auto script = Handshake();
+        // The camera asks again with a new nonce, as it does when its first one has run out.
+        script["DESCRIBE"] = json::array(
+            {json::array({challenge("first")}), json::array({challenge("second")}), Always(Described())[0]});
+        ScriptedRtsp camera(script);
+        Viewer viewer(camera.Url("me:secret@"), TCP);
+        viewer.decoder.StartDecoding();
+        ASSERT_TRUE(viewer.WaitForStatus("Media streaming has started.")) << sAlgorithm;
+
+        // The nonce and the count of every request that answered a challenge, and the client nonces of the second.
+        QStringList counts;
+        QSet<QString> secondClientNonces;
+        for (const QString& sRequest : camera.Requests()) {
+            const QString sValue = sRequest.section("Authorization: Digest ", 1).section("\r\n", 0, 0);
+            if (sValue.isEmpty()) continue;
+            const QString sNonce = DigestAuthenticationHeader::Parameter(sValue, "nonce");
+            counts << sNonce + ' ' + DigestAuthenticationHeader::Parameter(sValue, "nc");
+            if (sNonce == "second") secondClientNonces << DigestAuthenticationHeader::Parameter(sValue, "cnonce");
+        }
+        ASSERT_GE(counts.size(), 4) << sAlgorithm;
+        EXPECT_EQ(counts.mid(0, 4),
+                  (QStringList{"first 00000001", "second 00000001", "second 00000002", "second 00000003"}));
+        if (!sAlgorithm.empty()) EXPECT_EQ(secondClientNonces.size(), 1);
+    }
 }
 
 TEST(RTSPDecoder, SaysWhyTheCameraWillNotPlay) {
