@@ -11,7 +11,7 @@
 #include "core/Log.h"
 #include "core/Settings.h"
 #include "core/Strings.h"
-#include "platform/HttpAuthentication.h"
+#include "platform/LogInRefusals.h"
 
 namespace CredentialRefusals {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "ViewDriver.h"
 #include "core/Strings.h"
-#include "platform/HttpAuthentication.h"
+#include "platform/LogInRefusals.h"
 #include "support/Peer.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "controls/LifeCycle.h"
 #include "core/Strings.h"
 #include "platform/Folders.h"
-#include "platform/HttpAuthentication.h"
+#include "platform/LogInRefusals.h"
 #include "streaming/VideoDecoder.h"
 #include "support/ExpectedReports.h"
 #include "support/MjpegServer.h"

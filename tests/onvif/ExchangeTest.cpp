@@ -3,7 +3,7 @@
 #include "onvif/Samples.h"
 #include "onvif/soap/Trouble.h"
 #include "platform/Async.h"
-#include "platform/HttpAuthentication.h"
+#include "platform/LogInRefusals.h"
 #include "support/ExpectedReports.h"
 #include "support/SimulatedDevice.h"
 #include "support/Wait.h"

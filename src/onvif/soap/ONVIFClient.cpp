@@ -7,7 +7,7 @@
 #include "onvif/soap/SoapEnvelope.h"
 #include "platform/Async.h"
 #include "platform/Http.h"
-#include "platform/HttpAuthentication.h"
+#include "platform/LogInRefusals.h"
 
 namespace onvif {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/DigestAuthenticationHeader.h"
-#include "platform/HttpAuthentication.h"
+#include "platform/LogInRefusals.h"
 #include "streaming/rtsp/RTSPOptions.h"
 
 class DecoderLog;
@@ -23,7 +23,7 @@ public:
     QString AuthorizationLine(Layer layer, const QString& sMethod, const QString& sUri);
 
     /// Takes the challenge of a 401 answer. False from the fourth refusal in a row on, and once the camera's paths
-    /// together have had as many refused (platform/HttpAuthentication.h): cameras lock accounts.
+    /// together have had as many refused (platform/LogInRefusals.h): cameras lock accounts.
     bool HandleAuthorizationResponse(const RTSPResponse& response);
     /// The camera has answered a request. Many cameras answer OPTIONS without looking at the credentials, so only a
     /// media description (`bDescribed`) given for them clears the refusals of the camera's other paths.

@@ -14,7 +14,7 @@
 #include "pages/single/Watching.h"
 #include "platform/FileSystem.h"
 #include "platform/Folders.h"
-#include "platform/HttpAuthentication.h"
+#include "platform/LogInRefusals.h"
 #include "platform/session/DesktopEntry.h"
 #include "support/ExpectedReports.h"
 #include "support/MjpegServer.h"

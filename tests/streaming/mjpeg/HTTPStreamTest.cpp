@@ -6,7 +6,7 @@
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "platform/DigestAuthenticationHeader.h"
-#include "platform/HttpAuthentication.h"
+#include "platform/LogInRefusals.h"
 #include "support/ExpectedReports.h"
 #include "support/MjpegServer.h"
 #include "support/Wait.h"

@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <QImage>
 
-#include "platform/HttpAuthentication.h"
+#include "platform/LogInRefusals.h"
 #include "support/MjpegServer.h"
 #include "support/Wait.h"
 

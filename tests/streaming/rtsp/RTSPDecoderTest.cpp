@@ -4,7 +4,7 @@
 
 #include "Viewer.h"
 #include "platform/DigestAuthenticationHeader.h"
-#include "platform/HttpAuthentication.h"
+#include "platform/LogInRefusals.h"
 #include "streaming/rtsp/StreamState.h"
 #include "support/ScriptedRtsp.h"
 #include "support/Wait.h"

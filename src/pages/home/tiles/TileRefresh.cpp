@@ -13,7 +13,7 @@
 #include "core/Settings.h"
 #include "core/Text.h"
 #include "platform/FileSystem.h"
-#include "platform/HttpAuthentication.h"
+#include "platform/LogInRefusals.h"
 #include "platform/TcpConnection.h"
 
 namespace TileRefresh {
