@@ -46,12 +46,16 @@ TEST(SetUp, EachFailureHasItsMessageAndLeavesNothingToSave) {
     EXPECT_EQ(SetUpAt(app, ""), "Please enter the address for the device to be set up.");
 
     const char* const kNoDevice = "Unable to get device information.";
+    const char* const kBadPort =
+        "The format of the address seems to be wrong.  Error: Invalid port or port number out of range";
     const std::pair<QString, const char*> cases[] = {
         {camera.device.Address(), kNoDevice},
         {"127.0.0.1:9", kNoDevice},
         {webServer.Url().authority(), kNoDevice},
         {"  ", "The format of the address seems to be wrong."},
         {"camera:port", "The format of the address seems to be wrong."},
+        {"127.0.0.1:70000", kBadPort},
+        {"127.0.0.1:0", kBadPort},
     };
     for (const auto& [sAddress, sMessage] : cases) {
         EXPECT_THAT(SetUpAt(app, sAddress, "wrong"), Says(sMessage)) << qPrintable(sAddress);
