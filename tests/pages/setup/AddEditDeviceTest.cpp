@@ -415,6 +415,27 @@ TEST(Saving, RefusesEntriesThatCannotWorkAndSaysWhichOne) {
     EXPECT_EQ(saved->iONVIF_RTSP_OverwritePort, 8554);
 }
 
+TEST(Saving, KeepsTheOutgoingAudioAddressOfEveryKindThatOffersIt) {
+    const std::pair<NVTType, QString> kinds[] = {{NVTType::RTSP, "rtsp://127.0.0.1:9/live"},
+                                                 {NVTType::MJPEG, "http://127.0.0.1:9/video"}};
+    AppDriver app;
+    for (const auto& [type, sAddress] : kinds) {
+        SCOPED_TRACE(sAddress.toStdString());
+        app.Open(PageId::AddEditDevice, AddEditParameters{.nvttype = type});
+        app.Type("tbName", "Yard");
+        app.Type("tbAddress", sAddress);
+        app.Type("tbAudioOutput", "http://127.0.0.1:9/talk");
+        const auto saved = Save(app);
+        EXPECT_EQ(saved->sUriAudioOutput, "http://127.0.0.1:9/talk");
+
+        OpenForEditing(app, *saved);
+        EXPECT_EQ(app.Text("tbAudioOutput"), "http://127.0.0.1:9/talk");
+        if (type == NVTType::MJPEG) Screenshots(app, "mjpeg-edit");
+        app.Type("tbAudioOutput", "http://127.0.0.1:9/speaker");
+        EXPECT_EQ(Save(app)->sUriAudioOutput, "http://127.0.0.1:9/speaker");
+    }
+}
+
 TEST(TalkTest, SendsTheMicrophoneUntilItIsClosedOrThePageIsLeft) {
     ToneMicrophones microphones;
     Peer speaker("talk_peer");
