@@ -21,6 +21,7 @@
 #include "driver/AppProcess.h"
 #include "driver/CameraRecords.h"
 #include "platform/Folders.h"
+#include "support/Peer.h"
 
 namespace {
 
@@ -186,6 +187,28 @@ TEST(LifeCycle, AStaleSocketAndPeersThatSpeakNonsenseOrNothingLeaveTheLaunchesAn
     EXPECT_EQ(second.Wait(), 0);
     EXPECT_FALSE(second.Log().contains("App starting."));
     EXPECT_EQ(silent.state(), QLocalSocket::ConnectedState);
+}
+
+TEST(LifeCycle, AWindowWhoseConnectionToABusyHolderIsMadeLateWaitsForItsEnd) {
+    const QString sFolder = LaunchChannel::ProfileFolder();
+    Peer holder("launch_holder", {{"path", (sFolder + "/launch").toStdString()}});
+    const auto channel = LaunchChannel::Claim(sFolder, 500ms, LaunchChannel::Launch::NewWindow);
+    ASSERT_TRUE(channel);
+    EXPECT_FALSE(channel->IsListening());
+    ASSERT_TRUE(WaitFor([&] { return holder.Call("accepted") == 1; }));
+
+    // The connection to the holder ends, and the window that holds the channel now is too busy to take the new one
+    // within the second that taking over waits: it is made after that, before the next try.
+    holder.Call("stall");
+    holder.Call("drop");
+    RunFor(1500ms);
+    holder.Call("accept");
+    RunFor(2s);
+    EXPECT_EQ(holder.Call("accepted"), 2);
+    EXPECT_FALSE(channel->IsListening());
+
+    holder.Call("close");
+    EXPECT_TRUE(WaitFor([&] { return channel->IsListening(); }));
 }
 
 TEST(LifeCycle, AProcessThatCannotHearLaunchesSaysWhyInTheLog) {

@@ -117,7 +117,9 @@ void LaunchChannel::Close() {
 }
 
 void LaunchChannel::TakeOver() {
-    if (_bClosed || _server.isListening()) return;
+    // A connection that was still waiting when the last try gave up may have been made since: it reaches the holder,
+    // and its end starts the take-over again. Asking anew would drop it, and the drop would read as that end.
+    if (_bClosed || _server.isListening() || _holder.state() == QLocalSocket::ConnectedState) return;
     QFile lock(_sPath + ".lock");
     if (!lock.open(QIODevice::ReadWrite)) return;
     if (flock(lock.handle(), LOCK_EX | LOCK_NB) != 0) {

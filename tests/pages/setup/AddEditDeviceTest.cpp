@@ -46,12 +46,16 @@ TEST(SetUp, EachFailureHasItsMessageAndLeavesNothingToSave) {
     EXPECT_EQ(SetUpAt(app, ""), "Please enter the address for the device to be set up.");
 
     const char* const kNoDevice = "Unable to get device information.";
+    const char* const kBadPort =
+        "The format of the address seems to be wrong.  Error: Invalid port or port number out of range";
     const std::pair<QString, const char*> cases[] = {
         {camera.device.Address(), kNoDevice},
         {"127.0.0.1:9", kNoDevice},
         {webServer.Url().authority(), kNoDevice},
         {"  ", "The format of the address seems to be wrong."},
         {"camera:port", "The format of the address seems to be wrong."},
+        {"127.0.0.1:70000", kBadPort},
+        {"127.0.0.1:0", kBadPort},
     };
     for (const auto& [sAddress, sMessage] : cases) {
         EXPECT_THAT(SetUpAt(app, sAddress, "wrong"), Says(sMessage)) << qPrintable(sAddress);
@@ -409,6 +413,27 @@ TEST(Saving, RefusesEntriesThatCannotWorkAndSaysWhichOne) {
     const auto saved = Save(app);
     EXPECT_EQ(saved->sName, "Gate");
     EXPECT_EQ(saved->iONVIF_RTSP_OverwritePort, 8554);
+}
+
+TEST(Saving, KeepsTheOutgoingAudioAddressOfEveryKindThatOffersIt) {
+    const std::pair<NVTType, QString> kinds[] = {{NVTType::RTSP, "rtsp://127.0.0.1:9/live"},
+                                                 {NVTType::MJPEG, "http://127.0.0.1:9/video"}};
+    AppDriver app;
+    for (const auto& [type, sAddress] : kinds) {
+        SCOPED_TRACE(sAddress.toStdString());
+        app.Open(PageId::AddEditDevice, AddEditParameters{.nvttype = type});
+        app.Type("tbName", "Yard");
+        app.Type("tbAddress", sAddress);
+        app.Type("tbAudioOutput", "http://127.0.0.1:9/talk");
+        const auto saved = Save(app);
+        EXPECT_EQ(saved->sUriAudioOutput, "http://127.0.0.1:9/talk");
+
+        OpenForEditing(app, *saved);
+        EXPECT_EQ(app.Text("tbAudioOutput"), "http://127.0.0.1:9/talk");
+        if (type == NVTType::MJPEG) Screenshots(app, "mjpeg-edit");
+        app.Type("tbAudioOutput", "http://127.0.0.1:9/speaker");
+        EXPECT_EQ(Save(app)->sUriAudioOutput, "http://127.0.0.1:9/speaker");
+    }
 }
 
 TEST(TalkTest, SendsTheMicrophoneUntilItIsClosedOrThePageIsLeft) {

@@ -91,7 +91,8 @@ void CameraForm::WriteTo(NVTInfo& camera) const {
     camera.sPassword = sPassword;
     camera.transportProtocol = IPCameraUtility::ConvertDorvantTransportProtocolToONVIF(_transport);
     if (IsONVIF()) camera.iONVIF_RTSP_OverwritePort = bONVIF_RTSP_OverwritePort ? iONVIF_RTSP_OverwritePort : -1;
-    if (IsONVIF() || IsRTSP()) camera.sUriAudioOutput = sUriAudioOutput;
+    // Talk-back goes to the record's address whatever the kind, so every kind that offers the entry keeps it.
+    if (IsONVIF() || IsRTSP() || nvtType == NVTType::MJPEG) camera.sUriAudioOutput = sUriAudioOutput;
     if (IsQuarnel()) camera.sUriAudioOutput = "http://" + sAddress + "/talk";
     if (IsRTSP()) camera.sUriSnapshot = sSnapshotURL;
 }
