@@ -108,8 +108,10 @@ void Application::Quit(bool bRestart) {
 
 Task<> Application::QuitAsync() {
     co_await Delay(0ms);  // a page may have asked, from a handler that must return before the page goes
-    _shell->RootFrame()->Close();
-    _shell->Window().QuickWindow().hide();
+    if (_shell) {         // the display may go before there is a window
+        _shell->RootFrame()->Close();
+        _shell->Window().QuickWindow().hide();
+    }
     Utility::SetDialogHost(nullptr);
 
     co_await PendingWork::AllDoneAsync();

@@ -13,6 +13,7 @@
 #include "core/AppInfo.h"
 #include "core/Log.h"
 #include "core/Settings.h"
+#include "platform/session/DisplayLoss.h"
 #include "platform/session/LaunchChannel.h"
 #include "platform/session/TerminationSignals.h"
 
@@ -71,6 +72,10 @@ int main(int argc, char** argv) try {
 
     Application application;
     const TerminationSignals termination([&] { application.Quit(); });
+    const DisplayLoss displayLoss([&] {
+        PCLUtility::AddLog("The display has gone.");
+        application.Quit();
+    });
     const auto program = QFile::encodeName(QGuiApplication::applicationFilePath());
     QObject::connect(&application, &Application::ended, [&](bool bRestart) { End(program, bRestart); });
 

@@ -1,0 +1,78 @@
+#include "platform/session/DisplayLoss.h"
+
+#include <glib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QThread>
+#include <QWindow>
+
+#include <X11/Xlib.h>  // last: its macros would change what follows
+
+namespace {
+
+// What Qt writes just before it calls exit(1), when its event loop finds the connection broken.
+const QLatin1String kBroken("The X11 connection broke");
+// The GLib source through which Qt's event loop reads the X server.
+constexpr char kDisplaySource[] = "[Qt] XcbEventSource";
+
+std::function<void()> onLoss;
+QtMessageHandler previous = nullptr;
+XIOErrorHandler previousXlib = nullptr;
+
+[[noreturn]] void EndAtOnce() {
+    std::fputs("The display has gone where the work under way cannot be finished: Kestrove ends at once.\n", stderr);
+    std::fflush(nullptr);
+    _exit(EXIT_FAILURE);
+}
+
+bool IsDisplaySource(GSource* source) {
+    const char* sName = source ? g_source_get_name(source) : nullptr;
+    return sName && std::strcmp(sName, kDisplaySource) == 0;
+}
+
+void Handle(QtMsgType type, const QMessageLogContext& context, const QString& sMessage) {
+    previous(type, context, sMessage);
+    if (type != QtWarningMsg || !sMessage.startsWith(kBroken)) return;
+
+    // From here on, returning would let Qt call exit().
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread()) EndAtOnce();
+    GSource* const source = g_main_current_source();
+    if (!IsDisplaySource(source)) EndAtOnce();
+    // Each turn of the loop that read the display would come back here.
+    g_source_destroy(source);
+    // Qt sets titles and cursors through Xlib, which cannot go on after a broken connection. Without their native
+    // windows, QWindows no longer ask it.
+    for (QWindow* window : QGuiApplication::topLevelWindows()) window->destroy();
+    onLoss();
+    QEventLoop().exec();
+    EndAtOnce();
+}
+
+/// Called by Xlib, on whichever thread made the call that found the connection broken. Neither that call nor the
+/// thread can go on, and Xlib would exit() once this returned.
+int EndAtXlibBreak(Display*) {
+    EndAtOnce();
+}
+
+}  // namespace
+
+DisplayLoss::DisplayLoss(std::function<void()> onDisplayLoss) {
+    Q_ASSERT(!onLoss);
+    onLoss = std::move(onDisplayLoss);
+    previous = qInstallMessageHandler(Handle);
+    const auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (x11 && x11->display()) previousXlib = XSetIOErrorHandler(EndAtXlibBreak);
+}
+
+DisplayLoss::~DisplayLoss() {
+    if (previousXlib) XSetIOErrorHandler(previousXlib);
+    qInstallMessageHandler(previous);
+    onLoss = nullptr;
+}

@@ -1,0 +1,105 @@
+#include <csignal>
+
+#include <gtest/gtest.h>
+#include <QProcess>
+
+#include "core/Settings.h"
+#include "driver/AppProcess.h"
+#include "driver/CameraRecords.h"
+#include "driver/Recordings.h"
+#include "pages/common/layouts/LayoutFiles.h"
+#include "support/MediaJudge.h"
+#include "support/RtspServer.h"
+#include "support/SetUpCamera.h"
+
+namespace {
+
+using Utility::SetSettingValue;
+
+/// An X server of the test's own. It listens only on an abstract socket, which belongs to the test's network, and
+/// keeps no lock file, so that neither another test nor anything else on the machine can meet it.
+class OwnDisplay {
+public:
+    OwnDisplay() {
+        _server.start("Xvfb", {"-displayfd", "1", "-nolock", "-nolisten", "tcp", "-nolisten", "unix", "-screen", "0",
+                               "1280x800x24"});
+        // It writes its number once it accepts clients.
+        const bool bReady = WaitFor([&] { return _server.canReadLine() || _server.state() == QProcess::NotRunning; });
+        _sName = ":" + QString(_server.readLine()).trimmed();
+        if (!bReady || _sName == ":") throw std::runtime_error("Xvfb did not start.");
+    }
+    ~OwnDisplay() { End(); }
+
+    /// What the app is given to open its window on.
+    QHash<QString, QString> Environment() const { return {{"DISPLAY", _sName}, {"QT_QPA_PLATFORM", "xcb"}}; }
+
+    /// As when the session ends or the server crashes.
+    void End() {
+        _server.kill();
+        _server.waitForFinished();
+    }
+
+private:
+    QProcess _server;
+    QString _sName;
+};
+
+class DisplayEnd : public testing::Test {
+protected:
+    void SetUp() override {
+        SetSettingValue(Settings::WiFiTileUpdateInterval, 0);
+        SetSettingValue(Settings::sInitialFullScreenKey, false);
+    }
+
+    /// Ends the display once the app has shown `iPictures` first pictures, and gives its exit status.
+    int EndDisplayUnder(AppProcess& app, int iPictures) {
+        EXPECT_TRUE(app.WaitForLog("Video rendering started.", iPictures));
+        _display.End();
+        const int iStatus = app.Wait();
+        const QString sLog = app.Log();
+        EXPECT_TRUE(sLog.contains("The X11 connection broke")) << "the display's end was not what ended the app";
+        EXPECT_FALSE(sLog.contains("called on an invalid")) << "an object was read after exit destroyed it";
+        EXPECT_FALSE(sLog.contains("terminate called"));
+        EXPECT_TRUE(Utility::GetOrSetDefaultSettingValue(Settings::NORMAL_EXIT_KEY));
+        return iStatus;
+    }
+
+    RtspServer _stream{nlohmann::json::array({{{"path", "/main"}}, {{"path", "/sub"}, {"width", 640}}})};
+    SimulatedDevice _device{
+        nlohmann::json{{"stream_uri", "rtsp://{host}:" + std::to_string(_stream.Port()) + "/{profile}"}}};
+    OwnDisplay _display;
+};
+
+TEST_F(DisplayEnd, UnderAViewEndsAsATerminationDoesAndFinishesTheRecording) {
+    const auto camera = SetUpCamera(_device, "Gate");
+    ListCameras({camera});
+    SetSettingValue(Settings::sRecordingKey, true);  // the view resumes the recording
+    AppProcess app({"GID=" + camera->sID()}, _display.Environment());
+    ASSERT_TRUE(app.WaitForLog(kRecordingStarted));
+
+    EXPECT_EQ(EndDisplayUnder(app, 1), 0);
+    EXPECT_EQ(Recordings("*_backup.mp4"), QStringList()) << "the recording was left unfinished";
+    const QStringList files = Recordings();
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(Plays(files[0]));
+    EXPECT_TRUE(IsMarkedAsRecording()) << "the next start resumes, as after a termination";
+}
+
+TEST_F(DisplayEnd, UnderAWallEndsAsATerminationDoes) {
+    const auto camera = SetUpCamera(_device, "Gate");
+    ListCameras({camera});
+    const auto wall = std::make_shared<MultiViewConfiguration>();
+    wall->sName = "Yard";
+    wall->iRowCount = wall->iColumnCount = 2;
+    for (int iCell = 0; iCell < 4; ++iCell) {
+        const auto cell = StreamInfo{.ni = camera, .sProfileToken = iCell % 2 == 0 ? "main" : "sub"};
+        wall->SetCell(iCell / 2, iCell % 2, std::make_shared<StreamInfo>(cell));
+    }
+    Await(LayoutFiles::SaveMVCAsync(wall));
+    SetSettingValue(Settings::sStartWithMultiViewKey, true);
+    AppProcess app({}, _display.Environment());
+
+    EXPECT_EQ(EndDisplayUnder(app, 4), 0);
+}
+
+}  // namespace
