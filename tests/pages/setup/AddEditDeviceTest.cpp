@@ -405,8 +405,13 @@ TEST(Saving, RefusesEntriesThatCannotWorkAndSaysWhichOne) {
     expectRefusal("The address is not valid. It should look like this:\ncamera.example.com");
     app.Type("tbAddress", camera.device.Address());
     app.Click("cbRTSP_OverwritePort");
-    for (const char* sPort : {"-5", "0", "70000"}) {
+    // Text that is no number takes no port from what was typed before it.
+    for (const char* sPort : {"-5", "0", "70000", "8554", "abc", "8554", ""}) {
         app.Type("tbRTSPPort", sPort);
+        if (sPort == std::string("8554")) {
+            app.Click("tbName");  // it is taken when the box loses the focus
+            continue;
+        }
         expectRefusal(kBadPort, sPort == std::string("-5") ? "save-refused-port" : "");
     }
     app.Type("tbRTSPPort", "8554");

@@ -150,7 +150,9 @@ QStringList CameraForm::TransportProtocols() const {
 
 void CameraForm::SetOverwritePortText(const QString& sText) {
     bool bNumber = false;
-    if (const int iPort = sText.toInt(&bNumber); bNumber) Set(iONVIF_RTSP_OverwritePort, iPort);
+    const int iPort = sText.toInt(&bNumber);
+    // Text that is no number names no port, which saving refuses, rather than leaving the one typed before it.
+    Set(iONVIF_RTSP_OverwritePort, bNumber ? iPort : 0);
 }
 
 QString CameraForm::AddressExample() const {
