@@ -295,6 +295,27 @@ TEST(Editing, TheEndOfATestMovesNoControlOfTheFormScrolledToItsEnd) {
     EXPECT_EQ(edit->mapToScene({0, 0}), place);
 }
 
+TEST(Editing, ADoorControllerShowsAndKeepsTheSetUpOptionAsItWasSaved) {
+    SimulatedDevice controller({{"variant", "door-controller"}});
+    AppDriver app;
+    OpenFromHub(app, "btONVIF");
+    const auto isNormal = [&] { return app.Find("cbSlowONVIFRequests")->property("checked").toBool(); };
+    app.Click("cbSlowONVIFRequests");
+    ASSERT_FALSE(isNormal());
+    app.Type("tbAddress", controller.Address());
+    EnterCredentials(app);
+    app.Click("abbSetup");
+    app.Click("buttonTest");
+    EXPECT_THAT(app.TakeMessage(), Says("Access control test succeeded."));
+    app.Type("tbName", "Front doors");
+    const auto saved = Save(app);
+    EXPECT_FALSE(saved->onvifDevice->bSlowONVIFRequests);
+
+    OpenForEditing(app, *saved);
+    EXPECT_FALSE(isNormal());
+    EXPECT_FALSE(Save(app)->onvifDevice->bSlowONVIFRequests);
+}
+
 TEST(Editing, ACameraThatHasGoneCannotBeSaved) {
     AppDriver app;
     OpenForEditing(app, *StreamCamera("Gone", NVTType::RTSP, QUrl("rtsp://127.0.0.1:9")));

@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include "cameras/ONVIFDevice.h"
 #include "cameras/streams/StreamingAddress.h"
 #include "core/Masking.h"
 #include "core/Strings.h"
@@ -80,6 +81,8 @@ void CameraForm::PopulateDeviceData(const NVTInfo& camera) {
     sUriAudioOutput = camera.sUriAudioOutput;
     bONVIF_RTSP_OverwritePort = camera.iONVIF_RTSP_OverwritePort >= 0;
     if (bONVIF_RTSP_OverwritePort) iONVIF_RTSP_OverwritePort = camera.iONVIF_RTSP_OverwritePort;
+    // Kept with the device, of whatever kind it is, so that Save writes back what was shown.
+    if (camera.onvifDevice) bSlowONVIFRequests = camera.onvifDevice->bSlowONVIFRequests;
     emit changed();
 }
 

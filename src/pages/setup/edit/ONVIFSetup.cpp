@@ -89,7 +89,6 @@ Task<> ONVIFSetup::RefreshAsync(NVTInfo camera) {
     const auto d = std::make_shared<ONVIFDevice>(*camera.onvifDevice);
     d->sError.clear();  // it may still tell of a stream address that could not be had
     if (!d->bSupportAccessControl()) {
-        _form->bSlowONVIFRequests = d->bSlowONVIFRequests;
         const auto run = _form->BeginRun("Retrieving System time...");
         const auto dtDevice = co_await GetDeviceDateTimeAsync();
         if (run.IsCancelled()) co_return;
