@@ -62,6 +62,16 @@ TEST(SetUp, EachFailureHasItsMessageAndLeavesNothingToSave) {
         EXPECT_FALSE(CanSave(app));
         EXPECT_FALSE(app.IsShown("spProgress"));
     }
+
+    // Nor does the test of a device that was set up take such a port, typed since.
+    EXPECT_THAT(SetUpAt(app, camera.device.Address()), Says("Congratulations!"));
+    for (const QString sAddress : {"127.0.0.1:70000", "127.0.0.1:0"}) {
+        const auto iAsked = camera.device.Operations().size();
+        app.Type("tbAddress", sAddress);
+        app.Click("buttonTest");
+        EXPECT_THAT(app.TakeMessage(), Says(kBadPort)) << qPrintable(sAddress);
+        EXPECT_EQ(camera.device.Operations().size(), iAsked);
+    }
 }
 
 TEST(SetUp, ASilentHostPointsToTheFirewall) {
