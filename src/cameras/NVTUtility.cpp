@@ -1,6 +1,7 @@
 #include "cameras/NVTUtility.h"
 
 #include <QRegularExpression>
+#include <QUrl>
 
 #include "cameras/device/ReportedUrl.h"
 #include "core/Log.h"
@@ -34,6 +35,15 @@ QString OverridePort(const QString& sONVIFAddressBase, QString sURL) {
 
 QString GetDeviceServiceUrl(const QString& sONVIFAddressBase) {
     return "http://" + sONVIFAddressBase + "/onvif/device_service";
+}
+
+QString DeviceServiceAddressError(const QString& sONVIFAddressBase) {
+    const QUrl service(GetDeviceServiceUrl(sONVIFAddressBase), QUrl::StrictMode);
+    if (!service.isValid()) return service.errorString().section(';', 0, 0);
+    if (service.host().isEmpty()) return "The host is missing.";
+    // A valid address to QUrl, at which nothing can be reached: refused as a port beyond the range is.
+    if (service.port() == 0) return "Invalid port or port number out of range";
+    return {};
 }
 
 }  // namespace NVTUtility

@@ -15,4 +15,7 @@ QString OverridePort(const QString& sONVIFAddressBase, QString sURL);
 /// Where every ONVIF device is first contacted, whatever addresses it reports.
 QString GetDeviceServiceUrl(const QString& sONVIFAddressBase);
 
+/// Why nothing can be asked at the device service of `sONVIFAddressBase` (host[:port]); null when it can.
+QString DeviceServiceAddressError(const QString& sONVIFAddressBase);
+
 }  // namespace NVTUtility

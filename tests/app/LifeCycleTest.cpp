@@ -211,6 +211,22 @@ TEST(LifeCycle, AWindowWhoseConnectionToABusyHolderIsMadeLateWaitsForItsEnd) {
     EXPECT_TRUE(WaitFor([&] { return channel->IsListening(); }));
 }
 
+TEST(LifeCycle, AWindowThatCouldNotReachABusyHolderAtItsStartListensOnceThatHasGone) {
+    const QString sFolder = LaunchChannel::ProfileFolder();
+    for (const auto launch : {LaunchChannel::Launch::NewWindow, LaunchChannel::Launch::BringForward}) {
+        SCOPED_TRACE(static_cast<int>(launch));
+        Peer holder("launch_holder", {{"path", (sFolder + "/launch").toStdString()}});
+        // Still waiting in its connect when its patience ends: the holder never takes it, and then quits.
+        holder.Call("stall");
+        const auto channel = LaunchChannel::Claim(sFolder, 500ms, launch);
+        ASSERT_TRUE(channel);
+        EXPECT_FALSE(channel->IsListening());
+        holder.Call("close");
+        EXPECT_TRUE(WaitFor([&] { return channel->IsListening(); }));
+        EXPECT_EQ(holder.Call("accepted"), 0);
+    }
+}
+
 TEST(LifeCycle, AProcessThatCannotHearLaunchesSaysWhyInTheLog) {
     // Longer than a socket's address can be.
     const QString sRuntime = qEnvironmentVariable("XDG_RUNTIME_DIR") + "/" + QString(120, 'r');

@@ -117,6 +117,11 @@ Task<> RetrieveIPSecurityDeviceInfoAsync(QString sAddress, QString sUserName, QS
     bool bServicesKnown = false;
     try {
         if (setup.IsCallerGone()) co_return;
+        // An imported list is not checked as the add page checks what is typed.
+        if (const QString sError = NVTUtility::DeviceServiceAddressError(sAddress); !sError.isNull()) {
+            d->sError = kBadAddress + sError;
+            co_return setup.Finish(callbackONVIFDeviceInfoCallback, oState);
+        }
         setup.Show("Base address:" + sAddress);
         setup.Show("Retrieving device time...");
         setup.clock = DeviceClock(co_await GetSystemUTCDateTimeOrCurrentDateTimeAsync(sAddress));

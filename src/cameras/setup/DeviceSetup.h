@@ -6,6 +6,9 @@ namespace IPSecurity {
 
 /// Part of the `sError` of a device that said nothing at all.
 inline constexpr QLatin1String kContactTimedOut("The request timed out.");
+/// Begins the `sError` of an address at which nothing can be asked, followed by what is wrong with it. Nothing is
+/// sent then.
+inline constexpr QLatin1String kBadAddress("The format of the address seems to be wrong.  Error: ");
 
 /// The first contact with the ONVIF device at `sAddress` (host, optionally with port): reads its clock, identity and
 /// services into a new device model and, unless it is an access-control device, goes on with `SetUpNVT`.

@@ -81,7 +81,11 @@ std::unique_ptr<LaunchChannel> LaunchChannel::Claim(const QString& sFolder, std:
     std::unique_ptr<LaunchChannel> channel(new LaunchChannel(sPath));
     const Asked asked = Ask(channel->_holder, sPath, QDeadlineTimer(patience), launch);
     if (asked == Asked::Done) return nullptr;
-    if (asked == Asked::NobodyListens) channel->Listen(sPath);
+    if (asked == Asked::NobodyListens) {
+        channel->Listen(sPath);
+    } else {
+        channel->WatchHolder();
+    }
     return channel;
 }
 
@@ -126,7 +130,13 @@ void LaunchChannel::TakeOver() {
         return _takeOver.start(100ms);  // a launch is deciding just now, and may be the next holder
     }
     if (Ask(_holder, _sPath, QDeadlineTimer(1s), Launch::NewWindow) == Asked::NobodyListens) return Listen(_sPath);
-    if (_holder.state() != QLocalSocket::ConnectedState) _takeOver.start(1s);  // too busy to be reached just now
+    WatchHolder();
+}
+
+void LaunchChannel::WatchHolder() {
+    // Too busy to be reached just now. A connection that is still being made says nothing if it fails, as it does
+    // when the holder quits before taking it, so it is looked at again.
+    if (_holder.state() != QLocalSocket::ConnectedState) _takeOver.start(1s);
 }
 
 void LaunchChannel::Answer() {

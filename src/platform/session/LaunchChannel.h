@@ -51,6 +51,8 @@ private:
     void Listen(const QString& sPath);
     void Answer();
     void TakeOver();
+    /// Tries again later unless connected to the holder, whose end then starts the take-over.
+    void WatchHolder();
 
     QString _sPath;
     QLocalServer _server;

@@ -45,14 +45,18 @@ protected:
 
     Task<> Start(const SimulatedDevice& device, bool bSlow = false,
                  const QString& sPassword = SimulatedDevice::kPassword) {
+        return StartAt(device.Address(), bSlow, sPassword);
+    }
+
+    Task<> StartAt(const QString& sAddress, bool bSlow = false, const QString& sPassword = SimulatedDevice::kPassword) {
         const auto keep = [this](std::shared_ptr<ONVIFDevice> result, const std::any& oState) {
             EXPECT_EQ(std::any_cast<int>(oState), 7);
             ++iCallbacks;
             d = std::move(result);
         };
         const auto show = [this](const QString& sStatus) { statuses << sStatus; };
-        return IPSecurity::RetrieveIPSecurityDeviceInfoAsync(device.Address(), SimulatedDevice::kUser, sPassword, keep,
-                                                             gone, show, 7, bSlow);
+        return IPSecurity::RetrieveIPSecurityDeviceInfoAsync(sAddress, SimulatedDevice::kUser, sPassword, keep, gone,
+                                                             show, 7, bSlow);
     }
 
     /// Options for a camera whose clock is an hour off and whose streams come from `server`.
@@ -179,6 +183,20 @@ TEST_F(DeviceSetup, WrongPasswordAndSilenceAreFailures) {
     Await(Start(device));
     EXPECT_EQ(d->sError, sNoInformation + "\r\nThe request timed out.");
     EXPECT_EQ(iCallbacks, 2);
+}
+
+TEST_F(DeviceSetup, AnAddressWithAPortThatCannotBeReachedIsRefusedBeforeAnythingIsAsked) {
+    // As an imported list's pending set-up starts it, without the add page's look at the address.
+    for (const QString sAddress : {"127.0.0.1:70000", "127.0.0.1:0"}) {
+        SCOPED_TRACE(sAddress.toStdString());
+        d = nullptr;
+        statuses.clear();
+        Await(StartAt(sAddress));
+        ASSERT_TRUE(d);
+        EXPECT_EQ(d->sError,
+                  "The format of the address seems to be wrong.  Error: Invalid port or port number out of range");
+        EXPECT_THAT(statuses, Not(Contains("Retrieving device time...")));
+    }
 }
 
 TEST_F(DeviceSetup, AWrongPasswordCostsTheDeviceFourRefusedRequestsInAll) {

@@ -62,6 +62,16 @@ TEST(SetUp, EachFailureHasItsMessageAndLeavesNothingToSave) {
         EXPECT_FALSE(CanSave(app));
         EXPECT_FALSE(app.IsShown("spProgress"));
     }
+
+    // Nor does the test of a device that was set up take such a port, typed since.
+    EXPECT_THAT(SetUpAt(app, camera.device.Address()), Says("Congratulations!"));
+    for (const QString sAddress : {"127.0.0.1:70000", "127.0.0.1:0"}) {
+        const auto iAsked = camera.device.Operations().size();
+        app.Type("tbAddress", sAddress);
+        app.Click("buttonTest");
+        EXPECT_THAT(app.TakeMessage(), Says(kBadPort)) << qPrintable(sAddress);
+        EXPECT_EQ(camera.device.Operations().size(), iAsked);
+    }
 }
 
 TEST(SetUp, ASilentHostPointsToTheFirewall) {
@@ -295,6 +305,27 @@ TEST(Editing, TheEndOfATestMovesNoControlOfTheFormScrolledToItsEnd) {
     EXPECT_EQ(edit->mapToScene({0, 0}), place);
 }
 
+TEST(Editing, ADoorControllerShowsAndKeepsTheSetUpOptionAsItWasSaved) {
+    SimulatedDevice controller({{"variant", "door-controller"}});
+    AppDriver app;
+    OpenFromHub(app, "btONVIF");
+    const auto isNormal = [&] { return app.Find("cbSlowONVIFRequests")->property("checked").toBool(); };
+    app.Click("cbSlowONVIFRequests");
+    ASSERT_FALSE(isNormal());
+    app.Type("tbAddress", controller.Address());
+    EnterCredentials(app);
+    app.Click("abbSetup");
+    app.Click("buttonTest");
+    EXPECT_THAT(app.TakeMessage(), Says("Access control test succeeded."));
+    app.Type("tbName", "Front doors");
+    const auto saved = Save(app);
+    EXPECT_FALSE(saved->onvifDevice->bSlowONVIFRequests);
+
+    OpenForEditing(app, *saved);
+    EXPECT_FALSE(isNormal());
+    EXPECT_FALSE(Save(app)->onvifDevice->bSlowONVIFRequests);
+}
+
 TEST(Editing, ACameraThatHasGoneCannotBeSaved) {
     AppDriver app;
     OpenForEditing(app, *StreamCamera("Gone", NVTType::RTSP, QUrl("rtsp://127.0.0.1:9")));
@@ -405,8 +436,13 @@ TEST(Saving, RefusesEntriesThatCannotWorkAndSaysWhichOne) {
     expectRefusal("The address is not valid. It should look like this:\ncamera.example.com");
     app.Type("tbAddress", camera.device.Address());
     app.Click("cbRTSP_OverwritePort");
-    for (const char* sPort : {"-5", "0", "70000"}) {
+    // Text that is no number takes no port from what was typed before it.
+    for (const char* sPort : {"-5", "0", "70000", "8554", "abc", "8554", ""}) {
         app.Type("tbRTSPPort", sPort);
+        if (sPort == std::string("8554")) {
+            app.Click("tbName");  // it is taken when the box loses the focus
+            continue;
+        }
         expectRefusal(kBadPort, sPort == std::string("-5") ? "save-refused-port" : "");
     }
     app.Type("tbRTSPPort", "8554");

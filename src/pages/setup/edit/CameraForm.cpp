@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include "cameras/ONVIFDevice.h"
 #include "cameras/streams/StreamingAddress.h"
 #include "core/Masking.h"
 #include "core/Strings.h"
@@ -80,6 +81,8 @@ void CameraForm::PopulateDeviceData(const NVTInfo& camera) {
     sUriAudioOutput = camera.sUriAudioOutput;
     bONVIF_RTSP_OverwritePort = camera.iONVIF_RTSP_OverwritePort >= 0;
     if (bONVIF_RTSP_OverwritePort) iONVIF_RTSP_OverwritePort = camera.iONVIF_RTSP_OverwritePort;
+    // Kept with the device, of whatever kind it is, so that Save writes back what was shown.
+    if (camera.onvifDevice) bSlowONVIFRequests = camera.onvifDevice->bSlowONVIFRequests;
     emit changed();
 }
 
@@ -150,7 +153,9 @@ QStringList CameraForm::TransportProtocols() const {
 
 void CameraForm::SetOverwritePortText(const QString& sText) {
     bool bNumber = false;
-    if (const int iPort = sText.toInt(&bNumber); bNumber) Set(iONVIF_RTSP_OverwritePort, iPort);
+    const int iPort = sText.toInt(&bNumber);
+    // Text that is no number names no port, which saving refuses, rather than leaving the one typed before it.
+    Set(iONVIF_RTSP_OverwritePort, bNumber ? iPort : 0);
 }
 
 QString CameraForm::AddressExample() const {

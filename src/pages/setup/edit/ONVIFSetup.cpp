@@ -66,17 +66,9 @@ void ONVIFSetup::abbSetup_Click() try {
     const auto run = _form->BeginRun();
     emit _form->changed();
 
-    const QUrl service("http://" + _form->sAddress + "/onvif/device_service", QUrl::StrictMode);
-    const auto addressError = [&]() -> QString {
-        if (!service.isValid()) return service.errorString().section(';', 0, 0);
-        if (service.host().isEmpty()) return "The host is missing.";
-        // A valid address to QUrl, which nothing can be reached at: refused as a port beyond the range is.
-        if (service.port() == 0) return "Invalid port or port number out of range";
-        return {};
-    }();
-    if (!addressError.isEmpty()) {
+    if (const QString sError = NVTUtility::DeviceServiceAddressError(_form->sAddress); !sError.isNull()) {
         _form->EndRun(run);
-        return Utility::ShowMessageAsync("The format of the address seems to be wrong.  Error: " + addressError);
+        return Utility::ShowMessageAsync(IPSecurity::kBadAddress + sError);
     }
 
     // Neither callback comes once `run` has been cancelled, as it is when the page is left.
@@ -97,7 +89,6 @@ Task<> ONVIFSetup::RefreshAsync(NVTInfo camera) {
     const auto d = std::make_shared<ONVIFDevice>(*camera.onvifDevice);
     d->sError.clear();  // it may still tell of a stream address that could not be had
     if (!d->bSupportAccessControl()) {
-        _form->bSlowONVIFRequests = d->bSlowONVIFRequests;
         const auto run = _form->BeginRun("Retrieving System time...");
         const auto dtDevice = co_await GetDeviceDateTimeAsync();
         if (run.IsCancelled()) co_return;

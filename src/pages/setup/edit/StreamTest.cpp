@@ -2,7 +2,9 @@
 
 #include <QDeadlineTimer>
 
+#include "cameras/NVTUtility.h"
 #include "cameras/access/AccessControl.h"
+#include "cameras/setup/DeviceSetup.h"
 #include "cameras/snapshots/Snapshot.h"
 #include "cameras/snapshots/SnapshotAddress.h"
 #include "cameras/streams/StreamingAddress.h"
@@ -99,6 +101,10 @@ Task<> StreamTest::TestONVIFAsync() {
     const auto self = shared_from_this();
     const auto device = _setup->Device();
     if (!device) co_return Utility::ShowMessageAsync("Please set up the device successfully before video test");
+    // The address may have been changed since the set-up; one at which nothing can be asked is not tried.
+    const QString sAddress = CameraForm::NormalizeAddress(_form->sAddress);
+    if (const QString sError = NVTUtility::DeviceServiceAddressError(sAddress); !sError.isNull())
+        co_return Utility::ShowMessageAsync(IPSecurity::kBadAddress + sError);
 
     const auto niTemp = std::make_shared<NVTInfo>();
     _form->WriteTo(*niTemp);
