@@ -5,7 +5,15 @@
 #include <mutex>
 #include <utility>
 
+#include <sys/stat.h>
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include "platform/DataProtection.h"
+#include "platform/FileSystem.h"
+#include "platform/Folders.h"
 
 namespace {
 
@@ -38,9 +46,62 @@ bool IsAcceptedIn(const Services& services, const QString& sService) {
     return it != services.end() && it->second.bAccepted;
 }
 
+/// Where the processes of a profile keep the book, and the lock of its changes.
+QString StorePath() {
+    return Folders::Config() + "/log-in-refusals.json";
+}
+
+QByteArray Encode(const Book& book) {
+    QJsonObject accounts;
+    for (const auto& [account, services] : book) {
+        QJsonObject entries;
+        for (const auto& [sService, service] : services) {
+            entries.insert(sService, QJsonObject{{"refused", service.iRefused}, {"accepted", service.bAccepted}});
+        }
+        accounts.insert(QString::fromLatin1(account), entries);
+    }
+    return QJsonDocument(QJsonObject{{"accounts", accounts}}).toJson(QJsonDocument::Compact);
+}
+
+/// What the file holds; entries that make no sense are left out, so that a hand-edited file cannot lock a camera.
+Book Decode(const QJsonObject& stored) {
+    Book book;
+    const QJsonObject accounts = stored["accounts"].toObject();
+    for (auto account = accounts.begin(); account != accounts.end(); ++account) {
+        const QJsonObject entries = account->toObject();
+        for (auto entry = entries.begin(); entry != entries.end(); ++entry) {
+            const QJsonObject fields = entry->toObject();
+            const Service service{std::clamp(fields["refused"].toInt(), 0, kMax), fields["accepted"].toBool()};
+            if (service != Service{} && entry.key().contains("://")) {
+                book[account.key().toLatin1()][entry.key()] = service;
+            }
+        }
+    }
+    return book;
+}
+
+/// Tells a file that has been replaced, as every change does, from the one that was read.
+struct Stamp {
+    ino_t inode = 0;
+    timespec changed{};
+    off_t size = -1;
+
+    bool operator==(const Stamp& other) const {
+        return inode == other.inode && changed.tv_sec == other.changed.tv_sec &&
+               changed.tv_nsec == other.changed.tv_nsec && size == other.size;
+    }
+    static Stamp Of(const QString& sPath) {
+        struct stat status{};
+        if (::stat(QFile::encodeName(sPath).constData(), &status) != 0) return {};
+        return {status.st_ino, status.st_mtim, status.st_size};
+    }
+};
+
 struct Tallies {
     std::mutex mutex;
-    Book book;
+    Book book;    // as the file held it when it was read last, with this process's changes
+    Stamp stamp;  // of the file as it was read
+    QString sPath;
     std::map<QByteArray, int> underWay;  // attempts of this process that have not ended, by account
     std::function<void()> heard;
 
@@ -49,19 +110,81 @@ struct Tallies {
         return tallies;
     }
 
-    const Services* Find(const QByteArray& account) const {
+    /// Reads the file again where another process has replaced it since. Under `mutex`. A file that cannot be read
+    /// leaves what this process knows.
+    void Read(bool bAlways = false) {
+        try {
+            const QString sNow = StorePath();
+            const Stamp now = Stamp::Of(sNow);
+            if (!bAlways && sNow == sPath && now == stamp) return;
+            sPath = sNow;
+            stamp = now;
+            if (now.size < 0) {
+                book.clear();
+                return;
+            }
+            QJsonParseError error;
+            const QJsonDocument document = QJsonDocument::fromJson(FileSystem::ReadFile(sNow, 1 << 24), &error);
+            if (error.error != QJsonParseError::NoError || !document.isObject()) {
+                // Better four more tries than a camera that is never asked again.
+                FileSystem::SetAside(sNow);
+                stamp = {};
+                book.clear();
+                return;
+            }
+            book = Decode(document.object());
+        } catch (const std::exception&) {
+        }
+    }
+
+    const Services* Find(const QByteArray& account) {
+        Read();
         const auto it = book.find(account);
         return it != book.end() ? &it->second : nullptr;
     }
 
-    /// Takes empty entries away, so that the book holds only what tells something.
-    void Prune(const QByteArray& account) {
-        const auto it = book.find(account);
-        if (it == book.end()) return;
-        std::erase_if(it->second, [](const auto& entry) { return entry.second == Service{}; });
-        if (it->second.empty()) book.erase(it);
+    /// Makes the change to what the file holds now, under the lock of all processes, and writes it back when it
+    /// changes anything. True when it did. Under `mutex`.
+    bool Change(const std::function<void(Book&)>& change) {
+        // Most verdicts change nothing, such as each acceptance of a service that has accepted before.
+        Read();
+        Book trial = book;
+        change(trial);
+        if (trial == book) return false;
+        try {
+            const FileLock lock(StorePath() + ".lock");
+            Read(true);
+            Book changed = book;
+            change(changed);
+            if (changed == book) return false;
+            FileSystem::ReplaceFile(StorePath(), Encode(changed), FileSystem::Access::Private);
+            book = std::move(changed);
+            stamp = Stamp::Of(StorePath());
+        } catch (const std::exception&) {
+            // Without the file this process still keeps to what it knows.
+            book = std::move(trial);
+        }
+        return true;
     }
 };
+
+/// Takes empty entries away, so that the book holds only what tells something.
+void Prune(Book& book, const QByteArray& account) {
+    const auto it = book.find(account);
+    if (it == book.end()) return;
+    std::erase_if(it->second, [](const auto& entry) { return entry.second == Service{}; });
+    if (it->second.empty()) book.erase(it);
+}
+
+/// Adds refusals to a service where its account has fewer than `iUpTo` in all, and ends its acceptance.
+void AddRefusals(Book& book, const LogInRefusals::LogIn& login, int iUpTo) {
+    Services& services = book[login.account];
+    const int iTotal = TotalOf(services);
+    Service& service = services[login.sService];
+    service.bAccepted = false;
+    service.iRefused += std::max(0, std::min(kMax, iUpTo) - iTotal);
+    Prune(book, login.account);
+}
 
 }  // namespace
 
@@ -162,18 +285,14 @@ void LogInRefusals::Attempt::End(int iVerdict) {
             if (--it->second <= 0) tallies.underWay.erase(it);
         }
         if (iVerdict == 0) return;
-        Services& services = tallies.book[_login.account];
-        const int iTotal = TotalOf(services);
-        Service& service = services[_login.sService];
-        const Service before = service;
-        if (iVerdict > 0) {
-            service.bAccepted = false;
-            if (iTotal < kMax) ++service.iRefused;
-        } else {
-            service = {0, true};
-        }
-        if (service != before) heard = tallies.heard;
-        tallies.Prune(_login.account);
+        const bool bChanged = tallies.Change([&](Book& book) {
+            if (iVerdict > 0) {
+                AddRefusals(book, _login, TotalOf(book[_login.account]) + 1);
+            } else {
+                book[_login.account][_login.sService] = {0, true};
+            }
+        });
+        if (bChanged) heard = tallies.heard;
     }
     if (heard) heard();
 }
@@ -205,12 +324,7 @@ void LogInRefusals::AddUpTo(const LogIn& login, int iRefused) {
     if (login.IsEmpty() || iRefused <= 0) return;
     Tallies& tallies = Tallies::Instance();
     const std::scoped_lock lock(tallies.mutex);
-    Services& services = tallies.book[login.account];
-    const int iTotal = TotalOf(services);
-    Service& service = services[login.sService];
-    service.bAccepted = false;
-    service.iRefused += std::max(0, std::min(kMax, iRefused) - iTotal);
-    tallies.Prune(login.account);
+    tallies.Change([&](Book& book) { AddRefusals(book, login, iRefused); });
 }
 
 void LogInRefusals::Spend(const LogIn& login) {
@@ -220,13 +334,13 @@ void LogInRefusals::Spend(const LogIn& login) {
 void LogInRefusals::Forget(const QByteArray& account) {
     Tallies& tallies = Tallies::Instance();
     const std::scoped_lock lock(tallies.mutex);
-    tallies.book.erase(account);
+    tallies.Change([&](Book& book) { book.erase(account); });
 }
 
 void LogInRefusals::ForgetAll() {
     Tallies& tallies = Tallies::Instance();
     const std::scoped_lock lock(tallies.mutex);
-    tallies.book.clear();
+    tallies.Change([](Book& book) { book.clear(); });
 }
 
 void LogInRefusals::OnCounted(std::function<void()> heard) {

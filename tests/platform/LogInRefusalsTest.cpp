@@ -1,5 +1,12 @@
-#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <gtest/gtest.h>
+#include <QCryptographicHash>
+#include <QFile>
+
+#include "platform/FileSystem.h"
+#include "platform/Folders.h"
 #include "platform/LogInRefusals.h"
 #include "support/Wait.h"
 
@@ -42,7 +49,9 @@ TEST_F(LogInRefusalsTest, ServicesAreSchemeHostAndPort) {
     EXPECT_NE(first.account, elsewhere.account);
     EXPECT_NE(first.account, LogInOf(QUrl("http://cam.local:8081/"), "admin", "Secret").account);
     EXPECT_TRUE(LogInOf(QUrl("http://cam.local/"), "", "secret").IsEmpty());
-    EXPECT_FALSE(first.account.contains("secret"));
+    // Without the key that seals the passwords the stored key cannot be tried against a list of passwords.
+    EXPECT_NE(first.account, QCryptographicHash::hash("cam.local\nadmin\nsecret", QCryptographicHash::Sha256).toHex());
+    EXPECT_EQ(first.account.size(), 64);
 }
 
 TEST_F(LogInRefusalsTest, FourRefusalsInAllHoldBackEveryServiceOfTheAccountThatHasNotAccepted) {
@@ -176,6 +185,73 @@ TEST_F(LogInRefusalsTest, ForgettingAnAccountGivesItsServicesFourTriesAgain) {
     Accept(first);  // nothing left to clear, but the service has accepted already
     EXPECT_EQ(iHeard, 2);
     OnCounted({});
+}
+
+/// Runs `work` in a process of its own, as a window opened with --new-window or the tile-update task would, and
+/// gives its exit code.
+int InAnotherProcess(const std::function<bool()>& work) {
+    const pid_t child = fork();
+    if (child == 0) _exit(work() ? 0 : 1);
+    int iStatus = 0;
+    waitpid(child, &iStatus, 0);
+    return WIFEXITED(iStatus) ? WEXITSTATUS(iStatus) : -1;
+}
+
+TEST_F(LogInRefusalsTest, TheProcessesOfAProfileShareOneCountAndARestartKeepsTheAcceptances) {
+    Accept(second);
+    Refuse(first);
+    ASSERT_EQ(InAnotherProcess([&] {
+                  // A process that starts later knows what the others counted, acceptances with refusals.
+                  if (RefusedOf(first.account) != 1 || !IsAccepted(second)) return false;
+                  for (int i = 0; i < 2; ++i) Attempt::Begin(stream).Refused();
+                  return true;
+              }),
+              0);
+    EXPECT_EQ(RefusedOf(first.account), 3) << "read again before each decision";
+    Refuse(first);
+    EXPECT_TRUE(IsHeldBack(stream));
+    EXPECT_EQ(InAnotherProcess([&] { return IsHeldBack(first) && !IsHeldBack(second) && IsAccepted(second); }), 0);
+    // Forgetting is for every process too.
+    Forget(first.account);
+    EXPECT_EQ(InAnotherProcess([&] { return RefusedOf(first.account) == 0 && !IsAccepted(second); }), 0);
+    // Only the keyed hash, the service and the verdicts are kept, in a file of this user's alone.
+    Refuse(first);
+    const QString sFile = Folders::Config() + "/log-in-refusals.json";
+    const QByteArray stored = FileSystem::ReadFile(sFile);
+    EXPECT_TRUE(stored.contains(first.account));
+    EXPECT_FALSE(stored.contains("secret"));
+    EXPECT_FALSE(QFile::permissions(sFile) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther));
+}
+
+TEST_F(LogInRefusalsTest, VerdictsOfProcessesAtOnceAreMergedAndNoneIsLost) {
+    const auto verdicts = [](const QString& sUser, bool bRefuse) {
+        for (int iPort = 1; iPort <= 25; ++iPort) {
+            const LogIn login = LogInOf(QUrl(QString("http://cam.local:%1/").arg(iPort)), sUser, "secret");
+            Attempt attempt = Attempt::Begin(login);
+            bRefuse ? attempt.Refused() : attempt.Accepted();
+        }
+        return true;
+    };
+    std::vector<pid_t> children;
+    for (const auto& [sUser, bRefuse] : {std::pair("a", true), {"b", false}, {"c", true}}) {
+        const pid_t child = fork();
+        if (child == 0) _exit(verdicts(sUser, bRefuse) ? 0 : 1);
+        children.push_back(child);
+    }
+    for (const pid_t child : children) waitpid(child, nullptr, 0);
+    EXPECT_EQ(RefusedOf(LogInOf(QUrl("http://cam.local/"), "a", "secret").account), kMax);
+    EXPECT_EQ(RefusedOf(LogInOf(QUrl("http://cam.local/"), "c", "secret").account), kMax);
+    for (int iPort = 1; iPort <= 25; ++iPort) {
+        EXPECT_TRUE(IsAccepted(LogInOf(QUrl(QString("http://cam.local:%1/").arg(iPort)), "b", "secret"))) << iPort;
+    }
+}
+
+TEST_F(LogInRefusalsTest, ADamagedFileIsSetAsideAndCostsNoCameraItsTries) {
+    Refuse(first, kMax);
+    FileSystem::ReplaceFile(Folders::Config() + "/log-in-refusals.json", "{\"accounts\": {");
+    EXPECT_FALSE(IsHeldBack(first));
+    Refuse(second);
+    EXPECT_EQ(RefusedOf(second.account), 1);
 }
 
 }  // namespace
