@@ -148,8 +148,6 @@ TEST(MainPage, ARefusedPasswordCostsFourLogInsInAllOverTheTileTheStreamAndAResta
     EXPECT_THAT(
         GetOrSetDefaultSettingValue(Settings::sRefusedLogInsKey).toStdString(),
         testing::AllOf(testing::HasSubstr(camera->sID().toStdString()), testing::Not(testing::HasSubstr("wrong"))));
-    CredentialRefusals::Reload();
-    LogInRefusals::ForgetAll();
     HttpAuthentication::ForgetAll();
     EXPECT_EQ(CredentialRefusals::Of(*camera), sRefused);
     const auto asked = server.Requests().size();
@@ -158,7 +156,7 @@ TEST(MainPage, ARefusedPasswordCostsFourLogInsInAllOverTheTileTheStreamAndAResta
     EXPECT_EQ(di->sStatus(), sRefused);
 
     // The user's refresh of the view gives four more tries in all; so does another password.
-    CredentialRefusals::Forget(camera->gID);
+    CredentialRefusals::Forget(*camera);
     for (int i = 0; i < 6; ++i) Await(TileRefresh::GetSnapshotAndUpdateTile(di));
     EXPECT_EQ(server.Refusals(), 2 * LogInRefusals::kMax);
     camera->sPassword = "also wrong";
@@ -229,8 +227,6 @@ TEST(MainPage, APendingCameraWithAWrongPasswordIsRefusedFourTimesInAllOverReturn
         EXPECT_TRUE(Tile(app, 0).bNotice());
         ASSERT_TRUE(app.QuitAndWait());
     }
-    CredentialRefusals::Reload();
-    LogInRefusals::ForgetAll();
     IPCameraUtility::ForgetDeviceDictionary();
     AppDriver app;
     ASSERT_TRUE(WaitFor([&] { return Tile(app, 0).sStatus() == sRefused; })) << Tile(app, 0).sStatus().toStdString();

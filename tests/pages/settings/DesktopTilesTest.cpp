@@ -190,8 +190,6 @@ TEST(DesktopTiles, ACameraThatRefusesThePasswordIsAskedFourTimesOverAllRunsOfThe
     const auto camera =
         std::make_shared<NVTInfo>("", "", "", pictures.SnapshotUrl().toString(), MjpegServer::kUser, "wrong");
     camera->gID = QUuid(sID);
-    CredentialRefusals::Reload();
-    LogInRefusals::ForgetAll();
     EXPECT_FALSE(CredentialRefusals::Of(*camera).isNull());
     EXPECT_EQ(CredentialRefusals::Of(*garage), "Unable to authenticate the user for RTSP.");
 }
