@@ -10,7 +10,9 @@
 #include "core/App.h"
 #include "core/Text.h"
 #include "core/TileUpdateLog.h"
+#include "driver/CameraRecords.h"
 #include "pages/common/tiles/Tiles.h"
+#include "pages/home/tiles/TileRefresh.h"
 #include "pages/single/Watching.h"
 #include "platform/FileSystem.h"
 #include "platform/Folders.h"
@@ -192,6 +194,28 @@ TEST(DesktopTiles, ACameraThatRefusesThePasswordIsAskedFourTimesOverAllRunsOfThe
     camera->gID = QUuid(sID);
     EXPECT_FALSE(CredentialRefusals::Of(*camera).isNull());
     EXPECT_EQ(CredentialRefusals::Of(*garage), "Unable to authenticate the user for RTSP.");
+}
+
+TEST(DesktopTiles, TheAppAndTheTaskAskACameraThatRefusesThePasswordFourTimesInAll) {
+    MjpegServer pictures({{"authentication", "digest"}});
+    const QString sID = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const Snapshot gate{sID, "Gate", pictures.Url().toString(), MjpegServer::kUser, "wrong"};
+    Await(gate.SaveAsync(Tiles::RecordFileName(sID)));
+    Await(Tiles::ShowAsync({.sID = sID, .sName = "Gate"}, sID));
+    const auto camera = StreamCamera("Gate", NVTType::MJPEG, pictures.Url());
+    camera->gID = QUuid(sID);
+    camera->sUserName = MjpegServer::kUser;
+    camera->sPassword = "wrong";
+    ListCameras({camera});
+    const auto tile = std::make_shared<DeviceItem>(camera);
+
+    // The app's main page and the task take turns, each in a process of its own.
+    for (int i = 0; i < 4; ++i) {
+        Await(TileRefresh::GetSnapshotAndUpdateTile(tile));
+        ASSERT_EQ(RunWindowless(), 0);
+    }
+    EXPECT_EQ(pictures.Refusals(), LogInRefusals::kMax);
+    EXPECT_FALSE(CredentialRefusals::Of(*camera).isNull());
 }
 
 TEST(BackgroundRegistration, EachStartReplacesTheTimerButOnlyInTheManagersOwnProfile) {
