@@ -199,10 +199,12 @@ TEST(DesktopTiles, ACameraThatRefusesThePasswordIsAskedFourTimesOverAllRunsOfThe
 TEST(DesktopTiles, TheAppAndTheTaskAskACameraThatRefusesThePasswordFourTimesInAll) {
     MjpegServer pictures({{"authentication", "digest"}});
     const QString sID = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    const Snapshot gate{sID, "Gate", pictures.Url().toString(), MjpegServer::kUser, "wrong"};
+    const Snapshot gate{sID, "Gate", pictures.SnapshotUrl().toString(), MjpegServer::kUser, "wrong"};
     Await(gate.SaveAsync(Tiles::RecordFileName(sID)));
     Await(Tiles::ShowAsync({.sID = sID, .sName = "Gate"}, sID));
-    const auto camera = StreamCamera("Gate", NVTType::MJPEG, pictures.Url());
+    // Each refresh of its tile asks for one snapshot.
+    const auto camera = StreamCamera("Gate", NVTType::RTSP, QUrl("rtsp://127.0.0.1:9/stream"));
+    camera->sUriSnapshot = pictures.SnapshotUrl().toString();
     camera->gID = QUuid(sID);
     camera->sUserName = MjpegServer::kUser;
     camera->sPassword = "wrong";
@@ -212,6 +214,7 @@ TEST(DesktopTiles, TheAppAndTheTaskAskACameraThatRefusesThePasswordFourTimesInAl
     // The app's main page and the task take turns, each in a process of its own.
     for (int i = 0; i < 4; ++i) {
         Await(TileRefresh::GetSnapshotAndUpdateTile(tile));
+        if (i == 0) ASSERT_EQ(pictures.Refusals(), 1);
         ASSERT_EQ(RunWindowless(), 0);
     }
     EXPECT_EQ(pictures.Refusals(), LogInRefusals::kMax);

@@ -235,6 +235,7 @@ TEST(Editing, PuttingRightThePasswordOfOneOfSixCamerasThatShareItAsksTheOthersNo
         cameras.back()->sPassword = "wrong";
     }
     ListCameras(cameras);
+    Utility::SetSettingValue(Settings::WiFiTileUpdateInterval, 1);  // seconds between two tiles
     const auto refusals = [&](std::size_t iFrom) {
         int iRefusals = 0;
         for (std::size_t i = iFrom; i < servers.size(); ++i) iRefusals += servers[i]->Refusals();
@@ -247,16 +248,12 @@ TEST(Editing, PuttingRightThePasswordOfOneOfSixCamerasThatShareItAsksTheOthersNo
     OpenForEditing(app, *cameras[0]);
     app.Type("pbPassword", MjpegServer::kPassword);
     Save(app);
+    // The tiles are refreshed in turn: between two pictures of the first, each of the others has had its turn.
     ASSERT_TRUE(WaitFor([&] {
         const auto requests = servers[0]->Requests();
-        return std::ranges::any_of(requests,
-                                   [](const nlohmann::json& request) { return request.at("accepted").get<bool>(); });
+        return std::ranges::count_if(
+                   requests, [](const nlohmann::json& request) { return request.at("accepted").get<bool>(); }) >= 2;
     }));
-    for (int i = 0; i < 3; ++i) {
-        app.Click("btAbout");
-        app.Click("btBack");
-        RunFor(1s);
-    }
     EXPECT_EQ(refusals(1), iOthers) << "the five others are not asked again";
     EXPECT_EQ(servers[0]->Refusals() + iOthers, LogInRefusals::kMax);
 }
