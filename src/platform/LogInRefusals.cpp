@@ -10,7 +10,9 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMessageAuthenticationCode>
 
+#include "platform/Aes.h"
 #include "platform/DataProtection.h"
 #include "platform/FileSystem.h"
 #include "platform/Folders.h"
@@ -197,9 +199,16 @@ QString LogInRefusals::ServiceOf(const QUrl& url) {
 LogInRefusals::LogIn LogInRefusals::LogInOf(const QUrl& url, const QString& sUserName, const QString& sPassword) {
     if (sUserName.isEmpty()) return {};
     // The account is the device: all its services share the count of refusals, though not the acceptances.
-    const QByteArray account =
-        DataProtection::KeyedHash((url.host().toLower() + '\n' + sUserName + '\n' + sPassword).toUtf8());
-    return {account, ServiceOf(url)};
+    const QByteArray credentials = (url.host().toLower() + '\n' + sUserName + '\n' + sPassword).toUtf8();
+    try {
+        return {DataProtection::KeyedHash(credentials), ServiceOf(url)};
+    } catch (const std::exception&) {
+        // Without the user's key (a configuration folder that cannot be written) this process still keeps count,
+        // under a key of its own that nobody else knows.
+        static const QByteArray kKey = Aes::RandomBytes(32);
+        return {QMessageAuthenticationCode::hash(credentials, kKey, QCryptographicHash::Sha256).toHex(),
+                ServiceOf(url)};
+    }
 }
 
 LogInRefusals::Attempt::Attempt(Attempt&& other) noexcept
