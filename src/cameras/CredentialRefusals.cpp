@@ -1,9 +1,6 @@
 #include "cameras/CredentialRefusals.h"
 
-#include <map>
-#include <optional>
-
-#include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -11,99 +8,97 @@
 #include "core/Log.h"
 #include "core/Settings.h"
 #include "core/Strings.h"
-#include "platform/LogInRefusals.h"
+#include "platform/FileSystem.h"
+#include "platform/Folders.h"
 
 namespace CredentialRefusals {
 namespace {
 
-struct Refusal {
-    QByteArray account;
-    QString sText;  // empty until a path has said why
-    int iStored = 0;
-};
-
-struct Refusals {
-    std::map<QUuid, Refusal> cameras;
-    bool bLoaded = false;
-};
-
-QJsonObject Stored();
-void Store();
-
-Refusals& Known() {
-    static Refusals refusals;
-    if (refusals.bLoaded) return refusals;
-    refusals.bLoaded = true;
-    const QJsonObject stored = Stored();
-    for (auto it = stored.begin(); it != stored.end(); ++it) {
-        const QJsonObject entry = it->toObject();
-        const QByteArray account = entry["account"].toString().toLatin1();
-        const int iRefused = entry["refused"].toInt();
-        const QUuid gID(it.key());
-        if (gID.isNull() || account.isEmpty() || iRefused <= 0) continue;
-        refusals.cameras[gID] = {account, entry["text"].toString(), iRefused};
-        LogInRefusals::AddUpTo(account, iRefused);
-    }
-    // A refusal counted on a stream's thread is stored at once, in case the program ends before it asks again.
-    LogInRefusals::OnCounted([] {
-        if (auto* app = QCoreApplication::instance())
-            QMetaObject::invokeMethod(app, [] { Store(); }, Qt::QueuedConnection);
-    });
-    return refusals;
-}
+// The settings hold an object by camera id: {"account": the keyed hash of the credentials, "text": what the user is
+// told}. Earlier versions kept the count there too, under an unkeyed hash of host, user name and password, with
+// "refused"; such an entry is taken over when its camera is first asked for, and then written in the new form.
 
 QJsonObject Stored() {
     return QJsonDocument::fromJson(Utility::GetOrSetDefaultSettingValue(Settings::sRefusedLogInsKey).toUtf8()).object();
 }
 
-void Write(const QJsonObject& stored) {
-    Utility::SetSettingValue(Settings::sRefusedLogInsKey,
-                             QString::fromUtf8(QJsonDocument(stored).toJson(QJsonDocument::Compact)));
-}
-
-/// Puts what has changed of the cameras that this process knows into the settings, and leaves the others' entries
-/// as the app or the tile-update task wrote them.
-void Store() {
-    std::optional<QJsonObject> stored;  // read only when something has changed
-    for (auto& [gID, refusal] : Known().cameras) {
-        const int iRefused = LogInRefusals::RefusedOf(refusal.account);
-        if (iRefused == refusal.iStored || gID.isNull()) continue;
-        if (!stored) stored = Stored();
-        refusal.iStored = iRefused;
-        const QString sKey = gID.toString(QUuid::WithoutBraces);
-        if (iRefused == 0) {
-            stored->remove(sKey);
-        } else {
-            stored->insert(sKey, QJsonObject{{"account", QString::fromLatin1(refusal.account)},
-                                             {"refused", iRefused},
-                                             {"text", refusal.sText}});
-        }
+/// Changes the camera's entry as the settings hold it now. The app's windows and the tile-update task change the
+/// entries of their cameras at once, so each change is made under a lock of their own.
+void Change(const QUuid& gID, const std::function<void(QJsonObject& entries, const QString& sKey)>& change) {
+    try {
+        const FileLock lock(Folders::Config() + "/credential-refusals.lock");
+        QJsonObject stored = Stored();
+        const QJsonObject before = stored;
+        change(stored, gID.toString(QUuid::WithoutBraces));
+        if (stored == before) return;
+        Utility::SetSettingValue(Settings::sRefusedLogInsKey,
+                                 QString::fromUtf8(QJsonDocument(stored).toJson(QJsonDocument::Compact)));
+    } catch (const std::exception& ex) {
+        PCLUtility::AddLogEx(ex);
     }
-    if (stored) Write(*stored);
 }
 
-/// The camera's entry, which follows its present credentials.
-Refusal& EntryOf(const QUuid& gID, const QByteArray& account) {
-    Refusal& refusal = Known().cameras[gID];
-    if (refusal.account != account) refusal = {account, {}, -1};  // -1: what is stored for it is another account's
-    return refusal;
+/// A camera's address, which may come without a scheme, as a URL.
+QUrl UrlOf(const QString& sAddress) {
+    const QString sTrimmed = sAddress.trimmed();
+    return QUrl(sTrimmed.contains("://") ? sTrimmed : "http://" + sTrimmed);
+}
+
+LogInRefusals::LogIn LogInOf(const QString& sAddress, const QString& sUserName, const QString& sPassword) {
+    return LogInRefusals::LogInOf(UrlOf(sAddress), sUserName, sPassword);
+}
+
+/// The key under which earlier versions counted the refusals of these credentials.
+QString EarlierAccountOf(const QString& sAddress, const QString& sUserName, const QString& sPassword) {
+    const QString sTrimmed = sAddress.trimmed();
+    const QString sHost = UrlOf(sAddress).host();
+    return QString::fromLatin1(
+        QCryptographicHash::hash(
+            ((sHost.isEmpty() ? sTrimmed : sHost).toLower() + '\n' + sUserName + '\n' + sPassword).toUtf8(),
+            QCryptographicHash::Sha256)
+            .toHex());
+}
+
+/// Takes over what an earlier version counted for the camera: its refusals go to the service of its address, where
+/// they were made with the credentials that it still has; an entry of other credentials is dropped.
+void TakeOverEarlierEntry(const QUuid& gID, const QString& sAddress, const QString& sUserName,
+                          const QString& sPassword) {
+    if (!Stored()[gID.toString(QUuid::WithoutBraces)].toObject().contains("refused")) return;
+    Change(gID, [&](QJsonObject& entries, const QString& sKey) {
+        const QJsonObject earlier = entries[sKey].toObject();
+        if (!earlier.contains("refused")) return;  // taken over meanwhile
+        const LogInRefusals::LogIn login = LogInOf(sAddress, sUserName, sPassword);
+        if (earlier["account"].toString() != EarlierAccountOf(sAddress, sUserName, sPassword) || login.IsEmpty()) {
+            entries.remove(sKey);
+            return;
+        }
+        LogInRefusals::AddUpTo(login, earlier["refused"].toInt());
+        entries.insert(sKey, QJsonObject{{"account", QString::fromLatin1(login.account)}, {"text", earlier["text"]}});
+    });
 }
 
 }  // namespace
 
-QByteArray AccountOf(const NVTInfo& camera) {
-    return LogInRefusals::AccountOf(camera.sAddress, camera.sUserName, camera.sPassword);
+LogInRefusals::LogIn LogInOf(const NVTInfo& camera) {
+    return LogInOf(camera.sAddress, camera.sUserName, camera.sPassword);
 }
 
 void Note(const NVTInfo& camera, const QString& sText) {
-    Refusal& refusal = EntryOf(camera.gID, AccountOf(camera));
-    const bool bNew = !LogInRefusals::IsSpent(refusal.account) || refusal.sText != sText;
-    refusal.sText = sText;
-    LogInRefusals::Spend(refusal.account);
+    TakeOverEarlierEntry(camera.gID, camera.sAddress, camera.sUserName, camera.sPassword);
+    const LogInRefusals::LogIn login = LogInOf(camera);
+    if (login.IsEmpty()) return;
+    const QString sAccount = QString::fromLatin1(login.account);
+    const QJsonObject entry = Stored()[camera.gID.toString(QUuid::WithoutBraces)].toObject();
+    const bool bNew = !LogInRefusals::IsHeldBack(login) || entry["account"].toString() != sAccount ||
+                      entry["text"].toString() != sText;
+    // A path that gave up has had its refusals counted where it asked; the camera's own service stands refused
+    // unless it has taken the credentials.
+    if (!LogInRefusals::IsAccepted(login)) LogInRefusals::Spend(login);
     if (!bNew) return;
     PCLUtility::AddLog("Not asking " + camera.sName + " again until its credentials change: " + sText);
-    refusal.iStored = -1;
-    Store();
+    Change(camera.gID, [&](QJsonObject& entries, const QString& sKey) {
+        entries.insert(sKey, QJsonObject{{"account", sAccount}, {"text", sText}});
+    });
 }
 
 QString Of(const NVTInfo& camera) {
@@ -111,28 +106,18 @@ QString Of(const NVTInfo& camera) {
 }
 
 QString Of(const QUuid& gID, const QString& sAddress, const QString& sUserName, const QString& sPassword) {
-    Refusal& refusal = EntryOf(gID, LogInRefusals::AccountOf(sAddress, sUserName, sPassword));
-    Store();  // what the camera's paths have counted since
-    if (!LogInRefusals::IsSpent(refusal.account)) return {};
-    return refusal.sText.isEmpty() ? XRUtils::GetString("the_camera_refused_the_user_name_or_password_")
-                                   : refusal.sText;
+    TakeOverEarlierEntry(gID, sAddress, sUserName, sPassword);
+    const LogInRefusals::LogIn login = LogInOf(sAddress, sUserName, sPassword);
+    if (!LogInRefusals::IsHeldBack(login)) return {};
+    const QJsonObject entry = Stored()[gID.toString(QUuid::WithoutBraces)].toObject();
+    const QString sText =
+        entry["account"].toString() == QString::fromLatin1(login.account) ? entry["text"].toString() : QString();
+    return sText.isEmpty() ? XRUtils::GetString("the_camera_refused_the_user_name_or_password_") : sText;
 }
 
-void Forget(const QUuid& gID) {
-    Refusals& known = Known();
-    const auto it = known.cameras.find(gID);
-    if (it == known.cameras.end()) return;
-    LogInRefusals::Forget(it->second.account);
-    known.cameras.erase(it);
-    if (QJsonObject stored = Stored(); stored.contains(gID.toString(QUuid::WithoutBraces))) {
-        stored.remove(gID.toString(QUuid::WithoutBraces));
-        Write(stored);
-    }
-}
-
-void Reload() {
-    Known().cameras.clear();
-    Known().bLoaded = false;
+void Forget(const NVTInfo& camera) {
+    LogInRefusals::Forget(LogInOf(camera).account);
+    Change(camera.gID, [](QJsonObject& entries, const QString& sKey) { entries.remove(sKey); });
 }
 
 }  // namespace CredentialRefusals

@@ -1,30 +1,31 @@
 #pragma once
 
 // Cameras that have refused their credentials. Cameras lock an account after a few failed log-ins, so nothing asks
-// such a camera again with the same credentials until the user has edited it or asked for it by hand. The count of
-// refused log-ins that all of a camera's paths share is platform/HttpAuthentication.h's; this keeps what the user is
-// told, and keeps the count across a restart and for the tile-update task, which runs in a process of its own. The
-// settings hold the camera's id, a hash of its account and the count: never the password. UI thread only.
+// such a camera again with the same credentials until the user has edited it or asked for it by hand. Whether a
+// camera stands refused follows the service of its address in platform/LogInRefusals.h, which every path of every
+// process of the profile counts in: a camera whose service has accepted its credentials is not held back by refusals
+// elsewhere. This keeps what the user is told of each camera. The settings hold the camera's id, the keyed hash of
+// its credentials and the text: never the password. UI thread only.
 
-#include <QByteArray>
 #include <QString>
 #include <QUuid>
+
+#include "platform/LogInRefusals.h"
 
 class NVTInfo;
 
 namespace CredentialRefusals {
 
-/// The account whose refused log-ins the camera's paths count: its device with its present credentials.
-QByteArray AccountOf(const NVTInfo& camera);
+/// The camera's present credentials at the service of its address.
+LogInRefusals::LogIn LogInOf(const NVTInfo& camera);
 /// The camera has refused the credentials that it has now, and is not to be asked again; `sText` says so to the user.
 void Note(const NVTInfo& camera, const QString& sText);
 /// The text of the refusal while the camera's present credentials stand refused, else a null text.
 QString Of(const NVTInfo& camera);
-/// The same for a camera known by its id, the address that is asked and the credentials.
+/// The same for a camera known by its id, its address and the credentials.
 QString Of(const QUuid& gID, const QString& sAddress, const QString& sUserName, const QString& sPassword);
-/// The user has changed the camera, or asks for it again: it may be tried again.
-void Forget(const QUuid& gID);
-/// Forgets what was read from the settings, so that the next call reads them again, as at a start.
-void Reload();
+/// The user has changed the camera, or asks for it again: its present credentials may be tried `kMax` times again.
+/// Other cameras keep the refusals of theirs.
+void Forget(const NVTInfo& camera);
 
 }  // namespace CredentialRefusals

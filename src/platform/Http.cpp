@@ -53,6 +53,7 @@ Task<std::shared_ptr<HttpBodyStream>> AuthenticatedExchangeAsync(HttpRequest req
         co_await authentication.AwaitTurnAsync(request.url, request.cancel);
     auto stream = co_await ExchangeAsync(request, authentication.Initial(request.method, request.url), deadline);
     while (stream->Head().iStatus == 401) {
+        authentication.Settle(stream->Head(), request.url);  // a refusal, when the request carried credentials
         co_await authentication.AwaitTurnAsync(request.url, request.cancel);
         const QByteArray answer = authentication.Answer(stream->Head(), request.method, request.url);
         if (answer.isEmpty()) break;

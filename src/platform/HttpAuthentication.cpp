@@ -96,6 +96,7 @@ QByteArray HttpAuthentication::Initial(const QByteArray& method, const QUrl& url
 
 QByteArray HttpAuthentication::Answer(const HttpResponseHead& head, const QByteArray& method, const QUrl& url) {
     if (!HasCredentials() || head.iStatus != 401) return {};
+    Hear(head, url);
     Forget(Key(url));  // the server no longer takes it, if it ever had one
 
     bool bDigestOffered = false;
@@ -142,19 +143,40 @@ QByteArray HttpAuthentication::Answer(const HttpResponseHead& head, const QByteA
 
 bool HttpAuthentication::Settle(const HttpResponseHead& head, const QUrl& url) {
     if (_bWithheld && head.iStatus == 401) return _bRefused = true;
-    if (!_bSentCredentials) return false;
+    Hear(head, url);
+    return head.iStatus == 401 && _bRefused;
+}
+
+void HttpAuthentication::Hear(const HttpResponseHead& head, const QUrl& url) {
+    if (!std::exchange(_bSentCredentials, false)) return;
     const QString sKey = Key(url);
     if (head.iStatus == 401) {
         Forget(sKey);
-        _bRefused = _iAnswers > 0;
-        if (_bRefused) _attempt.Refused();
-        return _bRefused;
+        if (IsStale(head) && _digest) {
+            _attempt = {};  // the answer was right, only its nonce had had its time
+        } else {
+            _attempt.Refused();
+            _bRefused = true;
+        }
+    } else if (head.IsSuccess()) {
+        _attempt.Accepted();
+        _bRefused = false;
+        if (_digest) {
+            Nonces& nonces = Nonces::Instance();
+            const std::scoped_lock lock(nonces.mutex);
+            nonces.accepted.insert_or_assign(sKey, *_digest);
+        }
+    } else {
+        _attempt = {};  // such as 403 or 503: the credentials were neither taken nor refused
     }
-    _attempt.Accepted();
-    if (_digest) {
-        Nonces& nonces = Nonces::Instance();
-        const std::scoped_lock lock(nonces.mutex);
-        nonces.accepted.insert_or_assign(sKey, *_digest);
+}
+
+bool HttpAuthentication::IsStale(const HttpResponseHead& head) {
+    for (const auto& [sScheme, sParameter] : head.Challenges()) {
+        if (sScheme.compare("Digest", Qt::CaseInsensitive) == 0 &&
+            DigestAuthenticationHeader::Parse(sParameter).stale.compare("true", Qt::CaseInsensitive) == 0) {
+            return true;
+        }
     }
     return false;
 }
@@ -168,7 +190,7 @@ void HttpAuthentication::ForgetAll() {
 
 bool HttpAuthentication::MayLogIn(const QUrl& url) {
     if (_attempt.IsValid()) return true;
-    _attempt = LogInRefusals::Attempt::Begin(Account(url));
+    _attempt = LogInRefusals::Attempt::Begin(LogInOf(url));
     if (_attempt.IsValid()) return true;
     _bWithheld = true;
     Log(QString("Not sending the credentials: the camera has refused them %1 times.").arg(LogInRefusals::kMax));
@@ -177,7 +199,7 @@ bool HttpAuthentication::MayLogIn(const QUrl& url) {
 
 Task<> HttpAuthentication::AwaitTurnAsync(QUrl url, CancelToken cancel) {
     if (!HasCredentials() || _attempt.IsValid()) co_return;
-    _attempt = co_await LogInRefusals::Attempt::BeginAsync(Account(url), std::move(cancel));
+    _attempt = co_await LogInRefusals::Attempt::BeginAsync(LogInOf(url), std::move(cancel));
 }
 
 bool HttpAuthentication::HasAcceptedNonce(const QUrl& url) const {
@@ -187,8 +209,8 @@ bool HttpAuthentication::HasAcceptedNonce(const QUrl& url) const {
     return nonces.accepted.contains(Key(url));
 }
 
-QByteArray HttpAuthentication::Account(const QUrl& url) const {
-    return LogInRefusals::AccountOf(url.host(), _options.sUserName, _options.sPassword);
+LogInRefusals::LogIn HttpAuthentication::LogInOf(const QUrl& url) const {
+    return LogInRefusals::LogInOf(url, _options.sUserName, _options.sPassword);
 }
 
 QString HttpAuthentication::Key(const QUrl& url) const {

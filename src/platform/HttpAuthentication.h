@@ -8,6 +8,9 @@
 // accepted is used again, with the next count, on the following requests to the same server with the same credentials,
 // until the server asks anew. Each nonce keeps counts of its own, so that requests that met different challenges at
 // once never send one nonce with one count twice.
+//
+// Every request that carries the credentials is a log-in of their account at the server's service
+// (platform/LogInRefusals.h), also one with a nonce that had been accepted: a 401 to it is a refusal.
 
 #include <cstdint>
 #include <functional>
@@ -60,8 +63,10 @@ public:
     /// Whether the first request to `url` carries the credentials, with a nonce that the server has accepted.
     bool HasAcceptedNonce(const QUrl& url) const;
 
-    /// Tells the answer to the last request for `url`. True when the server has refused the credentials, or their
-    /// account has been refused so often that they were not sent.
+    /// Tells the answer to the last request for `url`, which counts when it carried credentials: a 2xx clears the
+    /// refusals of the server (its scheme, host and port), a 401 is a refusal (unless it says that the nonce of a
+    /// right answer is stale), and any other answer neither counts nor clears. `Answer` tells a 401 itself. True when
+    /// the server has refused the credentials, or their account has been refused so often that they were not sent.
     bool Settle(const HttpResponseHead& head, const QUrl& url);
 
     /// Whether the server has refused the credentials that it was given.
@@ -73,9 +78,12 @@ public:
 private:
     /// The server and the credentials that a nonce belongs to.
     QString Key(const QUrl& url) const;
-    QByteArray Account(const QUrl& url) const;
+    LogInRefusals::LogIn LogInOf(const QUrl& url) const;
     /// Whether the credentials may go out, within the refusals that their account allows.
     bool MayLogIn(const QUrl& url);
+    /// Counts the answer to the last request, if that carried credentials and has not been counted.
+    void Hear(const HttpResponseHead& head, const QUrl& url);
+    static bool IsStale(const HttpResponseHead& head);
     void Log(const QString& sEntry) const;
 
     Options _options;

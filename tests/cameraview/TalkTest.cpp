@@ -5,7 +5,9 @@
 #include "cameraview/audio/TalkRequest.h"
 #include "codec/G711.h"
 #include "core/Log.h"
+#include "core/Strings.h"
 #include "platform/HttpAuthentication.h"
+#include "platform/LogInRefusals.h"
 #include "support/MjpegServer.h"
 #include "support/ToneMicrophones.h"
 
@@ -98,6 +100,31 @@ TEST(Talk, EndsWithAMessageWhenTheCameraAsksForCredentialsThatCannotBeGiven) {
         RunFor(300ms);
         EXPECT_EQ(speaker.Call("talks").size(), 1U) << options.dump();
         EXPECT_TRUE(AllClosed(speaker)) << options.dump();
+    }
+}
+
+TEST(Talk, AWrongPasswordIsRefusedFourTimesInAllOverTheTalksAndThenNotSent) {
+    ToneMicrophones microphones;
+    Peer speaker("talk_peer", {{"digest", true}});
+    const QString sUrl = QString("http://127.0.0.1:%1/talk").arg(speaker.Port());
+    const auto refused = [&] {
+        return std::ranges::count_if(speaker.Call("talks"), [](const nlohmann::json& talk) {
+            return talk.at("accepted") == false && std::ranges::any_of(talk.at("head"), [](const nlohmann::json& line) {
+                       return line.get<std::string>().starts_with("Authorization: ");
+                   });
+        });
+    };
+    for (int i = 0; i < 6; ++i) {
+        PCLUtility::StartLogging();
+        {
+            const OutgoingAudio talk(sUrl, {}, "admin", "wrong");
+            ASSERT_TRUE(WaitFor([&] {
+                return PCLUtility::GetLog().contains(
+                    XRUtils::GetString("the_camera_refused_the_user_name_or_password_"));
+            })) << i;
+        }
+        EXPECT_TRUE(WaitFor([&] { return AllClosed(speaker); })) << i;
+        EXPECT_EQ(refused(), std::min(i + 1, LogInRefusals::kMax)) << i;
     }
 }
 

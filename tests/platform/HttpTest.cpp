@@ -4,7 +4,9 @@
 #include <gmock/gmock.h>
 #include <QThread>
 
+#include "platform/LogInRefusals.h"
 #include "support/Failures.h"
+#include "support/MjpegServer.h"
 #include "support/WebServer.h"
 
 using testing::ElementsAre;
@@ -127,6 +129,32 @@ TEST(Http, AnswersAChallengeOnceAndPrefersDigest) {
         EXPECT_EQ(FailureOf(Http::SendAsync(secure)), ErrorKind::Denied);
         EXPECT_FALSE(server.Requests().back().Header("Authorization").startsWith("Basic")) << sPath;
     }
+}
+
+TEST(Http, OnlyASuccessClearsRefusedLogInsAndEveryRequestWithCredentialsCounts) {
+    MjpegServer camera({{"authentication", "digest"}, {"fresh_nonce", true}});
+    const HttpCredentials credentials{MjpegServer::kUser, MjpegServer::kPassword};
+    const auto login = LogInRefusals::LogInOf(camera.Url(), MjpegServer::kUser, MjpegServer::kPassword);
+    LogInRefusals::ForgetAll();
+    LogInRefusals::AddUpTo(login, 3);
+    // A camera that answers a locked account with 403, or is busy, has neither taken nor refused the credentials.
+    for (const int iStatus : {403, 503}) {
+        EXPECT_EQ(Send({.url = camera.Url(QString("/status/%1").arg(iStatus)), .credentials = credentials}).iStatus,
+                  iStatus);
+        EXPECT_EQ(LogInRefusals::RefusedOf(login.account), 3) << iStatus;
+    }
+    EXPECT_EQ(Send({.url = camera.SnapshotUrl(), .credentials = credentials}).iStatus, 200);
+    EXPECT_EQ(LogInRefusals::RefusedOf(login.account), 0);
+    EXPECT_TRUE(LogInRefusals::IsAccepted(login));
+
+    // A password changed on the camera: the request with the nonce that had been accepted is refused too.
+    camera.Set({{"password", "changed"}});
+    EXPECT_EQ(Send({.url = camera.SnapshotUrl(), .credentials = credentials}).iStatus, 401);
+    EXPECT_EQ(camera.Refusals(), 2);
+    EXPECT_EQ(LogInRefusals::RefusedOf(login.account), 2);
+    EXPECT_FALSE(LogInRefusals::IsAccepted(login));
+    HttpAuthentication::ForgetAll();
+    LogInRefusals::ForgetAll();
 }
 
 TEST(Http, SplitsChallengesThatShareAHeader) {

@@ -7,7 +7,9 @@
 #include "cameraview/audio/TalkRequest.h"
 #include "controls/Commands.h"
 #include "core/Dialogs.h"
+#include "core/Log.h"
 #include "core/Retry.h"
+#include "core/Strings.h"
 #include "platform/Http.h"
 #include "platform/HttpAuthentication.h"
 #include "platform/Microphone.h"
@@ -46,6 +48,8 @@ private:
     Task<bool> InitiateTransmitConnectionAsync(std::optional<QByteArray> answer);
     Task<> ConnectAsync();
     Task<QByteArray> ReadAnswerAsync();
+    /// Tells the answer to the credentials, which a camera that refuses them gives at once.
+    Task<> HearVerdictAsync();
     void AudioStream_DataReading(const QByteArray& abPCM);
     void SendQueued();
 
@@ -54,6 +58,8 @@ private:
     const CancelToken _ended;
     std::unique_ptr<Microphone> _mc;
     std::unique_ptr<TcpConnection> _tcpClientPOST;
+    /// The credentials of the connection that carries the sound, until the camera's answer to them is known.
+    std::unique_ptr<HttpAuthentication> _authentication;
     std::deque<QByteArray> queueSpeechData;
     /// The connection is the one that carries the sound.
     bool _bAuthorized = false;
@@ -118,12 +124,41 @@ Task<> OutgoingAudio::Talk::SendDataAsync() {
     }
     _bAuthorized = true;
     SendQueued();
+    if (_authentication) co_await HearVerdictAsync();
+}
+
+Task<> OutgoingAudio::Talk::HearVerdictAsync() {
+    // A camera that takes the sound mostly says nothing until it ends, so no answer in time is no verdict.
+    const QDeadlineTimer deadline(kAnswerTime);
+    QByteArray answer;
+    std::optional<HttpResponseHead> head;
+    try {
+        while (!head && answer.size() < kMostAnswerBytes) {
+            const QByteArray more = co_await _tcpClientPOST->ReadAsync(deadline);
+            if (more.isEmpty()) break;
+            answer += more;
+            head = HttpResponseHead::Take(answer);
+        }
+    } catch (const std::exception& ex) {
+        PCLUtility::AddLog(QString("No answer to the talk-back credentials: ") + ex.what());
+    }
+    const auto authentication = std::move(_authentication);
+    if (!head || _ended.IsCancelled() || !authentication->Settle(*head, _request.uri)) co_return;
+    _bAuthorized = false;
+    _tcpClientPOST->Close();
+    Utility::ShowMessageAsync(XRUtils::GetString("the_camera_refused_the_user_name_or_password_"));
 }
 
 Task<bool> OutgoingAudio::Talk::InitiateTransmitConnectionAsync(std::optional<QByteArray> answer) {
     using enum ErrorKind;
     try {
-        const QByteArray head = _request.Head(answer);
+        if (answer) {
+            _authentication = std::make_unique<HttpAuthentication>(
+                HttpAuthentication::Options{.sUserName = _request.sUserName,
+                                            .sPassword = _request.sPassword,
+                                            .bSecureOrigin = _request.bSecureOrigin});
+        }
+        const QByteArray head = answer ? _request.Head(answer, *_authentication) : _request.Head(answer);
         const bool bConnected = co_await Utility::RepeatTryActionAsync(
             [this] { return ConnectAsync(); },
             {.sStatementName = "_tcpClientPOST.ConnectAsync",

@@ -6,6 +6,11 @@
 #include "platform/HttpAuthentication.h"
 
 QByteArray TalkRequest::Head(const std::optional<QByteArray>& answer) const {
+    HttpAuthentication authentication({.sUserName = sUserName, .sPassword = sPassword, .bSecureOrigin = bSecureOrigin});
+    return Head(answer, authentication);
+}
+
+QByteArray TalkRequest::Head(const std::optional<QByteArray>& answer, HttpAuthentication& authentication) const {
     QByteArrayList lines{"POST " + Http::RequestTarget(uri) + (IsAxis() ? " HTTP/1.0" : " HTTP/1.1")};
     if (!sMake.isNull()) lines << (IsAmcrest() ? "Content-Type: Audio/PCM" : "Content-Type: audio/basic");
     if (!IsAxis()) {
@@ -13,8 +18,6 @@ QByteArray TalkRequest::Head(const std::optional<QByteArray>& answer) const {
               << "Cache-Control: no-cache ";
     }
     if (const auto challenge = answer ? ChallengeOf(*answer) : std::nullopt; challenge && !sUserName.isEmpty()) {
-        HttpAuthentication authentication(
-            {.sUserName = sUserName, .sPassword = sPassword, .bSecureOrigin = bSecureOrigin});
         if (const QByteArray value = authentication.Answer(*challenge, "POST", uri); !value.isEmpty()) {
             lines << "Authorization: " + value;
         }
@@ -26,7 +29,7 @@ QString TalkRequest::Unanswerable(const QByteArray& answer) const {
     const auto challenge = ChallengeOf(answer);
     if (!challenge) return {};
     if (sUserName.isEmpty()) return "Talk-back failed: the camera asks for a user name and password, and none is set.";
-    if (LogInRefusals::IsSpent(LogInRefusals::AccountOf(uri.host(), sUserName, sPassword))) {
+    if (LogInRefusals::IsHeldBack(LogInRefusals::LogInOf(uri, sUserName, sPassword))) {
         return XRUtils::GetString("the_camera_refused_the_user_name_or_password_");
     }
     try {

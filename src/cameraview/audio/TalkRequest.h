@@ -6,6 +6,8 @@
 
 #include "platform/HttpMessage.h"
 
+class HttpAuthentication;
+
 /// What is sent to a camera's talk address, in the form that its make wants. No I/O here.
 struct TalkRequest {
     QUrl uri;
@@ -24,6 +26,8 @@ struct TalkRequest {
     /// the camera's challenge; after an answer that asks for credentials it carries them, in the strongest scheme that
     /// the camera offers. Throws `PlainBasicRefused`.
     QByteArray Head(const std::optional<QByteArray>& answer) const;
+    /// The same with credentials from `authentication`, which counts them as a log-in until it hears the answer.
+    QByteArray Head(const std::optional<QByteArray>& answer, HttpAuthentication& authentication) const;
     /// Why talking cannot go on after `answer`: a null text unless the camera asks for credentials (401) that cannot
     /// be given, because none are set, it offers no scheme that can be answered, or it has refused them too often.
     QString Unanswerable(const QByteArray& answer) const;

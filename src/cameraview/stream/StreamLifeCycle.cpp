@@ -115,7 +115,7 @@ Task<> StreamLifeCycle::InitializeFinalAsync() {
 }
 
 Task<> StreamLifeCycle::RefreshAsync() {
-    if (const auto camera = _state->ni()) CredentialRefusals::Forget(camera->gID);
+    if (const auto camera = _state->ni()) CredentialRefusals::Forget(*camera);
     _state->ClearVerdict();
     return InitializeFinalAsync();
 }

@@ -160,7 +160,7 @@ Task<bool> ONVIFClient::ExchangeAsync(Call call, MutableRef result) {
     State& client = *call.client;
     // Every request carries the credentials, and a refused one counts with the camera's other paths.
     LogInRefusals::Attempt attempt = co_await LogInRefusals::Attempt::BeginAsync(
-        LogInRefusals::AccountOf(QUrl(client.sServiceAddress).host(), client.sUserName, client.sPassword));
+        LogInRefusals::LogInOf(QUrl(client.sServiceAddress), client.sUserName, client.sPassword));
     if (!attempt.IsValid()) {
         client.LogError(QString("Not sending %1: the device has refused the user name or password %2 times.")
                             .arg(call.operation.sName)

@@ -16,6 +16,7 @@
 #include "pages/home/MainPage.h"
 #include "pages/home/tiles/TileRefresh.h"
 #include "platform/HttpAuthentication.h"
+#include "platform/LogInRefusals.h"
 #include "streaming/mjpeg/MJPEG.h"
 #include "support/ExpectedReports.h"
 #include "support/FakeDesktop.h"
@@ -32,8 +33,12 @@ DeviceItem& Tile(Driver& app, int index) {
     return *app.Find("tile" + QString::number(index))->property("item").value<DeviceItem*>();
 }
 
+bool HasPicture(const DeviceItem& tile) {
+    return !tile.property("bmp").value<QImage>().isNull();
+}
+
 bool HasPicture(Driver& app, int index) {
-    return !Tile(app, index).property("bmp").value<QImage>().isNull();
+    return HasPicture(Tile(app, index));
 }
 
 void Choose(Driver& app, const QString& sTile, const QString& sEntry) {
@@ -148,8 +153,6 @@ TEST(MainPage, ARefusedPasswordCostsFourLogInsInAllOverTheTileTheStreamAndAResta
     EXPECT_THAT(
         GetOrSetDefaultSettingValue(Settings::sRefusedLogInsKey).toStdString(),
         testing::AllOf(testing::HasSubstr(camera->sID().toStdString()), testing::Not(testing::HasSubstr("wrong"))));
-    CredentialRefusals::Reload();
-    LogInRefusals::ForgetAll();
     HttpAuthentication::ForgetAll();
     EXPECT_EQ(CredentialRefusals::Of(*camera), sRefused);
     const auto asked = server.Requests().size();
@@ -158,13 +161,104 @@ TEST(MainPage, ARefusedPasswordCostsFourLogInsInAllOverTheTileTheStreamAndAResta
     EXPECT_EQ(di->sStatus(), sRefused);
 
     // The user's refresh of the view gives four more tries in all; so does another password.
-    CredentialRefusals::Forget(camera->gID);
+    CredentialRefusals::Forget(*camera);
     for (int i = 0; i < 6; ++i) Await(TileRefresh::GetSnapshotAndUpdateTile(di));
     EXPECT_EQ(server.Refusals(), 2 * LogInRefusals::kMax);
     camera->sPassword = "also wrong";
     EXPECT_TRUE(CredentialRefusals::Of(*camera).isNull());
     Await(TileRefresh::GetSnapshotAndUpdateTile(di));
     EXPECT_EQ(server.Refusals(), 2 * LogInRefusals::kMax + 1);
+}
+
+/// An MJPEG camera of `server`, saved with the credentials that the server takes by default.
+std::shared_ptr<NVTInfo> MjpegCamera(const QString& sName, MjpegServer& server) {
+    const auto camera = StreamCamera(sName, NVTType::MJPEG, server.Url());
+    camera->sUserName = MjpegServer::kUser;
+    camera->sPassword = MjpegServer::kPassword;
+    return camera;
+}
+
+/// Plays the camera's stream until it has shown `iPictures` pictures or has been refused.
+struct Playing {
+    Playing(const NVTInfo& camera, int iPictures)
+        : task(MJPEG::StreamMjpeg(
+              QUrl(camera.sAddress), camera.sUserName, camera.sPassword,
+              [this, iPictures](const QByteArray& picture, const QString&, std::int64_t) {
+                  if (!picture.isEmpty() && ++iShown >= iPictures) stop.Cancel();
+              },
+              stop, [this] { bRefused = true; })) {}
+    CancelToken stop;
+    int iShown = 0;
+    bool bRefused = false;
+    Task<> task;
+};
+
+TEST(MainPage, OfTwoCamerasBehindOneAddressWithTheSameCredentialsTheOneThatRefusesCostsFourAndHoldsNothingBack) {
+    const QString sRefused = XRUtils::GetString("the_camera_refused_the_user_name_or_password_");
+    // Strict cameras: a nonce of its own for each challenge, and a count that comes again is refused.
+    MjpegServer working({{"authentication", "digest"}, {"fresh_nonce", true}, {"colour", "blue"}});
+    MjpegServer refusing({{"authentication", "digest"}, {"fresh_nonce", true}, {"password", "its own"}});
+    const auto good = MjpegCamera("Porch", working);
+    const auto bad = MjpegCamera("Gate", refusing);
+    ListCameras({good, bad});
+    const auto goodTile = std::make_shared<DeviceItem>(good);
+    const auto badTile = std::make_shared<DeviceItem>(bad);
+
+    Await(TileRefresh::GetSnapshotAndUpdateTile(goodTile));
+    ASSERT_TRUE(WaitFor([&] { return HasPicture(*goodTile); }));
+    Playing view(*good, 1000);  // plays on while the other one is refused
+    Playing refusedView(*bad, 1);
+    for (int i = 0; i < 6; ++i) {
+        Await(TileRefresh::GetSnapshotAndUpdateTile(badTile));
+        Await(TileRefresh::GetSnapshotAndUpdateTile(goodTile));
+    }
+    Await(std::move(refusedView.task));
+    EXPECT_TRUE(refusedView.bRefused);
+    EXPECT_EQ(refusing.Refusals(), LogInRefusals::kMax);
+    EXPECT_EQ(badTile->sStatus(), sRefused);
+    EXPECT_EQ(CredentialRefusals::Of(*bad), sRefused);
+
+    // The one that plays is not held back: its tile, a view opened again, and after a restart.
+    EXPECT_TRUE(CredentialRefusals::Of(*good).isNull());
+    EXPECT_NE(goodTile->sStatus(), sRefused);
+    EXPECT_FALSE(view.task.isReady());
+    Playing again(*good, 3);
+    Await(std::move(again.task));
+    EXPECT_EQ(again.iShown, 3);
+    HttpAuthentication::ForgetAll();  // a new process has no nonce
+    const auto asked = working.Requests().size();
+    Await(TileRefresh::GetSnapshotAndUpdateTile(goodTile));
+    EXPECT_GT(working.Requests().size(), asked);
+    EXPECT_TRUE(CredentialRefusals::Of(*good).isNull());
+    Await(TileRefresh::GetSnapshotAndUpdateTile(badTile));
+    view.stop.Cancel();
+    Await(std::move(view.task));
+    EXPECT_EQ(working.Refusals(), 0);
+    EXPECT_EQ(refusing.Refusals(), LogInRefusals::kMax);
+}
+
+TEST(MainPage, APasswordChangedOnTheCameraWhileItPlaysCostsFourLogInsInAll) {
+    const QString sRefused = XRUtils::GetString("the_camera_refused_the_user_name_or_password_");
+    MjpegServer server({{"authentication", "digest"}, {"fresh_nonce", true}});
+    const auto camera = MjpegCamera("Porch", server);
+    ListCameras({camera});
+    const auto tile = std::make_shared<DeviceItem>(camera);
+    Playing view(*camera, 1000);
+    ASSERT_TRUE(WaitFor([&] { return view.iShown > 0; }));
+    Await(TileRefresh::GetSnapshotAndUpdateTile(tile));  // with the nonce that the stream's log-in was given
+    ASSERT_TRUE(WaitFor([&] { return HasPicture(*tile); }));
+
+    server.Set({{"password", "changed"}});
+    server.BreakOff();
+    Await(std::move(view.task));
+    for (int i = 0; i < 6; ++i) {
+        Playing reopened(*camera, 1);  // as the view's watch starts it again
+        Await(TileRefresh::GetSnapshotAndUpdateTile(tile));
+        Await(std::move(reopened.task));
+    }
+    EXPECT_EQ(server.Refusals(), LogInRefusals::kMax);
+    EXPECT_EQ(tile->sStatus(), sRefused);
+    EXPECT_EQ(CredentialRefusals::Of(*camera), sRefused);
 }
 
 TEST(MainPage, ATileSaysWhyBasicWasNotSentInTheClearAfterHTTPSFailed) {
@@ -229,8 +323,6 @@ TEST(MainPage, APendingCameraWithAWrongPasswordIsRefusedFourTimesInAllOverReturn
         EXPECT_TRUE(Tile(app, 0).bNotice());
         ASSERT_TRUE(app.QuitAndWait());
     }
-    CredentialRefusals::Reload();
-    LogInRefusals::ForgetAll();
     IPCameraUtility::ForgetDeviceDictionary();
     AppDriver app;
     ASSERT_TRUE(WaitFor([&] { return Tile(app, 0).sStatus() == sRefused; })) << Tile(app, 0).sStatus().toStdString();

@@ -10,7 +10,9 @@
 #include "core/App.h"
 #include "core/Text.h"
 #include "core/TileUpdateLog.h"
+#include "driver/CameraRecords.h"
 #include "pages/common/tiles/Tiles.h"
+#include "pages/home/tiles/TileRefresh.h"
 #include "pages/single/Watching.h"
 #include "platform/FileSystem.h"
 #include "platform/Folders.h"
@@ -190,10 +192,33 @@ TEST(DesktopTiles, ACameraThatRefusesThePasswordIsAskedFourTimesOverAllRunsOfThe
     const auto camera =
         std::make_shared<NVTInfo>("", "", "", pictures.SnapshotUrl().toString(), MjpegServer::kUser, "wrong");
     camera->gID = QUuid(sID);
-    CredentialRefusals::Reload();
-    LogInRefusals::ForgetAll();
     EXPECT_FALSE(CredentialRefusals::Of(*camera).isNull());
     EXPECT_EQ(CredentialRefusals::Of(*garage), "Unable to authenticate the user for RTSP.");
+}
+
+TEST(DesktopTiles, TheAppAndTheTaskAskACameraThatRefusesThePasswordFourTimesInAll) {
+    MjpegServer pictures({{"authentication", "digest"}});
+    const QString sID = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const Snapshot gate{sID, "Gate", pictures.SnapshotUrl().toString(), MjpegServer::kUser, "wrong"};
+    Await(gate.SaveAsync(Tiles::RecordFileName(sID)));
+    Await(Tiles::ShowAsync({.sID = sID, .sName = "Gate"}, sID));
+    // Each refresh of its tile asks for one snapshot.
+    const auto camera = StreamCamera("Gate", NVTType::RTSP, QUrl("rtsp://127.0.0.1:9/stream"));
+    camera->sUriSnapshot = pictures.SnapshotUrl().toString();
+    camera->gID = QUuid(sID);
+    camera->sUserName = MjpegServer::kUser;
+    camera->sPassword = "wrong";
+    ListCameras({camera});
+    const auto tile = std::make_shared<DeviceItem>(camera);
+
+    // The app's main page and the task take turns, each in a process of its own.
+    for (int i = 0; i < 4; ++i) {
+        Await(TileRefresh::GetSnapshotAndUpdateTile(tile));
+        if (i == 0) ASSERT_EQ(pictures.Refusals(), 1);
+        ASSERT_EQ(RunWindowless(), 0);
+    }
+    EXPECT_EQ(pictures.Refusals(), LogInRefusals::kMax);
+    EXPECT_FALSE(CredentialRefusals::Of(*camera).isNull());
 }
 
 TEST(BackgroundRegistration, EachStartReplacesTheTimerButOnlyInTheManagersOwnProfile) {

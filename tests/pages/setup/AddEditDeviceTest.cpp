@@ -9,7 +9,9 @@
 #include "core/SettingKeys.h"
 #include "core/Settings.h"
 #include "pages/setup/edit/AddEditDevice.h"
+#include "platform/LogInRefusals.h"
 #include "support/FakeDesktop.h"
+#include "support/MjpegServer.h"
 #include "support/SetUpCamera.h"
 #include "support/ToneMicrophones.h"
 #include "support/WebServer.h"
@@ -234,6 +236,40 @@ TEST(Editing, KeepsTheIdentifierAndPlaysFromTheNewAddress) {
     app.Click("tile0");
     EXPECT_TRUE(Shows(app, "blue"));
     EXPECT_EQ(Await(camera->onvifDevice->GetSnapshotUri(camera->sUserName, camera->sPassword)).port(), after.Port());
+}
+
+TEST(Editing, PuttingRightThePasswordOfOneOfSixCamerasThatShareItAsksTheOthersNoMore) {
+    // Six cameras behind one address, saved with one wrong password.
+    std::vector<std::unique_ptr<MjpegServer>> servers;
+    std::vector<std::shared_ptr<NVTInfo>> cameras;
+    for (int i = 0; i < 6; ++i) {
+        servers.push_back(std::make_unique<MjpegServer>(nlohmann::json{{"authentication", "digest"}}));
+        cameras.push_back(StreamCamera("Camera " + QString::number(i), NVTType::MJPEG, servers.back()->Url()));
+        cameras.back()->sUserName = MjpegServer::kUser;
+        cameras.back()->sPassword = "wrong";
+    }
+    ListCameras(cameras);
+    Utility::SetSettingValue(Settings::WiFiTileUpdateInterval, 1);  // seconds between two tiles
+    const auto refusals = [&](std::size_t iFrom) {
+        int iRefusals = 0;
+        for (std::size_t i = iFrom; i < servers.size(); ++i) iRefusals += servers[i]->Refusals();
+        return iRefusals;
+    };
+    AppDriver app;
+    ASSERT_TRUE(WaitFor([&] { return refusals(0) == LogInRefusals::kMax; }));
+    const int iOthers = refusals(1);
+
+    OpenForEditing(app, *cameras[0]);
+    app.Type("pbPassword", MjpegServer::kPassword);
+    Save(app);
+    // The tiles are refreshed in turn: between two pictures of the first, each of the others has had its turn.
+    ASSERT_TRUE(WaitFor([&] {
+        const auto requests = servers[0]->Requests();
+        return std::ranges::count_if(
+                   requests, [](const nlohmann::json& request) { return request.at("accepted").get<bool>(); }) >= 2;
+    }));
+    EXPECT_EQ(refusals(1), iOthers) << "the five others are not asked again";
+    EXPECT_EQ(servers[0]->Refusals() + iOthers, LogInRefusals::kMax);
 }
 
 TEST(Editing, APickedProfileOutlivesAVisitToItsEditorAndItsListStaysAboveTheCommands) {

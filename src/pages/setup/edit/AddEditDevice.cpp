@@ -175,7 +175,7 @@ Task<> AddEditDevice::SaveAsync() {
 
     // Only now, so that a list that could not be written leaves the camera's picture as it was.
     if (!_abSnapshot.isEmpty()) co_await Snapshot::SaveSnapShot(_abSnapshot, kThumbnailWidth, entered.sID());
-    CredentialRefusals::Forget(entered.gID);  // the user may have put right what the camera refused
+    CredentialRefusals::Forget(entered);  // the user may have put right what the camera refused
     if (auto* frame = CurrentFrame()) {
         while (frame->BackStack().size() > 1) frame->RemoveLastBackEntry();
         GoBack();
