@@ -24,11 +24,17 @@ constexpr char kDisplaySource[] = "[Qt] XcbEventSource";
 std::function<void()> onLoss;
 QtMessageHandler previous = nullptr;
 XIOErrorHandler previousXlib = nullptr;
+Display* display = nullptr;
 
 [[noreturn]] void EndAtOnce() {
     std::fputs("The display has gone where the work under way cannot be finished: Kestrove ends at once.\n", stderr);
     std::fflush(nullptr);
     _exit(EXIT_FAILURE);
+}
+
+bool OnUiThread() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
 }
 
 bool IsDisplaySource(GSource* source) {
@@ -41,8 +47,7 @@ void Handle(QtMsgType type, const QMessageLogContext& context, const QString& sM
     if (type != QtWarningMsg || !sMessage.startsWith(kBroken)) return;
 
     // From here on, returning would let Qt call exit().
-    const QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() != app->thread()) EndAtOnce();
+    if (!OnUiThread()) EndAtOnce();
     GSource* const source = g_main_current_source();
     if (!IsDisplaySource(source)) EndAtOnce();
     // Each turn of the loop that read the display would come back here.
@@ -55,10 +60,18 @@ void Handle(QtMsgType type, const QMessageLogContext& context, const QString& sM
     EndAtOnce();
 }
 
-/// Called by Xlib, on whichever thread made the call that found the connection broken. Neither that call nor the
-/// thread can go on, and Xlib would exit() once this returned.
-int EndAtXlibBreak(Display*) {
-    EndAtOnce();
+/// Called by Xlib, on whichever thread made the call that found the connection broken, and then `GoOnAfterXlibBreak`.
+/// On the UI thread (a cursor or a title being set) the call fails and returns, and the event loop then finds the
+/// break in Qt's event source of the display, where the work under way is finished. Another thread, such as an
+/// OpenGL renderer, cannot go on.
+int OnXlibBreak(Display*) {
+    if (!OnUiThread()) EndAtOnce();
+    return 0;
+}
+
+/// Xlib would exit() if this were not set, or once it returned on a thread other than the UI thread.
+void GoOnAfterXlibBreak(Display*, void*) {
+    if (!OnUiThread()) EndAtOnce();
 }
 
 }  // namespace
@@ -68,11 +81,19 @@ DisplayLoss::DisplayLoss(std::function<void()> onDisplayLoss) {
     onLoss = std::move(onDisplayLoss);
     previous = qInstallMessageHandler(Handle);
     const auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (x11 && x11->display()) previousXlib = XSetIOErrorHandler(EndAtXlibBreak);
+    if (x11 && x11->display()) {
+        display = x11->display();
+        previousXlib = XSetIOErrorHandler(OnXlibBreak);
+        XSetIOErrorExitHandler(display, GoOnAfterXlibBreak, nullptr);
+    }
 }
 
 DisplayLoss::~DisplayLoss() {
-    if (previousXlib) XSetIOErrorHandler(previousXlib);
+    if (display) {
+        XSetIOErrorExitHandler(display, nullptr, nullptr);  // Xlib's own again
+        XSetIOErrorHandler(previousXlib);
+        display = nullptr;
+    }
     qInstallMessageHandler(previous);
     onLoss = nullptr;
 }
