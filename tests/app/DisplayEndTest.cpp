@@ -57,7 +57,7 @@ protected:
         _display.End();
         const int iStatus = app.Wait();
         const QString sLog = app.Log();
-        EXPECT_TRUE(sLog.contains("The X11 connection broke")) << "the display's end was not what ended the app";
+        EXPECT_TRUE(sLog.contains("The display has gone.")) << "the display's end was not what ended the app";
         EXPECT_FALSE(sLog.contains("called on an invalid")) << "an object was read after exit destroyed it";
         EXPECT_FALSE(sLog.contains("terminate called"));
         EXPECT_TRUE(Utility::GetOrSetDefaultSettingValue(Settings::NORMAL_EXIT_KEY));
@@ -83,6 +83,20 @@ TEST_F(DisplayEnd, UnderAViewEndsAsATerminationDoesAndFinishesTheRecording) {
     ASSERT_EQ(files.size(), 1);
     EXPECT_TRUE(Plays(files[0]));
     EXPECT_TRUE(IsMarkedAsRecording()) << "the next start resumes, as after a termination";
+}
+
+TEST_F(DisplayEnd, WithWarningsTurnedOffByTheUserEndsAsATerminationDoes) {
+    const auto camera = SetUpCamera(_device, "Gate");
+    ListCameras({camera});
+    SetSettingValue(Settings::sRecordingKey, true);
+    auto environment = _display.Environment();
+    environment.insert("QT_LOGGING_RULES", "kestrove.log.debug=true;*.warning=false");
+    AppProcess app({"GID=" + camera->sID()}, environment);
+    ASSERT_TRUE(app.WaitForLog(kRecordingStarted));
+
+    EXPECT_EQ(EndDisplayUnder(app, 1), 0);
+    EXPECT_FALSE(app.Log().contains("The X11 connection broke")) << "a warning that the user turned off was shown";
+    EXPECT_EQ(Recordings("*_backup.mp4"), QStringList()) << "the recording was left unfinished";
 }
 
 TEST_F(DisplayEnd, UnderAWallEndsAsATerminationDoes) {

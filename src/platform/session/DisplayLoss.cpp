@@ -3,12 +3,14 @@
 #include <glib.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QThread>
 #include <QWindow>
 
@@ -23,6 +25,9 @@ constexpr char kDisplaySource[] = "[Qt] XcbEventSource";
 
 std::function<void()> onLoss;
 QtMessageHandler previous = nullptr;
+QLoggingCategory::CategoryFilter previousFilter = nullptr;
+// Whether the logging rules (QT_LOGGING_RULES, qtlogging.ini) show the warnings of Qt's default category.
+std::atomic_bool bDefaultWarningsShown = true;
 XIOErrorHandler previousXlib = nullptr;
 Display* display = nullptr;
 
@@ -42,8 +47,23 @@ bool IsDisplaySource(GSource* source) {
     return sName && std::strcmp(sName, kDisplaySource) == 0;
 }
 
+bool IsDefaultCategory(const char* sName) {
+    return sName && std::strcmp(sName, "default") == 0;
+}
+
+/// Rules that turn off warnings would keep the break's warning from this handler, and Qt would exit(). So the default
+/// category's warnings always reach it, and it shows them only where the rules would have.
+void HearDefaultWarnings(QLoggingCategory* category) {
+    if (previousFilter) previousFilter(category);
+    if (!IsDefaultCategory(category->categoryName())) return;
+    bDefaultWarningsShown = category->isWarningEnabled();
+    category->setEnabled(QtWarningMsg, true);
+}
+
 void Handle(QtMsgType type, const QMessageLogContext& context, const QString& sMessage) {
-    previous(type, context, sMessage);
+    if (type != QtWarningMsg || !IsDefaultCategory(context.category) || bDefaultWarningsShown) {
+        previous(type, context, sMessage);
+    }
     if (type != QtWarningMsg || !sMessage.startsWith(kBroken)) return;
 
     // From here on, returning would let Qt call exit().
@@ -52,8 +72,8 @@ void Handle(QtMsgType type, const QMessageLogContext& context, const QString& sM
     if (!IsDisplaySource(source)) EndAtOnce();
     // Each turn of the loop that read the display would come back here.
     g_source_destroy(source);
-    // Qt sets titles and cursors through Xlib, which cannot go on after a broken connection. Without their native
-    // windows, QWindows no longer ask it.
+    // Qt sets titles and cursors through Xlib, every call of which fails after a broken connection. Without their
+    // native windows, QWindows no longer ask it.
     for (QWindow* window : QGuiApplication::topLevelWindows()) window->destroy();
     onLoss();
     QEventLoop().exec();
@@ -80,6 +100,9 @@ DisplayLoss::DisplayLoss(std::function<void()> onDisplayLoss) {
     Q_ASSERT(!onLoss);
     onLoss = std::move(onDisplayLoss);
     previous = qInstallMessageHandler(Handle);
+    // Installing runs the filter over every category at once, before the one to follow is known: so once more.
+    previousFilter = QLoggingCategory::installFilter(HearDefaultWarnings);
+    QLoggingCategory::installFilter(HearDefaultWarnings);
     const auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     if (x11 && x11->display()) {
         display = x11->display();
@@ -94,6 +117,7 @@ DisplayLoss::~DisplayLoss() {
         XSetIOErrorHandler(previousXlib);
         display = nullptr;
     }
+    QLoggingCategory::installFilter(previousFilter);
     qInstallMessageHandler(previous);
     onLoss = nullptr;
 }
