@@ -9,6 +9,7 @@
 #include "driver/Recordings.h"
 #include "pages/common/layouts/LayoutFiles.h"
 #include "support/MediaJudge.h"
+#include "support/Peer.h"
 #include "support/RtspServer.h"
 #include "support/SetUpCamera.h"
 
@@ -97,6 +98,31 @@ TEST_F(DisplayEnd, WithWarningsTurnedOffByTheUserEndsAsATerminationDoes) {
     EXPECT_EQ(EndDisplayUnder(app, 1), 0);
     EXPECT_FALSE(app.Log().contains("The X11 connection broke")) << "a warning that the user turned off was shown";
     EXPECT_EQ(Recordings("*_backup.mp4"), QStringList()) << "the recording was left unfinished";
+}
+
+TEST_F(DisplayEnd, ALogOutThroughTheSessionManagerEndsAsATerminationDoesAndFinishesTheRecording) {
+    const auto camera = SetUpCamera(_device, "Gate");
+    ListCameras({camera});
+    SetSettingValue(Settings::sRecordingKey, true);
+    Peer session("session_manager");
+    auto environment = _display.Environment();
+    environment.insert("SESSION_MANAGER", QString::fromStdString(session.Info().at("address")));
+    AppProcess app({"GID=" + camera->sID()}, environment);
+    ASSERT_TRUE(app.WaitForLog(kRecordingStarted));
+    ASSERT_TRUE(app.WaitForLog("Video rendering started."));
+    ASSERT_TRUE(WaitFor([&] { return session.Call("clients") == 1; }));
+
+    // Each client is told to die, and then the X server ends.
+    session.Call("end_session");
+    EXPECT_EQ(app.Wait(), 0);
+    _display.End();
+    EXPECT_FALSE(app.Log().contains("called on an invalid"));
+    EXPECT_TRUE(Utility::GetOrSetDefaultSettingValue(Settings::NORMAL_EXIT_KEY));
+    EXPECT_EQ(Recordings("*_backup.mp4"), QStringList()) << "the recording was left unfinished";
+    const QStringList files = Recordings();
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(Plays(files[0]));
+    EXPECT_TRUE(IsMarkedAsRecording()) << "the next start resumes, as after a termination";
 }
 
 TEST_F(DisplayEnd, UnderAWallEndsAsATerminationDoes) {
