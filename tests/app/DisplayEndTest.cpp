@@ -86,19 +86,36 @@ TEST_F(DisplayEnd, UnderAViewEndsAsATerminationDoesAndFinishesTheRecording) {
     EXPECT_TRUE(IsMarkedAsRecording()) << "the next start resumes, as after a termination";
 }
 
-TEST_F(DisplayEnd, WithWarningsTurnedOffByTheUserEndsAsATerminationDoes) {
+/// A setting of the user's in the app's environment, and whether Qt's warning of the break is to be shown.
+struct UsersSetting {
+    const char* sName;
+    const char* sValue;
+    bool bBreakShown;
+};
+
+class DisplayEndWith : public DisplayEnd, public testing::WithParamInterface<UsersSetting> {};
+
+TEST_P(DisplayEndWith, AUsersSettingUnderAViewEndsAsATerminationDoes) {
     const auto camera = SetUpCamera(_device, "Gate");
     ListCameras({camera});
     SetSettingValue(Settings::sRecordingKey, true);
     auto environment = _display.Environment();
-    environment.insert("QT_LOGGING_RULES", "kestrove.log.debug=true;*.warning=false");
+    environment.insert(GetParam().sName, GetParam().sValue);
     AppProcess app({"GID=" + camera->sID()}, environment);
     ASSERT_TRUE(app.WaitForLog(kRecordingStarted));
 
     EXPECT_EQ(EndDisplayUnder(app, 1), 0);
-    EXPECT_FALSE(app.Log().contains("The X11 connection broke")) << "a warning that the user turned off was shown";
+    EXPECT_EQ(app.Log().contains("The X11 connection broke"), GetParam().bBreakShown);
     EXPECT_EQ(Recordings("*_backup.mp4"), QStringList()) << "the recording was left unfinished";
 }
+
+INSTANTIATE_TEST_SUITE_P(, DisplayEndWith,
+                         testing::Values(
+                             // Qt's warnings turned off: the break's warning must still be heard.
+                             UsersSetting{"QT_LOGGING_RULES", "kestrove.log.debug=true;*.warning=false", false},
+                             // Qt's event loop without GLib, as set against troubles with GLib.
+                             UsersSetting{"QT_NO_GLIB", "1", true}),
+                         [](const auto& info) { return std::string(info.param.sName); });
 
 TEST_F(DisplayEnd, ALogOutThroughTheSessionManagerEndsAsATerminationDoesAndFinishesTheRecording) {
     const auto camera = SetUpCamera(_device, "Gate");
