@@ -17,6 +17,9 @@
 
 Application::Application() {
     KeepHeapsCompact();
+    // A session manager that ends the session (a log-out) has Qt quit the event loop, and main() would return under
+    // the threads that still run: that too is a quit of ours.
+    QCoreApplication::instance()->installEventFilter(this);
 
     Utility::InstallFailureHandler();
     App::InitializeXRUtils();
@@ -61,7 +64,6 @@ void Application::EnsureFrame(Shell& shell, const QString& sArguments, std::uniq
         PCLUtility::AddLog("Later launches cannot reach this process: " + _launches->ListenFailure());
     }
     auto& window = shell.Window().QuickWindow();
-    window.installEventFilter(this);
     connect(&shell.Window(), &AppWindow::restartRequested, this, [this] { Quit(true); });
     Guarded("Exception from OnLaunched().", [&] {
         _gamePads.emplace([&] {
@@ -92,8 +94,13 @@ void Application::BringForward() {
     window.requestActivate();
 }
 
-bool Application::eventFilter(QObject*, QEvent* event) {
-    if (event->type() == QEvent::Close) Quit();
+bool Application::eventFilter(QObject* watched, QEvent* event) {
+    // Filtering the application object, this sees the events of every object on the UI thread.
+    if (event->type() == QEvent::Quit && watched == QCoreApplication::instance()) {
+        Quit();
+        return true;
+    }
+    if (event->type() == QEvent::Close && _shell && watched == &_shell->Window().QuickWindow()) Quit();
     return false;
 }
 

@@ -56,6 +56,9 @@ int main(int argc, char** argv) try {
     std::signal(SIGPIPE, SIG_IGN);
     if (argc > 1 && argv[1] == TileUpdateBackgroundTask::kOption) return RunWithoutWindow(argc, argv);
 
+    // Only with GLib's loop can the end of the display be taken out of the loop and the work under way be finished
+    // (DisplayLoss), so the choice of Qt's own loop is not followed.
+    qunsetenv("QT_NO_GLIB");
     QGuiApplication qt(argc, argv);
     QGuiApplication::setApplicationDisplayName(PCLUtility::sAppName);
     QGuiApplication::setDesktopFileName("kestrove");

@@ -9,6 +9,7 @@
 #include "driver/Recordings.h"
 #include "pages/common/layouts/LayoutFiles.h"
 #include "support/MediaJudge.h"
+#include "support/Peer.h"
 #include "support/RtspServer.h"
 #include "support/SetUpCamera.h"
 
@@ -57,7 +58,7 @@ protected:
         _display.End();
         const int iStatus = app.Wait();
         const QString sLog = app.Log();
-        EXPECT_TRUE(sLog.contains("The X11 connection broke")) << "the display's end was not what ended the app";
+        EXPECT_TRUE(sLog.contains("The display has gone.")) << "the display's end was not what ended the app";
         EXPECT_FALSE(sLog.contains("called on an invalid")) << "an object was read after exit destroyed it";
         EXPECT_FALSE(sLog.contains("terminate called"));
         EXPECT_TRUE(Utility::GetOrSetDefaultSettingValue(Settings::NORMAL_EXIT_KEY));
@@ -78,6 +79,62 @@ TEST_F(DisplayEnd, UnderAViewEndsAsATerminationDoesAndFinishesTheRecording) {
     ASSERT_TRUE(app.WaitForLog(kRecordingStarted));
 
     EXPECT_EQ(EndDisplayUnder(app, 1), 0);
+    EXPECT_EQ(Recordings("*_backup.mp4"), QStringList()) << "the recording was left unfinished";
+    const QStringList files = Recordings();
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(Plays(files[0]));
+    EXPECT_TRUE(IsMarkedAsRecording()) << "the next start resumes, as after a termination";
+}
+
+/// A setting of the user's in the app's environment, and whether Qt's warning of the break is to be shown.
+struct UsersSetting {
+    const char* sName;
+    const char* sValue;
+    bool bBreakShown;
+};
+
+class DisplayEndWith : public DisplayEnd, public testing::WithParamInterface<UsersSetting> {};
+
+TEST_P(DisplayEndWith, AUsersSettingUnderAViewEndsAsATerminationDoes) {
+    const auto camera = SetUpCamera(_device, "Gate");
+    ListCameras({camera});
+    SetSettingValue(Settings::sRecordingKey, true);
+    auto environment = _display.Environment();
+    environment.insert(GetParam().sName, GetParam().sValue);
+    AppProcess app({"GID=" + camera->sID()}, environment);
+    ASSERT_TRUE(app.WaitForLog(kRecordingStarted));
+
+    EXPECT_EQ(EndDisplayUnder(app, 1), 0);
+    EXPECT_EQ(app.Log().contains("The X11 connection broke"), GetParam().bBreakShown);
+    EXPECT_EQ(Recordings("*_backup.mp4"), QStringList()) << "the recording was left unfinished";
+}
+
+INSTANTIATE_TEST_SUITE_P(, DisplayEndWith,
+                         testing::Values(
+                             // Qt's warnings turned off: the break's warning must still be heard.
+                             UsersSetting{"QT_LOGGING_RULES", "kestrove.log.debug=true;*.warning=false", false},
+                             // Qt's event loop without GLib, as set against troubles with GLib.
+                             UsersSetting{"QT_NO_GLIB", "1", true}),
+                         [](const auto& info) { return std::string(info.param.sName); });
+
+TEST_F(DisplayEnd, ALogOutThroughTheSessionManagerEndsAsATerminationDoesAndFinishesTheRecording) {
+    const auto camera = SetUpCamera(_device, "Gate");
+    ListCameras({camera});
+    SetSettingValue(Settings::sRecordingKey, true);
+    Peer session("session_manager");
+    auto environment = _display.Environment();
+    environment.insert("SESSION_MANAGER", QString::fromStdString(session.Info().at("address")));
+    AppProcess app({"GID=" + camera->sID()}, environment);
+    ASSERT_TRUE(app.WaitForLog(kRecordingStarted));
+    ASSERT_TRUE(app.WaitForLog("Video rendering started."));
+    ASSERT_TRUE(WaitFor([&] { return session.Call("clients") == 1; }));
+
+    // Each client is told to die, and then the X server ends.
+    session.Call("end_session");
+    EXPECT_EQ(app.Wait(), 0);
+    _display.End();
+    EXPECT_FALSE(app.Log().contains("called on an invalid"));
+    EXPECT_TRUE(Utility::GetOrSetDefaultSettingValue(Settings::NORMAL_EXIT_KEY));
     EXPECT_EQ(Recordings("*_backup.mp4"), QStringList()) << "the recording was left unfinished";
     const QStringList files = Recordings();
     ASSERT_EQ(files.size(), 1);

@@ -3,12 +3,14 @@
 #include <glib.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QThread>
 #include <QWindow>
 
@@ -23,7 +25,11 @@ constexpr char kDisplaySource[] = "[Qt] XcbEventSource";
 
 std::function<void()> onLoss;
 QtMessageHandler previous = nullptr;
+QLoggingCategory::CategoryFilter previousFilter = nullptr;
+// Whether the logging rules (QT_LOGGING_RULES, qtlogging.ini) show the warnings of Qt's default category.
+std::atomic_bool bDefaultWarningsShown = true;
 XIOErrorHandler previousXlib = nullptr;
+Display* display = nullptr;
 
 [[noreturn]] void EndAtOnce() {
     std::fputs("The display has gone where the work under way cannot be finished: Kestrove ends at once.\n", stderr);
@@ -31,34 +37,61 @@ XIOErrorHandler previousXlib = nullptr;
     _exit(EXIT_FAILURE);
 }
 
+bool OnUiThread() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
 bool IsDisplaySource(GSource* source) {
     const char* sName = source ? g_source_get_name(source) : nullptr;
     return sName && std::strcmp(sName, kDisplaySource) == 0;
 }
 
+bool IsDefaultCategory(const char* sName) {
+    return sName && std::strcmp(sName, "default") == 0;
+}
+
+/// Rules that turn off warnings would keep the break's warning from this handler, and Qt would exit(). So the default
+/// category's warnings always reach it, and it shows them only where the rules would have.
+void HearDefaultWarnings(QLoggingCategory* category) {
+    if (previousFilter) previousFilter(category);
+    if (!IsDefaultCategory(category->categoryName())) return;
+    bDefaultWarningsShown = category->isWarningEnabled();
+    category->setEnabled(QtWarningMsg, true);
+}
+
 void Handle(QtMsgType type, const QMessageLogContext& context, const QString& sMessage) {
-    previous(type, context, sMessage);
+    if (type != QtWarningMsg || !IsDefaultCategory(context.category) || bDefaultWarningsShown) {
+        previous(type, context, sMessage);
+    }
     if (type != QtWarningMsg || !sMessage.startsWith(kBroken)) return;
 
     // From here on, returning would let Qt call exit().
-    const QCoreApplication* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() != app->thread()) EndAtOnce();
+    if (!OnUiThread()) EndAtOnce();
     GSource* const source = g_main_current_source();
     if (!IsDisplaySource(source)) EndAtOnce();
     // Each turn of the loop that read the display would come back here.
     g_source_destroy(source);
-    // Qt sets titles and cursors through Xlib, which cannot go on after a broken connection. Without their native
-    // windows, QWindows no longer ask it.
+    // Qt sets titles and cursors through Xlib, every call of which fails after a broken connection. Without their
+    // native windows, QWindows no longer ask it.
     for (QWindow* window : QGuiApplication::topLevelWindows()) window->destroy();
     onLoss();
     QEventLoop().exec();
     EndAtOnce();
 }
 
-/// Called by Xlib, on whichever thread made the call that found the connection broken. Neither that call nor the
-/// thread can go on, and Xlib would exit() once this returned.
-int EndAtXlibBreak(Display*) {
-    EndAtOnce();
+/// Called by Xlib, on whichever thread made the call that found the connection broken, and then `GoOnAfterXlibBreak`.
+/// On the UI thread (a cursor or a title being set) the call fails and returns, and the event loop then finds the
+/// break in Qt's event source of the display, where the work under way is finished. Another thread, such as an
+/// OpenGL renderer, cannot go on.
+int OnXlibBreak(Display*) {
+    if (!OnUiThread()) EndAtOnce();
+    return 0;
+}
+
+/// Xlib would exit() if this were not set, or once it returned on a thread other than the UI thread.
+void GoOnAfterXlibBreak(Display*, void*) {
+    if (!OnUiThread()) EndAtOnce();
 }
 
 }  // namespace
@@ -67,12 +100,24 @@ DisplayLoss::DisplayLoss(std::function<void()> onDisplayLoss) {
     Q_ASSERT(!onLoss);
     onLoss = std::move(onDisplayLoss);
     previous = qInstallMessageHandler(Handle);
+    // Installing runs the filter over every category at once, before the one to follow is known: so once more.
+    previousFilter = QLoggingCategory::installFilter(HearDefaultWarnings);
+    QLoggingCategory::installFilter(HearDefaultWarnings);
     const auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (x11 && x11->display()) previousXlib = XSetIOErrorHandler(EndAtXlibBreak);
+    if (x11 && x11->display()) {
+        display = x11->display();
+        previousXlib = XSetIOErrorHandler(OnXlibBreak);
+        XSetIOErrorExitHandler(display, GoOnAfterXlibBreak, nullptr);
+    }
 }
 
 DisplayLoss::~DisplayLoss() {
-    if (previousXlib) XSetIOErrorHandler(previousXlib);
+    if (display) {
+        XSetIOErrorExitHandler(display, nullptr, nullptr);  // Xlib's own again
+        XSetIOErrorHandler(previousXlib);
+        display = nullptr;
+    }
+    QLoggingCategory::installFilter(previousFilter);
     qInstallMessageHandler(previous);
     onLoss = nullptr;
 }

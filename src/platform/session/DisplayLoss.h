@@ -9,8 +9,9 @@
 /// the statics while the stream threads, players and workers still use them. So at that moment, on the UI thread,
 /// this stops the loop from reading the display, lets go of the native windows, calls `onLoss`, and runs the event
 /// loop on without the display. `onLoss` must then end the process, as a termination signal's handler does: the call
-/// never returns. Where the loop cannot go on (the break is found elsewhere than in Qt's event source of the display,
-/// such as by a call of Xlib), the process ends at once with EXIT_FAILURE, destroying nothing.
+/// never returns. A call of Xlib on the UI thread that meets the break first fails and returns, and the loop then comes
+/// to the same end. Where the loop cannot go on (the break is found elsewhere than in Qt's event source of the display,
+/// or by a call of Xlib on another thread), the process ends at once with EXIT_FAILURE, destroying nothing.
 class DisplayLoss {
 public:
     explicit DisplayLoss(std::function<void()> onLoss);

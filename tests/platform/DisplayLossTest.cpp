@@ -1,0 +1,82 @@
+#include <unistd.h>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTimer>
+#include <QWindow>
+
+#include "platform/session/DisplayLoss.h"
+#include "support/Wait.h"
+
+namespace {
+
+const char* const kChild = "KESTROVE_DISPLAY_LOSS_CHILD";
+
+/// The part of this program that runs on the display, started by the test below with the display in its environment.
+/// It waits on its input, so that the event loop does not run, until the display's server has ended; then it makes a
+/// call of Xlib, which meets the broken connection before the event loop does.
+TEST(DisplayLossOnTheDisplay, SetsACursorOnceTheServerHasEnded) {
+    if (!qEnvironmentVariableIsSet(kChild)) GTEST_SKIP() << "run by the test below";
+    const DisplayLoss loss([] {
+        std::puts("The work under way is finished.");
+        std::fflush(stdout);
+        QTimer::singleShot(0, [] { _exit(EXIT_SUCCESS); });  // as the app's end does
+    });
+    QWindow window;
+    window.resize(320, 200);
+    window.show();
+    ASSERT_TRUE(WaitFor([&] { return window.isExposed(); }));
+    std::puts("Shown.");
+    std::fflush(stdout);
+
+    std::string sLine;
+    std::getline(std::cin, sLine);
+    window.setCursor(Qt::WaitCursor);
+    std::puts("The cursor call returned.");
+    std::fflush(stdout);
+    EXPECT_TRUE(WaitFor([] { return false; })) << "the display's end was not noticed";
+}
+
+TEST(DisplayLoss, AnXlibCallThatMeetsTheBreakFirstLetsTheWorkUnderWayFinish) {
+    QProcess server;
+    server.start("Xvfb",
+                 {"-displayfd", "1", "-nolock", "-nolisten", "tcp", "-nolisten", "unix", "-screen", "0", "640x480x24"});
+    ASSERT_TRUE(WaitFor([&] { return server.canReadLine() || server.state() == QProcess::NotRunning; }));
+    const QString sDisplay = ":" + QString(server.readLine()).trimmed();
+    ASSERT_NE(sDisplay, ":");
+
+    QProcess child;
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(kChild, "1");
+    environment.insert("DISPLAY", sDisplay);
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_filter=DisplayLossOnTheDisplay.SetsACursorOnceTheServerHasEnded"});
+    QString sOutput;
+    const auto read = [&] {
+        sOutput += child.readAllStandardOutput();
+        return sOutput;
+    };
+    ASSERT_TRUE(WaitFor([&] { return read().contains("Shown.") || child.state() == QProcess::NotRunning; }))
+        << sOutput.toStdString();
+    ASSERT_TRUE(read().contains("Shown.")) << sOutput.toStdString();
+
+    server.kill();  // as when the session ends or the server crashes
+    server.waitForFinished();
+    child.write("\n");
+    ASSERT_TRUE(WaitFor([&] { return child.state() == QProcess::NotRunning; }));
+    read();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << sOutput.toStdString();
+    EXPECT_TRUE(sOutput.contains("The cursor call returned.")) << sOutput.toStdString();
+    EXPECT_TRUE(sOutput.contains("The work under way is finished.")) << sOutput.toStdString();
+}
+
+}  // namespace
