@@ -100,7 +100,10 @@ bool RTSPAuthenticator::HandleAuthorizationResponse(const RTSPResponse& response
 void RTSPAuthenticator::Answered(std::optional<std::int64_t> iCSeq, bool bSuccess, bool bDescribed) {
     _bAnswering = false;
     if (bSuccess) _iAuthenticationCount = 0;
-    auto attempt = iCSeq ? _attempts.extract(*iCSeq) : decltype(_attempts)::node_type();
+    // A camera that leaves out the CSeq answers in order.
+    auto attempt = iCSeq               ? _attempts.extract(*iCSeq)
+                   : _attempts.empty() ? decltype(_attempts)::node_type()
+                                       : _attempts.extract(_attempts.begin());
     if (!bDescribed) return;
     if (!attempt.empty() && attempt.mapped().IsValid()) attempt.mapped().Accepted();
     // The description came through the tunnel, whose HTTP service took the credentials too.
