@@ -150,7 +150,7 @@ TEST(CameraView, AsksACameraThatRefusedThePasswordAgainOnlyWhenTheUserDoes) {
         ui.Show(record, {}, iCell);
         ASSERT_TRUE(ui.WaitForText(sRefused)) << iSide;
         RunFor(Scaled(70s));
-        EXPECT_EQ(camera.Count("DESCRIBE"), 4) << iSide;
+        EXPECT_EQ(camera.LogIns("DESCRIBE"), 4) << iSide;
         EXPECT_TRUE(ui.View(iCell).State()->sTip().startsWith(sRefused));
 
         // Another view of the camera, and the same one set up again, ask nobody.
@@ -158,13 +158,13 @@ TEST(CameraView, AsksACameraThatRefusedThePasswordAgainOnlyWhenTheUserDoes) {
         ASSERT_TRUE(WaitFor([&] { return ui.View(0).State()->sTip().startsWith(sRefused); }));
         Await(ui.View(iCell).InitializeFinalAsync());
         RunFor(Scaled(20s));
-        EXPECT_EQ(camera.Count("DESCRIBE"), 4) << iSide;
+        EXPECT_EQ(camera.LogIns("DESCRIBE"), 4) << iSide;
         EXPECT_FALSE(ui.View(0).decoder());
 
         ui.View(iCell).btRefresh_Click();
-        ASSERT_TRUE(WaitFor([&] { return camera.Count("DESCRIBE") == 8; }));
+        ASSERT_TRUE(WaitFor([&] { return camera.LogIns("DESCRIBE") == 8; }));
         RunFor(Scaled(20s));
-        EXPECT_EQ(camera.Count("DESCRIBE"), 8) << iSide;
+        EXPECT_EQ(camera.LogIns("DESCRIBE"), 8) << iSide;
     }
 }
 

@@ -21,6 +21,8 @@ Beside the script, the peer can be a strict camera:
 
     digest      {"user": "admin", "password": "secret"}: every request, the tunnel's two legs
                 included, needs a Digest answer for its own Request-URI; any other gets 401
+                A test may change the password (`set_password`) or restart the camera (`restart`, which
+                also takes a new nonce, as a camera does when it starts); both drop every connection
     addresses   the only Request-URIs that RTSP requests may name, with {port} filled in; any
                 other gets 404
     media       {"video": "jpeg" or "h264", "audio": "pcmu", "pcma" or "aac", "units": 4,
@@ -66,13 +68,13 @@ class Digest:
     """Checks each request's Digest answer (RFC 2617), its "uri" against the request's own Request-URI."""
 
     REALM = "strict camera"
-    NONCE = "5e2a1f07"
 
     def __init__(self, user, password):
         self.user, self.password = user, password
+        self.nonce = "5e2a1f07"
 
     def challenge(self):
-        return f'WWW-Authenticate: Digest realm="{self.REALM}", nonce="{self.NONCE}", qop="auth"\r\n'
+        return f'WWW-Authenticate: Digest realm="{self.REALM}", nonce="{self.nonce}", qop="auth"\r\n'
 
     def accepts(self, method, target, authorization):
         scheme, _, rest = authorization.partition(" ")
@@ -81,14 +83,14 @@ class Digest:
             values[name.lower()] = quoted or plain
         if scheme.lower() != "digest" or values.get("uri") != target:
             return False
-        if (values.get("username"), values.get("realm"), values.get("nonce")) != (self.user, self.REALM, self.NONCE):
+        if (values.get("username"), values.get("realm"), values.get("nonce")) != (self.user, self.REALM, self.nonce):
             return False
         secret = md5(f"{self.user}:{self.REALM}:{self.password}")
         request = md5(f"{method}:{target}")
         if values.get("qop"):
-            expected = md5(f"{secret}:{self.NONCE}:{values.get('nc')}:{values.get('cnonce')}:auth:{request}")
+            expected = md5(f"{secret}:{self.nonce}:{values.get('nc')}:{values.get('cnonce')}:auth:{request}")
         else:
-            expected = md5(f"{secret}:{self.NONCE}:{request}")
+            expected = md5(f"{secret}:{self.nonce}:{request}")
         return values.get("response", "").lower() == expected
 
 
@@ -119,6 +121,7 @@ class ScriptedRtsp:
         self.refused = []
         self.open = 0
         self.accepted = 0
+        self.writers = set()
         self.loop = asyncio.new_event_loop()
         self.server = self.loop.run_until_complete(asyncio.start_server(self.serve, "127.0.0.1", 0))
         self.port = self.server.sockets[0].getsockname()[1]
@@ -149,6 +152,7 @@ class ScriptedRtsp:
         connection = Connection(writer)
         self.open += 1
         self.accepted += 1
+        self.writers.add(writer)
         try:
             while True:
                 read = read_tunnelled(reader) if tunnelled else reader.readuntil(END_OF_HEADER)
@@ -168,6 +172,24 @@ class ScriptedRtsp:
             writer.close()
             connection.stop()
             self.open -= 1
+            self.writers.discard(writer)
+
+    def set_password(self, password):
+        """The user changes the camera's password; the camera ends every session, as many do then."""
+        self.digest.password = password
+        self.drop()
+
+    def restart(self):
+        """The camera starts again: every connection ends, and the nonces that it gave before are no longer known."""
+        self.digest.nonce = "%08x" % (int(self.digest.nonce, 16) + 1)
+        self.drop()
+
+    def drop(self):
+        async def close_all():
+            for writer in list(self.writers):
+                writer.transport.abort()
+
+        asyncio.run_coroutine_threadsafe(close_all(), self.loop).result()
 
     def refuse(self, request, writer):
         """Answers a request that a strict camera would not take, and says whether it did."""
@@ -182,7 +204,9 @@ class ScriptedRtsp:
                 status, text = "404", start % "404 Not Found" + "\r\n"
         if not status:
             return False
-        self.refused.append({"request": f"{method} {target}", "status": int(status)})
+        self.refused.append(
+            {"request": f"{method} {target}", "status": int(status), "credentials": bool(header(request, "Authorization"))}
+        )
         writer.write(text.encode())
         return True
 

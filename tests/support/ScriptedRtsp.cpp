@@ -42,3 +42,9 @@ std::vector<std::pair<std::string, int>> ScriptedRtsp::Refusals() {
     for (const auto& refusal : Call("refusals")) refusals.emplace_back(refusal["request"], refusal["status"]);
     return refusals;
 }
+
+int ScriptedRtsp::RefusedLogIns() {
+    int iRefused = 0;
+    for (const auto& refusal : Call("refusals")) iRefused += refusal["status"] == 401 && refusal["credentials"] == true;
+    return iRefused;
+}

@@ -32,9 +32,19 @@ public:
     /// The requests so far that begin with `sStart`, such as "DESCRIBE".
     QStringList Requests(const QString& sStart = {});
     int Count(const QString& sStart) { return static_cast<int>(Requests(sStart).size()); }
+    /// Those of them that carried credentials: the log-ins that a camera counts against an account.
+    int LogIns(const QString& sStart = {}) {
+        return static_cast<int>(Requests(sStart).filter("\r\nAuthorization: ").size());
+    }
     [[nodiscard]] bool WaitForRequest(const QString& sStart, int iTimes = 1);
     /// How many connections it has accepted.
     int Connections() { return Call("connections"); }
     /// The request lines and statuses of the requests that the camera refused.
     std::vector<std::pair<std::string, int>> Refusals();
+    /// How many requests that carried credentials a strict camera has refused: the log-ins that it counts.
+    int RefusedLogIns();
+    /// A strict camera's password changes, and it drops every connection.
+    void SetPassword(const std::string& sPassword) { Call("set_password", {{"password", sPassword}}); }
+    /// A strict camera starts again, with a new nonce.
+    void Restart() { Call("restart"); }
 };

@@ -1,22 +1,39 @@
 #include "streaming/rtsp/RTSPAuthenticator.h"
 
-#include <optional>
-
 #include "core/Reports.h"
+#include "core/Strings.h"
 #include "platform/Aes.h"
 #include "platform/Http.h"
 #include "streaming/rtsp/DecoderLog.h"
 #include "streaming/rtsp/RTSPResponse.h"
 
-namespace {
+void RTSPAuthenticator::Connected() {
+    Closed();
+    if (_bAnswering) return;
+    _rtsp = {};
+    _http = {};
+}
 
-constexpr int kRefusalsMax = 3;
+void RTSPAuthenticator::Closed() {
+    _attempts.clear();
+    _tunnelAttempt = {};
+}
 
-}  // namespace
-
-QString RTSPAuthenticator::AuthorizationLine(Layer layer, const QString& sMethod, const QString& sUri) {
+QString RTSPAuthenticator::AuthorizationLine(Layer layer, const QString& sMethod, const QString& sUri,
+                                             std::optional<std::int64_t> iCSeq) {
     auto& challenge = ChallengeOf(layer);
     if (_options.sUserName.isEmpty() || challenge.method == AuthenticationMethod::None) return {};
+
+    // Every request that carries the credentials is a log-in; the tunnel's two legs are one. TEARDOWN ends the
+    // connection before its answer could come, and would only stand among those under way for the host's others.
+    if (layer == Layer::HTTP && sMethod == "POST") {
+        if (!_tunnelAttempt.IsValid()) return {};
+    } else if (sMethod != "TEARDOWN") {
+        auto attempt = LogInRefusals::Attempt::Begin(LogInOf(layer));
+        if (!attempt.IsValid()) return {};
+        (iCSeq ? _attempts[*iCSeq] : _tunnelAttempt) = std::move(attempt);
+    }
+
     if (challenge.method == AuthenticationMethod::Basic) {
         return "Authorization: " + Http::BasicAuthorization(_options.sUserName, _options.sPassword) + "\r\n";
     }
@@ -46,11 +63,12 @@ RTSPAuthenticator::Challenge RTSPAuthenticator::Choose(const RTSPResponse& respo
 }
 
 bool RTSPAuthenticator::HandleAuthorizationResponse(const RTSPResponse& response) {
+    const Layer layer = response.bHTTP ? Layer::HTTP : Layer::RTSP;
     const QString sLayer = response.bHTTP ? "HTTP" : "RTSP";
     _log.ShowStatus(sLayer + " authorization request received. Authorizing...");
 
     if (auto chosen = Choose(response); chosen.method != AuthenticationMethod::None) {
-        Challenge& known = ChallengeOf(response.bHTTP ? Layer::HTTP : Layer::RTSP);
+        Challenge& known = ChallengeOf(layer);
         // A count belongs to its nonce: a new nonce starts at one, and the camera's own again goes on counting.
         if (chosen.method == known.method && chosen.digest.nonce == known.digest.nonce) {
             chosen.nc = known.nc;
@@ -67,29 +85,54 @@ bool RTSPAuthenticator::HandleAuthorizationResponse(const RTSPResponse& response
                                                     : "Unknown authentication request.");
     }
 
-    _attempt.Refused();  // when the request carried credentials
-    if (++_iAuthenticationCount <= kRefusalsMax) {
-        _attempt = LogInRefusals::Attempt::Begin(LogInOf());
-        if (_attempt.IsValid()) return true;
-    }
+    _bAnswering = true;
+    if (auto attempt = TakeAttempt(response); attempt.IsValid()) attempt.Refused();
+    // A challenge to a request without credentials, then as many refusals as an account may have.
+    const bool bHeldBack = !_options.sUserName.isEmpty() && LogInRefusals::IsHeldBack(LogInOf(layer));
+    if (++_iAuthenticationCount <= LogInRefusals::kMax + 1 && !bHeldBack) return true;
+
     _log.ShowStatus("Unable to authenticate the user for " + sLayer +
                     ".  Please make sure you are using the correct credential.");
+    _log.ShowStatus(XRUtils::GetString("unable_to_authenticate_the_user_for_").arg(sLayer));
     return false;
 }
 
-void RTSPAuthenticator::ResetCount(bool bDescribed) {
-    _iAuthenticationCount = 0;
-    const bool bCredentialsSent = !_options.sUserName.isEmpty() && (_rtsp.method != AuthenticationMethod::None ||
-                                                                    _http.method != AuthenticationMethod::None);
-    if (bDescribed && bCredentialsSent) {
-        if (!_attempt.IsValid()) _attempt = LogInRefusals::Attempt::Begin(LogInOf());
-        _attempt.Accepted();
-    }
-    _attempt = {};
+void RTSPAuthenticator::Answered(std::optional<std::int64_t> iCSeq, bool bSuccess, bool bDescribed) {
+    _bAnswering = false;
+    if (bSuccess) _iAuthenticationCount = 0;
+    // A camera that leaves out the CSeq answers in order.
+    auto attempt = iCSeq               ? _attempts.extract(*iCSeq)
+                   : _attempts.empty() ? decltype(_attempts)::node_type()
+                                       : _attempts.extract(_attempts.begin());
+    if (!bDescribed) return;
+    if (!attempt.empty() && attempt.mapped().IsValid()) attempt.mapped().Accepted();
+    // The description came through the tunnel, whose HTTP service took the credentials too.
+    if (_tunnelAttempt.IsValid()) std::exchange(_tunnelAttempt, {}).Accepted();
 }
 
-LogInRefusals::LogIn RTSPAuthenticator::LogInOf() const {
-    QUrl url = _options.StreamingUri;
-    if (url.host().isEmpty()) url = QUrl("rtsp://" + _options.sHost);
-    return LogInRefusals::LogInOf(url, _options.sUserName, _options.sPassword);
+LogInRefusals::Attempt RTSPAuthenticator::TakeAttempt(const RTSPResponse& response) {
+    if (response.bHTTP) return std::exchange(_tunnelAttempt, {});
+    if (_attempts.empty()) return {};
+    // A camera that leaves out the CSeq answers in order.
+    const auto iCSeq = response.NumberHeader(u"CSeq");
+    auto it = iCSeq ? _attempts.find(*iCSeq) : _attempts.begin();
+    if (it == _attempts.end()) return {};
+    auto attempt = std::move(it->second);
+    _attempts.erase(it);
+    return attempt;
+}
+
+const LogInRefusals::LogIn& RTSPAuthenticator::LogInOf(Layer layer) {
+    auto& login = layer == Layer::HTTP ? _httpLogIn : _rtspLogIn;
+    if (!login) {
+        // The RTSP server of the stream's address, or the HTTP server in front of the tunnel on the port connected to.
+        QUrl service = _options.StreamingUri;
+        if (service.host().isEmpty()) service = QUrl("rtsp://" + _options.sHost);
+        if (layer == Layer::HTTP) {
+            service.setScheme("http");
+            service.setPort(_options.iPort > 0 ? _options.iPort : -1);
+        }
+        login = LogInRefusals::LogInOf(service, _options.sUserName, _options.sPassword);
+    }
+    return *login;
 }

@@ -100,6 +100,7 @@ Task<> RTSPClient::InstantiateDataReceivingSocketAsync(int iSocketID, CancelToke
 
         _log.ShowStatus("Connecting with socket ID " + QString::number(iSocketID) + " ...");
         _dtRunStart = Clock::now();
+        _authenticator.Connected();
         _connection = std::make_unique<RTSPConnection>(_options, _authenticator, _log,
                                                        static_cast<RTSPConnection::Listener&>(*this));
         _connection->Open();
@@ -115,6 +116,7 @@ Task<> RTSPClient::CloseAsync() {
     // This also lets a call from the connection return before the connection goes.
     co_await Delay(kTeardownPause);
     _connection.reset();
+    _authenticator.Closed();
     _log.AddLog("CloseAsync() finished normally");
 }
 

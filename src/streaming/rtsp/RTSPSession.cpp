@@ -118,7 +118,7 @@ void RTSPSession::Classify(const RTSPResponse& response) {
     const auto sContentType = response.Header(u"Content-Type").value_or(QString());
     const bool bDescribed =
         bOK && (sContentType.startsWith("application/sdp", Qt::CaseInsensitive) || IsDescription(response));
-    if (response.IsSuccess()) _authenticator.ResetCount(bDescribed);
+    if (response.iStatus != 401) _authenticator.Answered(iCSeq, response.IsSuccess(), bDescribed);
     if (bOK && response.Header(u"Public")) {
         OnOptionsAnswer(response);
     } else if (response.iStatus == 401) {
@@ -305,14 +305,17 @@ void RTSPSession::SendRTSPCommand(const QString& sMethod, const QString& sAddres
         const QString sWritten = sHost.contains(':') ? '[' + sHost + ']' : sHost;
         sTarget.replace("//" + sWritten, "//123.123.123.123", Qt::CaseInsensitive);
     }
-    const QStringList start{sMethod + ' ' + sTarget + " RTSP/1.0", "CSeq: " + QString::number(_icSeq++)};
-    const auto request = CreateCommandString((start + headers).join("\r\n"), sMethod, sTarget).toUtf8();
+    const auto iCSeq = _icSeq++;
+    const QStringList start{sMethod + ' ' + sTarget + " RTSP/1.0", "CSeq: " + QString::number(iCSeq)};
+    const auto request = CreateCommandString((start + headers).join("\r\n"), sMethod, sTarget, iCSeq).toUtf8();
 
     _sMethodLast = sMethod;
     _listener.Write(_options.transportProtocol == TransportProtocol::HTTP ? request.toBase64() : request);
     _log.LogRTSPCommunication(QString("Finished sending RTSP command: %1, icSeq: %2").arg(sMethod).arg(_icSeq));
 }
 
-QString RTSPSession::CreateCommandString(const QString& sCommand, const QString& sMethod, const QString& sTarget) {
-    return Lines({sCommand, kUserAgent}) + _authenticator.AuthorizationLine(Layer::RTSP, sMethod, sTarget) + "\r\n";
+QString RTSPSession::CreateCommandString(const QString& sCommand, const QString& sMethod, const QString& sTarget,
+                                         std::int64_t iCSeq) {
+    return Lines({sCommand, kUserAgent}) + _authenticator.AuthorizationLine(Layer::RTSP, sMethod, sTarget, iCSeq) +
+           "\r\n";
 }

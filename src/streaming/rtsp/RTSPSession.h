@@ -71,7 +71,8 @@ private:
     void SetUpAudio();
     void Play();
     void SendRTSPCommand(const QString& sMethod, const QString& sAddress, const QStringList& headers);
-    QString CreateCommandString(const QString& sCommand, const QString& sMethod, const QString& sTarget);
+    QString CreateCommandString(const QString& sCommand, const QString& sMethod, const QString& sTarget,
+                                std::int64_t iCSeq);
     QString SessionHeader() const { return "Session: " + _sSession; }
     bool IsUDP() const { return _options.transportProtocol == TransportProtocol::UDP; }
 

@@ -8,10 +8,12 @@
 #include "cameras/snapshots/Snapshot.h"
 #include "controls/AppWindow.h"
 #include "pages/single/DisplayPage.h"
+#include "platform/LogInRefusals.h"
 #include "support/ExpectedReports.h"
 #include "support/FakeDesktop.h"
 #include "support/MjpegServer.h"
 #include "support/RtspServer.h"
+#include "support/ScriptedRtsp.h"
 #include "support/SetUpCamera.h"
 
 namespace {
@@ -110,6 +112,51 @@ TEST_P(WithEitherDecoder, ACameraThatIsOffShowsItsStatusAndComesBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Decoders, WithEitherDecoder, testing::Bool());
+
+TEST_F(DisplayPageTest, ACameraThatRefusesThePasswordLeavesItsNeighbourOnAnotherPortPlaying) {
+    // Two cameras behind one address, saved with the same user name and password; the second has another password
+    // and checks every Digest answer.
+    RtspServer playing({{"color", "red"}}, {{"user", "admin"}, {"password", "secret"}});
+    ScriptedRtsp refusing(nlohmann::json::object(), {{"digest", {{"user", "admin"}, {"password", "other"}}}});
+    const DeviceDictionary::Records cameras{StreamCamera("Gate", NVTType::RTSP, playing.Url()),
+                                            StreamCamera("Garage", NVTType::RTSP, refusing.Url())};
+    for (const auto& camera : cameras) {
+        camera->sUserName = "admin";
+        camera->sPassword = "secret";
+    }
+    ListCameras(cameras);
+    // What the view says first, and what the camera's record says on later visits, both end so.
+    const QString sNotAgain = "It is not asked again until you edit the camera or refresh its view.";
+    const auto visit = [&](Driver& app, const QString& sTile) {
+        app.Click(sTile);
+        EXPECT_TRUE(app.WaitForPage(PageId::Display));
+    };
+    const auto back = [&](Driver& app) {
+        Command(app, "abbBack");
+        EXPECT_TRUE(app.WaitForPage(PageId::MainPage));
+    };
+
+    AppDriver app;
+    // The one that plays has played before the other refuses, as it does on the main page.
+    for (int i = 0; i < 3; ++i) {
+        visit(app, "tile0");
+        EXPECT_TRUE(Shows(app, "red")) << i;
+        back(app);
+        visit(app, "tile1");
+        EXPECT_TRUE(app.WaitForText(sNotAgain)) << i;
+        back(app);
+    }
+    visit(app, "tile0");
+    EXPECT_TRUE(Shows(app, "red"));
+    RunFor(6500ms);  // long enough to leave its tile a picture
+    back(app);
+    EXPECT_TRUE(WaitFor([&] {
+        const QImage thumbnail(Await(Snapshot::GetLastSnapshotFileAsync(cameras[0]->sID())));
+        return !thumbnail.isNull() && ColorName(thumbnail.pixelColor(thumbnail.rect().center())) == "red";
+    }));
+    EXPECT_EQ(refusing.RefusedLogIns(), LogInRefusals::kMax);
+    EXPECT_TRUE(app.QuitAndWait());
+}
 
 TEST_F(DisplayPageTest, TheDecoderSwitchRestartsTheStreamAndTheLogCanBeSent) {
     FakeDesktop desktop;

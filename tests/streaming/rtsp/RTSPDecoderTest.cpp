@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "Viewer.h"
+#include "core/Strings.h"
 #include "platform/DigestAuthenticationHeader.h"
 #include "platform/LogInRefusals.h"
 #include "streaming/rtsp/StreamState.h"
@@ -66,30 +67,42 @@ TEST(RTSPDecoder, StopsAfterFourRefusalsEvenIfEachClosesTheConnection) {
         viewer.decoder.StartDecoding();
         ASSERT_TRUE(viewer.WaitForStatus(QString::fromStdString("Unable to authenticate the user for " + sLayer)));
         RunFor(1500ms);
-        EXPECT_EQ(camera.Requests().size(), 4);
-        EXPECT_TRUE(viewer.statuses.last().startsWith("Unable to authenticate"));
-        // What a view needs to know so that it asks no more.
+        // The first request, without credentials, and then one on each new connection, answering the challenge
+        // that closed the one before.
+        const auto requests = camera.Requests();
+        EXPECT_EQ(requests.size(), 1 + LogInRefusals::kMax) << sLayer;
+        EXPECT_EQ(requests.filter("\r\nAuthorization: Digest ").size(), LogInRefusals::kMax) << sLayer;
+        // What a view needs to know so that it asks no more, and what it tells the user.
         EXPECT_TRUE(viewer.decoder.State().bCredentialsRefused) << sLayer;
-        EXPECT_TRUE(viewer.decoder.sVideoFailureInformation.startsWith("Unable to authenticate")) << sLayer;
+        EXPECT_EQ(viewer.decoder.sVideoFailureInformation,
+                  XRUtils::GetString("unable_to_authenticate_the_user_for_").arg(QString::fromStdString(sLayer)));
+        EXPECT_EQ(viewer.statuses.last(), viewer.decoder.sVideoFailureInformation);
     }
 }
 
-TEST(RTSPDecoder, ADescriptionGivenForTheCredentialsClearsTheirRefusals) {
-    // The account was refused three times before, by this path or another; now the camera asks and takes the
-    // credentials, on the RTSP layer or on the tunnel's.
+TEST(RTSPDecoder, ADescriptionGivenForTheCredentialsClearsOnlyTheRefusalsOfItsService) {
+    // The account was refused three times before, by this service or by another of the host (the tunnel's HTTP
+    // server, another port); now the camera asks and takes the credentials, on the RTSP layer or on the tunnel's.
     const std::pair<TransportProtocol, const char*> cases[] = {{TCP, "DESCRIBE"}, {HTTP, "GET"}};
     for (const auto& [protocol, sMethod] : cases) {
-        const std::string sLayer = protocol == HTTP ? "HTTP" : "RTSP";
-        auto script = Handshake();
-        script[sMethod].insert(script[sMethod].begin(),
-                               json::array({sLayer + "/1.0 401 Unauthorized\r\nCSeq: {cseq}\r\n" + kDigest}));
-        ScriptedRtsp camera(script);
-        const LogInRefusals::LogIn login = LogInRefusals::LogInOf(camera.Url(), "me", "secret");
-        LogInRefusals::AddUpTo(login, 3);
-        Viewer viewer(camera.Url("me:secret@"), protocol);
-        viewer.decoder.StartDecoding();
-        ASSERT_TRUE(viewer.WaitForStatus("Media streaming has started.")) << sLayer;
-        EXPECT_EQ(LogInRefusals::RefusedOf(login.account), 0) << sLayer;
+        for (const bool bHere : {true, false}) {
+            LogInRefusals::ForgetAll();
+            const std::string sLayer = protocol == HTTP ? "HTTP" : "RTSP";
+            auto script = Handshake();
+            script[sMethod].insert(script[sMethod].begin(),
+                                   json::array({sLayer + "/1.0 401 Unauthorized\r\nCSeq: {cseq}\r\n" + kDigest}));
+            ScriptedRtsp camera(script);
+            QUrl service(QString(protocol == HTTP ? "http" : "rtsp") + "://127.0.0.1");
+            service.setPort(bHere ? camera.Port() : camera.Port() + 1);
+            const auto login = LogInRefusals::LogInOf(service, "me", "secret");
+            LogInRefusals::AddUpTo(login, 3);
+
+            Viewer viewer(camera.Url("me:secret@"), protocol);
+            viewer.decoder.StartDecoding();
+            ASSERT_TRUE(viewer.WaitForStatus("Media streaming has started.")) << sLayer;
+            EXPECT_EQ(LogInRefusals::RefusedOf(login.account), bHere ? 0 : 3) << sLayer << bHere;
+            EXPECT_FALSE(LogInRefusals::IsHeldBack(LogInRefusals::LogInOf(camera.Url(), "me", "secret")));
+        }
     }
 }
 

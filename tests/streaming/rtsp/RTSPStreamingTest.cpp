@@ -9,6 +9,7 @@ extern "C" {
 }
 
 #include "Viewer.h"
+#include "platform/LogInRefusals.h"
 #include "streaming/rtsp/StreamState.h"
 #include "support/Paths.h"
 #include "support/Playback.h"
@@ -134,7 +135,8 @@ TEST(RTSPStreaming, WrongPasswordEndsAfterFourTries) {
     Viewer viewer(camera.Url(), TCP);
     Start(viewer, "wrong");
     ASSERT_TRUE(viewer.WaitForStatus("Unable to authenticate the user for RTSP."));
-    EXPECT_EQ(viewer.statuses.count("RTSP authorization request received. Authorizing..."), 4);
+    // The challenge to the first request, which carries no credentials, then four refusals of the password.
+    EXPECT_EQ(viewer.statuses.count("RTSP authorization request received. Authorizing..."), 1 + LogInRefusals::kMax);
     EXPECT_EQ(camera.Count("DESCRIBE"), 0);
 }
 

@@ -1,0 +1,124 @@
+// Refused log-ins of RTSP cameras, counted where a camera that locks accounts counts them: the requests that carried
+// credentials and were answered with 401.
+
+#include <gmock/gmock.h>
+
+#include "Viewer.h"
+#include "platform/LogInRefusals.h"
+#include "streaming/rtsp/StreamState.h"
+#include "support/ScriptedRtsp.h"
+#include "support/Wait.h"
+
+namespace {
+
+using nlohmann::json;
+using enum TransportProtocol;
+
+const std::string kDescription =
+    "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=Camera\r\nt=0 0\r\n"
+    "m=video 0 RTP/AVP 26\r\na=rtpmap:26 JPEG/90000\r\na=control:trackID=1\r\n";
+
+/// A camera that checks the Digest answer of every request, the tunnel's legs included, and plays live pictures.
+json Strict(const std::string& sPassword) {
+    const auto sOK = kOK + "Session: 4711;timeout=60\r\n";
+    return {
+        {"script",
+         {
+             {"GET", Always("HTTP/1.0 200 OK\r\n\r\n")},
+             {"DESCRIBE",
+              Always(kOK + "Content-Type: application/sdp\r\nContent-Length: {length}\r\n\r\n" + kDescription)},
+             {"SETUP", Always(sOK + "Transport: {transport}\r\n\r\n")},
+             {"PLAY", Always(sOK + "\r\n")},
+             {"OPTIONS", Always(kOK + "Public: DESCRIBE, SETUP, PLAY, TEARDOWN\r\n\r\n")},
+             {"TEARDOWN", Always(kOK + "\r\n")},
+         }},
+        {"digest", {{"user", "admin"}, {"password", sPassword}}},
+        {"media", {{"video", "jpeg"}}},
+    };
+}
+
+struct StrictCamera : ScriptedRtsp {
+    explicit StrictCamera(const std::string& sPassword)
+        : ScriptedRtsp(Strict(sPassword)["script"], Strict(sPassword)) {}
+};
+
+/// A viewer of the camera with the user name and password that the app has saved for it.
+std::unique_ptr<Viewer> View(StrictCamera& camera, TransportProtocol protocol, const QString& sPassword = "secret") {
+    auto viewer = std::make_unique<Viewer>(camera.Url(), protocol);
+    viewer->decoder.sUserName = "admin";
+    viewer->decoder.sPassword = sPassword;
+    viewer->decoder.StartDecoding();
+    return viewer;
+}
+
+bool CarriesCredentials(const QString& sRequest) {
+    return sRequest.contains("\r\nAuthorization: ");
+}
+
+class RTSPRefusals : public testing::TestWithParam<TransportProtocol> {
+protected:
+    void SetUp() override { LogInRefusals::ForgetAll(); }
+};
+
+INSTANTIATE_TEST_SUITE_P(, RTSPRefusals, testing::Values(TCP, HTTP), testing::PrintToStringParamName());
+
+TEST_P(RTSPRefusals, ACameraThatRefusesDoesNotHoldBackItsNeighbourOnAnotherPort) {
+    // Two cameras behind one address, saved with the same credentials; one has another password.
+    StrictCamera playing("secret");
+    StrictCamera refusing("other");
+    auto first = View(playing, GetParam());
+    ASSERT_TRUE(first->WaitForPictures(2));
+
+    // Each visit of the refusing camera, also a later one, as after a restart or a Refresh, costs what is left of four.
+    for (int iVisit = 0; iVisit < 3; ++iVisit) {
+        auto viewer = View(refusing, GetParam());
+        ASSERT_TRUE(WaitFor([&] { return viewer->decoder.State().bCredentialsRefused; })) << iVisit;
+        EXPECT_TRUE(first->WaitForPictures(2)) << iVisit;
+        // The other camera is seen again meanwhile, as its tile and a new view do.
+        auto again = View(playing, GetParam());
+        EXPECT_TRUE(again->WaitForPictures(2)) << iVisit;
+    }
+    EXPECT_EQ(refusing.RefusedLogIns(), LogInRefusals::kMax);
+    EXPECT_EQ(playing.RefusedLogIns(), 0);
+    EXPECT_FALSE(first->decoder.State().bCredentialsRefused);
+}
+
+struct Change {
+    const char* sName;
+    void (*happen)(StrictCamera&);
+    int iRefusedLogIns;
+};
+
+const Change kChanges[] = {
+    {"PasswordChanged", [](StrictCamera& camera) { camera.SetPassword("changed"); }, LogInRefusals::kMax},
+    {"Restarted", [](StrictCamera& camera) { camera.Restart(); }, 0},
+};
+
+TEST_P(RTSPRefusals, AfterAReconnectTheFirstRequestGoesWithoutCredentials) {
+    SetTimeScale(0.3);
+    for (const auto& change : kChanges) {
+        LogInRefusals::ForgetAll();
+        StrictCamera camera("secret");
+        auto viewer = View(camera, GetParam());
+        ASSERT_TRUE(viewer->WaitForPictures(2)) << change.sName;
+
+        const auto iBefore = camera.Requests().size();
+        change.happen(camera);
+        if (change.iRefusedLogIns == 0) {
+            EXPECT_TRUE(viewer->WaitForPictures(2)) << change.sName;
+        } else {
+            EXPECT_TRUE(WaitFor([&] { return viewer->decoder.State().bCredentialsRefused; })) << change.sName;
+            RunFor(1500ms);  // nothing more comes
+        }
+        EXPECT_EQ(camera.RefusedLogIns(), change.iRefusedLogIns) << change.sName;
+
+        // The nonce that the camera gave before belongs to a connection that has gone, maybe to a server that has.
+        const auto requests = camera.Requests();
+        ASSERT_GT(requests.size(), iBefore) << change.sName;
+        const QString sFirst = requests[static_cast<qsizetype>(iBefore)];
+        EXPECT_TRUE(sFirst.startsWith(GetParam() == HTTP ? "GET " : "DESCRIBE ")) << sFirst.toStdString();
+        EXPECT_FALSE(CarriesCredentials(sFirst)) << change.sName << ": " << sFirst.toStdString();
+    }
+}
+
+}  // namespace
