@@ -9,8 +9,54 @@
 #include "platform/Http.h"
 #include "platform/LogInRefusals.h"
 
+#include <mutex>
+#include <set>
+
 namespace onvif {
 namespace {
+
+/// What anyone may call, so that an answer to it says nothing of the credentials that the request carried.
+bool NeedsCredentials(QLatin1String sOperation) {
+    static constexpr QLatin1String kOpen[] = {
+        QLatin1String("GetSystemDateAndTime"),   QLatin1String("GetCapabilities"), QLatin1String("GetServices"),
+        QLatin1String("GetServiceCapabilities"), QLatin1String("GetWsdlUrl"),      QLatin1String("GetHostname"),
+        QLatin1String("GetEndpointReference"),
+    };
+    return std::ranges::find(kOpen, sOperation) == std::end(kOpen);
+}
+
+/// The SOAP services that have answered an operation that needs credentials, with the account that they took, and
+/// have not refused it since. Once a service has accepted the credentials, a NotAuthorized fault says that the
+/// account lacks a right, not that the password is wrong.
+class Acceptances {
+public:
+    static Acceptances& Instance() {
+        static Acceptances acceptances;
+        return acceptances;
+    }
+    bool Has(const QString& sService, const QByteArray& account) {
+        const std::scoped_lock lock(_mutex);
+        return _accepted.contains({sService, account});
+    }
+    void Set(const QString& sService, const QByteArray& account, bool bAccepted) {
+        const std::scoped_lock lock(_mutex);
+        if (bAccepted) {
+            _accepted.insert({sService, account});
+        } else {
+            _accepted.erase({sService, account});
+        }
+    }
+
+private:
+    std::mutex _mutex;
+    std::set<std::pair<QString, QByteArray>> _accepted;
+};
+
+/// The scheme, host and port that a request goes to.
+QString ServiceOf(const QUrl& url) {
+    const int iDefault = url.scheme() == u"https" ? 443 : 80;
+    return url.scheme().toLower() + "://" + url.host().toLower() + ':' + QString::number(url.port(iDefault));
+}
 
 /// Every kind that the HTTP client names is the doing of the network, the address or the device.
 void NoteTransportFailure(const QString& sReport, const std::exception& ex) {
@@ -59,6 +105,7 @@ QString LoggedHead(const QString& sResponse) {
 struct Reading {
     bool bEmpty = false;
     bool bRead = false;
+    Verdict verdict = Verdict::None;
     Trouble trouble;
     std::exception_ptr unexpected;
     QString sQuoted;  ///< The answer's beginning, to go with `unexpected`.
@@ -75,7 +122,7 @@ Reading Read(HttpResponse response, const Operation& operation, MutableRef resul
     PCLUtility::AddLog(LoggedHead(sResponse));
     reading.sQuoted = sResponse.left(kMaxQuotedCharacters);
     try {
-        reading.bRead = ReadAnswer(std::move(sResponse), operation, result, reading.trouble);
+        reading.bRead = ReadAnswer(std::move(sResponse), operation, result, reading.trouble, &reading.verdict);
     } catch (...) {
         reading.unexpected = std::current_exception();
     }
@@ -92,6 +139,7 @@ struct ONVIFClient::State {
     std::chrono::milliseconds tsDeviceUTCDiff;
     QString sONVIFCallError = "";
     bool bTimedOut = false;
+    bool bRefused = false;
 
     void LogError(const QString& sError) {
         if (sONVIFCallError.isEmpty()) sONVIFCallError = sError;
@@ -128,11 +176,16 @@ bool ONVIFClient::HasTimedOut() const {
     return _state->bTimedOut;
 }
 
+bool ONVIFClient::IsRefused() const {
+    return _state->bRefused;
+}
+
 ONVIFClient::Call ONVIFClient::Prepare(Operation operation, std::initializer_list<SoapParam> spList) const {
     const QString sMethodName = operation.sName;
     Call call{_state, operation};
     _state->sONVIFCallError = "";
     _state->bTimedOut = false;
+    _state->bRefused = false;
     if (_state->sServiceAddress.isNull()) {
         _state->LogError("Service address is null.");
         Utility::LogMessageJsonAsync("Service address is null. sCallerName: " + sMethodName + "Async" + NL +
@@ -158,29 +211,47 @@ ONVIFClient::Call ONVIFClient::Prepare(Operation operation, std::initializer_lis
 Task<bool> ONVIFClient::ExchangeAsync(Call call, MutableRef result) {
     if (call.request.isEmpty()) co_return false;
     State& client = *call.client;
-    // Every request carries the credentials, and a refused one counts with the camera's other paths.
-    LogInRefusals::Attempt attempt = co_await LogInRefusals::Attempt::BeginAsync(
-        LogInRefusals::AccountOf(QUrl(client.sServiceAddress).host(), client.sUserName, client.sPassword));
+    const QString sService = ServiceOf(QUrl(client.sServiceAddress));
+    const QByteArray account =
+        LogInRefusals::AccountOf(QUrl(client.sServiceAddress).host(), client.sUserName, client.sPassword);
+    // Every request but the first of all carries the credentials, and a refused one counts with the camera's other
+    // paths.
+    LogInRefusals::Attempt attempt = co_await LogInRefusals::Attempt::BeginAsync(account);
     if (!attempt.IsValid()) {
+        client.bRefused = true;
         client.LogError(QString("Not sending %1: the device has refused the user name or password %2 times.")
                             .arg(call.operation.sName)
                             .arg(LogInRefusals::kMax));
         co_return false;
     }
+    // Without an answer the attempt ends uncounted.
     std::optional<HttpResponse> response =
         co_await PostAsync(client.sServiceAddress, SoapAction(client.sNameSpace, call.operation.sName),
                            std::move(call.request), &client.bTimedOut);
     if (!response) co_return false;
-    // Many devices answer some operations without looking at the credentials, so an answer clears no refusals.
-    if (response->iStatus == 401 || (!response->IsSuccess() && response->body.contains("NotAuthorized"))) {
-        attempt.Refused();
-    }
+    const bool bSuccess = response->IsSuccess();
 
     // Decoding, masking and parsing an answer of megabytes would hold up the window.
     const Reading reading =
         co_await RunOnWorker([response = std::move(*response), operation = call.operation, result]() mutable {
             return Read(std::move(response), operation, result);
         });
+    // Only the answer to an operation that needs credentials shows that the device took them, and only a
+    // NotAuthorized fault refuses them. A 401 without one asks for HTTP authentication, which SOAP requests do not
+    // give; a 403, a server's failure or any other fault says nothing of the credentials.
+    if (reading.verdict == Verdict::Answered && bSuccess && NeedsCredentials(call.operation.sName)) {
+        Acceptances::Instance().Set(sService, account, true);
+        attempt.Accepted();
+    } else if (reading.verdict == Verdict::NotAuthorized && !account.isEmpty()) {
+        if (Acceptances::Instance().Has(sService, account)) {
+            PCLUtility::AddLog(QString("The device has taken these credentials before, so the account lacks the "
+                                       "right to %1.")
+                                   .arg(call.operation.sName));
+        } else {
+            client.bRefused = true;
+            attempt.Refused();
+        }
+    }
     if (reading.bEmpty) {
         PCLUtility::AddLog("Empty response.");
         co_return false;
