@@ -17,7 +17,7 @@ namespace CredentialRefusals {
 namespace {
 
 struct Refusal {
-    QByteArray account;
+    LogInRefusals::LogIn login;
     QString sText;  // empty until a path has said why
     int iStored = 0;
 };
@@ -37,12 +37,12 @@ Refusals& Known() {
     const QJsonObject stored = Stored();
     for (auto it = stored.begin(); it != stored.end(); ++it) {
         const QJsonObject entry = it->toObject();
-        const QByteArray account = entry["account"].toString().toLatin1();
+        const LogInRefusals::LogIn login{entry["account"].toString().toLatin1(), entry["service"].toString()};
         const int iRefused = entry["refused"].toInt();
         const QUuid gID(it.key());
-        if (gID.isNull() || account.isEmpty() || iRefused <= 0) continue;
-        refusals.cameras[gID] = {account, entry["text"].toString(), iRefused};
-        LogInRefusals::AddUpTo(account, iRefused);
+        if (gID.isNull() || login.IsEmpty() || login.sService.isEmpty() || iRefused <= 0) continue;
+        refusals.cameras[gID] = {login, entry["text"].toString(), iRefused};
+        LogInRefusals::AddUpTo(login, iRefused);
     }
     // A refusal counted on a stream's thread is stored at once, in case the program ends before it asks again.
     LogInRefusals::OnCounted([] {
@@ -66,7 +66,7 @@ void Write(const QJsonObject& stored) {
 void Store() {
     std::optional<QJsonObject> stored;  // read only when something has changed
     for (auto& [gID, refusal] : Known().cameras) {
-        const int iRefused = LogInRefusals::RefusedOf(refusal.account);
+        const int iRefused = LogInRefusals::RefusedOf(refusal.login.account);
         if (iRefused == refusal.iStored || gID.isNull()) continue;
         if (!stored) stored = Stored();
         refusal.iStored = iRefused;
@@ -74,7 +74,8 @@ void Store() {
         if (iRefused == 0) {
             stored->remove(sKey);
         } else {
-            stored->insert(sKey, QJsonObject{{"account", QString::fromLatin1(refusal.account)},
+            stored->insert(sKey, QJsonObject{{"account", QString::fromLatin1(refusal.login.account)},
+                                             {"service", refusal.login.sService},
                                              {"refused", iRefused},
                                              {"text", refusal.sText}});
         }
@@ -83,23 +84,33 @@ void Store() {
 }
 
 /// The camera's entry, which follows its present credentials.
-Refusal& EntryOf(const QUuid& gID, const QByteArray& account) {
+Refusal& EntryOf(const QUuid& gID, const LogInRefusals::LogIn& login) {
     Refusal& refusal = Known().cameras[gID];
-    if (refusal.account != account) refusal = {account, {}, -1};  // -1: what is stored for it is another account's
+    if (refusal.login != login) refusal = {login, {}, -1};  // -1: what is stored for it is another account's
     return refusal;
+}
+
+/// A camera's address, which may come without a scheme, as a URL.
+QUrl UrlOf(const QString& sAddress) {
+    const QString sTrimmed = sAddress.trimmed();
+    return QUrl(sTrimmed.contains("://") ? sTrimmed : "http://" + sTrimmed);
+}
+
+LogInRefusals::LogIn LogInOf(const QString& sAddress, const QString& sUserName, const QString& sPassword) {
+    return LogInRefusals::LogInOf(UrlOf(sAddress), sUserName, sPassword);
 }
 
 }  // namespace
 
-QByteArray AccountOf(const NVTInfo& camera) {
-    return LogInRefusals::AccountOf(camera.sAddress, camera.sUserName, camera.sPassword);
+LogInRefusals::LogIn LogInOf(const NVTInfo& camera) {
+    return LogInOf(camera.sAddress, camera.sUserName, camera.sPassword);
 }
 
 void Note(const NVTInfo& camera, const QString& sText) {
-    Refusal& refusal = EntryOf(camera.gID, AccountOf(camera));
-    const bool bNew = !LogInRefusals::IsSpent(refusal.account) || refusal.sText != sText;
+    Refusal& refusal = EntryOf(camera.gID, LogInOf(camera));
+    const bool bNew = !LogInRefusals::IsHeldBack(refusal.login) || refusal.sText != sText;
     refusal.sText = sText;
-    LogInRefusals::Spend(refusal.account);
+    LogInRefusals::Spend(refusal.login);
     if (!bNew) return;
     PCLUtility::AddLog("Not asking " + camera.sName + " again until its credentials change: " + sText);
     refusal.iStored = -1;
@@ -111,9 +122,9 @@ QString Of(const NVTInfo& camera) {
 }
 
 QString Of(const QUuid& gID, const QString& sAddress, const QString& sUserName, const QString& sPassword) {
-    Refusal& refusal = EntryOf(gID, LogInRefusals::AccountOf(sAddress, sUserName, sPassword));
+    Refusal& refusal = EntryOf(gID, LogInOf(sAddress, sUserName, sPassword));
     Store();  // what the camera's paths have counted since
-    if (!LogInRefusals::IsSpent(refusal.account)) return {};
+    if (!LogInRefusals::IsHeldBack(refusal.login)) return {};
     return refusal.sText.isEmpty() ? XRUtils::GetString("the_camera_refused_the_user_name_or_password_")
                                    : refusal.sText;
 }
@@ -122,7 +133,7 @@ void Forget(const QUuid& gID) {
     Refusals& known = Known();
     const auto it = known.cameras.find(gID);
     if (it == known.cameras.end()) return;
-    LogInRefusals::Forget(it->second.account);
+    LogInRefusals::Forget(it->second.login.account);
     known.cameras.erase(it);
     if (QJsonObject stored = Stored(); stored.contains(gID.toString(QUuid::WithoutBraces))) {
         stored.remove(gID.toString(QUuid::WithoutBraces));

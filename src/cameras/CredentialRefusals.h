@@ -10,12 +10,14 @@
 #include <QString>
 #include <QUuid>
 
+#include "platform/LogInRefusals.h"
+
 class NVTInfo;
 
 namespace CredentialRefusals {
 
-/// The account whose refused log-ins the camera's paths count: its device with its present credentials.
-QByteArray AccountOf(const NVTInfo& camera);
+/// The camera's present credentials at the service of its address.
+LogInRefusals::LogIn LogInOf(const NVTInfo& camera);
 /// The camera has refused the credentials that it has now, and is not to be asked again; `sText` says so to the user.
 void Note(const NVTInfo& camera, const QString& sText);
 /// The text of the refusal while the camera's present credentials stand refused, else a null text.

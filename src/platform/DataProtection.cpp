@@ -6,6 +6,12 @@
 #include "platform/Folders.h"
 
 #include <QFileInfo>
+#include <QMessageAuthenticationCode>
+
+#include <mutex>
+#include <optional>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -31,7 +37,35 @@ QByteArray ReadOrMakeKey() {
     return key;
 }
 
+/// The key, read again only when its file has changed: a hash is made for every log-in, and reading the key takes a
+/// lock.
+QByteArray CachedKey() {
+    static std::mutex mutex;
+    static QString sKnownFile;
+    static std::pair<ino_t, timespec> knownFile{};
+    static QByteArray known;
+    const QString sFile = KeyFile();
+    const auto identity = [&]() -> std::optional<std::pair<ino_t, timespec>> {
+        struct stat status{};
+        if (::stat(QFile::encodeName(sFile).constData(), &status) != 0) return std::nullopt;
+        return std::pair(status.st_ino, status.st_mtim);
+    };
+    const std::scoped_lock lock(mutex);
+    const auto now = identity();
+    if (!now || sFile != sKnownFile || now->first != knownFile.first || now->second.tv_sec != knownFile.second.tv_sec ||
+        now->second.tv_nsec != knownFile.second.tv_nsec || known.isEmpty()) {
+        known = ReadOrMakeKey();
+        sKnownFile = sFile;
+        knownFile = identity().value_or(std::pair<ino_t, timespec>{});
+    }
+    return known;
+}
+
 }  // namespace
+
+QByteArray DataProtection::KeyedHash(QByteArrayView data) {
+    return QMessageAuthenticationCode::hash(data.toByteArray(), CachedKey(), QCryptographicHash::Sha256).toHex();
+}
 
 QString DataProtection::Protect(const QString& sSecret) {
     return kVersion1 + QString::fromLatin1(Aes::SealGcm(ReadOrMakeKey(), sSecret.toUtf8()).toBase64());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <optional>
@@ -14,6 +15,10 @@ QString Protect(const QString& sSecret);
 
 /// The secret, or nothing when the text is not a protected form, is damaged, or was made with another key.
 std::optional<QString> Unprotect(const QString& sProtected);
+
+/// A keyed hash (HMAC-SHA256) of the data with this user's key, in hex: the same for the same data on this profile,
+/// and of no use to anyone without the key. Throws when the key can be neither read nor made.
+QByteArray KeyedHash(QByteArrayView data);
 
 /// Whether the text has the prefix of a protected form, of this or a later version.
 bool IsProtected(const QString& sText);

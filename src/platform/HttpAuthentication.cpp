@@ -168,7 +168,7 @@ void HttpAuthentication::ForgetAll() {
 
 bool HttpAuthentication::MayLogIn(const QUrl& url) {
     if (_attempt.IsValid()) return true;
-    _attempt = LogInRefusals::Attempt::Begin(Account(url));
+    _attempt = LogInRefusals::Attempt::Begin(LogInOf(url));
     if (_attempt.IsValid()) return true;
     _bWithheld = true;
     Log(QString("Not sending the credentials: the camera has refused them %1 times.").arg(LogInRefusals::kMax));
@@ -177,7 +177,7 @@ bool HttpAuthentication::MayLogIn(const QUrl& url) {
 
 Task<> HttpAuthentication::AwaitTurnAsync(QUrl url, CancelToken cancel) {
     if (!HasCredentials() || _attempt.IsValid()) co_return;
-    _attempt = co_await LogInRefusals::Attempt::BeginAsync(Account(url), std::move(cancel));
+    _attempt = co_await LogInRefusals::Attempt::BeginAsync(LogInOf(url), std::move(cancel));
 }
 
 bool HttpAuthentication::HasAcceptedNonce(const QUrl& url) const {
@@ -187,8 +187,8 @@ bool HttpAuthentication::HasAcceptedNonce(const QUrl& url) const {
     return nonces.accepted.contains(Key(url));
 }
 
-QByteArray HttpAuthentication::Account(const QUrl& url) const {
-    return LogInRefusals::AccountOf(url.host(), _options.sUserName, _options.sPassword);
+LogInRefusals::LogIn HttpAuthentication::LogInOf(const QUrl& url) const {
+    return LogInRefusals::LogInOf(url, _options.sUserName, _options.sPassword);
 }
 
 QString HttpAuthentication::Key(const QUrl& url) const {

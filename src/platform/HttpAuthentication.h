@@ -73,7 +73,7 @@ public:
 private:
     /// The server and the credentials that a nonce belongs to.
     QString Key(const QUrl& url) const;
-    QByteArray Account(const QUrl& url) const;
+    LogInRefusals::LogIn LogInOf(const QUrl& url) const;
     /// Whether the credentials may go out, within the refusals that their account allows.
     bool MayLogIn(const QUrl& url);
     void Log(const QString& sEntry) const;

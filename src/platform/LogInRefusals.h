@@ -4,23 +4,44 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QUrl>
 
 #include "platform/Async.h"
 
-/// Log-ins that cameras have refused, counted by account: a device's host with one user name and password. Every path
-/// that logs in to a camera (RTSP, HTTP and SOAP alike) shares the count of its account, and once `kMax` are refused
-/// none sends those credentials again until the count is forgotten. A log-in that a camera accepts clears the count.
-/// Only a hash of the credentials is kept. Any thread.
+/// Log-ins that cameras have refused. Cameras lock an account after a few failed log-ins, so every path that logs in
+/// to a camera (RTSP, HTTP and SOAP alike) counts here.
+///
+/// A service is a scheme, host and port ("rtsp://cam.local:554"); an account is a host with one user name and
+/// password. Each service of an account keeps its own refusals since its last acceptance, and whether it has accepted
+/// the credentials and not refused them since. Four refusals in all on an account hold back every service of it that
+/// has not accepted the credentials; a service that has accepted them is never held back by refusals elsewhere, its
+/// acceptance clears only its own refusals, and a refusal on it ends its acceptance. Only an acceptance clears: an
+/// answer that is neither (a 403, a 5xx, a time-out, a dropped connection) drops the attempt, which neither counts nor
+/// clears.
+///
+/// The count is shared by the processes of a profile and kept across a restart. Only a keyed hash of the credentials
+/// is kept. Any thread.
 namespace LogInRefusals {
 
 inline constexpr int kMax = 4;
 
-/// The account of `sHost` (a host name or address, or a camera's address) with these credentials; empty without a
-/// user name.
-QByteArray AccountOf(const QString& sHost, const QString& sUserName, const QString& sPassword);
+/// Credentials going to one service. An empty one (no user name) counts nothing and is never held back.
+struct LogIn {
+    QByteArray account;  ///< keyed hash of the host, the user name and the password; empty without a user name
+    QString sService;    ///< "scheme://host:port", in lower case, the default port filled in
+
+    bool IsEmpty() const { return account.isEmpty(); }
+    bool operator==(const LogIn&) const = default;
+};
+
+/// The service of an address: its scheme, host and port ("http" 80, "https" 443, "rtsp" 554, "rtsps" 322). The caller
+/// gives an address without a scheme one first; without one it is taken for "http".
+QString ServiceOf(const QUrl& url);
+/// The log-in of these credentials at the service of `url`.
+LogIn LogInOf(const QUrl& url, const QString& sUserName, const QString& sPassword);
 
 /// A log-in on its way. It counts against its account until it has ended, so that paths that try at once never go
-/// past `kMax` together; dropping it ends it as if it had never been sent.
+/// past `kMax` together; dropping it without a verdict ends it as if it had never been sent.
 class Attempt {
 public:
     Attempt() = default;
@@ -28,40 +49,44 @@ public:
     Attempt& operator=(Attempt&& other) noexcept;
     ~Attempt();
 
-    /// An attempt for the account; a null one when the account has been refused `kMax` times, or, after a refusal,
-    /// when the attempts under way would bring it there. An empty account gives a valid attempt that counts nothing.
-    static Attempt Begin(const QByteArray& account);
-    /// An attempt for the account once the refused log-ins and those under way leave room for it, also before a
-    /// first refusal: until then it waits for one under way to end. A null one when the account has been refused
-    /// `kMax` times, or when `cancel` ends the wait.
-    static Task<Attempt> BeginAsync(QByteArray account, CancelToken cancel = {});
+    /// An attempt for the log-in; a null one when it is held back, or, after a first refusal on its account, when
+    /// the attempts under way would bring it there. A service that has accepted the credentials always gets one. An
+    /// empty log-in gives a valid attempt that counts nothing.
+    static Attempt Begin(const LogIn& login);
+    /// The same once the refusals and the attempts under way leave room for it, also before a first refusal: until
+    /// then it waits for one under way to end. A null one when the log-in is held back, or when `cancel` ends the wait.
+    static Task<Attempt> BeginAsync(LogIn login, CancelToken cancel = {});
 
     bool IsValid() const { return _bValid; }
-    /// The camera has refused the credentials.
+    const LogIn& Of() const { return _login; }
+    /// The service refused the credentials: one refusal on it, and its acceptance ends.
     void Refused();
-    /// The camera has taken them.
+    /// The service took the credentials: its own refusals are cleared and it counts as accepted.
     void Accepted();
 
 private:
-    static Attempt TryBegin(const QByteArray& account, bool bBounded);
-    void End(int iRefusals);
+    void End(int iVerdict);
 
-    QByteArray _account;
+    LogIn _login;
     bool _bValid = false;
 };
 
-/// Whether the account has been refused `kMax` times.
-bool IsSpent(const QByteArray& account);
-/// How many log-ins of the account have been refused since the last that was taken.
+/// Whether the log-in is held back: `kMax` refusals in all on its account, and its service has not accepted.
+bool IsHeldBack(const LogIn& login);
+/// Whether its service has accepted these credentials and not refused them since.
+bool IsAccepted(const LogIn& login);
+/// The refusals of the account in all, at most `kMax`.
 int RefusedOf(const QByteArray& account);
-/// Takes so many refusals, such as those stored by an earlier run, where the account has fewer.
-void AddUpTo(const QByteArray& account, int iRefused);
-/// Marks the account as refused `kMax` times.
-void Spend(const QByteArray& account);
-/// `heard` runs, on the thread of the log-in, after each refusal that is counted and each count that a log-in clears.
-void OnCounted(std::function<void()> heard);
-/// The account may be tried `kMax` times again.
+/// Takes so many refusals on the log-in's service where its account has fewer in all, such as those that an earlier
+/// version kept; its acceptance ends.
+void AddUpTo(const LogIn& login, int iRefused);
+/// Holds the log-in back from now on: its service's acceptance ends and the account counts `kMax` refusals.
+void Spend(const LogIn& login);
+/// The account may be tried `kMax` times again: its refusals and acceptances are gone, in every process.
 void Forget(const QByteArray& account);
 void ForgetAll();
+/// `heard` runs, on the thread of the log-in, after each refusal that is counted and each count that an acceptance
+/// clears.
+void OnCounted(std::function<void()> heard);
 
 }  // namespace LogInRefusals

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ViewDriver.h"
+#include "cameras/CredentialRefusals.h"
 #include "core/Strings.h"
 #include "platform/LogInRefusals.h"
 #include "support/Peer.h"
@@ -56,7 +57,7 @@ TEST(PhoneCamera, ItsSoundGetsThePasswordOnlyWhenThePhoneAsks) {
     EXPECT_TRUE(ui.WaitForText(XRUtils::GetString("the_camera_refused_the_user_name_or_password_")));
     EXPECT_EQ(phone.Call("listening_requests").size(), 2u);
     // The refusal counts with those of the phone's other paths.
-    EXPECT_EQ(LogInRefusals::RefusedOf(LogInRefusals::AccountOf(camera->sAddress, "admin", "wrong")), 1);
+    EXPECT_EQ(LogInRefusals::RefusedOf(CredentialRefusals::LogInOf(*camera).account), 1);
 }
 
 TEST(PhoneCamera, ASampleRateOfZeroIsRefused) {

@@ -148,10 +148,11 @@ TEST(Exchange, RequestsThatStartTogetherWithAWrongPasswordAreRefusedFourTimesAtM
     EXPECT_EQ(requests.size(), static_cast<std::size_t>(LogInRefusals::kMax));
 }
 
-/// The refused log-ins that this process counts for the device's account.
+/// The refused log-ins of the device's account.
 int RefusedOf(const SimulatedDevice& device) {
-    return LogInRefusals::RefusedOf(
-        LogInRefusals::AccountOf(device.Address(), SimulatedDevice::kUser, SimulatedDevice::kPassword));
+    return LogInRefusals::RefusedOf(LogInRefusals::LogInOf(QUrl(device.ServiceAddress("device")),
+                                                           SimulatedDevice::kUser, SimulatedDevice::kPassword)
+                                        .account);
 }
 
 QString NotAuthorized() {

@@ -26,7 +26,7 @@ QString TalkRequest::Unanswerable(const QByteArray& answer) const {
     const auto challenge = ChallengeOf(answer);
     if (!challenge) return {};
     if (sUserName.isEmpty()) return "Talk-back failed: the camera asks for a user name and password, and none is set.";
-    if (LogInRefusals::IsSpent(LogInRefusals::AccountOf(uri.host(), sUserName, sPassword))) {
+    if (LogInRefusals::IsHeldBack(LogInRefusals::LogInOf(uri, sUserName, sPassword))) {
         return XRUtils::GetString("the_camera_refused_the_user_name_or_password_");
     }
     try {

@@ -9,9 +9,6 @@
 #include "platform/Http.h"
 #include "platform/LogInRefusals.h"
 
-#include <mutex>
-#include <set>
-
 namespace onvif {
 namespace {
 
@@ -23,39 +20,6 @@ bool NeedsCredentials(QLatin1String sOperation) {
         QLatin1String("GetEndpointReference"),
     };
     return std::ranges::find(kOpen, sOperation) == std::end(kOpen);
-}
-
-/// The SOAP services that have answered an operation that needs credentials, with the account that they took, and
-/// have not refused it since. Once a service has accepted the credentials, a NotAuthorized fault says that the
-/// account lacks a right, not that the password is wrong.
-class Acceptances {
-public:
-    static Acceptances& Instance() {
-        static Acceptances acceptances;
-        return acceptances;
-    }
-    bool Has(const QString& sService, const QByteArray& account) {
-        const std::scoped_lock lock(_mutex);
-        return _accepted.contains({sService, account});
-    }
-    void Set(const QString& sService, const QByteArray& account, bool bAccepted) {
-        const std::scoped_lock lock(_mutex);
-        if (bAccepted) {
-            _accepted.insert({sService, account});
-        } else {
-            _accepted.erase({sService, account});
-        }
-    }
-
-private:
-    std::mutex _mutex;
-    std::set<std::pair<QString, QByteArray>> _accepted;
-};
-
-/// The scheme, host and port that a request goes to.
-QString ServiceOf(const QUrl& url) {
-    const int iDefault = url.scheme() == u"https" ? 443 : 80;
-    return url.scheme().toLower() + "://" + url.host().toLower() + ':' + QString::number(url.port(iDefault));
 }
 
 /// Every kind that the HTTP client names is the doing of the network, the address or the device.
@@ -211,12 +175,16 @@ ONVIFClient::Call ONVIFClient::Prepare(Operation operation, std::initializer_lis
 Task<bool> ONVIFClient::ExchangeAsync(Call call, MutableRef result) {
     if (call.request.isEmpty()) co_return false;
     State& client = *call.client;
-    const QString sService = ServiceOf(QUrl(client.sServiceAddress));
-    const QByteArray account =
-        LogInRefusals::AccountOf(QUrl(client.sServiceAddress).host(), client.sUserName, client.sPassword);
-    // Every request but the first of all carries the credentials, and a refused one counts with the camera's other
-    // paths.
-    LogInRefusals::Attempt attempt = co_await LogInRefusals::Attempt::BeginAsync(account);
+    const LogInRefusals::LogIn login =
+        LogInRefusals::LogInOf(QUrl(client.sServiceAddress), client.sUserName, client.sPassword);
+    // A request that carries the credentials counts with the camera's other paths when it is refused. The clock is
+    // asked without them.
+    LogInRefusals::Attempt attempt;
+    if (call.operation.sName != QLatin1String("GetSystemDateAndTime")) {
+        attempt = co_await LogInRefusals::Attempt::BeginAsync(login);
+    } else {
+        attempt = LogInRefusals::Attempt::Begin({});
+    }
     if (!attempt.IsValid()) {
         client.bRefused = true;
         client.LogError(QString("Not sending %1: the device has refused the user name or password %2 times.")
@@ -240,10 +208,10 @@ Task<bool> ONVIFClient::ExchangeAsync(Call call, MutableRef result) {
     // NotAuthorized fault refuses them. A 401 without one asks for HTTP authentication, which SOAP requests do not
     // give; a 403, a server's failure or any other fault says nothing of the credentials.
     if (reading.verdict == Verdict::Answered && bSuccess && NeedsCredentials(call.operation.sName)) {
-        Acceptances::Instance().Set(sService, account, true);
         attempt.Accepted();
-    } else if (reading.verdict == Verdict::NotAuthorized && !account.isEmpty()) {
-        if (Acceptances::Instance().Has(sService, account)) {
+    } else if (reading.verdict == Verdict::NotAuthorized && !attempt.Of().IsEmpty()) {
+        // Once the service has taken the credentials, the password is right.
+        if (LogInRefusals::IsAccepted(attempt.Of())) {
             PCLUtility::AddLog(QString("The device has taken these credentials before, so the account lacks the "
                                        "right to %1.")
                                    .arg(call.operation.sName));

@@ -44,7 +44,7 @@ Task<> ReadFramesAsync(std::shared_ptr<HttpBodyStream> stream, MJPEGCallback cal
 
 Task<> StreamMjpeg(QUrl uri, QString sUserName, QString sPassword, MJPEGCallback callback, CancelToken stop,
                    std::function<void()> onRefused) {
-    const QByteArray account = LogInRefusals::AccountOf(uri.host(), sUserName, sPassword);
+    const LogInRefusals::LogIn login = LogInRefusals::LogInOf(uri, sUserName, sPassword);
     int iRefusals = 0;
     for (bool bReconnect = true; bReconnect && !stop.IsCancelled();) {
         const auto httpStream = co_await HTTPStream::GetHTTPStreamAsync(
@@ -53,9 +53,9 @@ Task<> StreamMjpeg(QUrl uri, QString sUserName, QString sPassword, MJPEGCallback
         if (httpStream->bCredentialsRefused) {
             // Cameras lock an account after a few failed log-ins, also those of the camera's other paths, which may
             // spend the count while this one waits.
-            if (++iRefusals <= kRefusalsMax && !LogInRefusals::IsSpent(account)) {
+            if (++iRefusals <= kRefusalsMax && !LogInRefusals::IsHeldBack(login)) {
                 if (!co_await Delay(Scaled(kRefusalPause), stop)) co_return;
-                if (!LogInRefusals::IsSpent(account)) continue;
+                if (!LogInRefusals::IsHeldBack(login)) continue;
             }
             if (onRefused) onRefused();
             callback({}, sError, 0);

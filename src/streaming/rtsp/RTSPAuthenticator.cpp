@@ -69,7 +69,7 @@ bool RTSPAuthenticator::HandleAuthorizationResponse(const RTSPResponse& response
 
     _attempt.Refused();  // when the request carried credentials
     if (++_iAuthenticationCount <= kRefusalsMax) {
-        _attempt = LogInRefusals::Attempt::Begin(Account());
+        _attempt = LogInRefusals::Attempt::Begin(LogInOf());
         if (_attempt.IsValid()) return true;
     }
     _log.ShowStatus("Unable to authenticate the user for " + sLayer +
@@ -82,14 +82,14 @@ void RTSPAuthenticator::ResetCount(bool bDescribed) {
     const bool bCredentialsSent = !_options.sUserName.isEmpty() && (_rtsp.method != AuthenticationMethod::None ||
                                                                     _http.method != AuthenticationMethod::None);
     if (bDescribed && bCredentialsSent) {
-        if (!_attempt.IsValid()) _attempt = LogInRefusals::Attempt::Begin(Account());
+        if (!_attempt.IsValid()) _attempt = LogInRefusals::Attempt::Begin(LogInOf());
         _attempt.Accepted();
     }
     _attempt = {};
 }
 
-QByteArray RTSPAuthenticator::Account() const {
-    return LogInRefusals::AccountOf(
-        _options.StreamingUri.host().isEmpty() ? _options.sHost : _options.StreamingUri.host(), _options.sUserName,
-        _options.sPassword);
+LogInRefusals::LogIn RTSPAuthenticator::LogInOf() const {
+    QUrl url = _options.StreamingUri;
+    if (url.host().isEmpty()) url = QUrl("rtsp://" + _options.sHost);
+    return LogInRefusals::LogInOf(url, _options.sUserName, _options.sPassword);
 }

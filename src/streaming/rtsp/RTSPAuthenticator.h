@@ -39,7 +39,7 @@ private:
     };
 
     static Challenge Choose(const RTSPResponse& response);
-    QByteArray Account() const;
+    LogInRefusals::LogIn LogInOf() const;
     Challenge& ChallengeOf(Layer layer) { return layer == Layer::HTTP ? _http : _rtsp; }
 
     const RTSPOptions& _options;

@@ -81,7 +81,7 @@ TEST_F(StreamMjpeg, AsksNoMoreOnceTheCamerasOtherPathsHaveSpentTheRefusalsDuring
     ASSERT_TRUE(WaitFor([&] { return camera.Refusals() == 1; }));
     RunFor(500ms);  // the stream has heard of the refusal and waits before it asks again
     // Meanwhile the snapshots and the tile refresh have had theirs refused.
-    LogInRefusals::Spend(LogInRefusals::AccountOf(camera.Url().host(), MjpegServer::kUser, MjpegServer::kPassword));
+    LogInRefusals::Spend(LogInRefusals::LogInOf(camera.Url(), MjpegServer::kUser, MjpegServer::kPassword));
     Await(std::move(reading));
     EXPECT_EQ(camera.Requests().size(), 2U);
     EXPECT_EQ(errors.size(), 1);

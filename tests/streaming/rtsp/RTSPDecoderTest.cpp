@@ -84,12 +84,12 @@ TEST(RTSPDecoder, ADescriptionGivenForTheCredentialsClearsTheirRefusals) {
         script[sMethod].insert(script[sMethod].begin(),
                                json::array({sLayer + "/1.0 401 Unauthorized\r\nCSeq: {cseq}\r\n" + kDigest}));
         ScriptedRtsp camera(script);
-        const QByteArray account = LogInRefusals::AccountOf(camera.Url().host(), "me", "secret");
-        LogInRefusals::AddUpTo(account, 3);
+        const LogInRefusals::LogIn login = LogInRefusals::LogInOf(camera.Url(), "me", "secret");
+        LogInRefusals::AddUpTo(login, 3);
         Viewer viewer(camera.Url("me:secret@"), protocol);
         viewer.decoder.StartDecoding();
         ASSERT_TRUE(viewer.WaitForStatus("Media streaming has started.")) << sLayer;
-        EXPECT_EQ(LogInRefusals::RefusedOf(account), 0) << sLayer;
+        EXPECT_EQ(LogInRefusals::RefusedOf(login.account), 0) << sLayer;
     }
 }
 

@@ -124,7 +124,7 @@ Task<> GetSnapshotAndUpdateTile(std::shared_ptr<DeviceItem> di) {
             const auto refusal = std::make_shared<SnapshotRefusal>();
             const QByteArray abImage = co_await FetchAsync(di->ni, sl, refusal);
             // The camera's other paths count their refused log-ins with these, and all stop at the same count.
-            if (refusal->bCredentials && LogInRefusals::IsSpent(CredentialRefusals::AccountOf(*di->ni))) {
+            if (refusal->bCredentials && LogInRefusals::IsHeldBack(CredentialRefusals::LogInOf(*di->ni))) {
                 CredentialRefusals::Note(*di->ni, refusal->sText);
             }
             if (!refusal->sText.isEmpty()) {

@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include "platform/LogInRefusals.h"
+#include "support/Wait.h"
+
+namespace {
+
+using namespace LogInRefusals;
+
+/// Services of one device, with one user name and password, and the same credentials elsewhere.
+struct LogInRefusalsTest : testing::Test {
+    const LogIn first = LogInOf(QUrl("http://cam.local:8081/video"), "admin", "secret");
+    const LogIn second = LogInOf(QUrl("http://cam.local:8082/"), "admin", "secret");
+    const LogIn stream = LogInOf(QUrl("rtsp://cam.local/live"), "admin", "secret");
+    const LogIn elsewhere = LogInOf(QUrl("http://other.local:8081/"), "admin", "secret");
+
+    void SetUp() override { ForgetAll(); }
+
+    static void Refuse(const LogIn& login, int iTimes = 1) {
+        for (int i = 0; i < iTimes; ++i) {
+            Attempt attempt = Attempt::Begin(login);
+            ASSERT_TRUE(attempt.IsValid());
+            attempt.Refused();
+        }
+    }
+    static void Accept(const LogIn& login) {
+        Attempt attempt = Attempt::Begin(login);
+        ASSERT_TRUE(attempt.IsValid());
+        attempt.Accepted();
+    }
+};
+
+TEST_F(LogInRefusalsTest, ServicesAreSchemeHostAndPort) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"http://Cam.Local/a?b", "http://cam.local:80"},    {"https://cam.local/", "https://cam.local:443"},
+        {"rtsp://cam.local/live", "rtsp://cam.local:554"},  {"rtsp://cam.local:8554/", "rtsp://cam.local:8554"},
+        {"HTTP://10.0.0.5:8080/x", "http://10.0.0.5:8080"}, {"rtsps://cam.local/", "rtsps://cam.local:322"},
+    };
+    for (const auto& [sUrl, sService] : cases) EXPECT_EQ(ServiceOf(QUrl(sUrl)), sService) << sUrl;
+    EXPECT_EQ(first.account, stream.account) << "one device, one account";
+    EXPECT_NE(first.sService, second.sService);
+    EXPECT_NE(first.account, elsewhere.account);
+    EXPECT_NE(first.account, LogInOf(QUrl("http://cam.local:8081/"), "admin", "Secret").account);
+    EXPECT_TRUE(LogInOf(QUrl("http://cam.local/"), "", "secret").IsEmpty());
+    EXPECT_FALSE(first.account.contains("secret"));
+}
+
+TEST_F(LogInRefusalsTest, FourRefusalsInAllHoldBackEveryServiceOfTheAccountThatHasNotAccepted) {
+    Refuse(first, 2);
+    Refuse(stream);
+    EXPECT_EQ(RefusedOf(first.account), 3);
+    EXPECT_FALSE(IsHeldBack(second));
+    Refuse(second);
+    EXPECT_EQ(RefusedOf(first.account), kMax);
+    for (const LogIn& login : {first, second, stream}) {
+        EXPECT_TRUE(IsHeldBack(login)) << login.sService.toStdString();
+        EXPECT_FALSE(Attempt::Begin(login).IsValid()) << login.sService.toStdString();
+    }
+    EXPECT_FALSE(IsHeldBack(elsewhere));
+    EXPECT_TRUE(Attempt::Begin(elsewhere).IsValid());
+    // An empty log-in counts nothing and is never held back.
+    Attempt none = Attempt::Begin({});
+    EXPECT_TRUE(none.IsValid());
+    none.Refused();
+    EXPECT_FALSE(IsHeldBack({}));
+}
+
+TEST_F(LogInRefusalsTest, AServiceThatHasAcceptedIsNotHeldBackByRefusalsElsewhere) {
+    Accept(second);
+    Refuse(first, kMax);
+    EXPECT_TRUE(IsHeldBack(first));
+    EXPECT_TRUE(IsHeldBack(stream));
+    EXPECT_TRUE(IsAccepted(second));
+    EXPECT_FALSE(IsHeldBack(second));
+    EXPECT_TRUE(Attempt::Begin(second).IsValid());
+    // Its acceptance clears only its own refusals.
+    Accept(second);
+    EXPECT_EQ(RefusedOf(first.account), kMax);
+    EXPECT_TRUE(IsHeldBack(first));
+}
+
+TEST_F(LogInRefusalsTest, ARefusalEndsAnAcceptance) {
+    Accept(second);
+    Refuse(first, 3);
+    Refuse(second);
+    EXPECT_FALSE(IsAccepted(second));
+    EXPECT_TRUE(IsHeldBack(second));
+    EXPECT_EQ(RefusedOf(first.account), kMax);
+    // Spending a log-in ends its acceptance too.
+    ForgetAll();
+    Accept(stream);
+    Spend(stream);
+    EXPECT_FALSE(IsAccepted(stream));
+    EXPECT_TRUE(IsHeldBack(stream));
+    EXPECT_TRUE(IsHeldBack(first));
+}
+
+TEST_F(LogInRefusalsTest, AnAcceptanceClearsOnlyItsOwnService) {
+    Refuse(first, 2);
+    Refuse(second);
+    Accept(second);
+    EXPECT_EQ(RefusedOf(first.account), 2);
+    EXPECT_TRUE(IsAccepted(second));
+    EXPECT_FALSE(IsAccepted(first));
+    Refuse(stream);
+    Accept(stream);
+    EXPECT_EQ(RefusedOf(first.account), 2);
+    Refuse(stream, 2);
+    EXPECT_TRUE(IsHeldBack(first));
+    EXPECT_TRUE(IsHeldBack(stream));
+    EXPECT_FALSE(IsHeldBack(second));
+}
+
+TEST_F(LogInRefusalsTest, AnAttemptDroppedWithoutAVerdictNeitherCountsNorClears) {
+    Refuse(first, 2);
+    Accept(second);
+    {
+        Attempt dropped = Attempt::Begin(first);
+        ASSERT_TRUE(dropped.IsValid());
+        Attempt moved = std::move(dropped);
+        EXPECT_FALSE(dropped.IsValid());
+    }
+    {
+        Attempt dropped = Attempt::Begin(second);
+        Refuse(stream);  // under way together with it
+    }
+    EXPECT_EQ(RefusedOf(first.account), 3);
+    EXPECT_TRUE(IsAccepted(second));
+    EXPECT_TRUE(Attempt::Begin(first).IsValid()) << "none is under way any more";
+    // The attempts have ended: one of an account that another account's refusals do not touch may begin.
+    EXPECT_TRUE(Attempt::Begin(elsewhere).IsValid());
+}
+
+TEST_F(LogInRefusalsTest, AttemptsUnderWayCountOnceAFirstRefusalIsKnown) {
+    std::vector<Attempt> underWay;
+    // Before a first refusal a path that cannot wait is not held back, however many are under way.
+    for (int i = 0; i < kMax + 1; ++i) underWay.push_back(Attempt::Begin(first));
+    EXPECT_TRUE(std::ranges::all_of(underWay, &Attempt::IsValid));
+    // One that can wait does wait for room, and takes it when one ends.
+    Task<Attempt> waiting = Attempt::BeginAsync(second);
+    RunFor(200ms);
+    EXPECT_FALSE(waiting.isReady());
+    underWay[0].Refused();
+    for (int i = 1; i < kMax + 1; ++i) underWay[i] = {};
+    Attempt taken = Await(std::move(waiting));
+    EXPECT_TRUE(taken.IsValid());
+    // After it, three refusals left: the second attempt under way fills them with those of the others.
+    Attempt a = Attempt::Begin(first);
+    Attempt b = Attempt::Begin(stream);
+    EXPECT_TRUE(a.IsValid());
+    EXPECT_TRUE(b.IsValid());
+    EXPECT_FALSE(Attempt::Begin(first).IsValid()) << "1 refused and 3 under way";
+    a.Refused();
+    b = {};
+    taken = {};
+    EXPECT_TRUE(Attempt::Begin(first).IsValid()) << "2 refused";
+    // A service that has accepted is not kept waiting by those under way elsewhere.
+    Accept(second);
+    std::vector<Attempt> more;
+    for (int i = 0; i < 2; ++i) more.push_back(Attempt::Begin(stream));
+    EXPECT_TRUE(Await(Attempt::BeginAsync(second), 1s).IsValid());
+}
+
+TEST_F(LogInRefusalsTest, ForgettingAnAccountGivesItsServicesFourTriesAgain) {
+    Refuse(first, kMax);
+    const LogIn other = LogInOf(QUrl("http://cam.local:8081/"), "admin", "wrong");
+    Refuse(other, kMax);
+    int iHeard = 0;
+    OnCounted([&] { ++iHeard; });
+    Forget(first.account);
+    EXPECT_EQ(RefusedOf(first.account), 0);
+    EXPECT_FALSE(IsHeldBack(stream));
+    EXPECT_TRUE(IsHeldBack(other)) << "other credentials keep theirs";
+    Refuse(first);
+    Accept(first);
+    Accept(first);  // nothing left to clear, but the service has accepted already
+    EXPECT_EQ(iHeard, 2);
+    OnCounted({});
+}
+
+}  // namespace
