@@ -229,6 +229,8 @@ TEST(MainPage, APendingCameraWithAWrongPasswordIsRefusedFourTimesInAllOverReturn
         EXPECT_EQ(refused(), iSpent);
         EXPECT_EQ(Tile(app, 0).sStatus(), sRefused);
         EXPECT_TRUE(Tile(app, 0).bNotice());
+        app.Click("tile0");
+        EXPECT_EQ(app.TakeMessage(), sRefused) << "it is not being set up";
         ASSERT_TRUE(app.QuitAndWait());
     }
     CredentialRefusals::Reload();
