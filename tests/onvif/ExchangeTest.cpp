@@ -146,6 +146,8 @@ TEST(Exchange, RequestsThatStartTogetherWithAWrongPasswordAreRefusedFourTimesAtM
     EXPECT_EQ(std::ranges::count_if(requests, [](const DeviceRequest& r) { return !r.sDenial.isEmpty(); }),
               LogInRefusals::kMax);
     EXPECT_EQ(requests.size(), static_cast<std::size_t>(LogInRefusals::kMax));
+    // The clock is asked without credentials, so nothing holds it back.
+    EXPECT_TRUE(Await(client.GetSystemDateAndTimeAsync()));
 }
 
 /// The refused log-ins of the device's account.
