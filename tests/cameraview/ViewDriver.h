@@ -1,14 +1,29 @@
 #pragma once
 
 #include "HostPage.h"
+#include "cameras/CredentialRefusals.h"
+#include "core/Settings.h"
 #include "driver/CameraRecords.h"
 #include "driver/Driver.h"
 #include "driver/LifeAnew.h"
+#include "platform/LogInRefusals.h"
 #include "support/Playback.h"
 
 /// A camera that is given by its stream address.
 inline std::shared_ptr<NVTInfo> CameraAt(const QUrl& address, const QString& sName = "Yard") {
     return StreamCamera(sName, address.scheme() == "rtsp" ? NVTType::RTSP : NVTType::MJPEG, address);
+}
+
+/// Forgets what this process has counted of refused log-ins, so that it goes on, as a new process of the app does,
+/// from what the settings keep.
+inline void CountRefusalsAsANewProcess() {
+    LogInRefusals::ForgetAll();
+    CredentialRefusals::Reload();
+}
+
+/// The refused log-ins that the settings keep, as they are stored.
+inline QString StoredRefusals() {
+    return Utility::GetOrSetDefaultSettingValue(Settings::sRefusedLogInsKey);
 }
 
 /// A window with one camera view, or a wall of `iSide` by `iSide` named "cell0", "cell1" and so on.

@@ -310,17 +310,21 @@ TEST(MainPage, APendingCameraWithAWrongPasswordIsRefusedFourTimesInAllOverReturn
     const auto refused = [&] {
         return std::ranges::count_if(device.Requests(), [](const DeviceRequest& r) { return !r.sDenial.isEmpty(); });
     };
+    // The set-up's two requests for what the device is are refused, and it is not asked again.
+    const int iSpent = 2;
     {
         AppDriver app;
-        ASSERT_TRUE(WaitFor([&] { return refused() == 2; }));
-        ASSERT_TRUE(WaitFor([&] { return Tile(app, 0).sStatus().startsWith("ONVIF setup error: "); }));
+        ASSERT_TRUE(WaitFor([&] { return refused() == iSpent; }));
+        ASSERT_TRUE(WaitFor([&] { return Tile(app, 0).sStatus() == sRefused; }));
         for (int i = 0; i < 3; ++i) {
             GoAwayAndBack(app);
             RunFor(1s);
         }
-        EXPECT_EQ(refused(), LogInRefusals::kMax);
+        EXPECT_EQ(refused(), iSpent);
         EXPECT_EQ(Tile(app, 0).sStatus(), sRefused);
         EXPECT_TRUE(Tile(app, 0).bNotice());
+        app.Click("tile0");
+        EXPECT_EQ(app.TakeMessage(), sRefused) << "it is not being set up";
         ASSERT_TRUE(app.QuitAndWait());
     }
     IPCameraUtility::ForgetDeviceDictionary();
@@ -328,7 +332,7 @@ TEST(MainPage, APendingCameraWithAWrongPasswordIsRefusedFourTimesInAllOverReturn
     ASSERT_TRUE(WaitFor([&] { return Tile(app, 0).sStatus() == sRefused; })) << Tile(app, 0).sStatus().toStdString();
     GoAwayAndBack(app);
     RunFor(1s);
-    EXPECT_EQ(refused(), LogInRefusals::kMax);
+    EXPECT_EQ(refused(), iSpent);
     EXPECT_EQ(Tile(app, 0).sStatus(), sRefused);
 }
 
