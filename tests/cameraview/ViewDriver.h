@@ -6,6 +6,9 @@
 #include "driver/CameraRecords.h"
 #include "driver/Driver.h"
 #include "driver/LifeAnew.h"
+#include "platform/FileSystem.h"
+#include "platform/Folders.h"
+#include "platform/HttpAuthentication.h"
 #include "platform/LogInRefusals.h"
 #include "support/Playback.h"
 
@@ -14,11 +17,14 @@ inline std::shared_ptr<NVTInfo> CameraAt(const QUrl& address, const QString& sNa
     return StreamCamera(sName, address.scheme() == "rtsp" ? NVTType::RTSP : NVTType::MJPEG, address);
 }
 
-/// Forgets what this process has counted of refused log-ins, so that it goes on, as a new process of the app does,
-/// from what the settings keep.
+/// Goes on as a new process of the app would: the nonces that servers gave this one are gone, and the refused and
+/// accepted log-ins are read again from the file that all processes of the profile share, which is left as it is.
 inline void CountRefusalsAsANewProcess() {
-    LogInRefusals::ForgetAll();
-    CredentialRefusals::Reload();
+    HttpAuthentication::ForgetAll();
+    const QString sStore = Folders::Config() + "/log-in-refusals.json";
+    const FileLock lock(sStore + ".lock");
+    // Written anew with what it holds, the file is one that this process has not read yet.
+    if (QFile::exists(sStore)) FileSystem::ReplaceFile(sStore, FileSystem::ReadFile(sStore));
 }
 
 /// The refused log-ins that the settings keep, as they are stored.
