@@ -343,7 +343,15 @@ void LogInRefusals::Spend(const LogIn& login) {
 void LogInRefusals::Forget(const QByteArray& account) {
     Tallies& tallies = Tallies::Instance();
     const std::scoped_lock lock(tallies.mutex);
-    tallies.Change([&](Book& book) { book.erase(account); });
+    tallies.Change([&](Book& book) {
+        const auto it = book.find(account);
+        if (it == book.end()) return;
+        // That a service took these credentials stays true until it refuses them. Forgetting it would let a
+        // refusal for want of a right, such as an ONVIF NotAuthorized to a User-level account, pass for a wrong
+        // password again.
+        for (auto& [sService, service] : it->second) service.iRefused = 0;
+        Prune(book, account);
+    });
 }
 
 void LogInRefusals::ForgetAll() {

@@ -82,8 +82,10 @@ int RefusedOf(const QByteArray& account);
 void AddUpTo(const LogIn& login, int iRefused);
 /// Holds the log-in back from now on: its service's acceptance ends and the account counts `kMax` refusals.
 void Spend(const LogIn& login);
-/// The account may be tried `kMax` times again: its refusals and acceptances are gone, in every process.
+/// The account may be tried `kMax` times again: its refusals are gone, in every process. The services that have
+/// accepted its credentials still count as accepted, since only a refusal of their own ends that.
 void Forget(const QByteArray& account);
+/// Everything of every account, acceptances too.
 void ForgetAll();
 /// `heard` runs, on the thread of the log-in, after each refusal that is counted and each count that an acceptance
 /// clears.

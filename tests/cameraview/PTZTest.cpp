@@ -181,6 +181,36 @@ TEST_F(OpticalPTZ, FocusAndHeadAreThoseOfTheCameraNowShown) {
     EXPECT_THAT(device.Operations(), testing::IsEmpty());
 }
 
+TEST(UserLevelAccount, PressesTheArrowsAndStillWatchesAfterAReopeningAndARestart) {
+    const RtspServer stream{nlohmann::json{{"color", "red"}}};
+    SimulatedDevice device{{{"stream_uri", stream.Url().toString().toStdString()}, {"rights", "user"}}};
+    const auto camera = SetUpCamera(device);
+    ViewDriver ui;
+    ui.Show(camera, "main");
+    ASSERT_TRUE(ui.WaitForPicture("red"));
+    for (std::size_t i = 1; i <= 10; ++i) {
+        ui.Hover();
+        ui.Press("btPanRight");
+        ASSERT_TRUE(device.WaitForRequest("ContinuousMove", i));
+        ui.Release();
+        ASSERT_TRUE(device.WaitForRequest("ptz.Stop", i));
+    }
+    const auto unauthorized = device.Requests("ptz.Stop");
+    EXPECT_TRUE(std::ranges::all_of(unauthorized, [](const auto& r) { return r.sUnauthorized == "fault"; }));
+
+    for (const bool bRestart : {false, true}) {
+        SCOPED_TRACE(bRestart ? "restarted" : "opened again");
+        if (bRestart) CountRefusalsAsANewProcess();
+        device.ClearRequests();
+        ui.Reopen();
+        ui.Show(camera, "main");
+        ASSERT_TRUE(ui.WaitForPicture("red"));
+        EXPECT_TRUE(device.WaitForRequest("ptz.GetPresets"));
+    }
+    EXPECT_EQ(StoredRefusals(), "{}");
+    EXPECT_THAT(device.Complaints(), testing::IsEmpty());
+}
+
 TEST(Lens, SpeaksItsMakersCommands) {
     const QString kHeld = "/stw-cgi/ptzcontrol.cgi?msubmenu=continuous&action=control&Focus=";
     const struct {

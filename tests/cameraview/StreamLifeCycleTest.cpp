@@ -296,6 +296,55 @@ TEST(CameraView, SaysWhyAPendingOnvifCameraCouldNotBeSetUp) {
     EXPECT_TRUE(pending->bONVIFInfoPending);
 }
 
+TEST(CameraView, APendingOnvifCameraWhoseAccountMayNotMakeTheOptionalRequestsStillPlays) {
+    for (const char* sRefusal : {"fault", "http"}) {
+        SCOPED_TRACE(sRefusal);
+        LogInRefusals::ForgetAll();  // each case is another camera, though on the same host with the same account
+        const RtspServer server{
+            nlohmann::json::array({{{"path", "/main"}, {"color", "blue"}}, {{"path", "/jpeg"}, {"color", "blue"}}})};
+        SimulatedDevice device{{{"variant", "media2"},
+                                {"rights", "user"},
+                                {"rights_refusal", sRefusal},
+                                {"stream_uri", "rtsp://{host}:" + std::to_string(server.Port()) + "/{profile}"}}};
+        const auto pending = PendingAt(device);
+        const auto watch = [&](const QString& sProfileToken) {
+            ViewDriver ui;
+            ui.Show(pending, sProfileToken);
+            return ui.WaitForPicture("blue");
+        };
+        ASSERT_TRUE(watch({}));  // the set-up chooses the profile
+        EXPECT_FALSE(pending->bONVIFInfoPending);
+        EXPECT_FALSE(device.Requests("GetStreamUri").empty());
+        const auto requests = device.Requests();
+        EXPECT_GE(std::ranges::count(requests, QString(sRefusal), &DeviceRequest::sUnauthorized), 4);
+
+        CountRefusalsAsANewProcess();
+        device.ClearRequests();
+        ASSERT_TRUE(watch("main"));
+        EXPECT_FALSE(device.Requests().empty());
+        EXPECT_EQ(StoredRefusals(), "{}");
+        EXPECT_THAT(device.Complaints(), testing::IsEmpty());
+    }
+}
+
+TEST(CameraView, APendingOnvifCameraThatRefusesEveryRequestSaysSoAndIsNotAskedAgain) {
+    SimulatedDevice device;
+    const auto pending = PendingAt(device);
+    pending->sPassword = "wrong";
+    const QString sRefused = XRUtils::GetString("the_camera_refused_the_user_name_or_password_");
+    for (const bool bRestart : {false, false, true}) {
+        if (bRestart) CountRefusalsAsANewProcess();
+        ViewDriver ui;
+        ui.Show(pending);
+        ASSERT_TRUE(ui.WaitForText(sRefused));
+        EXPECT_EQ(ui.View().State()->sTip(), sRefused);
+        EXPECT_TRUE(pending->bONVIFInfoPending);
+    }
+    const auto requests = device.Requests();
+    EXPECT_LE(std::ranges::count_if(requests, [](const DeviceRequest& r) { return !r.sDenial.isEmpty(); }),
+              LogInRefusals::kMax);
+}
+
 TEST(CameraView, AsksForTheProfileAndRemembersItOutsideAWall) {
     for (const bool bMedia2 : {false, true}) {
         OnvifCamera onvif(bMedia2 ? "media2" : "media");

@@ -1,14 +1,35 @@
 #pragma once
 
 #include "HostPage.h"
+#include "cameras/CredentialRefusals.h"
+#include "core/Settings.h"
 #include "driver/CameraRecords.h"
 #include "driver/Driver.h"
 #include "driver/LifeAnew.h"
+#include "platform/FileSystem.h"
+#include "platform/Folders.h"
+#include "platform/HttpAuthentication.h"
+#include "platform/LogInRefusals.h"
 #include "support/Playback.h"
 
 /// A camera that is given by its stream address.
 inline std::shared_ptr<NVTInfo> CameraAt(const QUrl& address, const QString& sName = "Yard") {
     return StreamCamera(sName, address.scheme() == "rtsp" ? NVTType::RTSP : NVTType::MJPEG, address);
+}
+
+/// Goes on as a new process of the app would: the nonces that servers gave this one are gone, and the refused and
+/// accepted log-ins are read again from the file that all processes of the profile share, which is left as it is.
+inline void CountRefusalsAsANewProcess() {
+    HttpAuthentication::ForgetAll();
+    const QString sStore = Folders::Config() + "/log-in-refusals.json";
+    const FileLock lock(sStore + ".lock");
+    // Written anew with what it holds, the file is one that this process has not read yet.
+    if (QFile::exists(sStore)) FileSystem::ReplaceFile(sStore, FileSystem::ReadFile(sStore));
+}
+
+/// The refused log-ins that the settings keep, as they are stored.
+inline QString StoredRefusals() {
+    return Utility::GetOrSetDefaultSettingValue(Settings::sRefusedLogInsKey);
 }
 
 /// A window with one camera view, or a wall of `iSide` by `iSide` named "cell0", "cell1" and so on.

@@ -146,6 +146,93 @@ TEST(Exchange, RequestsThatStartTogetherWithAWrongPasswordAreRefusedFourTimesAtM
     EXPECT_EQ(std::ranges::count_if(requests, [](const DeviceRequest& r) { return !r.sDenial.isEmpty(); }),
               LogInRefusals::kMax);
     EXPECT_EQ(requests.size(), static_cast<std::size_t>(LogInRefusals::kMax));
+    // The clock is asked without credentials, so nothing holds it back.
+    EXPECT_TRUE(Await(client.GetSystemDateAndTimeAsync()));
+}
+
+/// The refused log-ins of the device's account.
+int RefusedOf(const SimulatedDevice& device) {
+    return LogInRefusals::RefusedOf(LogInRefusals::LogInOf(QUrl(device.ServiceAddress("device")),
+                                                           SimulatedDevice::kUser, SimulatedDevice::kPassword)
+                                        .account);
+}
+
+QString NotAuthorized() {
+    return Envelope(
+        R"(<s:Fault><s:Code><s:Value>s:Sender</s:Value><s:Subcode><s:Value xmlns:ter="http://www.onvif.org/ver10/error">)"
+        R"(ter:NotAuthorized</s:Value></s:Subcode></s:Code><s:Reason><s:Text xml:lang="en">Sender not authorized</s:Text>)"
+        R"(</s:Reason></s:Fault>)");
+}
+
+bool Move(const PTZClient& ptz) {
+    return Await(ptz.ContinuousMoveAsync({"main", PTZSpeed{Vector2D{0.5f, 0}, {}}}));
+}
+
+TEST(Exchange, NotAuthorizedRefusesTheCredentialsOnlyUntilTheServiceHasTakenThem) {
+    // A User-level account: its password is right, but it may not move the head.
+    SimulatedDevice device{{{"variant", "media2"}, {"rights", "user"}}};
+    const auto ptz = Connect<PTZClient>(device, "ptz");
+    const auto client = Connect<DeviceClient>(device, "device");
+    EXPECT_FALSE(Move(ptz));
+    EXPECT_EQ(RefusedOf(device), 1) << "nothing has shown yet that the password is right";
+
+    // Anyone may ask for the capabilities, so their answer says nothing of the credentials.
+    EXPECT_TRUE(Await(client.GetCapabilitiesAsync({CapabilityCategory::All})));
+    EXPECT_EQ(RefusedOf(device), 1);
+    EXPECT_TRUE(Await(client.GetDeviceInformationAsync()));
+    EXPECT_EQ(RefusedOf(device), 0);
+
+    device.ClearRequests();
+    for (int i = 0; i < 10; ++i) EXPECT_FALSE(Move(ptz));
+    EXPECT_EQ(device.Requests("ContinuousMove").size(), 10u);
+    EXPECT_EQ(RefusedOf(device), 0) << "the account lacks a right; the password is right";
+    EXPECT_FALSE(Await(Connect<Media2Client>(device, "media2").GetProfilesAsync({}, {})));
+    EXPECT_EQ(RefusedOf(device), 0);
+}
+
+TEST(Exchange, OnlyAFaultRefusesTheCredentialsAndOnlyAnAnswerTakesThem) {
+    SetTimeScale(0.005);
+    SimulatedDevice device;
+    const auto client = Connect<DeviceClient>(device, "device");
+    device.Answer({"GetDeviceInformation", 1}, NotAuthorized(), 400);
+    EXPECT_FALSE(Await(client.GetDeviceInformationAsync()));
+    EXPECT_EQ(RefusedOf(device), 1);
+    EXPECT_TRUE(client.IsRefused());
+
+    // A device that wants HTTP authentication refuses no credentials of the envelope. The others say nothing of
+    // them, and none of them is the answer that would show the credentials to be right.
+    const std::function<void()> silent[] = {
+        [&] { device.Answer({"GetScopes", 1}, "<html><body>401 Unauthorized</body></html>", 401); },
+        [&] { device.Answer({"GetScopes", 1}, "<html><body>403 Forbidden</body></html>", 403); },
+        [&] {
+            device.Answer({"GetScopes", 1},
+                          Envelope("<s:Fault><s:Code><s:Value>s:Receiver</s:Value></s:Code>"
+                                   "<s:Reason><s:Text>Busy</s:Text></s:Reason></s:Fault>"),
+                          503);
+        },
+        [&] { device.HangUp({"GetScopes", 1}); },
+        [&] { device.Stall({"GetScopes", 1}); },
+    };
+    for (const auto& answer : silent) {
+        answer();
+        EXPECT_FALSE(Await(client.GetScopesAsync()));
+        EXPECT_FALSE(client.IsRefused());
+        EXPECT_EQ(RefusedOf(device), 1);
+        device.Behave();
+    }
+    EXPECT_EQ(device.Requests("GetScopes").size(), 5u);
+
+    EXPECT_TRUE(Await(client.GetScopesAsync()));
+    EXPECT_EQ(RefusedOf(device), 0);
+}
+
+TEST(Exchange, ADeviceThatWantsHttpAuthenticationIsAskedAsOftenAsTheCallerWants) {
+    SimulatedDevice device{{{"rights", "user"}, {"rights_refusal", "http"}}};
+    const auto ptz = Connect<PTZClient>(device, "ptz");
+    for (int i = 0; i < 6; ++i) EXPECT_FALSE(Move(ptz));
+    EXPECT_EQ(device.Requests("ContinuousMove").size(), 6u);
+    EXPECT_EQ(RefusedOf(device), 0);
+    EXPECT_THAT(device.Complaints(), IsEmpty());
 }
 
 TEST(Exchange, TheBodyCountsAndNotTheStatus) {

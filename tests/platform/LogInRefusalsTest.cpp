@@ -170,7 +170,8 @@ TEST_F(LogInRefusalsTest, AttemptsUnderWayCountOnceAFirstRefusalIsKnown) {
     EXPECT_TRUE(Await(Attempt::BeginAsync(second), 1s).IsValid());
 }
 
-TEST_F(LogInRefusalsTest, ForgettingAnAccountGivesItsServicesFourTriesAgain) {
+TEST_F(LogInRefusalsTest, ForgettingAnAccountGivesItsServicesFourTriesAgainAndKeepsWhatTheyAccepted) {
+    Accept(second);
     Refuse(first, kMax);
     const LogIn other = LogInOf(QUrl("http://cam.local:8081/"), "admin", "wrong");
     Refuse(other, kMax);
@@ -180,11 +181,16 @@ TEST_F(LogInRefusalsTest, ForgettingAnAccountGivesItsServicesFourTriesAgain) {
     EXPECT_EQ(RefusedOf(first.account), 0);
     EXPECT_FALSE(IsHeldBack(stream));
     EXPECT_TRUE(IsHeldBack(other)) << "other credentials keep theirs";
+    // The service that took these credentials still has: only a refusal of its own ends that.
+    EXPECT_TRUE(IsAccepted(second));
+    EXPECT_FALSE(IsAccepted(first));
     Refuse(first);
     Accept(first);
     Accept(first);  // nothing left to clear, but the service has accepted already
     EXPECT_EQ(iHeard, 2);
     OnCounted({});
+    Refuse(second);
+    EXPECT_FALSE(IsAccepted(second));
 }
 
 /// Runs `work` in a process of its own, as a window opened with --new-window or the tile-update task would, and
@@ -211,9 +217,9 @@ TEST_F(LogInRefusalsTest, TheProcessesOfAProfileShareOneCountAndARestartKeepsThe
     Refuse(first);
     EXPECT_TRUE(IsHeldBack(stream));
     EXPECT_EQ(InAnotherProcess([&] { return IsHeldBack(first) && !IsHeldBack(second) && IsAccepted(second); }), 0);
-    // Forgetting is for every process too.
+    // Forgetting is for every process too, and leaves what the services accepted.
     Forget(first.account);
-    EXPECT_EQ(InAnotherProcess([&] { return RefusedOf(first.account) == 0 && !IsAccepted(second); }), 0);
+    EXPECT_EQ(InAnotherProcess([&] { return RefusedOf(first.account) == 0 && IsAccepted(second); }), 0);
     // Only the keyed hash, the service and the verdicts are kept, in a file of this user's alone.
     Refuse(first);
     const QString sFile = Folders::Config() + "/log-in-refusals.json";

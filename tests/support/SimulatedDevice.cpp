@@ -25,6 +25,7 @@ DeviceRequest ReadRequest(const nlohmann::json& record) {
             .arguments = std::move(arguments),
             .bHasCredentials = record.value("has_credentials", false),
             .sDenial = text("denial"),
+            .sUnauthorized = text("unauthorized"),
             .sViolation = text("violation"),
             .arrival = std::chrono::duration<double>(record.at("time").get<double>())};
 }

@@ -18,7 +18,9 @@ struct DeviceRequest {
     /// The leaves of the operation's element in document order: {"Velocity/PanTilt/@x", "0.5"}.
     std::vector<std::pair<QString, QString>> arguments;
     bool bHasCredentials = false;
-    QString sDenial;     ///< Why the credentials or the time stamp were refused; empty when accepted.
+    QString sDenial;  ///< Why the credentials or the time stamp were refused; empty when accepted.
+    /// How a request that the account has no right to was refused: "fault" or "http"; empty when it had the right.
+    QString sUnauthorized;
     QString sViolation;  ///< What the schemas object to; checked only when ONVIF_SCHEMA_DIR is set.
     std::chrono::duration<double> arrival{};
 
@@ -48,7 +50,8 @@ public:
     };
 
     /// The options are those of tests/rig/onvif_device/options.py, such as {{"variant", "media2-only"},
-    /// {"audio", false}, {"clock_offset", 3600}, {"reported_address", "10.9.8.7:80"}, {"stream_uri", "rtsp://..."}}.
+    /// {"audio", false}, {"clock_offset", 3600}, {"reported_address", "10.9.8.7:80"}, {"stream_uri", "rtsp://..."},
+    /// {"rights", "user"}, {"rights_refusal", "http"}}.
     explicit SimulatedDevice(nlohmann::json options = nlohmann::json::object());
 
     int Port() const { return _peer.Port(); }

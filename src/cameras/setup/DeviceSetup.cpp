@@ -7,6 +7,7 @@
 #include "cameras/setup/SetupContext.h"
 #include "core/Log.h"
 #include "core/Reports.h"
+#include "core/Strings.h"
 #include "onvif/clients/DeviceClient.h"
 
 namespace IPSecurity {
@@ -32,6 +33,10 @@ public:
         _setup.Show("Retrieving device information...");
         if (!co_await ReadInformationAsync() && !_setup.IsCallerGone()) co_await ReadScopesAsync();
         if (_d.sModel.isEmpty() && _d.sMake.isEmpty() && _d.sFirmwareVersion.isEmpty()) {
+            if (_bRefused) {
+                _d.sError = CredentialsRefusedText();
+                co_return false;
+            }
             _d.sError = "Unable to get device information. " + NL + "Manufacturer: " + _d.sMake + NL +
                         "Model: " + _d.sModel + NL + "Firmware version: " + _d.sFirmwareVersion;
             if (_client.HasTimedOut()) _d.sError += NL + kContactTimedOut;
@@ -57,6 +62,7 @@ private:
     Task<bool> ReadInformationAsync() {
         try {
             const auto information = co_await _client.GetDeviceInformationAsync();
+            _bRefused = _client.IsRefused();
             if (!information) co_return false;
             _d.sMake = information->Manufacturer;
             _d.sModel = information->Model;
@@ -78,6 +84,7 @@ private:
         constexpr QLatin1String kName("onvif://www.onvif.org/name/");
         constexpr QLatin1String kHardware("onvif://www.onvif.org/hardware/");
         auto answer = (co_await _client.GetScopesAsync()).value_or({});
+        _bRefused = _bRefused || _client.IsRefused();
         for (auto& scope : answer.Scopes) {
             if (scope.ScopeItem.startsWith(kName)) {
                 _d.sMake = scope.ScopeItem.remove(kName);
@@ -91,6 +98,7 @@ private:
     ONVIFDevice& _d;
     onvif::DeviceClient _client;
     bool _bSlowDevice = false;
+    bool _bRefused = false;  ///< the device refused the credentials of the requests for what it is
 };
 
 void NoteLateFailure(ONVIFDevice& d, const std::exception& ex) {
@@ -102,6 +110,14 @@ void NoteLateFailure(ONVIFDevice& d, const std::exception& ex) {
 }
 
 }  // namespace
+
+QString CredentialsRefusedText() {
+    return XRUtils::GetString("the_camera_refused_the_user_name_or_password_");
+}
+
+bool IsCredentialsRefusal(const ONVIFDevice& d) {
+    return d.sError == CredentialsRefusedText();
+}
 
 Task<> RetrieveIPSecurityDeviceInfoAsync(QString sAddress, QString sUserName, QString sPassword,
                                          ONVIFDeviceInfoCallback callbackONVIFDeviceInfoCallback,

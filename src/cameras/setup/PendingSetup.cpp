@@ -3,6 +3,7 @@
 #include <map>
 
 #include "cameras/CameraList.h"
+#include "cameras/CredentialRefusals.h"
 #include "cameras/NVTInfo.h"
 #include "cameras/ONVIFDevice.h"
 #include "cameras/setup/DeviceSetup.h"
@@ -40,6 +41,8 @@ Task<std::shared_ptr<ONVIFDevice>> RunAsync(std::shared_ptr<NVTInfo> ni, StatusS
                                                true);
     if (!result.IsSet()) co_return std::shared_ptr<ONVIFDevice>();
     const auto d = co_await result.WaitAsync();
+    // Another set-up would only be refused again; the user has to change the credentials first.
+    if (d && IsCredentialsRefusal(*d)) CredentialRefusals::Note(*ni, d->sError);
     if (d && d->sError.isEmpty() && !co_await StorePendingSetupAsync(ni, d)) co_return std::shared_ptr<ONVIFDevice>();
     co_return d;
 }

@@ -4,6 +4,7 @@
 
 #include "cameras/NVTInfo.h"
 #include "cameras/ONVIFDevice.h"
+#include "cameras/setup/DeviceSetup.h"
 #include "cameras/setup/PendingSetup.h"
 #include "cameras/streams/StreamChoice.h"
 #include "cameras/streams/StreamingAddress.h"
@@ -71,7 +72,7 @@ Task<DecoderFactory::Outcome> DecoderFactory::MakeForONVIFAsync(std::shared_ptr<
         const auto d = co_await IPSecurity::CompletePendingSetupAsync(camera, {}, superseded);
         if (superseded.IsCancelled() || !d) co_return Outcome::Impossible;
         if (!d->sError.isEmpty()) {
-            GiveUp("ONVIF setup error: " + d->sError);
+            GiveUp(IPSecurity::IsCredentialsRefusal(*d) ? d->sError : "ONVIF setup error: " + d->sError);
             co_return Outcome::Impossible;
         }
         // The page could not choose the profile before the device was known.

@@ -12,6 +12,16 @@
 namespace onvif {
 namespace {
 
+/// What anyone may call, so that an answer to it says nothing of the credentials that the request carried.
+bool NeedsCredentials(QLatin1String sOperation) {
+    static constexpr QLatin1String kOpen[] = {
+        QLatin1String("GetSystemDateAndTime"),   QLatin1String("GetCapabilities"), QLatin1String("GetServices"),
+        QLatin1String("GetServiceCapabilities"), QLatin1String("GetWsdlUrl"),      QLatin1String("GetHostname"),
+        QLatin1String("GetEndpointReference"),
+    };
+    return std::ranges::find(kOpen, sOperation) == std::end(kOpen);
+}
+
 /// Every kind that the HTTP client names is the doing of the network, the address or the device.
 void NoteTransportFailure(const QString& sReport, const std::exception& ex) {
     if (KindOf(ex) == ErrorKind::Other)
@@ -59,6 +69,7 @@ QString LoggedHead(const QString& sResponse) {
 struct Reading {
     bool bEmpty = false;
     bool bRead = false;
+    Verdict verdict = Verdict::None;
     Trouble trouble;
     std::exception_ptr unexpected;
     QString sQuoted;  ///< The answer's beginning, to go with `unexpected`.
@@ -75,7 +86,7 @@ Reading Read(HttpResponse response, const Operation& operation, MutableRef resul
     PCLUtility::AddLog(LoggedHead(sResponse));
     reading.sQuoted = sResponse.left(kMaxQuotedCharacters);
     try {
-        reading.bRead = ReadAnswer(std::move(sResponse), operation, result, reading.trouble);
+        reading.bRead = ReadAnswer(std::move(sResponse), operation, result, reading.trouble, &reading.verdict);
     } catch (...) {
         reading.unexpected = std::current_exception();
     }
@@ -92,6 +103,7 @@ struct ONVIFClient::State {
     std::chrono::milliseconds tsDeviceUTCDiff;
     QString sONVIFCallError = "";
     bool bTimedOut = false;
+    bool bRefused = false;
 
     void LogError(const QString& sError) {
         if (sONVIFCallError.isEmpty()) sONVIFCallError = sError;
@@ -128,11 +140,16 @@ bool ONVIFClient::HasTimedOut() const {
     return _state->bTimedOut;
 }
 
+bool ONVIFClient::IsRefused() const {
+    return _state->bRefused;
+}
+
 ONVIFClient::Call ONVIFClient::Prepare(Operation operation, std::initializer_list<SoapParam> spList) const {
     const QString sMethodName = operation.sName;
     Call call{_state, operation};
     _state->sONVIFCallError = "";
     _state->bTimedOut = false;
+    _state->bRefused = false;
     if (_state->sServiceAddress.isNull()) {
         _state->LogError("Service address is null.");
         Utility::LogMessageJsonAsync("Service address is null. sCallerName: " + sMethodName + "Async" + NL +
@@ -158,29 +175,51 @@ ONVIFClient::Call ONVIFClient::Prepare(Operation operation, std::initializer_lis
 Task<bool> ONVIFClient::ExchangeAsync(Call call, MutableRef result) {
     if (call.request.isEmpty()) co_return false;
     State& client = *call.client;
-    // Every request carries the credentials, and a refused one counts with the camera's other paths.
-    LogInRefusals::Attempt attempt = co_await LogInRefusals::Attempt::BeginAsync(
-        LogInRefusals::LogInOf(QUrl(client.sServiceAddress), client.sUserName, client.sPassword));
+    const LogInRefusals::LogIn login =
+        LogInRefusals::LogInOf(QUrl(client.sServiceAddress), client.sUserName, client.sPassword);
+    // A request that carries the credentials counts with the camera's other paths when it is refused. The clock is
+    // asked without them.
+    LogInRefusals::Attempt attempt;
+    if (call.operation.sName != QLatin1String("GetSystemDateAndTime")) {
+        attempt = co_await LogInRefusals::Attempt::BeginAsync(login);
+    } else {
+        attempt = LogInRefusals::Attempt::Begin({});
+    }
     if (!attempt.IsValid()) {
+        client.bRefused = true;
         client.LogError(QString("Not sending %1: the device has refused the user name or password %2 times.")
                             .arg(call.operation.sName)
                             .arg(LogInRefusals::kMax));
         co_return false;
     }
+    // Without an answer the attempt ends uncounted.
     std::optional<HttpResponse> response =
         co_await PostAsync(client.sServiceAddress, SoapAction(client.sNameSpace, call.operation.sName),
                            std::move(call.request), &client.bTimedOut);
     if (!response) co_return false;
-    // Many devices answer some operations without looking at the credentials, so an answer clears no refusals.
-    if (response->iStatus == 401 || (!response->IsSuccess() && response->body.contains("NotAuthorized"))) {
-        attempt.Refused();
-    }
+    const bool bSuccess = response->IsSuccess();
 
     // Decoding, masking and parsing an answer of megabytes would hold up the window.
     const Reading reading =
         co_await RunOnWorker([response = std::move(*response), operation = call.operation, result]() mutable {
             return Read(std::move(response), operation, result);
         });
+    // Only the answer to an operation that needs credentials shows that the device took them, and only a
+    // NotAuthorized fault refuses them. A 401 without one asks for HTTP authentication, which SOAP requests do not
+    // give; a 403, a server's failure or any other fault says nothing of the credentials.
+    if (reading.verdict == Verdict::Answered && bSuccess && NeedsCredentials(call.operation.sName)) {
+        attempt.Accepted();
+    } else if (reading.verdict == Verdict::NotAuthorized && !attempt.Of().IsEmpty()) {
+        // Once the service has taken the credentials, the password is right.
+        if (LogInRefusals::IsAccepted(attempt.Of())) {
+            PCLUtility::AddLog(QString("The device has taken these credentials before, so the account lacks the "
+                                       "right to %1.")
+                                   .arg(call.operation.sName));
+        } else {
+            client.bRefused = true;
+            attempt.Refused();
+        }
+    }
     if (reading.bEmpty) {
         PCLUtility::AddLog("Empty response.");
         co_return false;

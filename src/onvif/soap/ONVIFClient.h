@@ -23,6 +23,10 @@ public:
     QString sONVIFCallError() const;
     /// Whether the latest call failed because the device stayed silent for `kTimeout`.
     bool HasTimedOut() const;
+    /// Whether the device refused the credentials of the latest call, or they were not sent because it has refused
+    /// them too often. A refusal of a right that the account lacks, once the device has taken the credentials, is
+    /// none.
+    bool IsRefused() const;
 
 protected:
     /// `dtONVIFDeviceTime` is what the device's clock shows now. Requests are stamped by that clock, since a device

@@ -28,6 +28,24 @@ bool HasResponseElement(const XmlElement& envelope, const QString& sMethodName) 
     return body && body->Find(QString(sMethodName + "Response"));
 }
 
+/// A fault's subcodes may nest; any of them may be the one that names the refusal.
+bool IsNotAuthorized(const XmlElement& envelope) {
+    const XmlElement* body = envelope.Child("Body");
+    const XmlElement* fault = body ? body->Child("Fault") : nullptr;
+    const XmlElement* code = fault ? fault->Child("Code") : nullptr;
+    for (const XmlElement* subcode = code ? code->Child("Subcode") : nullptr; subcode;
+         subcode = subcode->Child("Subcode")) {
+        const XmlElement* value = subcode->Child("Value");
+        if (value && value->Text().trimmed().section(':', -1) == u"NotAuthorized") return true;
+    }
+    return false;
+}
+
+Verdict VerdictOf(const XmlElement& envelope, const QString& sMethodName) {
+    if (HasResponseElement(envelope, sMethodName)) return Verdict::Answered;
+    return IsNotAuthorized(envelope) ? Verdict::NotAuthorized : Verdict::None;
+}
+
 void NoteUnreadable(const Error& failure, const QString& sQuoted, const QString& sMethodName, Kind resultKind,
                     Trouble& trouble) {
     trouble.failure = failure;
@@ -42,10 +60,16 @@ void NoteUnreadable(const Error& failure, const QString& sQuoted, const QString&
 
 }  // namespace
 
-bool ReadAnswer(QString sResponse, const Operation& operation, MutableRef result, Trouble& trouble) {
+bool ReadAnswer(QString sResponse, const Operation& operation, MutableRef result, Trouble& trouble, Verdict* verdict) {
     const QString sMethodName = operation.sName;
     const QString sQuoted = sResponse.left(kMaxQuotedCharacters);
+    // A refusal in a broken envelope is still a refusal.
+    const bool bMentionsRefusal = verdict && sResponse.contains(u"NotAuthorized");
     const std::optional<XmlElement> envelope = ParseAnswer(sResponse, sMethodName, trouble);
+    if (verdict) {
+        *verdict =
+            envelope ? VerdictOf(*envelope, sMethodName) : (bMentionsRefusal ? Verdict::NotAuthorized : Verdict::None);
+    }
     if (!envelope) return false;
 
     if (operation.sResultElement.isEmpty()) {

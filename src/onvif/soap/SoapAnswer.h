@@ -5,8 +5,16 @@
 
 namespace onvif {
 
+/// What an answer says of the credentials that its request carried.
+enum class Verdict {
+    None,           ///< nothing: no answer to the operation, nor a refusal of the sender
+    Answered,       ///< the operation's own response element
+    NotAuthorized,  ///< a fault with the subcode NotAuthorized: a wrong password, or a right that the account lacks
+};
+
 /// Reads the result of `operation` from the body of an HTTP answer into a fresh `result`, which for an operation
 /// without a result element is a `bool`. False when there is none to use. Does no I/O and no logging.
-bool ReadAnswer(QString sResponse, const Operation& operation, MutableRef result, Trouble& trouble);
+bool ReadAnswer(QString sResponse, const Operation& operation, MutableRef result, Trouble& trouble,
+                Verdict* verdict = nullptr);
 
 }  // namespace onvif

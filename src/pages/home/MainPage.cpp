@@ -1,6 +1,7 @@
 #include "pages/home/MainPage.h"
 
 #include "cameras/CameraList.h"
+#include "cameras/CredentialRefusals.h"
 #include "cameras/discovery/Discover.h"
 #include "cameras/list/DemoCameras.h"
 #include "controls/AppWindow.h"
@@ -185,7 +186,11 @@ void MainPage::lvDeviceTiles_SelectionChanged(int index) {
     } else if (diSelected->IsAddTile()) {
         Navigate(PageId::AddHome);
     } else if (diSelected->IsPending()) {
-        Utility::ShowMessageAsync(XRUtils::GetString("the_onvif_device_is_being_setup_in_the_background_please_wait_"));
+        // A camera that refused its credentials is not being set up, and waits for the user.
+        const QString sRefused = CredentialRefusals::Of(*diSelected->ni);
+        Utility::ShowMessageAsync(
+            sRefused.isNull() ? XRUtils::GetString("the_onvif_device_is_being_setup_in_the_background_please_wait_")
+                              : sRefused);
     } else {
         Navigate(diSelected->bAccessControl() ? PageId::AccessControl : PageId::Display, diSelected->ni);
     }

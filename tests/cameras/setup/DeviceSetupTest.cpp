@@ -5,6 +5,7 @@
 #include "cameras/NVTInfo.h"
 #include "cameras/ONVIFDevice.h"
 #include "cameras/streams/StreamingAddress.h"
+#include "core/Strings.h"
 #include "streaming/rtsp/Viewer.h"
 #include "support/ExpectedReports.h"
 #include "support/Playback.h"
@@ -174,7 +175,7 @@ TEST_F(DeviceSetup, WrongPasswordAndSilenceAreFailures) {
         "Unable to get device information. \r\nManufacturer: \r\nModel: \r\nFirmware version: ";
     SimulatedDevice device;
     Await(Start(device, false, "wrong"));
-    EXPECT_EQ(d->sError, sNoInformation);
+    EXPECT_EQ(d->sError, XRUtils::GetString("the_camera_refused_the_user_name_or_password_"));
     EXPECT_EQ(device.Operations(), (QStringList{"GetSystemDateAndTime", "GetDeviceInformation", "GetScopes"}));
 
     d = nullptr;

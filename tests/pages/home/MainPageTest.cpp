@@ -310,17 +310,21 @@ TEST(MainPage, APendingCameraWithAWrongPasswordIsRefusedFourTimesInAllOverReturn
     const auto refused = [&] {
         return std::ranges::count_if(device.Requests(), [](const DeviceRequest& r) { return !r.sDenial.isEmpty(); });
     };
+    // The set-up's two requests for what the device is are refused, and it is not asked again.
+    const int iSpent = 2;
     {
         AppDriver app;
-        ASSERT_TRUE(WaitFor([&] { return refused() == 2; }));
-        ASSERT_TRUE(WaitFor([&] { return Tile(app, 0).sStatus().startsWith("ONVIF setup error: "); }));
+        ASSERT_TRUE(WaitFor([&] { return refused() == iSpent; }));
+        ASSERT_TRUE(WaitFor([&] { return Tile(app, 0).sStatus() == sRefused; }));
         for (int i = 0; i < 3; ++i) {
             GoAwayAndBack(app);
             RunFor(1s);
         }
-        EXPECT_EQ(refused(), LogInRefusals::kMax);
+        EXPECT_EQ(refused(), iSpent);
         EXPECT_EQ(Tile(app, 0).sStatus(), sRefused);
         EXPECT_TRUE(Tile(app, 0).bNotice());
+        app.Click("tile0");
+        EXPECT_EQ(app.TakeMessage(), sRefused) << "it is not being set up";
         ASSERT_TRUE(app.QuitAndWait());
     }
     IPCameraUtility::ForgetDeviceDictionary();
@@ -328,8 +332,28 @@ TEST(MainPage, APendingCameraWithAWrongPasswordIsRefusedFourTimesInAllOverReturn
     ASSERT_TRUE(WaitFor([&] { return Tile(app, 0).sStatus() == sRefused; })) << Tile(app, 0).sStatus().toStdString();
     GoAwayAndBack(app);
     RunFor(1s);
-    EXPECT_EQ(refused(), LogInRefusals::kMax);
+    EXPECT_EQ(refused(), iSpent);
     EXPECT_EQ(Tile(app, 0).sStatus(), sRefused);
+}
+
+TEST(MainPage, AUserLevelOnvifCameraRefreshedByTheUserIsNotCalledRefusedForTheSnapshotsThatItMayNotTake) {
+    SimulatedDevice device{{{"rights", "user"}}};
+    const auto camera = SetUpCamera(device);  // its device service has taken the credentials
+    ListCameras({camera});
+    const auto tile = std::make_shared<DeviceItem>(camera);
+    // The user presses Refresh in its view: the credentials may be tried anew, and they are as right as before.
+    CredentialRefusals::Forget(*camera);
+    for (int i = 0; i <= LogInRefusals::kMax; ++i) Await(TileRefresh::GetSnapshotAndUpdateTile(tile));
+    const auto asked = device.Requests("GetSnapshotUri");
+    EXPECT_EQ(asked.size(), LogInRefusals::kMax + 1u);
+    EXPECT_TRUE(std::ranges::all_of(asked, [](const DeviceRequest& r) { return r.sUnauthorized == "fault"; }));
+    EXPECT_EQ(LogInRefusals::RefusedOf(CredentialRefusals::LogInOf(*camera).account), 0);
+    EXPECT_TRUE(CredentialRefusals::Of(*camera).isNull());
+    EXPECT_NE(tile->sStatus(), XRUtils::GetString("the_camera_refused_the_user_name_or_password_"));
+    // Nor is a camera behind another port of the host with the same account, which has not been asked yet.
+    EXPECT_TRUE(
+        CredentialRefusals::Of(QUuid::createUuid(), "127.0.0.1:9", SimulatedDevice::kUser, SimulatedDevice::kPassword)
+            .isNull());
 }
 
 TEST(MainPage, PendingCamerasAreSetUpInTurnAndADeletedOneStaysDeleted) {

@@ -51,7 +51,7 @@ TEST(SetUp, EachFailureHasItsMessageAndLeavesNothingToSave) {
     const char* const kBadPort =
         "The format of the address seems to be wrong.  Error: Invalid port or port number out of range";
     const std::pair<QString, const char*> cases[] = {
-        {camera.device.Address(), kNoDevice},
+        {camera.device.Address(), "The camera refused the user name or password."},
         {"127.0.0.1:9", kNoDevice},
         {webServer.Url().authority(), kNoDevice},
         {"  ", "The format of the address seems to be wrong."},

@@ -6,6 +6,7 @@ from dataclasses import dataclass, field
 from datetime import datetime, timedelta, timezone
 
 from . import hostile, schemas, soap, xmldata
+from .options import USER_REFUSED
 from .services import SERVICES
 
 SOAP_TYPE = "application/soap+xml; charset=utf-8"
@@ -87,12 +88,17 @@ class Device:
                 "denial": "" if is_open else self._authenticator.objection(message.token, self.now()),
                 "violation": schemas.violation(kind.wsdl, text) if kind else "unknown namespace",
             }
+            details["unauthorized"] = self._unauthorized(kind.name if kind else "", message.operation, details)
 
         def respond(with_effect=True):
             service = self.services.get(kind.name) if kind else None
             try:
                 if details["denial"]:
                     raise soap.Fault("NotAuthorized", "Sender not authorized: " + details["denial"])
+                if details["unauthorized"] == "http":
+                    return _http_refusal()
+                if details["unauthorized"]:
+                    raise soap.Fault("NotAuthorized", "Sender not authorized to perform this action.")
                 if service is None or path != service.path():
                     raise soap.Fault("ActionNotSupported", "No such service at this address.")
                 result = service.perform(message.operation, message.arguments) if with_effect else None
@@ -101,6 +107,14 @@ class Device:
                 return _refusal(fault)
 
         return self.serve(kind.name if kind else "", message.operation, details, respond)
+
+    def _unauthorized(self, service, operation, details):
+        """How the account's lack of a right refuses the request, as "fault" or "http"; empty when it may."""
+        if self.options.rights != "user" or details["denial"]:
+            return ""
+        if operation not in USER_REFUSED and f"{service}.{operation}" not in USER_REFUSED:
+            return ""
+        return self.options.rights_refusal
 
     def serve(self, service, operation, details, respond):
         """Records a request and answers it by the first rule that applies, else by `respond`."""
@@ -126,3 +140,9 @@ class Device:
 
 def _refusal(fault):
     return Answer(400, fault.to_xml().encode())
+
+
+def _http_refusal():
+    """What a device that wants HTTP authentication for a request says to a request without it."""
+    headers = {"Content-Type": "text/html", "WWW-Authenticate": 'Digest realm="onvif", qop="auth", nonce="0a4f113b"'}
+    return Answer(401, b"<html><body><h1>401 Unauthorized</h1></body></html>", headers)

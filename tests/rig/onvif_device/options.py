@@ -12,6 +12,21 @@ VARIANTS = {
 }
 
 
+#: What a User-level account may not do, by operation or by service and operation.
+USER_REFUSED = (
+    "ptz.ContinuousMove",
+    "ptz.RelativeMove",
+    "ptz.AbsoluteMove",
+    "ptz.Stop",
+    "ptz.SetPreset",
+    "ptz.RemovePreset",
+    "ptz.GotoPreset",
+    "GetServiceCapabilities",
+    "media2.GetProfiles",
+    "GetSnapshotUri",
+)
+
+
 @dataclass
 class Options:
     #: A key of VARIANTS.
@@ -27,6 +42,12 @@ class Options:
     #: Without a user name the device asks for no credentials.
     user: str = "admin"
     password: str = "s3cret-Pa55"
+    #: "administrator", or "user": an account that may watch but not move the head nor make the optional requests
+    #: of USER_REFUSED, which are refused although the password is right.
+    rights: str = "administrator"
+    #: How a request that the account has no right to is refused: "fault" (ter:NotAuthorized, as for a wrong
+    #: password) or "http" (HTTP 401 with a Digest challenge and no SOAP fault).
+    rights_refusal: str = "fault"
     #: Seconds by which the device's clock is ahead.
     clock_offset: float = 0
     #: Seconds by which a "Created" stamp may differ from the device's clock.

@@ -52,6 +52,9 @@ Task<> PendingSetups::callbackONVIFDeviceInfoCallbackPendingConfiguration(std::s
                 "d is null in callbackONVIFDeviceInfoCallbackPendingConfiguration().  This is strange.");
         } else if (d->sError.isEmpty()) {
             co_await StoreAsync(d, di);
+        } else if (IPSecurity::IsCredentialsRefusal(*d)) {
+            CredentialRefusals::Note(*di->ni, d->sError);
+            di->SetNotice(d->sError);
         } else if (const QString sRefused = CredentialRefusals::Of(*di->ni); !sRefused.isNull()) {
             di->SetNotice(sRefused);
         } else {

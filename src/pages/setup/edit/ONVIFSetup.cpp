@@ -30,6 +30,7 @@ QString ContactFailureText(const QString& sError) {
                    "one_possibility_is_a_firewall_blocking_the_communication_between_kestrove_and_your_camera_") +
                XRUtils::GetString("a_user_told_us_that_he_has_to_put_kestrove_in_the_game_priority_mode_within_avast_");
     }
+    if (sError == IPSecurity::CredentialsRefusedText()) return sError;
     return sError + NL +
            "If you are sure this device is ONVIF conformant, you could examine or email us the debugging log by "
            "clicking button Mail Log.";
