@@ -221,6 +221,27 @@ TEST(DesktopTiles, TheAppAndTheTaskAskACameraThatRefusesThePasswordFourTimesInAl
     EXPECT_FALSE(CredentialRefusals::Of(*camera).isNull());
 }
 
+TEST(DesktopTiles, TheTaskKeepsAskingACameraThatTookItsCredentialsWhenAnotherPortOfItsHostRefusesThem) {
+    // Two cameras forwarded through one address, saved with the same credentials; only one of them has that user.
+    MjpegServer gate({{"authentication", "digest"}, {"colour", "blue"}});
+    MjpegServer door({{"authentication", "digest"}, {"password", "another"}});
+    for (const auto& [sID, sName, url] :
+         {std::tuple("gate", "Gate", gate.SnapshotUrl()), {"door", "Door", door.SnapshotUrl()}}) {
+        Await(Snapshot{sID, sName, url.toString(), MjpegServer::kUser, MjpegServer::kPassword}.SaveAsync(
+            Tiles::RecordFileName(sID)));
+        Await(Tiles::ShowAsync({.sID = sID, .sName = sName}, sID));
+    }
+
+    for (int i = 0; i < 6; ++i) ASSERT_EQ(RunWindowless(), 0);
+    EXPECT_EQ(door.Refusals(), LogInRefusals::kMax);
+    EXPECT_TRUE(GetTileUpdateLog().contains("Not asking Door for a snapshot: "));
+    EXPECT_FALSE(GetTileUpdateLog().contains("Not asking Gate")) << GetTileUpdateLog().toStdString();
+    int iAccepted = 0;
+    for (const auto& request : gate.Requests()) iAccepted += request.value("accepted", false) ? 1 : 0;
+    EXPECT_EQ(iAccepted, 6) << "one picture at each run";
+    EXPECT_EQ(IconColor("gate"), "blue");
+}
+
 TEST(BackgroundRegistration, EachStartReplacesTheTimerButOnlyInTheManagersOwnProfile) {
     const QString sUnits = qEnvironmentVariable("XDG_CONFIG_HOME") + "/systemd/user";
     const QString sUnit = "kestrove-TileUpdateBackgroundTask";
