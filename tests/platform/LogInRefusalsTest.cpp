@@ -1,8 +1,11 @@
+#include <thread>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QFile>
 
 #include "platform/FileSystem.h"
@@ -244,6 +247,30 @@ TEST_F(LogInRefusalsTest, VerdictsOfProcessesAtOnceAreMergedAndNoneIsLost) {
     for (int iPort = 1; iPort <= 25; ++iPort) {
         EXPECT_TRUE(IsAccepted(LogInOf(QUrl(QString("http://cam.local:%1/").arg(iPort)), "b", "secret"))) << iPort;
     }
+}
+
+TEST_F(LogInRefusalsTest, AVerdictThatWaitsForAnotherProcessToWriteHoldsUpNoDecisionOfThisOne) {
+    Accept(second);
+    Refuse(first, kMax - 1);
+    // Another process, stopped while it writes.
+    auto stopped = std::make_unique<FileLock>(Folders::Config() + "/log-in-refusals.json.lock");
+    std::thread stream([&] { Attempt::Begin(first).Refused(); });
+    std::this_thread::sleep_for(300ms);  // the stream's verdict waits for the file
+
+    std::thread resumed([&] {
+        std::this_thread::sleep_for(3s);
+        stopped.reset();
+    });
+    QElapsedTimer decision;
+    decision.start();
+    EXPECT_FALSE(IsHeldBack(second));
+    EXPECT_TRUE(Attempt::Begin(second).IsValid());
+    EXPECT_FALSE(Attempt::Begin(first).IsValid()) << "the last refusal is still on its way to the file";
+    EXPECT_LT(decision.elapsed(), 1000) << "the UI thread waited for a stream's write";
+    resumed.join();
+    stream.join();
+    EXPECT_TRUE(IsHeldBack(first));
+    EXPECT_EQ(InAnotherProcess([&] { return RefusedOf(first.account) == kMax && IsAccepted(second); }), 0);
 }
 
 TEST_F(LogInRefusalsTest, ADamagedFileIsSetAsideAndCostsNoCameraItsTries) {
