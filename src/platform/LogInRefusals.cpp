@@ -55,16 +55,25 @@ QString StorePath() {
     return Folders::Config() + "/log-in-refusals.json";
 }
 
-QByteArray Encode(const Book& book) {
+/// The book as the file holds it, written over what the file held: members that a later version adds, to the file or
+/// to an entry, are kept for it.
+QByteArray Encode(const Book& book, const QJsonObject& stored) {
+    const QJsonObject storedAccounts = stored["accounts"].toObject();
     QJsonObject accounts;
     for (const auto& [account, services] : book) {
+        const QJsonObject storedEntries = storedAccounts[QString::fromLatin1(account)].toObject();
         QJsonObject entries;
         for (const auto& [sService, service] : services) {
-            entries.insert(sService, QJsonObject{{"refused", service.iRefused}, {"accepted", service.bAccepted}});
+            QJsonObject fields = storedEntries[sService].toObject();
+            fields["refused"] = service.iRefused;
+            fields["accepted"] = service.bAccepted;
+            entries.insert(sService, fields);
         }
         accounts.insert(QString::fromLatin1(account), entries);
     }
-    return QJsonDocument(QJsonObject{{"accounts", accounts}}).toJson(QJsonDocument::Compact);
+    QJsonObject file = stored;
+    file["accounts"] = accounts;
+    return QJsonDocument(file).toJson(QJsonDocument::Compact);
 }
 
 /// What the file holds; entries that make no sense are left out, so that a hand-edited file cannot lock a camera.
@@ -103,7 +112,7 @@ struct Stamp {
 
 /// What the file holds: nothing when it is missing, and an empty book when it is damaged, which is set aside. Better
 /// four more tries than a camera that is never asked again. Throws when it cannot be read.
-Book Load(const QString& sPath, Stamp& stamp) {
+Book Load(const QString& sPath, Stamp& stamp, QJsonObject* stored = nullptr) {
     stamp = Stamp::Of(sPath);
     if (stamp.size < 0) return {};
     QJsonParseError error;
@@ -113,6 +122,7 @@ Book Load(const QString& sPath, Stamp& stamp) {
         stamp = {};
         return {};
     }
+    if (stored) *stored = document.object();
     return Decode(document.object());
 }
 
@@ -168,12 +178,13 @@ struct Tallies {
         try {
             const FileLock fileLock(sStore + ".lock");
             Stamp now;
-            const Book current = Load(sStore, now);
+            QJsonObject stored;
+            const Book current = Load(sStore, now, &stored);
             Book changed = current;
             change(changed);
             bChanged = changed != current;
             if (bChanged) {
-                FileSystem::ReplaceFile(sStore, Encode(changed), FileSystem::Access::Private);
+                FileSystem::ReplaceFile(sStore, Encode(changed, stored), FileSystem::Access::Private);
                 now = Stamp::Of(sStore);
             }
             written.emplace(std::move(changed), now);

@@ -7,6 +7,8 @@
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include "platform/FileSystem.h"
 #include "platform/Folders.h"
@@ -271,6 +273,36 @@ TEST_F(LogInRefusalsTest, AVerdictThatWaitsForAnotherProcessToWriteHoldsUpNoDeci
     stream.join();
     EXPECT_TRUE(IsHeldBack(first));
     EXPECT_EQ(InAnotherProcess([&] { return RefusedOf(first.account) == kMax && IsAccepted(second); }), 0);
+}
+
+TEST_F(LogInRefusalsTest, WhatALaterVersionKeepsInTheFileOutlastsTheVerdictsOfThisOne) {
+    Refuse(first);
+    const QString sFile = Folders::Config() + "/log-in-refusals.json";
+    QJsonObject stored = QJsonDocument::fromJson(FileSystem::ReadFile(sFile)).object();
+    stored["since"] = "2027-01-01";
+    QJsonObject accounts = stored["accounts"].toObject();
+    QJsonObject services = accounts[QString::fromLatin1(first.account)].toObject();
+    QJsonObject service = services[first.sService].toObject();
+    service["last"] = 1700000000;
+    services[first.sService] = service;
+    accounts[QString::fromLatin1(first.account)] = services;
+    stored["accounts"] = accounts;
+    FileSystem::ReplaceFile(sFile, QJsonDocument(stored).toJson(), FileSystem::Access::Private);
+
+    Refuse(first);
+    Accept(second);
+    stored = QJsonDocument::fromJson(FileSystem::ReadFile(sFile)).object();
+    EXPECT_EQ(stored["since"].toString(), "2027-01-01");
+    service = stored["accounts"][QString::fromLatin1(first.account)][first.sService].toObject();
+    EXPECT_EQ(service["last"].toInt(), 1700000000);
+    EXPECT_EQ(service["refused"].toInt(), 2);
+    EXPECT_EQ(RefusedOf(first.account), 2);
+    EXPECT_TRUE(IsAccepted(second));
+    // What this version forgets goes, with what a later one kept of it.
+    Forget(first.account);
+    stored = QJsonDocument::fromJson(FileSystem::ReadFile(sFile)).object();
+    EXPECT_FALSE(stored["accounts"].toObject().contains(QString::fromLatin1(first.account)));
+    EXPECT_EQ(stored["since"].toString(), "2027-01-01");
 }
 
 TEST_F(LogInRefusalsTest, ADamagedFileIsSetAsideAndCostsNoCameraItsTries) {
