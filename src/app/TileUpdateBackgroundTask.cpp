@@ -32,7 +32,8 @@ QDateTime Expiry() {
 /// Fetches the tile's picture, unless its camera has refused the credentials too often; the refusals that this
 /// process meets count with the app's.
 Task<bool> RefreshAsync(const Snapshot& record) {
-    const QString sAddress = ParseSnapshotAddress(record.sURL).host();
+    // Refusals are told by the service that is asked: the snapshot's scheme, host and port, not the host alone.
+    const QString sAddress = ParseSnapshotAddress(record.sURL).toString(QUrl::RemoveUserInfo);
     const auto refused = [&] {
         return CredentialRefusals::Of(QUuid(record.sID), sAddress, record.sUserName, record.sPassword);
     };

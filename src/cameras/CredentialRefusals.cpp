@@ -120,4 +120,8 @@ void Forget(const NVTInfo& camera) {
     Change(camera.gID, [](QJsonObject& entries, const QString& sKey) { entries.remove(sKey); });
 }
 
+void Drop(const QUuid& gID) {
+    Change(gID, [](QJsonObject& entries, const QString& sKey) { entries.remove(sKey); });
+}
+
 }  // namespace CredentialRefusals

@@ -27,5 +27,7 @@ QString Of(const QUuid& gID, const QString& sAddress, const QString& sUserName, 
 /// The user has changed the camera, or asks for it again: its present credentials may be tried `kMax` times again.
 /// Other cameras keep the refusals of theirs.
 void Forget(const NVTInfo& camera);
+/// The camera has been deleted: what the settings keep of it goes too. The count stays with its device.
+void Drop(const QUuid& gID);
 
 }  // namespace CredentialRefusals

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <tuple>
 #include <utility>
 
 #include <sys/stat.h>
@@ -53,16 +55,25 @@ QString StorePath() {
     return Folders::Config() + "/log-in-refusals.json";
 }
 
-QByteArray Encode(const Book& book) {
+/// The book as the file holds it, written over what the file held: members that a later version adds, to the file or
+/// to an entry, are kept for it.
+QByteArray Encode(const Book& book, const QJsonObject& stored) {
+    const QJsonObject storedAccounts = stored["accounts"].toObject();
     QJsonObject accounts;
     for (const auto& [account, services] : book) {
+        const QJsonObject storedEntries = storedAccounts[QString::fromLatin1(account)].toObject();
         QJsonObject entries;
         for (const auto& [sService, service] : services) {
-            entries.insert(sService, QJsonObject{{"refused", service.iRefused}, {"accepted", service.bAccepted}});
+            QJsonObject fields = storedEntries[sService].toObject();
+            fields["refused"] = service.iRefused;
+            fields["accepted"] = service.bAccepted;
+            entries.insert(sService, fields);
         }
         accounts.insert(QString::fromLatin1(account), entries);
     }
-    return QJsonDocument(QJsonObject{{"accounts", accounts}}).toJson(QJsonDocument::Compact);
+    QJsonObject file = stored;
+    file["accounts"] = accounts;
+    return QJsonDocument(file).toJson(QJsonDocument::Compact);
 }
 
 /// What the file holds; entries that make no sense are left out, so that a hand-edited file cannot lock a camera.
@@ -99,6 +110,22 @@ struct Stamp {
     }
 };
 
+/// What the file holds: nothing when it is missing, and an empty book when it is damaged, which is set aside. Better
+/// four more tries than a camera that is never asked again. Throws when it cannot be read.
+Book Load(const QString& sPath, Stamp& stamp, QJsonObject* stored = nullptr) {
+    stamp = Stamp::Of(sPath);
+    if (stamp.size < 0) return {};
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(FileSystem::ReadFile(sPath, 1 << 24), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        FileSystem::SetAside(sPath);
+        stamp = {};
+        return {};
+    }
+    if (stored) *stored = document.object();
+    return Decode(document.object());
+}
+
 struct Tallies {
     std::mutex mutex;
     Book book;    // as the file held it when it was read last, with this process's changes
@@ -114,27 +141,15 @@ struct Tallies {
 
     /// Reads the file again where another process has replaced it since. Under `mutex`. A file that cannot be read
     /// leaves what this process knows.
-    void Read(bool bAlways = false) {
+    void Read() {
         try {
             const QString sNow = StorePath();
-            const Stamp now = Stamp::Of(sNow);
-            if (!bAlways && sNow == sPath && now == stamp) return;
+            if (sNow == sPath && Stamp::Of(sNow) == stamp) return;
             sPath = sNow;
+            Stamp now;
+            Book loaded = Load(sNow, now);
+            book = std::move(loaded);
             stamp = now;
-            if (now.size < 0) {
-                book.clear();
-                return;
-            }
-            QJsonParseError error;
-            const QJsonDocument document = QJsonDocument::fromJson(FileSystem::ReadFile(sNow, 1 << 24), &error);
-            if (error.error != QJsonParseError::NoError || !document.isObject()) {
-                // Better four more tries than a camera that is never asked again.
-                FileSystem::SetAside(sNow);
-                stamp = {};
-                book.clear();
-                return;
-            }
-            book = Decode(document.object());
         } catch (const std::exception&) {
         }
     }
@@ -146,27 +161,44 @@ struct Tallies {
     }
 
     /// Makes the change to what the file holds now, under the lock of all processes, and writes it back when it
-    /// changes anything. True when it did. Under `mutex`.
-    bool Change(const std::function<void(Book&)>& change) {
+    /// changes anything. True when it did, or would have where the file cannot be written. Called with `lock` held on
+    /// `mutex`, which it lets go meanwhile: another process may keep the file's lock for seconds, and the decisions of
+    /// this one, such as those of the UI thread, must not wait for it. The file's lock also keeps this process's
+    /// threads apart, since each takes it anew.
+    bool Change(std::unique_lock<std::mutex>& lock, const std::function<void(Book&)>& change) {
         // Most verdicts change nothing, such as each acceptance of a service that has accepted before.
         Read();
         Book trial = book;
         change(trial);
         if (trial == book) return false;
+        const QString sStore = StorePath();
+        lock.unlock();
+        std::optional<std::pair<Book, Stamp>> written;
+        bool bChanged = true;
         try {
-            const FileLock lock(StorePath() + ".lock");
-            Read(true);
-            Book changed = book;
+            const FileLock fileLock(sStore + ".lock");
+            Stamp now;
+            QJsonObject stored;
+            const Book current = Load(sStore, now, &stored);
+            Book changed = current;
             change(changed);
-            if (changed == book) return false;
-            FileSystem::ReplaceFile(StorePath(), Encode(changed), FileSystem::Access::Private);
-            book = std::move(changed);
-            stamp = Stamp::Of(StorePath());
+            bChanged = changed != current;
+            if (bChanged) {
+                FileSystem::ReplaceFile(sStore, Encode(changed, stored), FileSystem::Access::Private);
+                now = Stamp::Of(sStore);
+            }
+            written.emplace(std::move(changed), now);
         } catch (const std::exception&) {
-            // Without the file this process still keeps to what it knows.
-            book = std::move(trial);
         }
-        return true;
+        lock.lock();
+        if (written && sStore == sPath) {
+            // A thread that wrote after this one has a later stamp, which the next decision reads again.
+            std::tie(book, stamp) = std::move(*written);
+        } else {
+            // Without the file this process still keeps to what it knows.
+            change(book);
+        }
+        return bChanged;
     }
 };
 
@@ -289,18 +321,18 @@ void LogInRefusals::Attempt::End(int iVerdict) {
     Tallies& tallies = Tallies::Instance();
     std::function<void()> heard;
     {
-        const std::scoped_lock lock(tallies.mutex);
-        if (const auto it = tallies.underWay.find(_login.account); it != tallies.underWay.end()) {
-            if (--it->second <= 0) tallies.underWay.erase(it);
-        }
-        if (iVerdict == 0) return;
-        const bool bChanged = tallies.Change([&](Book& book) {
+        std::unique_lock lock(tallies.mutex);
+        // It stays under way until its verdict is in the book, which it may wait for with the lock let go.
+        const bool bChanged = iVerdict != 0 && tallies.Change(lock, [&](Book& book) {
             if (iVerdict > 0) {
                 AddRefusals(book, _login, TotalOf(book[_login.account]) + 1);
             } else {
                 book[_login.account][_login.sService] = {0, true};
             }
         });
+        if (const auto it = tallies.underWay.find(_login.account); it != tallies.underWay.end()) {
+            if (--it->second <= 0) tallies.underWay.erase(it);
+        }
         if (bChanged) heard = tallies.heard;
     }
     if (heard) heard();
@@ -332,8 +364,8 @@ int LogInRefusals::RefusedOf(const QByteArray& account) {
 void LogInRefusals::AddUpTo(const LogIn& login, int iRefused) {
     if (login.IsEmpty() || iRefused <= 0) return;
     Tallies& tallies = Tallies::Instance();
-    const std::scoped_lock lock(tallies.mutex);
-    tallies.Change([&](Book& book) { AddRefusals(book, login, iRefused); });
+    std::unique_lock lock(tallies.mutex);
+    tallies.Change(lock, [&](Book& book) { AddRefusals(book, login, iRefused); });
 }
 
 void LogInRefusals::Spend(const LogIn& login) {
@@ -342,8 +374,8 @@ void LogInRefusals::Spend(const LogIn& login) {
 
 void LogInRefusals::Forget(const QByteArray& account) {
     Tallies& tallies = Tallies::Instance();
-    const std::scoped_lock lock(tallies.mutex);
-    tallies.Change([&](Book& book) {
+    std::unique_lock lock(tallies.mutex);
+    tallies.Change(lock, [&](Book& book) {
         const auto it = book.find(account);
         if (it == book.end()) return;
         // That a service took these credentials stays true until it refuses them. Forgetting it would let a
@@ -356,8 +388,8 @@ void LogInRefusals::Forget(const QByteArray& account) {
 
 void LogInRefusals::ForgetAll() {
     Tallies& tallies = Tallies::Instance();
-    const std::scoped_lock lock(tallies.mutex);
-    tallies.Change([](Book& book) { book.clear(); });
+    std::unique_lock lock(tallies.mutex);
+    tallies.Change(lock, [](Book& book) { book.clear(); });
 }
 
 void LogInRefusals::OnCounted(std::function<void()> heard) {

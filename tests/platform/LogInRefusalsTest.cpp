@@ -1,9 +1,14 @@
+#include <thread>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include "platform/FileSystem.h"
 #include "platform/Folders.h"
@@ -250,6 +255,60 @@ TEST_F(LogInRefusalsTest, VerdictsOfProcessesAtOnceAreMergedAndNoneIsLost) {
     for (int iPort = 1; iPort <= 25; ++iPort) {
         EXPECT_TRUE(IsAccepted(LogInOf(QUrl(QString("http://cam.local:%1/").arg(iPort)), "b", "secret"))) << iPort;
     }
+}
+
+TEST_F(LogInRefusalsTest, AVerdictThatWaitsForAnotherProcessToWriteHoldsUpNoDecisionOfThisOne) {
+    Accept(second);
+    Refuse(first, kMax - 1);
+    // Another process, stopped while it writes.
+    auto stopped = std::make_unique<FileLock>(Folders::Config() + "/log-in-refusals.json.lock");
+    std::thread stream([&] { Attempt::Begin(first).Refused(); });
+    std::this_thread::sleep_for(300ms);  // the stream's verdict waits for the file
+
+    std::thread resumed([&] {
+        std::this_thread::sleep_for(3s);
+        stopped.reset();
+    });
+    QElapsedTimer decision;
+    decision.start();
+    EXPECT_FALSE(IsHeldBack(second));
+    EXPECT_TRUE(Attempt::Begin(second).IsValid());
+    EXPECT_FALSE(Attempt::Begin(first).IsValid()) << "the last refusal is still on its way to the file";
+    EXPECT_LT(decision.elapsed(), 1000) << "the UI thread waited for a stream's write";
+    resumed.join();
+    stream.join();
+    EXPECT_TRUE(IsHeldBack(first));
+    EXPECT_EQ(InAnotherProcess([&] { return RefusedOf(first.account) == kMax && IsAccepted(second); }), 0);
+}
+
+TEST_F(LogInRefusalsTest, WhatALaterVersionKeepsInTheFileOutlastsTheVerdictsOfThisOne) {
+    Refuse(first);
+    const QString sFile = Folders::Config() + "/log-in-refusals.json";
+    QJsonObject stored = QJsonDocument::fromJson(FileSystem::ReadFile(sFile)).object();
+    stored["since"] = "2027-01-01";
+    QJsonObject accounts = stored["accounts"].toObject();
+    QJsonObject services = accounts[QString::fromLatin1(first.account)].toObject();
+    QJsonObject service = services[first.sService].toObject();
+    service["last"] = 1700000000;
+    services[first.sService] = service;
+    accounts[QString::fromLatin1(first.account)] = services;
+    stored["accounts"] = accounts;
+    FileSystem::ReplaceFile(sFile, QJsonDocument(stored).toJson(), FileSystem::Access::Private);
+
+    Refuse(first);
+    Accept(second);
+    stored = QJsonDocument::fromJson(FileSystem::ReadFile(sFile)).object();
+    EXPECT_EQ(stored["since"].toString(), "2027-01-01");
+    service = stored["accounts"][QString::fromLatin1(first.account)][first.sService].toObject();
+    EXPECT_EQ(service["last"].toInt(), 1700000000);
+    EXPECT_EQ(service["refused"].toInt(), 2);
+    EXPECT_EQ(RefusedOf(first.account), 2);
+    EXPECT_TRUE(IsAccepted(second));
+    // What this version forgets goes, with what a later one kept of it.
+    Forget(first.account);
+    stored = QJsonDocument::fromJson(FileSystem::ReadFile(sFile)).object();
+    EXPECT_FALSE(stored["accounts"].toObject().contains(QString::fromLatin1(first.account)));
+    EXPECT_EQ(stored["since"].toString(), "2027-01-01");
 }
 
 TEST_F(LogInRefusalsTest, ADamagedFileIsSetAsideAndCostsNoCameraItsTries) {

@@ -1,6 +1,7 @@
 #include "pages/home/CameraMenu.h"
 
 #include "cameras/CameraList.h"
+#include "cameras/CredentialRefusals.h"
 #include "cameras/device/Maintenance.h"
 #include "cameras/snapshots/Snapshot.h"
 #include "core/Dialogs.h"
@@ -47,7 +48,11 @@ Task<> ResetAsync(std::shared_ptr<NVTInfo> ni, FactoryReset reset) {
 
 Task<> CleanSettingsAsync(DeviceDictionary::Records cameras) {
     const PendingWork pending;
-    for (const auto& ni : cameras) co_await Utility::CleanSettingsContainingAsync(ni->sID());
+    for (const auto& ni : cameras) {
+        // Such as an earlier version's unkeyed hash of the camera's credentials, which the camera's id does not name.
+        CredentialRefusals::Drop(ni->gID);
+        co_await Utility::CleanSettingsContainingAsync(ni->sID());
+    }
 }
 
 }  // namespace

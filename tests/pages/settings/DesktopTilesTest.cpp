@@ -1,6 +1,7 @@
 #include <csignal>
 
 #include <gtest/gtest.h>
+#include <QCryptographicHash>
 #include <QProcess>
 
 #include "app/TileUpdateBackgroundTask.h"
@@ -115,6 +116,8 @@ TEST(DesktopTiles, ADeletedCameraLeavesNoLauncherAndNoPasswordBehind) {
     Utility::SetSettingValue(Settings::WiFiTileUpdateInterval, 0);
     const auto camera = StreamCamera("Yard", NVTType::RTSP, QUrl("rtsp://127.0.0.1:1/"));
     camera->sUriSnapshot = "http://127.0.0.1:1/";
+    camera->sUserName = "admin";
+    camera->sPassword = "secret";
     ListCameras({camera});
     const QStringList files{LauncherPath(camera->sID()), Folders::Local() + '/' + Tiles::sSnapshotFileName,
                             Folders::Local() + '/' + Tiles::RecordFileName(camera->sID())};
@@ -126,11 +129,20 @@ TEST(DesktopTiles, ADeletedCameraLeavesNoLauncherAndNoPasswordBehind) {
     Choose(app, "mfiPinLiveTile");
     app.TakeMessage();
     ASSERT_TRUE(std::ranges::all_of(files, exists));
+    // What an earlier version kept of a refusal: an unkeyed hash of the address, the user name and the password.
+    const QString sRefused = QString(R"({"%1": {"account": "%2", "refused": 2, "text": ""}})")
+                                 .arg(camera->gID.toString(QUuid::WithoutBraces),
+                                      QCryptographicHash::hash("127.0.0.1\n" + camera->sUserName.toUtf8() + '\n' +
+                                                                   camera->sPassword.toUtf8(),
+                                                               QCryptographicHash::Sha256)
+                                          .toHex());
+    Utility::SetSettingValue(Settings::sRefusedLogInsKey, sRefused);
 
     Choose(app, "mfiDelete");
     app.Answer(true);
     EXPECT_TRUE(WaitFor([&] { return std::ranges::none_of(files, exists); }));
     EXPECT_EQ(Utility::GetOrSetDefaultSettingValue(Settings::sPinnedDeviceGUIDKey), "");
+    EXPECT_EQ(Utility::GetOrSetDefaultSettingValue(Settings::sRefusedLogInsKey), "{}");
 }
 
 TEST(DesktopTiles, ACameraWithoutASnapshotAddressCannotBeTheLiveTile) {
@@ -219,6 +231,27 @@ TEST(DesktopTiles, TheAppAndTheTaskAskACameraThatRefusesThePasswordFourTimesInAl
     }
     EXPECT_EQ(pictures.Refusals(), LogInRefusals::kMax);
     EXPECT_FALSE(CredentialRefusals::Of(*camera).isNull());
+}
+
+TEST(DesktopTiles, TheTaskKeepsAskingACameraThatTookItsCredentialsWhenAnotherPortOfItsHostRefusesThem) {
+    // Two cameras forwarded through one address, saved with the same credentials; only one of them has that user.
+    MjpegServer gate({{"authentication", "digest"}, {"colour", "blue"}});
+    MjpegServer door({{"authentication", "digest"}, {"password", "another"}});
+    for (const auto& [sID, sName, url] :
+         {std::tuple("gate", "Gate", gate.SnapshotUrl()), {"door", "Door", door.SnapshotUrl()}}) {
+        Await(Snapshot{sID, sName, url.toString(), MjpegServer::kUser, MjpegServer::kPassword}.SaveAsync(
+            Tiles::RecordFileName(sID)));
+        Await(Tiles::ShowAsync({.sID = sID, .sName = sName}, sID));
+    }
+
+    for (int i = 0; i < 6; ++i) ASSERT_EQ(RunWindowless(), 0);
+    EXPECT_EQ(door.Refusals(), LogInRefusals::kMax);
+    EXPECT_TRUE(GetTileUpdateLog().contains("Not asking Door for a snapshot: "));
+    EXPECT_FALSE(GetTileUpdateLog().contains("Not asking Gate")) << GetTileUpdateLog().toStdString();
+    int iAccepted = 0;
+    for (const auto& request : gate.Requests()) iAccepted += request.value("accepted", false) ? 1 : 0;
+    EXPECT_EQ(iAccepted, 6) << "one picture at each run";
+    EXPECT_EQ(IconColor("gate"), "blue");
 }
 
 TEST(BackgroundRegistration, EachStartReplacesTheTimerButOnlyInTheManagersOwnProfile) {
