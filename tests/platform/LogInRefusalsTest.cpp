@@ -304,10 +304,12 @@ TEST_F(LogInRefusalsTest, WhatALaterVersionKeepsInTheFileOutlastsTheVerdictsOfTh
     EXPECT_EQ(service["refused"].toInt(), 2);
     EXPECT_EQ(RefusedOf(first.account), 2);
     EXPECT_TRUE(IsAccepted(second));
-    // What this version forgets goes, with what a later one kept of it.
+    // What this version forgets goes, with what a later one kept of it; the acceptance of the other service stays.
     Forget(first.account);
     stored = QJsonDocument::fromJson(FileSystem::ReadFile(sFile)).object();
-    EXPECT_FALSE(stored["accounts"].toObject().contains(QString::fromLatin1(first.account)));
+    const QJsonObject kept = stored["accounts"][QString::fromLatin1(first.account)].toObject();
+    EXPECT_FALSE(kept.contains(first.sService));
+    EXPECT_TRUE(kept[second.sService]["accepted"].toBool());
     EXPECT_EQ(stored["since"].toString(), "2027-01-01");
 }
 
