@@ -189,6 +189,62 @@ TEST(Answers, WhatCannotBeReadIsExplained) {
                 testing::StartsWith("Malformed ONVIF response: <?xml"));
 }
 
+Verdict VerdictOf(const QString& sResponse) {
+    Trouble trouble;
+    Nullable<GetDeviceInformationResponse> result;
+    Verdict verdict = Verdict::None;
+    ReadAnswer(sResponse, {QLatin1String("GetDeviceInformation"), QLatin1String("GetDeviceInformationResponse")},
+               MutableRef::To(result), trouble, &verdict);
+    return verdict;
+}
+
+QString Soap11(const QString& sBody) {
+    return R"(<SOAP-ENV:Envelope xmlns:SOAP-ENV="http://schemas.xmlsoap.org/soap/envelope/")"
+           R"( xmlns:ter="http://www.onvif.org/ver10/error"><SOAP-ENV:Body>)" +
+           sBody + "</SOAP-ENV:Body></SOAP-ENV:Envelope>";
+}
+
+TEST(Answers, ARefusalOfTheSenderIsToldHoweverTheFaultIsWritten) {
+    const QString sReason = "<s:Reason><s:Text xml:lang=\"en\">Sender not authorized</s:Text></s:Reason>";
+    const auto fault = [&](const QString& sCode) {
+        return Envelope(
+            R"(<s:Fault xmlns:ter="http://www.onvif.org/ver10/error" xmlns:err="urn:e" xmlns:env="urn:v"><s:Code>)" +
+            sCode + "</s:Code>" + sReason + "</s:Fault>");
+    };
+    const std::pair<QString, Verdict> cases[] = {
+        {Envelope("<tds:GetDeviceInformationResponse><tds:Manufacturer>NotAuthorized</tds:Manufacturer>"
+                  "</tds:GetDeviceInformationResponse>"),
+         Verdict::Answered},
+        {fault("<s:Value>s:Sender</s:Value><s:Subcode><s:Value>ter:NotAuthorized</s:Value></s:Subcode>"),
+         Verdict::NotAuthorized},
+        {fault("<s:Value>env:Sender</s:Value><s:Subcode><s:Value> NotAuthorized </s:Value></s:Subcode>"),
+         Verdict::NotAuthorized},
+        {fault("<s:Value>s:Sender</s:Value><s:Subcode><s:Value>ter:OperationProhibited</s:Value><s:Subcode>"
+               "<s:Value>err:NotAuthorized</s:Value></s:Subcode></s:Subcode>"),
+         Verdict::NotAuthorized},
+        // Some devices put the subcode in the place of the code.
+        {fault("<s:Value>ter:NotAuthorized</s:Value>"), Verdict::NotAuthorized},
+        // SOAP 1.1 has a fault code and no subcodes.
+        {Soap11("<SOAP-ENV:Fault><faultcode>ter:NotAuthorized</faultcode><faultstring>Sender not authorized"
+                "</faultstring></SOAP-ENV:Fault>"),
+         Verdict::NotAuthorized},
+        {Soap11("<SOAP-ENV:Fault><faultcode>SOAP-ENV:Client.NotAuthorized</faultcode><faultstring>Denied"
+                "</faultstring></SOAP-ENV:Fault>"),
+         Verdict::NotAuthorized},
+        {Soap11("<SOAP-ENV:Fault><faultcode>SOAP-ENV:Client</faultcode><faultstring>Bad argument"
+                "</faultstring></SOAP-ENV:Fault>"),
+         Verdict::None},
+        {fault("<s:Value>s:Sender</s:Value><s:Subcode><s:Value>ter:InvalidArgVal</s:Value></s:Subcode>"),
+         Verdict::None},
+        {fault("<s:Value>s:Sender</s:Value><s:Subcode><s:Value>ter:NotAuthorizedYet</s:Value></s:Subcode>"),
+         Verdict::None},
+    };
+    for (const auto& [sResponse, expected] : cases) {
+        SCOPED_TRACE(sResponse.toStdString());
+        EXPECT_EQ(VerdictOf(sResponse), expected);
+    }
+}
+
 TEST(Answers, TheUnexplainedIsReported) {
     const auto deep = StreamUri(Envelope(QString("<a>").repeated(100'000) + QString("</a>").repeated(100'000)));
     EXPECT_EQ(deep.ErrorText(), "The elements are nested too deeply.");

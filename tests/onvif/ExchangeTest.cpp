@@ -226,6 +226,24 @@ TEST(Exchange, OnlyAFaultRefusesTheCredentialsAndOnlyAnAnswerTakesThem) {
     EXPECT_EQ(RefusedOf(device), 0);
 }
 
+TEST(Exchange, APasswordChangedOnTheDeviceIsRefusedFourTimesAtMostAlthoughTheServiceTookItBefore) {
+    SimulatedDevice device;
+    const auto client = Connect<DeviceClient>(device, "device");
+    const auto media = Connect<MediaClient>(device, "media");
+    EXPECT_TRUE(Await(client.GetDeviceInformationAsync()));
+    EXPECT_TRUE(Await(media.GetProfilesAsync()));
+
+    device.SetPassword("changed on the camera");
+    device.ClearRequests();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(Await(media.GetProfilesAsync()));
+        EXPECT_FALSE(Await(client.GetDeviceInformationAsync()));
+        EXPECT_TRUE(client.IsRefused());
+    }
+    EXPECT_EQ(RefusedOf(device), LogInRefusals::kMax);
+    EXPECT_EQ(device.Requests().size(), static_cast<std::size_t>(LogInRefusals::kMax));
+}
+
 TEST(Exchange, ADeviceThatWantsHttpAuthenticationIsAskedAsOftenAsTheCallerWants) {
     SimulatedDevice device{{{"rights", "user"}, {"rights_refusal", "http"}}};
     const auto ptz = Connect<PTZClient>(device, "ptz");

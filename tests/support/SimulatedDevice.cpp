@@ -121,6 +121,10 @@ void SimulatedDevice::SetState(const std::string& sPath, const nlohmann::ordered
     _peer.Call("set", {{"path", sPath}, {"value_json", value.dump()}});
 }
 
+void SimulatedDevice::SetPassword(const QString& sPassword) {
+    _peer.Call("set_password", {{"password", sPassword.toStdString()}});
+}
+
 void SimulatedDevice::AddRule(const Match& match, const char* sAction, nlohmann::json rule) {
     rule.update({{"operation", match.sOperation.toStdString()},
                  {"action", sAction},

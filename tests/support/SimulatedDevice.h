@@ -93,6 +93,8 @@ public:
     nlohmann::json State(const std::string& sPath);
     /// Replaces the state at a path; null removes it.
     void SetState(const std::string& sPath, const nlohmann::ordered_json& value);
+    /// Changes the account's password, as its owner may while a client is logged in.
+    void SetPassword(const QString& sPassword);
 
 private:
     void AddRule(const Match& match, const char* sAction, nlohmann::json rule = nlohmann::json::object());

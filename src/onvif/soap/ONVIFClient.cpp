@@ -1,5 +1,8 @@
 #include "onvif/soap/ONVIFClient.h"
 
+#include <QSet>
+#include <mutex>
+
 #include "core/Masking.h"
 #include "core/Reports.h"
 #include "onvif/schema/XmlParser.h"
@@ -20,6 +23,30 @@ bool NeedsCredentials(QLatin1String sOperation) {
         QLatin1String("GetEndpointReference"),
     };
     return std::ranges::find(kOpen, sOperation) == std::end(kOpen);
+}
+
+/// The operations that each account has had answered at each service address in this run. An account that may call
+/// an operation keeps that right, so a later NotAuthorized for it refuses the credentials: the password was changed
+/// on the device.
+class AnsweredOperations {
+public:
+    void Note(const QString& sKey) {
+        const std::lock_guard lock(_mutex);
+        _keys.insert(sKey);
+    }
+    bool Has(const QString& sKey) const {
+        const std::lock_guard lock(_mutex);
+        return _keys.contains(sKey);
+    }
+
+private:
+    mutable std::mutex _mutex;
+    QSet<QString> _keys;
+};
+
+AnsweredOperations& Answered() {
+    static AnsweredOperations answered;
+    return answered;
 }
 
 /// Every kind that the HTTP client names is the doing of the network, the address or the device.
@@ -207,11 +234,15 @@ Task<bool> ONVIFClient::ExchangeAsync(Call call, MutableRef result) {
     // Only the answer to an operation that needs credentials shows that the device took them, and only a
     // NotAuthorized fault refuses them. A 401 without one asks for HTTP authentication, which SOAP requests do not
     // give; a 403, a server's failure or any other fault says nothing of the credentials.
+    const QString sAnswered =
+        QString::fromLatin1(login.account.toHex()) + ' ' + client.sServiceAddress + ' ' + call.operation.sName;
     if (reading.verdict == Verdict::Answered && bSuccess && NeedsCredentials(call.operation.sName)) {
+        Answered().Note(sAnswered);
         attempt.Accepted();
     } else if (reading.verdict == Verdict::NotAuthorized && !attempt.Of().IsEmpty()) {
-        // Once the service has taken the credentials, the password is right.
-        if (LogInRefusals::IsAccepted(attempt.Of())) {
+        // Once the service has taken the credentials, the password is right, unless an operation that it answered
+        // to them is refused.
+        if (LogInRefusals::IsAccepted(attempt.Of()) && !Answered().Has(sAnswered)) {
             PCLUtility::AddLog(QString("The device has taken these credentials before, so the account lacks the "
                                        "right to %1.")
                                    .arg(call.operation.sName));

@@ -28,15 +28,22 @@ bool HasResponseElement(const XmlElement& envelope, const QString& sMethodName) 
     return body && body->Find(QString(sMethodName + "Response"));
 }
 
-/// A fault's subcodes may nest; any of them may be the one that names the refusal.
+/// Whether a fault code, as "ter:NotAuthorized" or SOAP 1.1's dotted "Client.NotAuthorized", names the refusal.
+bool NamesNotAuthorized(const XmlElement* value) {
+    if (!value) return false;
+    const QString sCode = value->Text().trimmed().section(':', -1);
+    return sCode == u"NotAuthorized" || sCode.endsWith(u".NotAuthorized");
+}
+
+/// A fault's subcodes may nest, and any of them may be the one that names the refusal. Some devices put it in the
+/// place of the code, and SOAP 1.1 has a fault code alone.
 bool IsNotAuthorized(const XmlElement& envelope) {
     const XmlElement* body = envelope.Child("Body");
     const XmlElement* fault = body ? body->Child("Fault") : nullptr;
-    const XmlElement* code = fault ? fault->Child("Code") : nullptr;
-    for (const XmlElement* subcode = code ? code->Child("Subcode") : nullptr; subcode;
-         subcode = subcode->Child("Subcode")) {
-        const XmlElement* value = subcode->Child("Value");
-        if (value && value->Text().trimmed().section(':', -1) == u"NotAuthorized") return true;
+    if (!fault) return false;
+    if (NamesNotAuthorized(fault->Child("faultcode"))) return true;
+    for (const XmlElement* code = fault->Child("Code"); code; code = code->Child("Subcode")) {
+        if (NamesNotAuthorized(code->Child("Value"))) return true;
     }
     return false;
 }

@@ -32,6 +32,11 @@ class OnvifDevice:
     def clear_rules(self):
         self._device.clear_rules()
 
+    def set_password(self, password):
+        """Changes the account's password, as its owner may while a client is logged in."""
+        with self._device.lock:
+            self._device.options.password = password
+
     def get(self, path):
         with self._device.lock:
             parent, key = self._locate(path)
