@@ -29,9 +29,16 @@ QString RTSPAuthenticator::AuthorizationLine(Layer layer, const QString& sMethod
     if (layer == Layer::HTTP && sMethod == "POST") {
         if (!_tunnelAttempt.IsValid()) return {};
     } else if (sMethod != "TEARDOWN") {
+        // A request of the same method still unanswered, such as a keep-alive that the camera leaves unanswered, will
+        // not be: it refused nothing, and under way it would hold back the host's other services.
+        if (iCSeq) std::erase_if(_attempts, [&](const auto& sent) { return sent.second.sMethod == sMethod; });
         auto attempt = LogInRefusals::Attempt::Begin(LogInOf(layer));
         if (!attempt.IsValid()) return {};
-        (iCSeq ? _attempts[*iCSeq] : _tunnelAttempt) = std::move(attempt);
+        if (iCSeq) {
+            _attempts[*iCSeq] = {sMethod, std::move(attempt)};
+        } else {
+            _tunnelAttempt = std::move(attempt);
+        }
     }
 
     if (challenge.method == AuthenticationMethod::Basic) {
@@ -105,7 +112,7 @@ void RTSPAuthenticator::Answered(std::optional<std::int64_t> iCSeq, bool bSucces
                    : _attempts.empty() ? decltype(_attempts)::node_type()
                                        : _attempts.extract(_attempts.begin());
     if (!bDescribed) return;
-    if (!attempt.empty() && attempt.mapped().IsValid()) attempt.mapped().Accepted();
+    if (!attempt.empty() && attempt.mapped().attempt.IsValid()) attempt.mapped().attempt.Accepted();
     // The description came through the tunnel, whose HTTP service took the credentials too.
     if (_tunnelAttempt.IsValid()) std::exchange(_tunnelAttempt, {}).Accepted();
 }
@@ -117,7 +124,7 @@ LogInRefusals::Attempt RTSPAuthenticator::TakeAttempt(const RTSPResponse& respon
     const auto iCSeq = response.NumberHeader(u"CSeq");
     auto it = iCSeq ? _attempts.find(*iCSeq) : _attempts.begin();
     if (it == _attempts.end()) return {};
-    auto attempt = std::move(it->second);
+    auto attempt = std::move(it->second.attempt);
     _attempts.erase(it);
     return attempt;
 }

@@ -72,8 +72,12 @@ private:
     bool _bAnswering = false;
     std::optional<LogInRefusals::LogIn> _rtspLogIn;
     std::optional<LogInRefusals::LogIn> _httpLogIn;
+    struct Sent {
+        QString sMethod;
+        LogInRefusals::Attempt attempt;
+    };
     /// The RTSP requests of this connection that carried credentials and have not been answered, by CSeq.
-    std::map<std::int64_t, LogInRefusals::Attempt> _attempts;
+    std::map<std::int64_t, Sent> _attempts;
     /// The tunnel's legs of this connection, when they carried credentials.
     LogInRefusals::Attempt _tunnelAttempt;
 };

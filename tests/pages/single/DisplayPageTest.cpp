@@ -1,13 +1,19 @@
 #include <gtest/gtest.h>
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 #include <QThread>
+#include <optional>
 
 #include "Watching.h"
 #include "cameras/list/ListFiles.h"
 #include "cameras/snapshots/Snapshot.h"
+#include "cameraview/recording/RecordingMark.h"
 #include "controls/AppWindow.h"
+#include "controls/LifeCycle.h"
 #include "pages/single/DisplayPage.h"
+#include "platform/HttpAuthentication.h"
 #include "platform/LogInRefusals.h"
 #include "support/ExpectedReports.h"
 #include "support/FakeDesktop.h"
@@ -136,26 +142,51 @@ TEST_F(DisplayPageTest, ACameraThatRefusesThePasswordLeavesItsNeighbourOnAnother
         EXPECT_TRUE(app.WaitForPage(PageId::MainPage));
     };
 
-    AppDriver app;
+    std::optional<AppDriver> app(std::in_place);
     // The one that plays has played before the other refuses, as it does on the main page.
     for (int i = 0; i < 3; ++i) {
-        visit(app, "tile0");
-        EXPECT_TRUE(Shows(app, "red")) << i;
-        back(app);
-        visit(app, "tile1");
-        EXPECT_TRUE(app.WaitForText(sNotAgain)) << i;
-        back(app);
+        visit(*app, "tile0");
+        EXPECT_TRUE(Shows(*app, "red")) << i;
+        back(*app);
+        visit(*app, "tile1");
+        EXPECT_TRUE(app->WaitForText(sNotAgain)) << i;
+        back(*app);
     }
-    visit(app, "tile0");
-    EXPECT_TRUE(Shows(app, "red"));
+    visit(*app, "tile0");
+    EXPECT_TRUE(Shows(*app, "red"));
     RunFor(6500ms);  // long enough to leave its tile a picture
-    back(app);
+    back(*app);
     EXPECT_TRUE(WaitFor([&] {
         const QImage thumbnail(Await(Snapshot::GetLastSnapshotFileAsync(cameras[0]->sID())));
         return !thumbnail.isNull() && ColorName(thumbnail.pixelColor(thumbnail.rect().center())) == "red";
     }));
     EXPECT_EQ(refusing.RefusedLogIns(), LogInRefusals::kMax);
-    EXPECT_TRUE(app.QuitAndWait());
+    const QString sThumbnail = Await(Snapshot::GetLastSnapshotFileAsync(cameras[0]->sID()));
+    const QDateTime left = QFileInfo(sThumbnail).lastModified();
+    EXPECT_TRUE(app->QuitAndWait());
+    app.reset();
+
+    // After a restart, which knows no nonce, the one that played plays in its view and leaves its tile a new picture;
+    // the one that refused is not asked again.
+    LifeCycle::BeginAnew();
+    RecordingMark::BeginAnew();
+    HttpAuthentication::ForgetAll();
+    app.emplace();
+    visit(*app, "tile1");
+    EXPECT_TRUE(app->WaitForText(sNotAgain));
+    back(*app);
+    visit(*app, "tile0");
+    EXPECT_TRUE(Shows(*app, "red"));
+    RunFor(6500ms);
+    back(*app);
+    EXPECT_TRUE(WaitFor([&] {
+        const QImage thumbnail(sThumbnail);
+        return QFileInfo(sThumbnail).lastModified() > left && !thumbnail.isNull() &&
+               ColorName(thumbnail.pixelColor(thumbnail.rect().center())) == "red";
+    }));
+    EXPECT_EQ(refusing.RefusedLogIns(), LogInRefusals::kMax);
+    EXPECT_EQ(playing.Count("PLAY"), 5);
+    EXPECT_TRUE(app->QuitAndWait());
 }
 
 TEST_F(DisplayPageTest, TheDecoderSwitchRestartsTheStreamAndTheLogCanBeSent) {

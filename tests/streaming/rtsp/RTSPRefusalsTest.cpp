@@ -43,7 +43,7 @@ struct StrictCamera : ScriptedRtsp {
 };
 
 /// A viewer of the camera with the user name and password that the app has saved for it.
-std::unique_ptr<Viewer> View(StrictCamera& camera, TransportProtocol protocol, const QString& sPassword = "secret") {
+std::unique_ptr<Viewer> View(ScriptedRtsp& camera, TransportProtocol protocol, const QString& sPassword = "secret") {
     auto viewer = std::make_unique<Viewer>(camera.Url(), protocol);
     viewer->decoder.sUserName = "admin";
     viewer->decoder.sPassword = sPassword;
@@ -119,6 +119,26 @@ TEST_P(RTSPRefusals, AfterAReconnectTheFirstRequestGoesWithoutCredentials) {
         EXPECT_TRUE(sFirst.startsWith(GetParam() == HTTP ? "GET " : "DESCRIBE ")) << sFirst.toStdString();
         EXPECT_FALSE(CarriesCredentials(sFirst)) << change.sName << ": " << sFirst.toStdString();
     }
+}
+
+TEST_P(RTSPRefusals, KeepAlivesThatAreNeverAnsweredDoNotHoldBackTheHostsOtherServices) {
+    // A camera that plays but leaves its keep-alives unanswered, as some do; its session times out after 2 s, so
+    // that they come each second.
+    auto quiet = Strict("secret");
+    quiet["script"].erase("OPTIONS");
+    quiet["script"]["SETUP"] = Always(kOK + "Session: 4711;timeout=2\r\nTransport: {transport}\r\n\r\n");
+    ScriptedRtsp playing(quiet["script"], quiet);
+    auto first = View(playing, GetParam());
+    ASSERT_TRUE(first->WaitForPictures(2));
+    ASSERT_TRUE(WaitFor([&] { return playing.LogIns("OPTIONS") >= LogInRefusals::kMax; }));
+
+    // Another service of the host has refused the credentials once; a third, whose password they are, still plays.
+    LogInRefusals::AddUpTo(LogInRefusals::LogInOf(QUrl("rtsp://127.0.0.1:9"), "admin", "secret"), 1);
+    StrictCamera third("secret");
+    auto viewer = View(third, GetParam());
+    EXPECT_TRUE(viewer->WaitForPictures(2));
+    EXPECT_EQ(third.RefusedLogIns(), 0);
+    EXPECT_TRUE(first->WaitForPictures(2));
 }
 
 }  // namespace
