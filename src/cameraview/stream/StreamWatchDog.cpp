@@ -106,7 +106,10 @@ void StreamWatchDog::TakeVerdict(const RTSPDecoder& rtsp) {
     _state.ShowVerdict();
     _state.started.Set();
     if (rtsp.State().bCredentialsRefused && _state.ni()) {
-        CredentialRefusals::Note(*_state.ni(), rtsp.sVideoFailureInformation);
+        CredentialRefusals::Note(*_state.ni(), rtsp.sVideoFailureInformation, rtsp.State().sRefusedService);
+        // Nothing asks the camera again, so this stays the last word: a text that the set-up writes later, such as
+        // the PTZ set-up's, would hide why there is no picture.
+        _state.SetTip(rtsp.sVideoFailureInformation);
     }
 }
 
