@@ -19,8 +19,11 @@ namespace CredentialRefusals {
 /// The camera's present credentials at the service of its address.
 LogInRefusals::LogIn LogInOf(const NVTInfo& camera);
 /// The camera has refused the credentials that it has now, and is not to be asked again; `sText` says so to the user.
-void Note(const NVTInfo& camera, const QString& sText);
-/// The text of the refusal while the camera's present credentials stand refused, else a null text.
+/// `sService` is the service of the path that gave up ("rtsp://host:554"), where that is not the service of the
+/// camera's address: a stream may be held back by refusals elsewhere on its host while the address has accepted.
+void Note(const NVTInfo& camera, const QString& sText, const QString& sService = {});
+/// The text of the refusal while the camera's present credentials stand refused, at the service of its address or at
+/// the one noted with them, else a null text.
 QString Of(const NVTInfo& camera);
 /// The same for a camera known by its id, its address and the credentials.
 QString Of(const QUuid& gID, const QString& sAddress, const QString& sUserName, const QString& sPassword);

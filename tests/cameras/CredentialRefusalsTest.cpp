@@ -48,6 +48,29 @@ TEST(CredentialRefusals, ACameraStandsRefusedByTheServiceOfItsAddress) {
     EXPECT_FALSE(Stored().contains(refused->sID()));
 }
 
+TEST(CredentialRefusals, ACameraWhoseAddressTookTheCredentialsStandsRefusedByThePathThatGaveUp) {
+    // Its SOAP service takes them; its stream comes from a recorder on another host, which holds them back.
+    const auto camera = Camera("10.0.0.5:8000", "secret");
+    const QUrl stream("rtsp://10.0.0.6/channel1");
+    const auto streamLogIn = LogInRefusals::LogInOf(stream, camera->sUserName, camera->sPassword);
+    LogInRefusals::Attempt::Begin(CredentialRefusals::LogInOf(*camera)).Accepted();
+    LogInRefusals::Spend(LogInRefusals::LogInOf(QUrl("rtsp://10.0.0.6:8554"), camera->sUserName, camera->sPassword));
+    ASSERT_TRUE(LogInRefusals::IsHeldBack(streamLogIn));
+
+    const QString sText = "Unable to authenticate the user for RTSP.";
+    CredentialRefusals::Note(*camera, sText, streamLogIn.sService);
+    EXPECT_EQ(CredentialRefusals::Of(*camera), sText);
+    EXPECT_TRUE(LogInRefusals::IsAccepted(CredentialRefusals::LogInOf(*camera))) << "its address still took them";
+    const auto changed = Camera(camera->sAddress, "changed");
+    changed->gID = camera->gID;
+    EXPECT_TRUE(CredentialRefusals::Of(*changed).isNull());
+
+    // A Refresh gives the credentials their tries back on the stream's host too.
+    CredentialRefusals::Forget(*camera);
+    EXPECT_TRUE(CredentialRefusals::Of(*camera).isNull());
+    EXPECT_FALSE(LogInRefusals::IsHeldBack(streamLogIn));
+}
+
 TEST(CredentialRefusals, WhatAnEarlierVersionStoredIsTakenOverForTheSameCredentialsAndElseDropped) {
     const auto kept = Camera("10.0.0.7", "wrong");
     const auto changed = Camera("rtsp://10.0.0.8/live", "new");

@@ -168,6 +168,49 @@ TEST(CameraView, AsksACameraThatRefusedThePasswordAgainOnlyWhenTheUserDoes) {
     }
 }
 
+TEST(CameraView, AnOnvifCameraWhoseStreamIsHeldBackByRefusalsElsewhereOnItsHostSaysSoAndAsksNobody) {
+    SetTimeScale(0.05);
+    const QString sRefused = XRUtils::GetString("unable_to_authenticate_the_user_for_").arg("RTSP");
+    // Another camera behind the same address, saved with the same credentials, refuses them four times.
+    ScriptedRtsp neighbour(ScriptedRtsp::Refusing());
+    const auto other = CameraAt(neighbour.Url(), "Gate");
+    other->sUserName = SimulatedDevice::kUser;
+    other->sPassword = SimulatedDevice::kPassword;
+    // This camera's SOAP service takes them, and so would its RTSP service, were it asked; its head has PTZ.
+    const RtspServer server(
+        nlohmann::json::array({{{"path", "/main"}, {"color", "blue"}}}),
+        {{"user", SimulatedDevice::kUser.toStdString()}, {"password", SimulatedDevice::kPassword.toStdString()}});
+    SimulatedDevice device{{{"stream_uri", "rtsp://{host}:" + std::to_string(server.Port()) + "/{profile}"}}};
+    const auto camera = SetUpCamera(device);
+    camera->transportProtocol = onvif::TransportProtocol::RTSP;
+
+    ViewDriver ui(2);
+    ui.Show(other, {}, 1);
+    ASSERT_TRUE(WaitFor([&] { return ui.View(1).State()->sTip().startsWith(sRefused); }));
+    ASSERT_EQ(neighbour.LogIns("DESCRIBE"), LogInRefusals::kMax);
+
+    // The stream is held back without a word to the camera, and the view says why, also once the PTZ set-up is done.
+    ui.Show(camera, "main", 0);
+    ASSERT_TRUE(WaitFor([&] { return ui.View(0).State()->sTip() == sRefused; }));
+    ASSERT_TRUE(device.WaitForRequest("GetProfile"));
+    RunFor(2s);
+    EXPECT_EQ(ui.View(0).State()->sTip(), sRefused);
+    EXPECT_EQ(CredentialRefusals::Of(*camera), sRefused) << "what the tile and every set-up go by";
+
+    // Another cell of the wall asks nobody, and says so at once.
+    device.ClearRequests();
+    ui.Show(camera, "main", 2);
+    ASSERT_TRUE(WaitFor([&] { return ui.View(2).State()->sTip() == sRefused; }));
+    RunFor(Scaled(20s));
+    EXPECT_FALSE(ui.View(2).decoder());
+    EXPECT_EQ(ui.View(2).State()->sTip(), sRefused);
+
+    // Refresh gives the credentials their tries back, and the camera's own RTSP service takes them.
+    ui.View(0).btRefresh_Click();
+    EXPECT_TRUE(ui.WaitForPicture("blue", 0));
+    EXPECT_TRUE(CredentialRefusals::Of(*camera).isNull());
+}
+
 TEST(CameraView, AsksAnMJPEGCameraThatRefusedThePasswordAFewTimesAndThenTells) {
     const QString sRefused = XRUtils::GetString("the_camera_refused_the_user_name_or_password_");
     SetTimeScale(0.05);

@@ -54,6 +54,7 @@ void StreamWatchDog::Pass() {
         _watched = _state.streamEnded;
         _watchedSince = Clock::now();
         _bPlayed = false;
+        _bNoted = false;
     }
 
     const bool bOutcomeAwaited = !_state.started.IsSet();
@@ -106,7 +107,14 @@ void StreamWatchDog::TakeVerdict(const RTSPDecoder& rtsp) {
     _state.ShowVerdict();
     _state.started.Set();
     if (rtsp.State().bCredentialsRefused && _state.ni()) {
-        CredentialRefusals::Note(*_state.ni(), rtsp.sVideoFailureInformation);
+        // Once: a Refresh forgets the refusal while this decoder is still being let go, and noting it again then
+        // would hold back the next one.
+        if (!std::exchange(_bNoted, true)) {
+            CredentialRefusals::Note(*_state.ni(), rtsp.sVideoFailureInformation, rtsp.State().sRefusedService);
+        }
+        // Nothing asks the camera again, so this stays the last word: a text that the set-up writes later, such as
+        // the PTZ set-up's, would hide why there is no picture.
+        _state.SetTip(rtsp.sVideoFailureInformation);
     }
 }
 

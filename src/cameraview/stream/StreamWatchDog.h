@@ -47,4 +47,5 @@ private:
     CancelToken _watched;
     Clock::time_point _watchedSince;
     bool _bPlayed = false;
+    bool _bNoted = false;  ///< its refusal of the credentials
 };

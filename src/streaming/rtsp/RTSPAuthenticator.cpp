@@ -97,6 +97,7 @@ bool RTSPAuthenticator::HandleAuthorizationResponse(const RTSPResponse& response
     // A challenge to a request without credentials, then as many refusals as an account may have.
     const bool bHeldBack = !_options.sUserName.isEmpty() && LogInRefusals::IsHeldBack(LogInOf(layer));
     if (++_iAuthenticationCount <= LogInRefusals::kMax + 1 && !bHeldBack) return true;
+    _sRefusedService = LogInOf(layer).sService;
 
     _log.ShowStatus("Unable to authenticate the user for " + sLayer +
                     ".  Please make sure you are using the correct credential.");

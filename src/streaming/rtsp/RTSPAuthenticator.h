@@ -45,6 +45,8 @@ public:
     /// at the credentials, so only a media description (`bDescribed`) given for them is their acceptance; a 403,
     /// a 5xx or any other answer neither counts nor clears.
     void Answered(std::optional<std::int64_t> iCSeq, bool bSuccess, bool bDescribed);
+    /// Once `HandleAuthorizationResponse` has said false: the service whose credentials are not to be sent again.
+    const QString& RefusedService() const { return _sRefusedService; }
     /// A stream has come: the refusals of keep-alives since do not hold back the next connection.
     void ResetCount() { _iAuthenticationCount = 0; }
 
@@ -72,6 +74,7 @@ private:
     bool _bAnswering = false;
     std::optional<LogInRefusals::LogIn> _rtspLogIn;
     std::optional<LogInRefusals::LogIn> _httpLogIn;
+    QString _sRefusedService;
     struct Sent {
         QString sMethod;
         LogInRefusals::Attempt attempt;

@@ -189,6 +189,7 @@ void RTSPClient::OnAuthenticationFailed() {
     _bGivenUp = true;
     auto& state = _publisher.State();
     state.bCredentialsRefused = true;
+    state.sRefusedService = _authenticator.RefusedService();
     state.bVideoPlayStarted = false;
     state.sVideoFailureInformation = _log.LastStatus();
     StopWatching();

@@ -22,6 +22,9 @@ struct StreamState {
     bool bGivenUp = false;
     /// Given up because the camera refused the credentials; `sVideoFailureInformation` says so. It stays given up.
     bool bCredentialsRefused = false;
+    /// With `bCredentialsRefused`: the service whose refusals hold the credentials back ("rtsp://host:port"), which
+    /// may be refusals elsewhere on its host (platform/LogInRefusals.h).
+    QString sRefusedService;
     /// No picture has come yet, or the last one could not be decoded.
     bool bShowStatus = true;
 
