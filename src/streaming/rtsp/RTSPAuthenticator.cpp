@@ -147,9 +147,10 @@ LogInRefusals::Attempt RTSPAuthenticator::TakeAttempt(const RTSPResponse& respon
 const LogInRefusals::LogIn& RTSPAuthenticator::LogInOf(Layer layer) {
     auto& login = layer == Layer::HTTP ? _httpLogIn : _rtspLogIn;
     if (!login) {
-        // The RTSP server of the stream's address, or the HTTP server in front of the tunnel on the port connected to.
+        // The RTSP server of the stream's address, or the HTTP server in front of the tunnel, on the port connected to.
         QUrl service = _options.StreamingUri;
         if (service.host().isEmpty()) service = QUrl("rtsp://" + _options.sHost);
+        if (_options.iOverwritePort >= 0) service.setPort(_options.iOverwritePort);
         if (layer == Layer::HTTP) {
             service.setScheme("http");
             service.setPort(_options.iPort > 0 ? _options.iPort : -1);
