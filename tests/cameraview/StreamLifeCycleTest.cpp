@@ -168,6 +168,27 @@ TEST(CameraView, AsksACameraThatRefusedThePasswordAgainOnlyWhenTheUserDoes) {
     }
 }
 
+TEST(CameraView, GivesACameraThatIsSlowToRefuseThePasswordNoMoreTriesThanOneThatIsQuick) {
+    SetTimeScale(0.05);
+    LogInRefusals::ForgetAll();
+    // A strict camera under load: it counts each log-in when it comes, and answers its 401 a while later.
+    ScriptedRtsp camera(ScriptedRtsp::Silent(),
+                        {{"digest", {{"user", "admin"}, {"password", "secret"}}}, {"refusal_delay", 0.3}});
+    const auto record = CameraAt(camera.Url());
+    record->sUserName = "admin";
+    record->sPassword = "wrong";
+    ViewDriver ui(1);
+    ui.Show(record, {}, 0);
+    ASSERT_TRUE(ui.WaitForText("Unable to authenticate the user for RTSP."));
+    RunFor(Scaled(70s));
+    EXPECT_EQ(camera.RefusedLogIns(), LogInRefusals::kMax);
+
+    ui.View(0).btRefresh_Click();
+    EXPECT_TRUE(WaitFor([&] { return camera.RefusedLogIns() >= 2 * LogInRefusals::kMax; }));
+    RunFor(Scaled(20s));
+    EXPECT_EQ(camera.RefusedLogIns(), 2 * LogInRefusals::kMax);
+}
+
 TEST(CameraView, AnOnvifCameraWhoseStreamIsHeldBackByRefusalsElsewhereOnItsHostSaysSoAndAsksNobody) {
     SetTimeScale(0.05);
     const QString sRefused = XRUtils::GetString("unable_to_authenticate_the_user_for_").arg("RTSP");

@@ -23,6 +23,8 @@ Beside the script, the peer can be a strict camera:
                 included, needs a Digest answer for its own Request-URI; any other gets 401
                 A test may change the password (`set_password`) or restart the camera (`restart`, which
                 also takes a new nonce, as a camera does when it starts); both drop every connection
+    refusal_delay
+                seconds that the strict camera takes over each 401, as a camera under load does
     addresses   the only Request-URIs that RTSP requests may name, with {port} filled in; any
                 other gets 404
     media       {"video": "jpeg" or "h264", "audio": "pcmu", "pcma" or "aac", "units": 4,
@@ -109,8 +111,9 @@ class Connection:
 
 
 class ScriptedRtsp:
-    def __init__(self, script, digest=None, addresses=None, media=None):
+    def __init__(self, script, digest=None, addresses=None, media=None, refusal_delay=0):
         self.script = script
+        self.refusal_delay = refusal_delay
         self.digest = Digest(**digest) if digest else None
         self.addresses = addresses
         self.media = media
@@ -161,12 +164,12 @@ class ScriptedRtsp:
                 if request.startswith("GET "):
                     self.get_legs[header(request, "x-sessioncookie")] = connection
                 elif request.startswith("POST "):
-                    if self.refuse(request, writer):
+                    if await self.refuse(request, writer):
                         writer.close()
                         continue
                     connection = self.get_legs[header(request, "x-sessioncookie")]
                     answers, tunnelled = connection.writer, True
-                if not self.refuse(request, answers):
+                if not await self.refuse(request, answers):
                     await self.reply(request, answers, connection)
         except (asyncio.IncompleteReadError, ConnectionError):
             writer.close()
@@ -191,7 +194,7 @@ class ScriptedRtsp:
 
         asyncio.run_coroutine_threadsafe(close_all(), self.loop).result()
 
-    def refuse(self, request, writer):
+    async def refuse(self, request, writer):
         """Answers a request that a strict camera would not take, and says whether it did."""
         method, target, version = request.split("\r\n", 1)[0].split(" ", 2)
         protocol = version.split("/")[0]
@@ -207,6 +210,8 @@ class ScriptedRtsp:
         self.refused.append(
             {"request": f"{method} {target}", "status": int(status), "credentials": bool(header(request, "Authorization"))}
         )
+        if status == "401" and self.refusal_delay:
+            await asyncio.sleep(self.refusal_delay)  # it has counted the log-in on receipt
         writer.write(text.encode())
         return True
 

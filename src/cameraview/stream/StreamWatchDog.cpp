@@ -130,6 +130,9 @@ bool StreamWatchDog::LeavesDecoderAlone() const {
     if (stream.bCredentialsRefused) return true;
     // The software decoder is left to its own reconnecting for as long as it tries.
     if (rtsp->bUseOpenSouce) return !stream.bGivenUp;
+    // A slow camera's log-in is not cut short, even where the decoder has given up on its silence: the camera has
+    // counted the request already, and a new decoder would not hear that it refused it.
+    if (!_bPlayed && stream.logInSent && Clock::now() - *stream.logInSent < Scaled(REFRESH_TIMEOUT_MS)) return true;
     // A new decoder would start again from nothing, and its texts would hide why this one has no picture yet.
     return !_bPlayed && !HasFailed(*rtsp) && Clock::now() - _watchedSince < Scaled(kVerdictMax);
 }

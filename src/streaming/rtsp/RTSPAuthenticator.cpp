@@ -17,6 +17,12 @@ void RTSPAuthenticator::Connected() {
 void RTSPAuthenticator::Closed() {
     _attempts.clear();
     _tunnelAttempt = {};
+    TellUnderWay();
+}
+
+void RTSPAuthenticator::TellUnderWay(bool bSent) {
+    const bool bUnderWay = !_attempts.empty() || _tunnelAttempt.IsValid();
+    if ((bSent || bUnderWay != std::exchange(_bToldUnderWay, bUnderWay)) && _onUnderWay) _onUnderWay(bUnderWay);
 }
 
 QString RTSPAuthenticator::AuthorizationLine(Layer layer, const QString& sMethod, const QString& sUri,
@@ -33,12 +39,16 @@ QString RTSPAuthenticator::AuthorizationLine(Layer layer, const QString& sMethod
         // not be: it refused nothing, and under way it would hold back the host's other services.
         if (iCSeq) std::erase_if(_attempts, [&](const auto& sent) { return sent.second.sMethod == sMethod; });
         auto attempt = LogInRefusals::Attempt::Begin(LogInOf(layer));
-        if (!attempt.IsValid()) return {};
+        if (!attempt.IsValid()) {
+            TellUnderWay();
+            return {};
+        }
         if (iCSeq) {
             _attempts[*iCSeq] = {sMethod, std::move(attempt)};
         } else {
             _tunnelAttempt = std::move(attempt);
         }
+        TellUnderWay(true);
     }
 
     if (challenge.method == AuthenticationMethod::Basic) {
@@ -94,9 +104,11 @@ bool RTSPAuthenticator::HandleAuthorizationResponse(const RTSPResponse& response
 
     _bAnswering = true;
     if (auto attempt = TakeAttempt(response); attempt.IsValid()) attempt.Refused();
-    // A challenge to a request without credentials, then as many refusals as an account may have.
+    // A challenge to a request without credentials, then as many refusals as an account may have. While the next
+    // request answers it, the log-in is still under way.
     const bool bHeldBack = !_options.sUserName.isEmpty() && LogInRefusals::IsHeldBack(LogInOf(layer));
     if (++_iAuthenticationCount <= LogInRefusals::kMax + 1 && !bHeldBack) return true;
+    TellUnderWay();
     _sRefusedService = LogInOf(layer).sService;
 
     _log.ShowStatus("Unable to authenticate the user for " + sLayer +
@@ -112,10 +124,12 @@ void RTSPAuthenticator::Answered(std::optional<std::int64_t> iCSeq, bool bSucces
     auto attempt = iCSeq               ? _attempts.extract(*iCSeq)
                    : _attempts.empty() ? decltype(_attempts)::node_type()
                                        : _attempts.extract(_attempts.begin());
-    if (!bDescribed) return;
-    if (!attempt.empty() && attempt.mapped().attempt.IsValid()) attempt.mapped().attempt.Accepted();
-    // The description came through the tunnel, whose HTTP service took the credentials too.
-    if (_tunnelAttempt.IsValid()) std::exchange(_tunnelAttempt, {}).Accepted();
+    if (bDescribed) {
+        if (!attempt.empty() && attempt.mapped().attempt.IsValid()) attempt.mapped().attempt.Accepted();
+        // The description came through the tunnel, whose HTTP service took the credentials too.
+        if (_tunnelAttempt.IsValid()) std::exchange(_tunnelAttempt, {}).Accepted();
+    }
+    TellUnderWay();
 }
 
 LogInRefusals::Attempt RTSPAuthenticator::TakeAttempt(const RTSPResponse& response) {
@@ -133,9 +147,10 @@ LogInRefusals::Attempt RTSPAuthenticator::TakeAttempt(const RTSPResponse& respon
 const LogInRefusals::LogIn& RTSPAuthenticator::LogInOf(Layer layer) {
     auto& login = layer == Layer::HTTP ? _httpLogIn : _rtspLogIn;
     if (!login) {
-        // The RTSP server of the stream's address, or the HTTP server in front of the tunnel on the port connected to.
+        // The RTSP server of the stream's address, or the HTTP server in front of the tunnel, on the port connected to.
         QUrl service = _options.StreamingUri;
         if (service.host().isEmpty()) service = QUrl("rtsp://" + _options.sHost);
+        if (_options.iOverwritePort >= 0) service.setPort(_options.iOverwritePort);
         if (layer == Layer::HTTP) {
             service.setScheme("http");
             service.setPort(_options.iPort > 0 ? _options.iPort : -1);

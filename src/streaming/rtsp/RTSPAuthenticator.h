@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -49,6 +50,11 @@ public:
     const QString& RefusedService() const { return _sRefusedService; }
     /// A stream has come: the refusals of keep-alives since do not hold back the next connection.
     void ResetCount() { _iAuthenticationCount = 0; }
+    /// `told` hears of each request that carries the credentials (true), and when none is under way any longer
+    /// (false): each has been answered, other than by a 401 that the next request answers, or its connection has
+    /// closed. The camera has counted such a request already, and would count it refused without anyone hearing of it
+    /// if the connection were dropped now.
+    void OnLogInUnderWay(std::function<void(bool)> told) { _onUnderWay = std::move(told); }
 
 private:
     struct Challenge {
@@ -63,6 +69,7 @@ private:
     const LogInRefusals::LogIn& LogInOf(Layer layer);
     LogInRefusals::Attempt TakeAttempt(const RTSPResponse& response);
     Challenge& ChallengeOf(Layer layer) { return layer == Layer::HTTP ? _http : _rtsp; }
+    void TellUnderWay(bool bSent = false);
 
     const RTSPOptions& _options;
     DecoderLog& _log;
@@ -83,4 +90,6 @@ private:
     std::map<std::int64_t, Sent> _attempts;
     /// The tunnel's legs of this connection, when they carried credentials.
     LogInRefusals::Attempt _tunnelAttempt;
+    std::function<void(bool)> _onUnderWay;
+    bool _bToldUnderWay = false;
 };

@@ -29,6 +29,11 @@ RTSPClient::RTSPClient(RTSPOptions options, DecoderLog& log, MediaPipeline& pipe
       _pipeline(pipeline),
       _publisher(publisher),
       _authenticator(_options, log) {
+    _authenticator.OnLogInUnderWay([this](bool bUnderWay) {
+        auto& sent = _publisher.State().logInSent;
+        sent = bUnderWay ? std::optional(Clock::now()) : std::nullopt;
+        _publisher.Publish();
+    });
     _pipeline.SetReportSender([this](std::span<const std::uint8_t> report) {
         if (_connection) _connection->SendRTCPReport(report);
     });

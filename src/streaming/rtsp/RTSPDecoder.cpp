@@ -80,6 +80,7 @@ RTSPOptions RTSPDecoder::PrepareOptions() {
             .sVideoStreamPath = sVideoStreamPath,
             .sHost = StreamingUri.host(),
             .iPort = _iPort,
+            .iOverwritePort = iRTSP_OverwritePort,
             .transportProtocol = transportProtocol,
             .sUserName = sUserName,
             .sPassword = sPassword,

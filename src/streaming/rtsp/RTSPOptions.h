@@ -12,6 +12,8 @@ struct RTSPOptions {
     QString sVideoStreamPath;
     QString sHost;
     int iPort = 0;
+    /// The port that replaces the address's, as `iPort` then is; -1 for none.
+    int iOverwritePort = -1;
     TransportProtocol transportProtocol = TransportProtocol::TCP;
     QString sUserName;
     QString sPassword;

@@ -25,6 +25,9 @@ struct StreamState {
     /// With `bCredentialsRefused`: the service whose refusals hold the credentials back ("rtsp://host:port"), which
     /// may be refusals elsewhere on its host (platform/LogInRefusals.h).
     QString sRefusedService;
+    /// While the camera has not answered a request with the credentials, or a 401 to one is being answered: when the
+    /// latest such request went.
+    std::optional<TimePoint> logInSent;
     /// No picture has come yet, or the last one could not be decoded.
     bool bShowStatus = true;
 

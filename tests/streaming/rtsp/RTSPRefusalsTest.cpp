@@ -42,9 +42,13 @@ struct StrictCamera : ScriptedRtsp {
         : ScriptedRtsp(Strict(sPassword)["script"], Strict(sPassword)) {}
 };
 
-/// A viewer of the camera with the user name and password that the app has saved for it.
-std::unique_ptr<Viewer> View(ScriptedRtsp& camera, TransportProtocol protocol, const QString& sPassword = "secret") {
-    auto viewer = std::make_unique<Viewer>(camera.Url(), protocol);
+/// A viewer of the camera with the user name and password that the app has saved for it. `bByPort`: the camera's
+/// address names another port, and the camera is reached on its own port, which overrides that one.
+std::unique_ptr<Viewer> View(ScriptedRtsp& camera, TransportProtocol protocol, const QString& sPassword = "secret",
+                             bool bByPort = false) {
+    auto viewer =
+        std::make_unique<Viewer>(bByPort ? QUrl("rtsp://127.0.0.1:9/live?channel=1") : camera.Url(), protocol);
+    if (bByPort) viewer->decoder.iRTSP_OverwritePort = camera.Port();
     viewer->decoder.sUserName = "admin";
     viewer->decoder.sPassword = sPassword;
     viewer->decoder.StartDecoding();
@@ -63,24 +67,29 @@ protected:
 INSTANTIATE_TEST_SUITE_P(, RTSPRefusals, testing::Values(TCP, HTTP), testing::PrintToStringParamName());
 
 TEST_P(RTSPRefusals, ACameraThatRefusesDoesNotHoldBackItsNeighbourOnAnotherPort) {
-    // Two cameras behind one address, saved with the same credentials; one has another password.
-    StrictCamera playing("secret");
-    StrictCamera refusing("other");
-    auto first = View(playing, GetParam());
-    ASSERT_TRUE(first->WaitForPictures(2));
+    // Two cameras behind one address, saved with the same credentials; one has another password. Either each address
+    // names its camera's port, or both name one port and each camera's port overrides it, as behind a port forward.
+    for (const bool bByPort : {false, true}) {
+        LogInRefusals::ForgetAll();
+        StrictCamera playing("secret");
+        StrictCamera refusing("other");
+        auto first = View(playing, GetParam(), "secret", bByPort);
+        ASSERT_TRUE(first->WaitForPictures(2)) << bByPort;
 
-    // Each visit of the refusing camera, also a later one, as after a restart or a Refresh, costs what is left of four.
-    for (int iVisit = 0; iVisit < 3; ++iVisit) {
-        auto viewer = View(refusing, GetParam());
-        ASSERT_TRUE(WaitFor([&] { return viewer->decoder.State().bCredentialsRefused; })) << iVisit;
-        EXPECT_TRUE(first->WaitForPictures(2)) << iVisit;
-        // The other camera is seen again meanwhile, as its tile and a new view do.
-        auto again = View(playing, GetParam());
-        EXPECT_TRUE(again->WaitForPictures(2)) << iVisit;
+        // Each visit of the refusing camera, also a later one, as after a restart or a Refresh, costs what is left of
+        // four.
+        for (int iVisit = 0; iVisit < 3; ++iVisit) {
+            auto viewer = View(refusing, GetParam(), "secret", bByPort);
+            ASSERT_TRUE(WaitFor([&] { return viewer->decoder.State().bCredentialsRefused; })) << bByPort << iVisit;
+            EXPECT_TRUE(first->WaitForPictures(2)) << bByPort << iVisit;
+            // The other camera is seen again meanwhile, as its tile and a new view do.
+            auto again = View(playing, GetParam(), "secret", bByPort);
+            EXPECT_TRUE(again->WaitForPictures(2)) << bByPort << iVisit;
+        }
+        EXPECT_EQ(refusing.RefusedLogIns(), LogInRefusals::kMax) << bByPort;
+        EXPECT_EQ(playing.RefusedLogIns(), 0) << bByPort;
+        EXPECT_FALSE(first->decoder.State().bCredentialsRefused) << bByPort;
     }
-    EXPECT_EQ(refusing.RefusedLogIns(), LogInRefusals::kMax);
-    EXPECT_EQ(playing.RefusedLogIns(), 0);
-    EXPECT_FALSE(first->decoder.State().bCredentialsRefused);
 }
 
 struct Change {
