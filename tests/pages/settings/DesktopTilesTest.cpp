@@ -62,6 +62,15 @@ int RunWindowless() {
     return bEnded && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 
+/// Pins a camera named Gate whose snapshots come from `pictures`, saved with a password that it refuses; gives its id.
+QString PinGateWithAWrongPassword(const MjpegServer& pictures) {
+    const QString sID = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const Snapshot gate{sID, "Gate", pictures.SnapshotUrl().toString(), MjpegServer::kUser, "wrong"};
+    Await(gate.SaveAsync(Tiles::RecordFileName(sID)));
+    Await(Tiles::ShowAsync({.sID = sID, .sName = "Gate"}, sID));
+    return sID;
+}
+
 TEST(DesktopTiles, APinnedCameraGetsALauncherThatIsRefreshedWithoutAWindowAndOpensIt) {
     Utility::SetSettingValue(Settings::WiFiTileUpdateInterval, 0);
     RtspServer video;
@@ -182,10 +191,7 @@ TEST(DesktopTiles, TroubleWithOneTileLeavesTheOthersUpdatedAndOldContentExpires)
 
 TEST(DesktopTiles, ACameraThatRefusesThePasswordIsAskedFourTimesOverAllRunsOfTheTask) {
     MjpegServer pictures({{"authentication", "digest"}});
-    const QString sID = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    const Snapshot gate{sID, "Gate", pictures.SnapshotUrl().toString(), MjpegServer::kUser, "wrong"};
-    Await(gate.SaveAsync(Tiles::RecordFileName(sID)));
-    Await(Tiles::ShowAsync({.sID = sID, .sName = "Gate"}, sID));
+    const QString sID = PinGateWithAWrongPassword(pictures);
     // The app runs meanwhile, and has read the settings before the task wrote to them.
     const auto garage = std::make_shared<NVTInfo>("Garage", "", "", "127.0.0.9", "admin", "old");
     EXPECT_TRUE(CredentialRefusals::Of(*garage).isNull());
@@ -210,10 +216,7 @@ TEST(DesktopTiles, ACameraThatRefusesThePasswordIsAskedFourTimesOverAllRunsOfThe
 
 TEST(DesktopTiles, TheAppAndTheTaskAskACameraThatRefusesThePasswordFourTimesInAll) {
     MjpegServer pictures({{"authentication", "digest"}});
-    const QString sID = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    const Snapshot gate{sID, "Gate", pictures.SnapshotUrl().toString(), MjpegServer::kUser, "wrong"};
-    Await(gate.SaveAsync(Tiles::RecordFileName(sID)));
-    Await(Tiles::ShowAsync({.sID = sID, .sName = "Gate"}, sID));
+    const QString sID = PinGateWithAWrongPassword(pictures);
     // Each refresh of its tile asks for one snapshot.
     const auto camera = StreamCamera("Gate", NVTType::RTSP, QUrl("rtsp://127.0.0.1:9/stream"));
     camera->sUriSnapshot = pictures.SnapshotUrl().toString();
