@@ -199,7 +199,7 @@ bool HttpAuthentication::MayLogIn(const QUrl& url) {
 
 Task<> HttpAuthentication::AwaitTurnAsync(QUrl url, CancelToken cancel) {
     if (!HasCredentials() || _attempt.IsValid()) co_return;
-    _attempt = co_await LogInRefusals::Attempt::BeginAsync(LogInOf(url), std::move(cancel));
+    _attempt = co_await LogInRefusals::Attempt::BeginAsync(LogInOf(url), LogInRefusals::kAttemptTimeout, std::move(cancel));
 }
 
 bool HttpAuthentication::HasAcceptedNonce(const QUrl& url) const {

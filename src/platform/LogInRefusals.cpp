@@ -261,51 +261,58 @@ LogInRefusals::Attempt::~Attempt() {
 
 namespace {
 
-/// An attempt unless the log-in is held back. `bBounded` also holds it back, before a first refusal, while those
-/// under way would bring the account to `kMax`.
-bool TryBegin(const LogInRefusals::LogIn& login, bool bBounded) {
-    if (login.IsEmpty()) return true;
+/// Go unless the log-in is held back. `bBounded` also says wait, before a first refusal, while those under way would
+/// bring the account to `kMax`. `bTake` takes the attempt where it may go.
+LogInRefusals::Turn TryBegin(const LogInRefusals::LogIn& login, bool bBounded, bool bTake = true) {
+    using LogInRefusals::Turn;
+    if (login.IsEmpty()) return Turn::Go;
     Tallies& tallies = Tallies::Instance();
     const std::scoped_lock lock(tallies.mutex);
     const Services* services = tallies.Find(login.account);
-    int& iUnderWay = tallies.underWay[login.account];
-    if (services && IsAcceptedIn(*services, login.sService)) {
-        ++iUnderWay;
-        return true;
-    }
+    const auto found = tallies.underWay.find(login.account);
+    const int iUnderWay = found != tallies.underWay.end() ? found->second : 0;
+    const auto take = [&] {
+        if (bTake) ++tallies.underWay[login.account];
+        return Turn::Go;
+    };
+    if (services && IsAcceptedIn(*services, login.sService)) return take();
     const int iRefused = services ? TotalOf(*services) : 0;
+    if (iRefused >= kMax) return Turn::HeldBack;
     // A path that cannot wait is not held back before a first refusal: the credentials may well be right, and
     // requests that go out together, such as those of several cameras behind one address, would fail.
     const bool bFull = iRefused + iUnderWay >= kMax;
-    if (iRefused >= kMax || (bFull && (bBounded || iRefused > 0))) {
-        if (iUnderWay == 0) tallies.underWay.erase(login.account);
-        return false;
-    }
-    ++iUnderWay;
-    return true;
+    if (bFull && (bBounded || iRefused > 0)) return Turn::Wait;
+    return take();
 }
 
 }  // namespace
 
-LogInRefusals::Attempt LogInRefusals::Attempt::Begin(const LogIn& login) {
+LogInRefusals::Attempt LogInRefusals::Attempt::Begin(const LogIn& login, std::chrono::milliseconds /*timeout*/) {
     Attempt attempt;
-    if (!TryBegin(login, false)) return attempt;
+    attempt._answer = TryBegin(login, false);
+    if (attempt._answer != Turn::Go) return attempt;
     attempt._login = login;
     attempt._bValid = true;
     return attempt;
 }
 
-Task<LogInRefusals::Attempt> LogInRefusals::Attempt::BeginAsync(LogIn login, CancelToken cancel) {
+Task<LogInRefusals::Attempt> LogInRefusals::Attempt::BeginAsync(LogIn login, std::chrono::milliseconds /*timeout*/,
+                                                                CancelToken cancel) {
     for (;;) {
-        if (TryBegin(login, true)) {
-            Attempt attempt;
+        Attempt attempt;
+        attempt._answer = TryBegin(login, true);
+        if (attempt._answer == Turn::Go) {
             attempt._login = std::move(login);
             attempt._bValid = true;
             co_return attempt;
         }
-        if (IsHeldBack(login)) co_return Attempt();
-        if (!co_await Delay(kTurnPoll, cancel)) co_return Attempt();
+        if (attempt._answer == Turn::HeldBack) co_return attempt;
+        if (!co_await Delay(kTurnPoll, cancel)) co_return attempt;
     }
+}
+
+LogInRefusals::Turn LogInRefusals::TurnOf(const LogIn& login) {
+    return TryBegin(login, false, false);
 }
 
 void LogInRefusals::Attempt::Refused() {
@@ -317,6 +324,7 @@ void LogInRefusals::Attempt::Accepted() {
 }
 
 void LogInRefusals::Attempt::End(int iVerdict) {
+    _answer = Turn::HeldBack;
     if (!std::exchange(_bValid, false) || _login.IsEmpty()) return;
     Tallies& tallies = Tallies::Instance();
     std::function<void()> heard;
@@ -382,6 +390,19 @@ void LogInRefusals::Forget(const QByteArray& account) {
         // refusal for want of a right, such as an ONVIF NotAuthorized to a User-level account, pass for a wrong
         // password again.
         for (auto& [sService, service] : it->second) service.iRefused = 0;
+        Prune(book, account);
+    });
+}
+
+void LogInRefusals::Forget(const QByteArray& account, const QStringList& services) {
+    Tallies& tallies = Tallies::Instance();
+    std::unique_lock lock(tallies.mutex);
+    tallies.Change(lock, [&](Book& book) {
+        const auto it = book.find(account);
+        if (it == book.end()) return;
+        for (auto& [sService, service] : it->second) {
+            if (services.contains(sService)) service.iRefused = 0;
+        }
         Prune(book, account);
     });
 }

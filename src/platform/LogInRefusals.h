@@ -1,9 +1,11 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include "platform/Async.h"
@@ -40,6 +42,15 @@ QString ServiceOf(const QUrl& url);
 /// The log-in of these credentials at the service of `url`.
 LogIn LogInOf(const QUrl& url, const QString& sUserName, const QString& sPassword);
 
+/// What the count answers a path that would send credentials: send them now, wait for an attempt under way to end,
+/// or do not send them, since the service has refused them and the account has had its refusals. Only the count
+/// decides when a path stops; a path told to wait never sends without the credentials for that, and never reports a
+/// refusal that did not happen.
+enum class Turn { Go, Wait, HeldBack };
+
+/// How long an attempt counts when its request gives no time-out of its own.
+inline constexpr std::chrono::milliseconds kAttemptTimeout{30'000};
+
 /// A log-in on its way. It counts against its account until it has ended, so that paths that try at once never go
 /// past `kMax` together; dropping it without a verdict ends it as if it had never been sent.
 class Attempt {
@@ -49,15 +60,18 @@ public:
     Attempt& operator=(Attempt&& other) noexcept;
     ~Attempt();
 
-    /// An attempt for the log-in; a null one when it is held back, or, after a first refusal on its account, when
-    /// the attempts under way would bring it there. A service that has accepted the credentials always gets one. An
-    /// empty log-in gives a valid attempt that counts nothing.
-    static Attempt Begin(const LogIn& login);
-    /// The same once the refusals and the attempts under way leave room for it, also before a first refusal: until
-    /// then it waits for one under way to end. A null one when the log-in is held back, or when `cancel` ends the wait.
-    static Task<Attempt> BeginAsync(LogIn login, CancelToken cancel = {});
+    /// An attempt for the log-in when the count answers `Turn::Go`, else a null one whose `Answer()` says why. It
+    /// ends without a verdict once `timeout` has passed, the time-out of the request that carries it, or when it is
+    /// dropped. An empty log-in gives a valid attempt that counts nothing.
+    static Attempt Begin(const LogIn& login, std::chrono::milliseconds timeout = kAttemptTimeout);
+    /// The same, waiting while the count answers `Turn::Wait`: a valid attempt, or a null one when the log-in is held
+    /// back or `cancel` ends the wait (then `Answer()` is `Turn::Wait`).
+    static Task<Attempt> BeginAsync(LogIn login, std::chrono::milliseconds timeout = kAttemptTimeout,
+                                    CancelToken cancel = {});
 
     bool IsValid() const { return _bValid; }
+    /// `Turn::Go` for a valid attempt; for a null one, what the count answered.
+    Turn Answer() const { return _bValid ? Turn::Go : _answer; }
     const LogIn& Of() const { return _login; }
     /// The service refused the credentials: one refusal on it, and its acceptance ends.
     void Refused();
@@ -69,7 +83,11 @@ private:
 
     LogIn _login;
     bool _bValid = false;
+    Turn _answer = Turn::HeldBack;
 };
+
+/// What `Attempt::Begin` would answer now, taking no attempt.
+Turn TurnOf(const LogIn& login);
 
 /// Whether the log-in is held back: `kMax` refusals in all on its account, and its service has not accepted.
 bool IsHeldBack(const LogIn& login);
@@ -85,6 +103,9 @@ void Spend(const LogIn& login);
 /// The account may be tried `kMax` times again: its refusals are gone, in every process. The services that have
 /// accepted its credentials still count as accepted, since only a refusal of their own ends that.
 void Forget(const QByteArray& account);
+/// The account may be tried again on these services (as `ServiceOf` gives them): their refusals are gone, in every
+/// process; its other services keep theirs, and acceptances stay.
+void Forget(const QByteArray& account, const QStringList& services);
 /// Everything of every account, acceptances too.
 void ForgetAll();
 /// `heard` runs, on the thread of the log-in, after each refusal that is counted and each count that an acceptance
