@@ -31,6 +31,7 @@ struct RTSPSessionTest : testing::Test, RTSPSession::Listener {
     }
 
     void Write(const QByteArray& request) override { sent.push_back(request.toStdString()); }
+    void WriteGetLeg(const QByteArray& request) override { Write(request); }
     QString LocalPort(PackeType pt) const override { return QString::number(5000 + static_cast<int>(pt)); }
     void OnDescribed(const MediaDescription&) override {}
     void OnChannel(PackeType pt, int iChannel) override { channels[pt] = iChannel; }
@@ -179,7 +180,6 @@ TEST_F(RTSPSessionTest, PrefersAnAnswerableDigestToBasic) {
     };
     session.Start();
     for (const auto& [sChallenge, sExpected] : cases) {
-        authenticator.ResetCount();
         Answer(401, 0, "WWW-Authenticate: " + sChallenge);
         EXPECT_THAT(sent.back(), HasSubstr(sExpected));
         EXPECT_THAT(sent.back(), HasSubstr("Accept-Language: en-US"));
@@ -196,7 +196,7 @@ TEST_F(RTSPSessionTest, NamesInEachDigestTheAddressOfItsOwnRequest) {
     Answer(200, 2, "Transport: RTP/AVP/TCP;interleaved=0-1\r\nSession: 1");
     ASSERT_TRUE(WaitFor([&] { return sent.size() == 5; }));
     session.Teardown();
-    sent.push_back(session.GetHTTPGetRequest().toStdString());
+    session.OpenTunnel();
     sent.push_back(session.GetHTTPPostRequest().toStdString());
 
     static const QRegularExpression parts(R"re(^(\S+) (\S+) .*\r\nAuthorization: Digest .*uri="([^"]*)")re",
