@@ -7,6 +7,7 @@
 #include "streaming/rtsp/DecoderLog.h"
 #include "streaming/rtsp/RTSPAuthenticator.h"
 #include "streaming/rtsp/RTSPResponse.h"
+#include "support/ExpectedReports.h"
 #include "support/Wait.h"
 
 namespace {
@@ -219,6 +220,26 @@ TEST_F(RTSPSessionTest, RepeatsNoRequestButDescribeAfterAChallenge) {
     EXPECT_FALSE(bRefused);
     session.Teardown();
     EXPECT_THAT(sent.back(), HasSubstr("Authorization: Basic "));
+}
+
+TEST_F(RTSPSessionTest, EndsWithoutARefusalWhenNoRequestCouldAnswerTheChallenge) {
+    // No user name, or no scheme that can be answered: every further request would meet the same 401.
+    const ExpectedReports unknown{{"Unknown authentication request."}};
+    const std::pair<QString, QString> cases[] = {{"", "Digest realm=\"r\", nonce=\"n\""},
+                                                 {"admin", "Bearer realm=\"r\""}};
+    for (const auto& [sUserName, sChallenge] : cases) {
+        sent.clear();
+        refusals.clear();
+        options.sUserName = sUserName;
+        RTSPAuthenticator fresh{options, log};
+        RTSPSession another{options, fresh, log, *this};
+        another.Start();
+        another.ProcessRTSPResponse(
+            {.iStatus = 401, .sHead = "RTSP/1.0 401 X\r\nCSeq: 0\r\nWWW-Authenticate: " + sChallenge + "\r\n\r\n"});
+        EXPECT_EQ(sent.size(), 1u) << sChallenge.toStdString();
+        EXPECT_EQ(refusals.size(), 1) << sChallenge.toStdString();
+        EXPECT_FALSE(bRefused) << "the credentials were never sent";
+    }
 }
 
 TEST_F(RTSPSessionTest, RepeatsDescribeOnceForAnUnsupportedOption) {
