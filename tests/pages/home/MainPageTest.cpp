@@ -128,6 +128,23 @@ TEST(MainPage, AnEditedCameraShowsNoPictureFromWhereItTookThemBefore) {
     app.Screenshot("main-edited-camera");
 }
 
+TEST(MainPage, ASnapshotThatArrivesOnlyAfterAnEditMovedTheCameraIsNotKept) {
+    MjpegServer slow({{"colour", "blue"}, {"width", 640}, {"delay", 1}});
+    const auto camera = StreamCamera("Garage", NVTType::RTSP, QUrl("rtsp://127.0.0.1:9/stream"));
+    const QString sSnapshots = slow.SnapshotUrl().toString();
+    camera->sUriSnapshot = sSnapshots;
+    ListCameras({camera});
+    const auto listed = TheList()->Find(camera->gID);
+    for (const bool bMoved : {true, false}) {
+        listed->sUriSnapshot = sSnapshots;
+        auto refresh = TileRefresh::GetSnapshotAndUpdateTile(std::make_shared<DeviceItem>(listed));
+        ASSERT_TRUE(WaitFor([&] { return slow.Requests().size() == (bMoved ? 1u : 2u); }));
+        if (bMoved) listed->sUriSnapshot.clear();  // as Save leaves the listed record
+        Await(std::move(refresh));
+        EXPECT_EQ(Await(Snapshot::GetLastSnapshotFileAsync(camera->sID())).isEmpty(), bMoved);
+    }
+}
+
 /// A listed RTSP camera whose snapshots come from `server`, with a password that it does not take.
 std::shared_ptr<NVTInfo> WithWrongPassword(MjpegServer& server) {
     const auto camera =
