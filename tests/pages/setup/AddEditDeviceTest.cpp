@@ -301,6 +301,32 @@ TEST(Editing, AMoveToAnotherDeviceKeepsNoPictureOfTheOldOne) {
     EXPECT_EQ(Await(Snapshot::GetLastSnapshotFileAsync(camera->sID())), QString());
 }
 
+TEST(Editing, TheDesktopsRecordsOfTheCameraTakeItsPicturesWhereItNowDoes) {
+    MjpegServer server;
+    const auto camera = StreamCamera("Garage", NVTType::RTSP, QUrl("rtsp://127.0.0.1:9/stream"));
+    camera->sUriSnapshot = "http://127.0.0.1:9/another-camera.jpg";
+    ListCameras({camera});
+    Utility::SetSettingValue(Settings::sPinnedDeviceGUIDKey, camera->sID());
+    const QString records[] = {"PinnedCameraSnapshot.data", camera->sID() + ".snapshot"};
+    for (const auto& sFile : records) {
+        Await(Snapshot{.sID = camera->sID(), .sName = "Garage", .sURL = camera->sUriSnapshot}.SaveAsync(sFile));
+    }
+    AppDriver app;
+    OpenForEditing(app, *camera);
+    app.Type("tbSnapshotAddress", server.SnapshotUrl().toString());
+    app.Type("tbUserName", "admin");
+    Save(app);
+    for (const auto& sFile : records) {
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                const auto record = Await(Snapshot::GetSnapshotAsync(sFile));
+                return record && record->sURL == server.SnapshotUrl().toString() && record->sUserName == "admin";
+            },
+            10s))
+            << qPrintable(sFile);
+    }
+}
+
 TEST(Editing, PuttingRightThePasswordOfOneOfSixCamerasThatShareItAsksTheOthersNoMore) {
     // Six cameras behind one address, saved with one wrong password.
     std::vector<std::unique_ptr<MjpegServer>> servers;

@@ -14,6 +14,7 @@
 #include "core/Shell.h"
 #include "core/Strings.h"
 #include "pages/common/MediaProfileEditorParameters.h"
+#include "pages/common/tiles/Pinning.h"
 
 namespace {
 
@@ -189,6 +190,7 @@ Task<> AddEditDevice::SaveAsync() {
     if (!_abSnapshot.isEmpty() && _sSnapshotSource == sSource)
         co_await Snapshot::SaveSnapShot(_abSnapshot, kThumbnailWidth, entered.sID());
     CredentialRefusals::Forget(entered);  // the user may have put right what the camera refused
+    if (!bNew) Detach(Pinning::UpdateRecordsAsync(std::make_shared<const NVTInfo>(entered)));
     if (auto* frame = CurrentFrame()) {
         while (frame->BackStack().size() > 1) frame->RemoveLastBackEntry();
         GoBack();
