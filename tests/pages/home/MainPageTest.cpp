@@ -98,6 +98,53 @@ TEST(MainPage, TilesShowSnapshotsAndWhetherTheirCamerasAnswer) {
     app.Screenshot("main-small-menu");
 }
 
+TEST(MainPage, AnEditedCameraShowsNoPictureFromWhereItTookThemBefore) {
+    SetSettingValue(Settings::WiFiTileUpdateInterval, 1);
+    MjpegServer other({{"colour", "blue"}, {"width", 640}});
+    const auto camera = StreamCamera("Garage", NVTType::RTSP, QUrl("rtsp://127.0.0.1:9/stream"));
+    camera->sUriSnapshot = other.SnapshotUrl().toString();
+    ListCameras({camera});
+    AppDriver app;
+    ASSERT_TRUE(WaitFor([&] { return HasPicture(app, 0); }));
+    const auto edit = [&](std::initializer_list<std::pair<const char*, const char*>> entries) {
+        Choose(app, "tile0", "mfiEdit");
+        ASSERT_TRUE(app.WaitForPage(PageId::AddEditDevice));
+        for (const auto& [sBox, sText] : entries) app.Type(sBox, sText);
+        app.Click("btSave");
+        ASSERT_TRUE(app.WaitForPage(PageId::MainPage));
+    };
+    const auto stored = [&] { return Await(Snapshot::GetLastSnapshotFileAsync(camera->sID())); };
+
+    edit({{"tbName", "Gate"}});
+    EXPECT_TRUE(WaitFor([&] { return HasPicture(app, 0); }));
+    EXPECT_FALSE(stored().isEmpty());
+
+    edit({{"tbAddress", "rtsp://127.0.0.1:9/other"}, {"tbSnapshotAddress", ""}});
+    const auto iAsked = other.Requests().size();
+    ASSERT_TRUE(WaitFor([&] { return Tile(app, 0).brushStatus() == Dot::Red; }));  // refreshed from the new place
+    EXPECT_FALSE(HasPicture(app, 0));
+    EXPECT_TRUE(stored().isEmpty());
+    EXPECT_EQ(other.Requests().size(), iAsked);
+    app.Screenshot("main-edited-camera");
+}
+
+TEST(MainPage, ASnapshotThatArrivesOnlyAfterAnEditMovedTheCameraIsNotKept) {
+    MjpegServer slow({{"colour", "blue"}, {"width", 640}, {"delay", 1}});
+    const auto camera = StreamCamera("Garage", NVTType::RTSP, QUrl("rtsp://127.0.0.1:9/stream"));
+    const QString sSnapshots = slow.SnapshotUrl().toString();
+    camera->sUriSnapshot = sSnapshots;
+    ListCameras({camera});
+    const auto listed = TheList()->Find(camera->gID);
+    for (const bool bMoved : {true, false}) {
+        listed->sUriSnapshot = sSnapshots;
+        auto refresh = TileRefresh::GetSnapshotAndUpdateTile(std::make_shared<DeviceItem>(listed));
+        ASSERT_TRUE(WaitFor([&] { return slow.Requests().size() == (bMoved ? 1u : 2u); }));
+        if (bMoved) listed->sUriSnapshot.clear();  // as Save leaves the listed record
+        Await(std::move(refresh));
+        EXPECT_EQ(Await(Snapshot::GetLastSnapshotFileAsync(camera->sID())).isEmpty(), bMoved);
+    }
+}
+
 /// A listed RTSP camera whose snapshots come from `server`, with a password that it does not take.
 std::shared_ptr<NVTInfo> WithWrongPassword(MjpegServer& server) {
     const auto camera =
