@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
@@ -14,12 +15,14 @@
 #include "platform/session/DisplayLoss.h"
 #include "support/Wait.h"
 
+#include <X11/Xlib.h>  // last: its macros would change what precedes them
 #include <xcb/xcb.h>
 
 namespace {
 
 const char* const kChild = "KESTROVE_DISPLAY_LOSS_CHILD";
-// Which of Xlib and xcb was the last to write to the display, and which call of Xlib meets the break.
+// Which of Xlib and xcb was the last to write to the display, and which call of Xlib meets the break: a title or a
+// cursor set on the UI thread, or a call on another thread.
 const char* const kLastWriter = "KESTROVE_DISPLAY_LOSS_LAST_WRITER";
 const char* const kCall = "KESTROVE_DISPLAY_LOSS_CALL";
 
@@ -53,6 +56,14 @@ TEST(DisplayLossOnTheDisplay, SetsATitleOrCursorOnceTheServerHasEnded) {
     std::getline(std::cin, sLine);
     if (qEnvironmentVariable(kCall) == "title") {
         window.setTitle("After");
+    } else if (qEnvironmentVariable(kCall) == "thread") {
+        auto* const display = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->display();
+        std::thread([display] {
+            XStoreName(display, DefaultRootWindow(display), "After");
+            XFlush(display);
+        }).detach();
+        // The event loop held a while longer, that thread meets the break first.
+        std::this_thread::sleep_for(1s);
     } else {
         window.setCursor(Qt::WaitCursor);
     }
@@ -107,7 +118,8 @@ TEST_P(DisplayLossAtAnXlibCall, LetsTheWorkUnderWayFinish) {
 
 INSTANTIATE_TEST_SUITE_P(, DisplayLossAtAnXlibCall,
                          testing::Values(XlibBreak{"Xlib", "title"}, XlibBreak{"Xlib", "cursor"},
-                                         XlibBreak{"xcb", "title"}, XlibBreak{"xcb", "cursor"}),
+                                         XlibBreak{"xcb", "title"}, XlibBreak{"xcb", "cursor"},
+                                         XlibBreak{"xcb", "thread"}),
                          [](const auto& info) {
                              return std::string(info.param.sLastWriter) + "LastThen" + info.param.sCall;
                          });

@@ -4,9 +4,12 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <thread>
 #include <utility>
 
 #include <QEventLoop>
@@ -31,6 +34,8 @@ QLoggingCategory::CategoryFilter previousFilter = nullptr;
 std::atomic_bool bDefaultWarningsShown = true;
 XIOErrorHandler previousXlib = nullptr;
 Display* display = nullptr;
+// Longer than the UI thread ever keeps its event loop waiting, short of waiting for a thread that waits for it.
+constexpr auto kUiThreadSilence = std::chrono::seconds(10);
 // Whether the work under way is being finished without the display (UI thread only).
 bool bFinishing = false;
 
@@ -89,20 +94,35 @@ void Handle(QtMsgType type, const QMessageLogContext& context, const QString& sM
     FinishWithoutDisplay();
 }
 
+/// A thread other than the UI thread that met the break cannot go on either, so it waits here while the UI thread
+/// finishes the work under way. Should the UI thread stop answering, as where it waits for this thread (a renderer
+/// that a window is hidden or destroyed through), the process ends at once.
+[[noreturn]] void WaitWhileTheUiThreadFinishes(Display* broken) {
+    // Xlib keeps the display locked to the thread that met the break: the UI thread's calls would wait here for ever.
+    // Unlocked, they meet the break themselves.
+    XUnlockDisplay(broken);
+    QMetaObject::invokeMethod(qApp, [] { FinishWithoutDisplay(); }, Qt::QueuedConnection);
+    for (;;) {
+        const auto answered = std::make_shared<std::atomic_bool>(false);
+        QMetaObject::invokeMethod(qApp, [answered] { *answered = true; }, Qt::QueuedConnection);
+        std::this_thread::sleep_for(kUiThreadSilence);
+        if (!*answered) EndAtOnce();
+    }
+}
+
 /// Called by Xlib, on whichever thread made the call that found the connection broken, with the display locked to
 /// that thread. Returning would hand the caller a request that Xlib could not give (Xlib then writes through a null
 /// pointer where xcb had the connection last), so the work under way is finished from here, on the UI thread.
-/// Another thread, such as an OpenGL renderer, cannot go on.
-int OnXlibBreak(Display*) {
-    if (!OnUiThread()) EndAtOnce();
+int OnXlibBreak(Display* broken) {
+    if (!OnUiThread()) WaitWhileTheUiThreadFinishes(broken);
     FinishWithoutDisplay();
 }
 
 /// Xlib would exit() if this were not set. Reached only where a handler of another's has taken the place of ours and
 /// returned.
-void GoOnAfterXlibBreak(Display*, void*) {
-    if (OnUiThread()) FinishWithoutDisplay();
-    EndAtOnce();
+void GoOnAfterXlibBreak(Display* broken, void*) {
+    if (!OnUiThread()) WaitWhileTheUiThreadFinishes(broken);
+    FinishWithoutDisplay();
 }
 
 }  // namespace
