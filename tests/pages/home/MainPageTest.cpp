@@ -114,6 +114,9 @@ TEST(MainPage, ATileAsksNoSnapshotWithCredentialsThatTheCameraRefused) {
     const auto camera = WithWrongPassword(server);
     const auto di = std::make_shared<DeviceItem>(camera);
     di->SetReachable(false);
+    // Its stream has been refused four times, and its view has said so.
+    for (int i = 0; i < LogInRefusals::kMax; ++i)
+        LogInRefusals::Attempt::Begin(CredentialRefusals::LogInOf(*camera)).Refused();
     CredentialRefusals::Note(*camera, "Unable to authenticate the user for RTSP.");
 
     Await(TileRefresh::GetSnapshotAndUpdateTile(di));
@@ -310,8 +313,8 @@ TEST(MainPage, APendingCameraWithAWrongPasswordIsRefusedFourTimesInAllOverReturn
     const auto refused = [&] {
         return std::ranges::count_if(device.Requests(), [](const DeviceRequest& r) { return !r.sDenial.isEmpty(); });
     };
-    // The set-up's two requests for what the device is are refused, and it is not asked again.
-    const int iSpent = 2;
+    // The set-up's requests for what the device is are refused four times in all, and it is not asked again.
+    const int iSpent = LogInRefusals::kMax;
     {
         AppDriver app;
         ASSERT_TRUE(WaitFor([&] { return refused() == iSpent; }));
