@@ -181,6 +181,13 @@ QString Of(const NVTInfo& camera) {
     return Of(camera.gID, camera.sAddress, camera.sUserName, camera.sPassword);
 }
 
+QString OfSomePath(const NVTInfo& camera) {
+    if (QString sText = Of(camera); !sText.isNull()) return sText;
+    const auto logins = LogInsOf(camera);
+    if (std::ranges::none_of(logins, &LogInRefusals::IsHeldBack)) return {};
+    return XRUtils::GetString("the_camera_refused_the_user_name_or_password_");
+}
+
 QString Of(const QUuid& gID, const QString& sAddress, const QString& sUserName, const QString& sPassword) {
     TakeOverEarlierEntry(gID, sAddress, sUserName, sPassword);
     const LogInRefusals::LogIn login = LogInOf(sAddress, sUserName, sPassword);

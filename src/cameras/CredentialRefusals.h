@@ -32,6 +32,9 @@ void Note(const NVTInfo& camera, const QString& sText, const QString& sService =
 /// The text of the refusal while the camera's present credentials stand refused, at the service of its address or at
 /// the one noted with them, else a null text.
 QString Of(const NVTInfo& camera);
+/// The same, also while a path of the camera's own that its address does not tell, such as its snapshots' at another
+/// port, stands refused: what a tile goes by, whose snapshots may come from such a path.
+QString OfSomePath(const NVTInfo& camera);
 /// The same for a camera known by its id, its address and the credentials.
 QString Of(const QUuid& gID, const QString& sAddress, const QString& sUserName, const QString& sPassword);
 /// The user has changed the camera's address or credentials, or asks for it again: its present credentials may be

@@ -589,7 +589,11 @@ void LogInRefusals::Attempt::End(int iVerdict) {
 }
 
 bool LogInRefusals::IsHeldBack(const LogIn& login) {
-    return !login.IsEmpty() && TurnOf(login) == Turn::HeldBack;
+    if (login.IsEmpty()) return false;
+    // What is under way never holds back, so this needs only the verdicts.
+    Tallies& tallies = Tallies::Instance();
+    const std::scoped_lock lock(tallies.mutex);
+    return Decide(tallies.Find(login.account), login.sService, 0, 0) == Turn::HeldBack;
 }
 
 bool LogInRefusals::IsAccepted(const LogIn& login) {
