@@ -15,6 +15,8 @@
 #include "driver/CameraRecords.h"
 #include "pages/home/MainPage.h"
 #include "pages/home/tiles/TileRefresh.h"
+#include "platform/FileSystem.h"
+#include "platform/Folders.h"
 #include "platform/HttpAuthentication.h"
 #include "platform/LogInRefusals.h"
 #include "streaming/mjpeg/MJPEG.h"
@@ -161,6 +163,9 @@ TEST(MainPage, ATileAsksNoSnapshotWithCredentialsThatTheCameraRefused) {
     const auto camera = WithWrongPassword(server);
     const auto di = std::make_shared<DeviceItem>(camera);
     di->SetReachable(false);
+    // Its stream has been refused four times, and its view has said so.
+    for (int i = 0; i < LogInRefusals::kMax; ++i)
+        LogInRefusals::Attempt::Begin(CredentialRefusals::LogInOf(*camera)).Refused();
     CredentialRefusals::Note(*camera, "Unable to authenticate the user for RTSP.");
 
     Await(TileRefresh::GetSnapshotAndUpdateTile(di));
@@ -193,15 +198,14 @@ TEST(MainPage, ARefusedPasswordCostsFourLogInsInAllOverTheTileTheStreamAndAResta
     Await(std::move(stream));
     EXPECT_TRUE(bStreamRefused);
     EXPECT_EQ(server.Refusals(), LogInRefusals::kMax);
-    EXPECT_EQ(CredentialRefusals::Of(*camera), sRefused);
+    EXPECT_EQ(CredentialRefusals::OfSomePath(*camera), sRefused);
+    EXPECT_TRUE(CredentialRefusals::Of(*camera).isNull()) << "its RTSP service has its own try";
     EXPECT_EQ(di->sStatus(), sRefused);
 
     // A restart keeps the refusal, without the password.
-    EXPECT_THAT(
-        GetOrSetDefaultSettingValue(Settings::sRefusedLogInsKey).toStdString(),
-        testing::AllOf(testing::HasSubstr(camera->sID().toStdString()), testing::Not(testing::HasSubstr("wrong"))));
+    EXPECT_FALSE(FileSystem::ReadFile(Folders::Config() + "/log-in-refusals.json").contains("wrong"));
     HttpAuthentication::ForgetAll();
-    EXPECT_EQ(CredentialRefusals::Of(*camera), sRefused);
+    EXPECT_EQ(CredentialRefusals::OfSomePath(*camera), sRefused);
     const auto asked = server.Requests().size();
     Await(TileRefresh::GetSnapshotAndUpdateTile(di));
     EXPECT_EQ(server.Requests().size(), asked);
@@ -357,11 +361,12 @@ TEST(MainPage, APendingCameraWithAWrongPasswordIsRefusedFourTimesInAllOverReturn
     const auto refused = [&] {
         return std::ranges::count_if(device.Requests(), [](const DeviceRequest& r) { return !r.sDenial.isEmpty(); });
     };
-    // The set-up's two requests for what the device is are refused, and it is not asked again.
-    const int iSpent = 2;
+    // The set-up's requests for what the device is are refused, at each return until four have been in all, and then
+    // it is not asked again.
+    const int iSpent = LogInRefusals::kMax;
     {
         AppDriver app;
-        ASSERT_TRUE(WaitFor([&] { return refused() == iSpent; }));
+        ASSERT_TRUE(WaitFor([&] { return refused() >= 2; }));
         ASSERT_TRUE(WaitFor([&] { return Tile(app, 0).sStatus() == sRefused; }));
         for (int i = 0; i < 3; ++i) {
             GoAwayAndBack(app);

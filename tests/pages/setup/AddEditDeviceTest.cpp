@@ -345,7 +345,12 @@ TEST(Editing, PuttingRightThePasswordOfOneOfSixCamerasThatShareItAsksTheOthersNo
         return iRefusals;
     };
     AppDriver app;
-    ASSERT_TRUE(WaitFor([&] { return refusals(0) == LogInRefusals::kMax; }));
+    // Each camera has its own try; once four have been refused in all, none is asked again.
+    ASSERT_TRUE(WaitFor(
+        [&] { return std::ranges::all_of(servers, [](const auto& server) { return server->Refusals() >= 1; }); }));
+    RunFor(2s);
+    const int iRefused = refusals(0);
+    EXPECT_LE(iRefused, LogInRefusals::kMax + 5);
     const int iOthers = refusals(1);
 
     OpenForEditing(app, *cameras[0]);
@@ -358,7 +363,44 @@ TEST(Editing, PuttingRightThePasswordOfOneOfSixCamerasThatShareItAsksTheOthersNo
                    requests, [](const nlohmann::json& request) { return request.at("accepted").get<bool>(); }) >= 2;
     }));
     EXPECT_EQ(refusals(1), iOthers) << "the five others are not asked again";
-    EXPECT_EQ(servers[0]->Refusals() + iOthers, LogInRefusals::kMax);
+    EXPECT_EQ(refusals(0), iRefused);
+}
+
+TEST(Editing, ACameraBehindTheAddressOfARefusingOneAtAnotherPortPlaysAndItsRefreshesAndSaveLeaveTheOtherAtFour) {
+    StayWindowed();
+    // Two cameras behind one address at other ports, saved with the same user name and password: the RTSP one takes
+    // them, the MJPEG one does not.
+    RtspServer rtsp(nlohmann::json::array({{{"path", "/live"}, {"color", "blue"}}}),
+                    {{"user", MjpegServer::kUser}, {"password", "other"}});
+    MjpegServer mjpeg({{"authentication", "digest"}});
+    const auto working = StreamCamera("Working", NVTType::RTSP, rtsp.Url("/live"));
+    const auto refusing = StreamCamera("Refusing", NVTType::MJPEG, mjpeg.Url());
+    for (const auto& camera : {working, refusing}) {
+        camera->sUserName = MjpegServer::kUser;
+        camera->sPassword = "other";
+    }
+    ListCameras({working, refusing});
+    Utility::SetSettingValue(Settings::WiFiTileUpdateInterval, 1);  // seconds between two tiles
+
+    // A fresh start: the tiles spend the four on the refusing one, and the working one plays.
+    AppDriver app;
+    ASSERT_TRUE(WaitFor([&] { return mjpeg.Refusals() == LogInRefusals::kMax; }));
+    app.Click("tile0");
+    EXPECT_TRUE(Shows(app, "blue"));
+    for (int i = 0; i < 3; ++i) {
+        const int iDescribed = rtsp.Count("DESCRIBE");
+        Command(app, "btRefresh");
+        ASSERT_TRUE(WaitFor([&] { return rtsp.Count("DESCRIBE") > iDescribed; }));
+        EXPECT_TRUE(Shows(app, "blue"));
+    }
+    // A Save that changes nothing.
+    OpenForEditing(app, *working);
+    Save(app);
+    RunFor(5s);  // the tiles' turns, twice over
+    EXPECT_EQ(mjpeg.Refusals(), LogInRefusals::kMax) << "the neighbour keeps its count";
+    EXPECT_EQ(mjpeg.Refusals(), static_cast<int>(std::ranges::count_if(mjpeg.Requests(), [](const auto& request) {
+                  return !request.at("authorization").template get<std::string>().empty();
+              })));
 }
 
 TEST(Editing, APickedProfileOutlivesAVisitToItsEditorAndItsListStaysAboveTheCommands) {

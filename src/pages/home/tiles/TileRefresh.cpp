@@ -119,8 +119,9 @@ Task<> GetSnapshotAndUpdateTile(std::shared_ptr<DeviceItem> di) {
         if (di->ni->sAddress.isNull()) {
             di->SetStatus("LEGACY");
             di->SetReachable(false);
-        } else if (const QString sRefused = CredentialRefusals::Of(*di->ni); !sRefused.isNull()) {
-            // A snapshot would need the same credentials; whether the camera is there needs none.
+        } else if (const QString sRefused = CredentialRefusals::OfSomePath(*di->ni); !sRefused.isNull()) {
+            // A snapshot would need the same credentials, perhaps at a service that has refused them; whether the
+            // camera is there needs none.
             sl.AddLog("Not asking " + di->sName() + " for a snapshot: " + sRefused);
             di->SetNotice(sRefused);
             di->SetReachable(co_await IsOnlineAsync(di->ni->sAddress, sl));

@@ -172,7 +172,6 @@ Task<> AddEditDevice::SaveAsync() {
     const auto before = std::exchange(*_niEdited, entered);
     const bool bNew = !cameras->Contains(entered.gID);
     cameras->Set(_niEdited);
-    if (_form->bEditMode) Detach(Utility::CleanSettingsContainingAsync(entered.sID()));  // its cached stream addresses
 
     if (const auto sReason = co_await IPCameraUtility::TrySaveDictDeviceAsync(cameras); !sReason.isNull()) {
         // What the file does not hold must not show on the main page as if it did.
@@ -189,7 +188,15 @@ Task<> AddEditDevice::SaveAsync() {
     if (!bNew && IPCameraUtility::PictureSourceOf(before) != sSource) Snapshot::CleanSnapshotFiles(entered.sID());
     if (!_abSnapshot.isEmpty() && _sSnapshotSource == sSource)
         co_await Snapshot::SaveSnapShot(_abSnapshot, kThumbnailWidth, entered.sID());
-    CredentialRefusals::Forget(entered);  // the user may have put right what the camera refused
+    // The user may have put right what the camera refused. Without a change there is nothing to try anew, and
+    // credentials that a test has just tried have had their tries.
+    const bool bChanged = before.sAddress.trimmed() != entered.sAddress.trimmed() ||
+                          before.sUserName != entered.sUserName || before.sPassword != entered.sPassword;
+    if (bChanged && _test->Tested() != QStringList{entered.sAddress.trimmed(), entered.sUserName, entered.sPassword}) {
+        CredentialRefusals::Forget(entered);
+    }
+    // After that, which gives the tries back also at the streams that were found for the camera.
+    if (_form->bEditMode) Detach(Utility::CleanSettingsContainingAsync(entered.sID()));  // its cached stream addresses
     if (!bNew) Detach(Pinning::UpdateRecordsAsync(std::make_shared<const NVTInfo>(entered)));
     if (auto* frame = CurrentFrame()) {
         while (frame->BackStack().size() > 1) frame->RemoveLastBackEntry();

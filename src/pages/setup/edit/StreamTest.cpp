@@ -75,6 +75,7 @@ StreamTest::StreamTest(std::shared_ptr<CameraForm> form, std::shared_ptr<ONVIFSe
 
 void StreamTest::buttonTest_Click() {
     _form->CancelRun();
+    _tested = {_form->sAddress.trimmed(), _form->sUserName, _form->sPassword};
     switch (_form->nvtType) {
         case NVTType::ONVIF:
             return Detach(
