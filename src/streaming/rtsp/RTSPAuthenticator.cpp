@@ -9,11 +9,6 @@
 
 using LogInRefusals::Turn;
 
-RTSPAuthenticator::RTSPAuthenticator(const RTSPOptions& options, DecoderLog& log) : _options(options), _log(log) {
-    _answerTimer.setSingleShot(true);
-    _answerTimer.callOnTimeout([this] { EndUnanswered(); });
-}
-
 void RTSPAuthenticator::Connected() {
     Closed();
     if (_bAnswering) return;
@@ -25,31 +20,17 @@ void RTSPAuthenticator::Closed() {
     _attempts.clear();
     _tunnelAttempt.reset();
     _bTunnelLogIn = false;
-    _answerTimer.stop();
     SetWaiting(false);
     TellUnderWay();
 }
 
 void RTSPAuthenticator::TellUnderWay(bool bSent) {
-    const bool bUnderWay = !_attempts.empty() || _tunnelAttempt;
+    const bool bUnderWay = !_attempts.empty() || _tunnelAttempt.has_value();
     if ((bSent || bUnderWay != std::exchange(_bToldUnderWay, bUnderWay)) && _onUnderWay) _onUnderWay(bUnderWay);
 }
 
 void RTSPAuthenticator::SetWaiting(bool bWaiting) {
     if (bWaiting != std::exchange(_bWaiting, bWaiting) && _onWaiting) _onWaiting(bWaiting);
-}
-
-/// A request whose answer has not come in its time refused nothing that anyone will hear of: it ends without a
-/// verdict, and no longer stands among those under way for the host's others.
-void RTSPAuthenticator::EndUnanswered() {
-    const auto now = Clock::now();
-    std::erase_if(_attempts, [&](const auto& sent) { return sent.second.due <= now; });
-    if (_tunnelAttempt && _tunnelAttempt->due <= now) _tunnelAttempt.reset();
-
-    std::optional<Clock::time_point> next = _tunnelAttempt ? std::optional(_tunnelAttempt->due) : std::nullopt;
-    for (const auto& [iCSeq, sent] : _attempts) next = std::min(next.value_or(sent.due), sent.due);
-    if (next) _answerTimer.start(std::chrono::ceil<std::chrono::milliseconds>(*next - now));
-    TellUnderWay();
 }
 
 RTSPAuthenticator::Authorization RTSPAuthenticator::AuthorizationLine(Layer layer, const QString& sMethod,
@@ -72,15 +53,15 @@ RTSPAuthenticator::Authorization RTSPAuthenticator::AuthorizationLine(Layer laye
     // A request of the same method still unanswered, such as a keep-alive that the camera leaves unanswered, will
     // not be: it refused nothing, and under way it would hold back the host's other services.
     if (iCSeq) std::erase_if(_attempts, [&](const auto& sent) { return sent.second.sMethod == sMethod; });
-    const auto timeout = Scaled(kAnswerTimeout);
-    auto attempt = LogInRefusals::Attempt::Begin(LogInOf(layer), timeout);
+    // One whose answer has not come in its time ends without a verdict, and no longer stands among those under way
+    // for the host's others; an answer that comes after still counts, since the camera has counted the request.
+    auto attempt = LogInRefusals::Attempt::Begin(LogInOf(layer), Scaled(kAnswerTimeout));
     SetWaiting(attempt.Answer() == Turn::Wait);
     if (!attempt.IsValid()) {
         TellUnderWay();
         return {attempt.Answer(), {}};
     }
-    Sent sent{sMethod, std::move(attempt), Clock::now() + timeout};
-    if (!_answerTimer.isActive() || _answerTimer.remainingTimeAsDuration() > timeout) _answerTimer.start(timeout);
+    Sent sent{sMethod, std::move(attempt)};
     if (iCSeq) {
         _attempts[*iCSeq] = std::move(sent);
     } else {

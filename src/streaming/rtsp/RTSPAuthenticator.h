@@ -6,8 +6,6 @@
 #include <map>
 #include <optional>
 
-#include <QTimer>
-
 #include "platform/DigestAuthenticationHeader.h"
 #include "platform/LogInRefusals.h"
 #include "streaming/rtsp/RTSPOptions.h"
@@ -24,12 +22,12 @@ class RTSPAuthenticator {
 public:
     enum class Layer { RTSP, HTTP };
 
-    /// How long a request that carries the credentials waits for its answer before it stops counting as under way:
-    /// the silence after which the connection is given up on.
+    /// How long a request that carries the credentials counts as under way without an answer: the silence after which
+    /// the connection is given up on.
     static constexpr std::chrono::milliseconds kAnswerTimeout{10'000};
 
     /// Both must outlive the authenticator.
-    RTSPAuthenticator(const RTSPOptions& options, DecoderLog& log);
+    RTSPAuthenticator(const RTSPOptions& options, DecoderLog& log) : _options(options), _log(log) {}
 
     /// A new connection begins. Its first request goes without credentials, as the very first did: a nonce met
     /// before may come from a server that has since restarted, and a request built on it would be one more refusal.
@@ -77,8 +75,6 @@ public:
     void OnWaiting(std::function<void(bool)> told) { _onWaiting = std::move(told); }
 
 private:
-    using Clock = std::chrono::steady_clock;
-
     struct Challenge {
         AuthenticationMethod method = AuthenticationMethod::None;
         DigestAuthenticationHeader digest;
@@ -89,7 +85,6 @@ private:
     struct Sent {
         QString sMethod;
         LogInRefusals::Attempt attempt;
-        Clock::time_point due;
     };
 
     static Challenge Choose(const RTSPResponse& response);
@@ -98,7 +93,6 @@ private:
     Challenge& ChallengeOf(Layer layer) { return layer == Layer::HTTP ? _http : _rtsp; }
     QString LineFor(Challenge& challenge, const QString& sMethod, const QString& sUri);
     void SetWaiting(bool bWaiting);
-    void EndUnanswered();
     void TellUnderWay(bool bSent = false);
 
     const RTSPOptions& _options;
@@ -116,7 +110,6 @@ private:
     std::optional<Sent> _tunnelAttempt;
     /// The GET leg of this connection carried credentials, so the POST leg carries them too.
     bool _bTunnelLogIn = false;
-    QTimer _answerTimer;  // ends the attempts whose answers are overdue
     bool _bWaiting = false;
     std::function<void(bool)> _onUnderWay;
     std::function<void(bool)> _onWaiting;

@@ -80,10 +80,12 @@ TEST_P(RTSPRefusals, SixViewsWithAWrongPasswordStartedTogetherCostFourRefusalsIn
 }
 
 TEST_P(RTSPRefusals, AStreamTakesOnePlaceAmongTheLogInsUnderWay) {
-    // Three refusals elsewhere on the host leave one log-in under way at a time. The tunnel's GET leg has its answer
-    // before its DESCRIBE goes, so that the DESCRIBE need not wait for it.
-    LogInRefusals::AddUpTo(LogInRefusals::LogInOf(QUrl("rtsp://127.0.0.1:9"), "admin", "secret"), 3);
+    // The camera has taken the credentials before; since then three refusals elsewhere on the host leave its services
+    // one log-in under way at a time. The tunnel's GET leg has its answer before its DESCRIBE goes, so that the
+    // DESCRIBE need not wait for it.
     StrictCamera camera("secret");
+    ASSERT_TRUE(View(camera, GetParam())->WaitForPictures(2));
+    LogInRefusals::AddUpTo(LogInRefusals::LogInOf(QUrl("rtsp://127.0.0.1:9"), "admin", "secret"), 3);
     auto viewer = View(camera, GetParam());
     bool bWaited = false;
     EXPECT_TRUE(WaitFor([&] {
@@ -96,31 +98,36 @@ TEST_P(RTSPRefusals, AStreamTakesOnePlaceAmongTheLogInsUnderWay) {
 
 TEST_P(RTSPRefusals, ALogInThatIsNeverAnsweredEndsWithoutAVerdictAtItsTimeOut) {
     SetTimeScale(0.2);
-    // Three refusals elsewhere on the host leave one log-in under way at a time; this camera takes it and never
-    // answers its DESCRIBE.
+    // A camera of the host has taken the credentials before; since then three refusals elsewhere on the host leave
+    // one log-in under way at a time. A camera that never answers the first request that carries them (the tunnel's GET
+    // leg, or DESCRIBE) takes it, with its own first try.
+    StrictCamera next("secret");
+    ASSERT_TRUE(View(next, GetParam())->WaitForPictures(2));
     const auto elsewhere = LogInRefusals::LogInOf(QUrl("rtsp://127.0.0.1:9"), "admin", "secret");
     LogInRefusals::AddUpTo(elsewhere, 3);
     auto silent = ScriptedRtsp::Strict("secret");
-    silent["script"]["DESCRIBE"] = json::array({json::array()});
+    const QString sFirst = GetParam() == HTTP ? "GET" : "DESCRIBE";
+    silent["script"][sFirst.toStdString()] = json::array({json::array()});
     ScriptedRtsp camera(silent["script"], silent);
     auto viewer = View(camera, GetParam());
-    ASSERT_TRUE(WaitFor([&] { return camera.LogIns("DESCRIBE") == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return camera.LogIns(sFirst) == 1; }));
     EXPECT_EQ(LogInRefusals::TurnOf(elsewhere), LogInRefusals::Turn::Wait);
 
-    // Another camera of the host waits meanwhile: it neither sends without the credentials nor takes 401s.
-    StrictCamera next("secret");
+    // The camera that took them waits meanwhile: it neither sends without the credentials nor takes 401s.
+    const auto iAsked = next.Requests().size();
+    const auto iRefusals = next.Refusals().size();
     auto waiting = View(next, GetParam());
     ASSERT_TRUE(WaitFor([&] { return waiting->decoder.State().bWaitingForTurn; }));
-    const auto iAsked = next.Requests().size();
-    EXPECT_EQ(next.LogIns(), 0);
+    EXPECT_EQ(next.Requests().size() - iAsked, next.Refusals().size() - iRefusals) << "only the challenges";
+    EXPECT_LE(next.Refusals().size() - iRefusals, 2u) << "one 401 to a request without credentials for each layer";
 
-    // Then the first ends without a verdict, and the other plays.
+    // Then the silent camera's log-in ends without a verdict, and the other plays.
     EXPECT_TRUE(waiting->WaitForPictures(2));
     EXPECT_EQ(LogInRefusals::RefusedOf(elsewhere.account), 3);
-    EXPECT_EQ(camera.LogIns("DESCRIBE"), 1);
+    EXPECT_EQ(camera.LogIns(), 1);
     EXPECT_EQ(next.RefusedLogIns(), 0);
-    EXPECT_LE(next.Refusals().size(), 2u) << "one 401 to a request without credentials for each layer";
-    EXPECT_GT(next.Requests().size(), iAsked);
+    EXPECT_LE(next.Refusals().size() - iRefusals, 2u);
+    EXPECT_EQ(LogInRefusals::TurnOf(elsewhere), LogInRefusals::Turn::Go);
 }
 
 struct Change {
