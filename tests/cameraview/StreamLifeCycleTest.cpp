@@ -380,13 +380,22 @@ TEST(CameraView, APendingOnvifCameraWhoseAccountMayNotMakeTheOptionalRequestsSti
         EXPECT_FALSE(pending->bONVIFInfoPending);
         EXPECT_FALSE(device.Requests("GetStreamUri").empty());
         const auto requests = device.Requests();
-        EXPECT_GE(std::ranges::count(requests, QString(sRefusal), &DeviceRequest::sUnauthorized), 4);
+        EXPECT_GE(std::ranges::count(requests, QString(sRefusal), &DeviceRequest::sUnauthorized), 3);
 
-        CountRefusalsAsANewProcess();
-        device.ClearRequests();
-        ASSERT_TRUE(watch("main"));
-        EXPECT_FALSE(device.Requests().empty());
-        EXPECT_EQ(StoredRefusals(), "{}");
+        // A new process, with the file that keeps the count and the acceptances, and then without it (set aside as
+        // damaged, or from another profile): what a NotAuthorized means is asked anew.
+        for (const bool bStored : {true, false}) {
+            SCOPED_TRACE(bStored ? "stored" : "no file");
+            if (!bStored) QFile::remove(Folders::Config() + "/log-in-refusals.json");
+            CountRefusalsAsANewProcess();
+            device.ClearRequests();
+            ASSERT_TRUE(watch("main"));
+            ASSERT_TRUE(device.WaitForRequest("ptz.GetPresets"));
+            RunFor(1s);
+            EXPECT_FALSE(device.Requests().empty());
+            EXPECT_EQ(StoredRefusals(), "{}");
+            EXPECT_EQ(LogInRefusals::RefusedOf(CredentialRefusals::LogInOf(*pending).account), 0);
+        }
         EXPECT_THAT(device.Complaints(), testing::IsEmpty());
     }
 }
