@@ -311,8 +311,8 @@ TEST(MainPage, APendingCameraWithAWrongPasswordIsRefusedFourTimesInAllOverReturn
     const auto refused = [&] {
         return std::ranges::count_if(device.Requests(), [](const DeviceRequest& r) { return !r.sDenial.isEmpty(); });
     };
-    // The set-up's two requests for what the device is are refused, and it is not asked again.
-    const int iSpent = 2;
+    // The set-up's request for what the device is is refused, and it is not asked again.
+    const int iSpent = 1;
     {
         AppDriver app;
         ASSERT_TRUE(WaitFor([&] { return refused() == iSpent; }));
