@@ -210,7 +210,13 @@ TEST(Exchange, ANotAuthorizedIsSettledByAskingForTheDeviceInformationWithTheSame
     EXPECT_EQ(RefusedOf(device, "other"), 0);
     EXPECT_FALSE(Move(other));
     EXPECT_EQ(RefusedOf(device, "other"), 2);
-    EXPECT_EQ(device.Count("ContinuousMove").iRequests, 4);
+    // A device that answers the question with neither: the refusal stands, so that a wrong password has its limit.
+    const auto third = PTZWith(device, "third");
+    device.Answer({"GetDeviceInformation", 1}, "<html><body>Error 404: Not Found</body></html>", 404);
+    EXPECT_FALSE(Move(third));
+    EXPECT_TRUE(third.IsRefused());
+    EXPECT_EQ(RefusedOf(device, "third"), 1);
+    EXPECT_EQ(device.Count("ContinuousMove").iRequests, 5);
 }
 
 TEST(Exchange, RequestsRefusedTogetherAskOnce) {

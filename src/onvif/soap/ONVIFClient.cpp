@@ -135,7 +135,8 @@ Reading Read(HttpResponse response, const Operation& operation, MutableRef resul
 enum class Settled {
     LacksRight,  ///< answered: the account lacks the right to the operation that was refused
     Refused,     ///< refused too: the password is wrong
-    Unknown,     ///< no verdict: no answer, a server's failure, another fault
+    Unanswered,  ///< the device answers the question with neither: the NotAuthorized stands as a refusal
+    Unknown,     ///< no answer for now, or a server's failure: nothing counts
 };
 
 /// A question under way about the credentials at one service, and the refused requests that wait for its answer,
@@ -216,6 +217,7 @@ Task<Settled> AskAsync(QString sAddress, QString sUserName, QString sPassword,
         co_await PostAsync(sAddress, SoapAction(ns::tds, kGetDeviceInformation), std::move(envelope), &bTimedOut);
     if (!response) co_return Settled::Unknown;
     const bool bSuccess = response->IsSuccess();
+    const bool bServerFailure = response->iStatus >= 500;
     const Reading reading = co_await RunOnWorker([response = std::move(*response)]() mutable {
         bool bAnswered = false;
         return Read(std::move(response), Operation{kGetDeviceInformation, {}}, MutableRef::To(bAnswered));
@@ -228,6 +230,9 @@ Task<Settled> AskAsync(QString sAddress, QString sUserName, QString sPassword,
         attempt.Refused();
         co_return Settled::Refused;
     }
+    // A device that has no device service there, or another fault, would answer every question so. Were the refusal
+    // then let pass, a wrong password would go out without limit.
+    if (!bServerFailure && !reading.bEmpty && reading.verdict == Verdict::None) co_return Settled::Unanswered;
     co_return Settled::Unknown;
 }
 
@@ -379,7 +384,7 @@ Task<bool> ONVIFClient::ExchangeAsync(Call call, MutableRef result) {
                                     ? Settled::Refused
                                     : co_await SettleAsync(client.sNameSpace, client.sServiceAddress, client.sUserName,
                                                            client.sPassword, client.tsDeviceUTCDiff);
-        if (settled == Settled::Refused) {
+        if (settled == Settled::Refused || settled == Settled::Unanswered) {
             client.bRefused = true;
             attempt.Refused();
         } else if (settled == Settled::LacksRight) {
