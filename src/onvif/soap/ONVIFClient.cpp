@@ -168,16 +168,10 @@ struct Questions {
         const auto it = underWay.find(key);
         return it != underWay.end() ? it->second.iWaiting : 0;
     }
-    void Answer(const QuestionKey& key, Settled settled) {
-        Completion<Settled> answer;
-        {
-            const std::lock_guard lock(mutex);
-            const auto it = underWay.find(key);
-            if (it == underWay.end()) return;
-            answer = it->second.answer;
-            underWay.erase(it);  // a later refusal asks anew
-        }
-        answer.Set(settled);
+    /// A later refusal asks anew.
+    void End(const QuestionKey& key) {
+        const std::lock_guard lock(mutex);
+        underWay.erase(key);
     }
 };
 
@@ -250,7 +244,8 @@ Task<Settled> SettleAsync(QLatin1String sNameSpace, QString sServiceAddress, QSt
         } catch (const std::exception& ex) {
             PCLUtility::AddLogEx(ex);
         }
-        Questions::Instance().Answer(key, settled);
+        Questions::Instance().End(key);
+        answer.Set(settled);
     }
     co_return co_await answer.WaitAsync();
 }
