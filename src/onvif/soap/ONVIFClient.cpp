@@ -186,20 +186,21 @@ QString DeviceServiceOf(QLatin1String sNameSpace, const QString& sServiceAddress
     return url.toString();
 }
 
-/// Sends GetDeviceInformation with the credentials, once there is room for it in the count. Asking when the refusals
-/// and the requests that wait would already make `kMax` would pass them, should the password be wrong; those requests
-/// then stand refused.
+/// Sends GetDeviceInformation with the credentials, once there is room for it in the count. Where there is none and
+/// the refusals and the requests that wait would already make `kMax`, asking would pass them should the password be
+/// wrong: those requests then stand refused.
 Task<Settled> AskAsync(QString sAddress, QString sUserName, QString sPassword,
                        std::chrono::milliseconds tsDeviceUTCDiff, QuestionKey key) {
     const LogInRefusals::LogIn login = LogInRefusals::LogInOf(QUrl(sAddress), sUserName, sPassword);
     const std::chrono::milliseconds timeout = Scaled(ONVIFClient::kTimeout);
     LogInRefusals::Attempt attempt;
     for (;;) {
-        if (LogInRefusals::RefusedOf(login.account) + Questions::Instance().Waiting(key) >= LogInRefusals::kMax)
-            co_return Settled::Refused;
         attempt = LogInRefusals::Attempt::Begin(login, timeout);
         if (attempt.IsValid()) break;
         if (attempt.Answer() == LogInRefusals::Turn::HeldBack) co_return Settled::Refused;
+        // The requests that wait for the answer may be what fills the room; they would not make way.
+        if (LogInRefusals::RefusedOf(login.account) + Questions::Instance().Waiting(key) >= LogInRefusals::kMax)
+            co_return Settled::Refused;
         co_await Delay(kRoomPoll);
     }
     const UsernameToken token{sUserName, sPassword, QDateTime::currentDateTimeUtc().addMSecs(tsDeviceUTCDiff.count())};
