@@ -511,6 +511,27 @@ TEST_P(EitherDecoder, LeavesAThumbnailAfterMoreThanAGlance) {
     EXPECT_TRUE(WaitFor([&] { return server.Count("TEARDOWN") == 2; }));
 }
 
+TEST(CameraView, TheThumbnailOfALookIsNotKeptForACameraEditedToTakeItsPicturesElsewhere) {
+    RtspServer server({{"color", "blue"}, {"width", 640}, {"height", 360}});
+    const auto camera = CameraAt(server.Url());
+    ListCameras({camera});
+    const auto listed = Await(IPCameraUtility::GetDeviceDictionary())->Find(camera->gID);
+    ViewDriver ui;
+    for (const bool bMoved : {true, false}) {
+        SCOPED_TRACE(bMoved ? "moved" : "kept");
+        Snapshot::CleanSnapshotFiles(camera->sID());
+        listed->sAddress = server.Url().toString();
+        ui.Show(listed);
+        ASSERT_TRUE(ui.WaitForPicture("blue"));
+        SetTimeScale(0.01);
+        ui.View().UserControlDeviceView_Unloaded();
+        SetTimeScale(1);
+        if (bMoved) listed->sAddress = "rtsp://127.0.0.1:9/elsewhere";  // as Save leaves the listed record
+        Leave(ui);
+        EXPECT_EQ(ThumbnailOf(*camera).isEmpty(), bMoved);
+    }
+}
+
 TEST(CameraView, QuittingDoesNotWaitForTheThumbnail) {
     RtspServer server(nlohmann::json{{"color", "blue"}});
     const auto camera = CameraAt(server.Url());
