@@ -18,16 +18,20 @@ constexpr int kWidth = 600;
 constexpr float kAspectTolerance = 0.1f;
 constexpr auto kRecordingLength = 4000ms;
 
-Task<> SaveImageAsync(IPCameraUtility::PictureOrigin origin, QImage image) {
+/// Whether the picture was offered to the camera's tile.
+Task<bool> SaveImageAsync(IPCameraUtility::PictureOrigin origin, QImage image) {
     const QString sID = origin.gID.toString(QUuid::WithoutBraces);
-    if (!co_await IPCameraUtility::IsStillWhereAsync(origin))
-        co_return PCLUtility::AddLog("The camera takes its pictures elsewhere now; no thumbnail is kept for " + sID);
+    if (!co_await IPCameraUtility::IsStillWhereAsync(origin)) {
+        PCLUtility::AddLog("The camera takes its pictures elsewhere now; no thumbnail is kept for " + sID);
+        co_return false;
+    }
     image.convertTo(QImage::Format_RGB32);
     const QByteArray bgra(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes());
     // Rows may be longer than their pixels.
     const QByteArray abJPEG =
         co_await Snapshot::BgraToJpegAsync(bgra, image.width(), image.height(), image.bytesPerLine());
     co_await Snapshot::SaveSnapShot(abJPEG, kWidth, sID);
+    co_return true;
 }
 
 Task<> SaveLastPictureAsync(IPCameraUtility::PictureOrigin origin, PicturePtr picture) {
@@ -126,8 +130,8 @@ Task<> TileThumbnail::SaveThumbnailAsync(IPCameraUtility::PictureOrigin origin, 
                 "from the video file.");
             co_return;
         }
-        co_await SaveImageAsync(origin, *thumbnail);
-        PCLUtility::AddLog("Extracting and saving thumbnail succeeded for updating device tile.");
+        if (co_await SaveImageAsync(origin, *thumbnail))
+            PCLUtility::AddLog("Extracting and saving thumbnail succeeded for updating device tile.");
     } catch (const std::exception& ex) {
         Utility::LogOrReport("Exception from SaveThumbnailAsync().", ex);
     }
