@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "ListedCamera.h"
 #include "ViewDriver.h"
-#include "cameras/snapshots/Snapshot.h"
 #include "core/Settings.h"
 #include "driver/Recordings.h"
 #include "support/ExpectedReports.h"
@@ -35,25 +35,18 @@ TEST(RecordingMark, OneCellsRecordingIsNeitherJoinedNorClearedByAnother) {
 }
 
 TEST(Recording, LeavesNoThumbnailForACameraEditedToTakeItsPicturesElsewhereBeforeItWasFinished) {
-    RtspServer server({{"color", "blue"}, {"width", 640}, {"height", 360}});
-    const auto camera = CameraAt(server.Url());
-    ListCameras({camera});
-    const auto listed = Await(IPCameraUtility::GetDeviceDictionary())->Find(camera->gID);
+    const ListedCamera camera;
     ViewDriver ui;
     for (const bool bMoved : {true, false}) {
         SCOPED_TRACE(bMoved ? "moved" : "kept");
-        listed->sAddress = server.Url().toString();
-        ui.Show(listed);
-        ASSERT_TRUE(ui.WaitForPicture("blue"));
+        ASSERT_TRUE(camera.ShowIn(ui));
         ui.View().StartRecording();
         ASSERT_TRUE(WaitFor(IsMarkedAsRecording));
         RunFor(2s);
-        // Before the recording is finished, which a short one would be by the end of the stop.
-        if (bMoved) listed->sAddress = "rtsp://127.0.0.1:9/elsewhere";  // as Save leaves the listed record
+        if (bMoved) camera.MoveElsewhere();  // before the end of the stop, by which a short recording is finished
         Await(ui.View().StopRecordingAsync());
         ASSERT_TRUE(WaitForFinishedRecordings(bMoved ? 1 : 2));
-        Await(PendingWork::AllDoneAsync());
-        EXPECT_EQ(Await(Snapshot::GetLastSnapshotFileAsync(camera->sID())).isEmpty(), bMoved);
+        EXPECT_NE(camera.HasThumbnail(), bMoved);
     }
 }
 

@@ -1,5 +1,6 @@
 #include <QDir>
 
+#include "ListedCamera.h"
 #include "ViewDriver.h"
 #include "cameras/snapshots/Snapshot.h"
 #include "controls/LifeCycle.h"
@@ -512,23 +513,18 @@ TEST_P(EitherDecoder, LeavesAThumbnailAfterMoreThanAGlance) {
 }
 
 TEST(CameraView, TheThumbnailOfALookIsNotKeptForACameraEditedToTakeItsPicturesElsewhere) {
-    RtspServer server({{"color", "blue"}, {"width", 640}, {"height", 360}});
-    const auto camera = CameraAt(server.Url());
-    ListCameras({camera});
-    const auto listed = Await(IPCameraUtility::GetDeviceDictionary())->Find(camera->gID);
+    const ListedCamera camera;
     ViewDriver ui;
     for (const bool bMoved : {true, false}) {
         SCOPED_TRACE(bMoved ? "moved" : "kept");
-        Snapshot::CleanSnapshotFiles(camera->sID());
-        listed->sAddress = server.Url().toString();
-        ui.Show(listed);
-        ASSERT_TRUE(ui.WaitForPicture("blue"));
+        Snapshot::CleanSnapshotFiles(camera.record->sID());
+        ASSERT_TRUE(camera.ShowIn(ui));
         SetTimeScale(0.01);
         ui.View().UserControlDeviceView_Unloaded();
         SetTimeScale(1);
-        if (bMoved) listed->sAddress = "rtsp://127.0.0.1:9/elsewhere";  // as Save leaves the listed record
+        if (bMoved) camera.MoveElsewhere();
         Leave(ui);
-        EXPECT_EQ(ThumbnailOf(*camera).isEmpty(), bMoved);
+        EXPECT_NE(camera.HasThumbnail(), bMoved);
     }
 }
 
