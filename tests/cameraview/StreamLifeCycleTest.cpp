@@ -1,5 +1,6 @@
 #include <QDir>
 
+#include "ListedCamera.h"
 #include "ViewDriver.h"
 #include "cameras/snapshots/Snapshot.h"
 #include "controls/LifeCycle.h"
@@ -510,6 +511,22 @@ TEST_P(EitherDecoder, LeavesAThumbnailAfterMoreThanAGlance) {
     EXPECT_EQ(ColorName(thumbnail.pixelColor(300, 150)), "blue");
     EXPECT_TRUE(QDir(Folders::Cache()).entryList({"*.mp4"}).isEmpty());
     EXPECT_TRUE(WaitFor([&] { return server.Count("TEARDOWN") == 2; }));
+}
+
+TEST(CameraView, TheThumbnailOfALookIsNotKeptForACameraEditedToTakeItsPicturesElsewhere) {
+    const ListedCamera camera;
+    ViewDriver ui;
+    for (const bool bMoved : {true, false}) {
+        SCOPED_TRACE(bMoved ? "moved" : "kept");
+        Snapshot::CleanSnapshotFiles(camera.record->sID());
+        ASSERT_TRUE(camera.ShowIn(ui));
+        SetTimeScale(0.01);
+        ui.View().UserControlDeviceView_Unloaded();
+        SetTimeScale(1);
+        if (bMoved) camera.MoveElsewhere();
+        Leave(ui);
+        EXPECT_NE(camera.HasThumbnail(), bMoved);
+    }
 }
 
 TEST(CameraView, QuittingDoesNotWaitForTheThumbnail) {
