@@ -69,7 +69,8 @@ void StreamWatchDog::Pass() {
     if (_state.decoder) ShowDecoderStatus(lastPlayed.has_value());
     if (const auto rtsp = _state.rtspDecoder(); rtsp && !lastPlayed) TakeVerdict(*rtsp);
     if (const auto* mjpeg = dynamic_cast<const MJPEGDecoder*>(_state.decoder.get());
-        mjpeg && mjpeg->bCredentialsRefused && _state.ni()) {
+        mjpeg && mjpeg->bCredentialsRefused && _state.ni() && !std::exchange(_bNoted, true)) {
+        // Once, as for RTSP: noting it again after a Refresh in another window would take back the tries it gave.
         CredentialRefusals::Note(*_state.ni(), XRUtils::GetString("the_camera_refused_the_user_name_or_password_"));
     }
 

@@ -73,14 +73,10 @@ TEST(HTTPStream, UsesAnAcceptedNonceAgainWithTheNextCount) {
     EXPECT_EQ(requests.size(), 8U);
     EXPECT_THAT(requests.back().at("authorization").get<std::string>(), HasSubstr("nc=00000001"));
 
-    // A nonce that has gone stale is no refusal, not even of an answer to a challenge just made.
+    // A nonce that was accepted and has gone stale since is no refusal: the new one is answered.
     camera.Set({{"stale", true}});
     EXPECT_TRUE(Open(camera.SnapshotUrl())->stream);
-    camera.NewNonce();
-    camera.Set({{"stale", true}});
-    const auto stale = Open(camera.SnapshotUrl());
-    EXPECT_TRUE(stale->stream);
-    EXPECT_FALSE(stale->bCredentialsRefused);
+    EXPECT_EQ(LogInRefusals::RefusedOf(LogInRefusals::LogInOf(camera.Url(), "admin", "secret").account), 0);
 
     // Without a quality of protection there is no count, and the nonce goes again all the same.
     MjpegServer plain({{"authentication", "sha256"}, {"qop", ""}});
@@ -95,6 +91,26 @@ TEST(HTTPStream, UsesAnAcceptedNonceAgainWithTheNextCount) {
     EXPECT_TRUE(Await(std::move(first))->stream);
     EXPECT_TRUE(Await(std::move(second))->stream);
     EXPECT_THAT(Schemes(busy), ElementsAre("", "", "Digest", "Digest"));
+}
+
+TEST(HTTPStream, AStaleNonceThatWasJustGivenIsARefusal) {
+    // Every answer comes too late for the nonce that it answers, so the camera takes none: asking again would sign
+    // one request after another without end.
+    MjpegServer camera({{"authentication", "digest"}, {"nonce_lifetime", 0}});
+    const auto refused = Open(camera.SnapshotUrl());
+    EXPECT_FALSE(refused->stream);
+    EXPECT_TRUE(refused->bCredentialsRefused);
+    EXPECT_THAT(Schemes(camera), ElementsAre("", "Digest"));
+    EXPECT_EQ(LogInRefusals::RefusedOf(LogInRefusals::LogInOf(camera.Url(), "admin", "secret").account), 1);
+}
+
+TEST(HTTPStream, AnswersTheWellFormedChallengeWhereAMalformedOneComesFirst) {
+    for (const char* sAuthentication : {"digest", "all"}) {
+        MjpegServer camera({{"authentication", sAuthentication}, {"malformed_first", true}});
+        const auto opened = Open(camera.SnapshotUrl());
+        EXPECT_TRUE(opened->stream) << sAuthentication;
+        EXPECT_EQ(camera.Refusals(), 0) << sAuthentication;
+    }
 }
 
 TEST(HTTPStream, NeverSendsOneNonceWithOneCountTwice) {
