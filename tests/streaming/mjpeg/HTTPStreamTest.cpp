@@ -168,6 +168,32 @@ TEST(HTTPStream, LogInsThatStartTogetherCostAWrongPasswordFourRefusalsAtMost) {
     }
 }
 
+TEST(HTTPStream, ALogInThatWaitsForItsTurnSendsNothingWhenItEndsMeanwhile) {
+    // Four log-ins are under way, for as long as the camera takes to answer them; the fifth waits, and then the page
+    // that wanted it is left.
+    MjpegServer camera({{"authentication", "digest"}, {"slow_answers", {{"/snapshot.jpg", 1.5}}}});
+    std::vector<Task<std::shared_ptr<HTTPStream>>> slow;
+    for (int i = 0; i < LogInRefusals::kMax; ++i) {
+        slow.push_back(
+            HTTPStream::GetHTTPStreamAsync(camera.SnapshotUrl(), MjpegServer::kUser, MjpegServer::kPassword));
+    }
+    ASSERT_TRUE(WaitFor([&] { return camera.Requests().size() == 2 * LogInRefusals::kMax; }));
+    const CancelToken left;
+    auto waiting = HTTPStream::GetHTTPStreamAsync(camera.Url("/snapshot.jpg?fifth"), MjpegServer::kUser,
+                                                  MjpegServer::kPassword, {.cancel = left});
+    ASSERT_TRUE(WaitFor([&] { return camera.Requests().size() == 2 * LogInRefusals::kMax + 1; }));
+    RunFor(200ms);
+    left.Cancel();
+    const auto ended = Await(std::move(waiting));
+    EXPECT_FALSE(ended->stream);
+    EXPECT_FALSE(ended->bCredentialsRefused);
+    for (auto& task : slow) EXPECT_TRUE(Await(std::move(task))->stream);
+    RunFor(200ms);
+    const auto requests = camera.Requests();
+    EXPECT_EQ(requests.size(), 2U * LogInRefusals::kMax + 1) << requests.dump();
+    EXPECT_EQ(camera.Refusals(), 0);
+}
+
 TEST(HTTPStream, SaysWhyThereIsNoStream) {
     MjpegServer camera({{"authentication", "both"}});
     const auto refused = Open(camera.Url(), "wrong");
