@@ -82,7 +82,8 @@ QByteArray HttpAuthentication::Initial(const QByteArray& method, const QUrl& url
         const std::scoped_lock lock(nonces.mutex);
         if (const auto it = nonces.accepted.find(sKey); it != nonces.accepted.end()) accepted = it->second;
     }
-    if (!accepted || !MayLogIn(url)) return {};
+    // Without a turn taken for it, the request goes as a first one does, and draws a challenge.
+    if (!accepted || !_attempt.IsValid()) return {};
     _digest = std::move(accepted);
     const Count count = NextCount(sKey, *_digest);
     _sent = Sent::AcceptedNonce;

@@ -59,7 +59,7 @@ public:
     bool HasAcceptedNonce(const QUrl& url) const;
 
     /// The Authorization value of a first request: an answer to the nonce that the server accepted last, or empty.
-    /// Without a turn taken, it takes one only where the count says go at once.
+    /// Empty too where no turn has been taken for it.
     QByteArray Initial(const QByteArray& method, const QUrl& url);
 
     /// Whether a 401 with `head` to the last request is to be answered: the credentials are set, a scheme can be
