@@ -4,12 +4,20 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <tuple>
 #include <utility>
+#include <vector>
 
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <QDateTime>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMessageAuthenticationCode>
@@ -39,15 +47,17 @@ using Services = std::map<QString, Service>;
 /// Every account that a service has refused or accepted.
 using Book = std::map<QByteArray, Services>;
 
+/// The refusals of an account in all, each service's since its own last acceptance.
 int TotalOf(const Services& services) {
     int iTotal = 0;
     for (const auto& [sService, service] : services) iTotal += service.iRefused;
-    return std::min(kMax, iTotal);
+    return iTotal;
 }
 
-bool IsAcceptedIn(const Services& services, const QString& sService) {
-    const auto it = services.find(sService);
-    return it != services.end() && it->second.bAccepted;
+Service ServiceIn(const Services* services, const QString& sService) {
+    if (!services) return {};
+    const auto it = services->find(sService);
+    return it != services->end() ? it->second : Service{};
 }
 
 /// Where the processes of a profile keep the book, and the lock of its changes.
@@ -110,13 +120,18 @@ struct Stamp {
     }
 };
 
-/// What the file holds: nothing when it is missing, and an empty book when it is damaged, which is set aside. Better
-/// four more tries than a camera that is never asked again. Throws when it cannot be read.
+/// Far more than the accounts of any camera list take; a larger file is not read.
+constexpr qsizetype kLargestFile = qsizetype{1} << 24;
+
+/// What the file holds: nothing when it is missing, and an empty book when it is damaged or too large, which is set
+/// aside. Better four more tries than a camera that is never asked again. Throws when it cannot be read.
 Book Load(const QString& sPath, Stamp& stamp, QJsonObject* stored = nullptr) {
     stamp = Stamp::Of(sPath);
     if (stamp.size < 0) return {};
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(FileSystem::ReadFile(sPath, 1 << 24), &error);
+    QJsonParseError error{};
+    const QJsonDocument document = stamp.size > kLargestFile
+                                       ? QJsonDocument()
+                                       : QJsonDocument::fromJson(FileSystem::ReadFile(sPath, kLargestFile), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
         FileSystem::SetAside(sPath);
         stamp = {};
@@ -126,17 +141,159 @@ Book Load(const QString& sPath, Stamp& stamp, QJsonObject* stored = nullptr) {
     return Decode(document.object());
 }
 
+/// Milliseconds since the epoch: attempts under way are compared across processes, which share no steady clock.
+qint64 Now() {
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
+/// The start of a process, in clock ticks since boot, or -1 when it is not running: a pid alone may have been
+/// taken by another process since.
+qint64 StartOf(pid_t pid) {
+    QFile stat(QString("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray line = stat.readAll();
+    // The name in parentheses may hold blanks and parentheses of its own; the fields after it do not.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    constexpr int kStartTime = 19;  // the 22nd field, the 3rd being the first after the name
+    return fields.size() > kStartTime ? fields[kStartTime].toLongLong() : -1;
+}
+
+/// Names a process among those that have ever run since boot.
+QString ProcessKey(pid_t pid) {
+    return QString("%1-%2").arg(pid).arg(StartOf(pid));
+}
+
+bool IsRunning(const QString& sKey) {
+    const qsizetype iDash = sKey.indexOf('-');
+    return iDash > 0 && ProcessKey(sKey.left(iDash).toInt()) == sKey;
+}
+
+/// An attempt under way: its account, its service, and until when it counts.
+struct UnderWay {
+    QByteArray account;
+    QString sService;
+    qint64 iUntil = 0;  ///< milliseconds since the epoch
+};
+
+/// The attempts under way in every process of the profile, each process's under its key, in one small file that is
+/// changed in place under its own lock. Nothing there outlives its process or its time-out: whoever reads it next
+/// drops what a process that has ended left behind. It changes with every request that carries credentials, so it is
+/// not synced: after a crash of the machine it tells nothing anyway.
+class UnderWayFile {
+public:
+    explicit UnderWayFile(QString sPath) : _sPath(std::move(sPath)) {}
+
+    /// Opens and locks the file, and reads the attempts of the other processes. False when that cannot be done, as
+    /// in a folder that cannot be written, or while another process has held the lock for long.
+    bool Open(const QString& sOwnKey) {
+        _sOwnKey = sOwnKey;
+        _descriptor = ::open(QFile::encodeName(_sPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (_descriptor < 0) return false;
+        // Nobody holds it for more than a read and a write; a process that is stopped meanwhile must not freeze this
+        // one.
+        for (int iTry = 0; ::flock(_descriptor, LOCK_EX | LOCK_NB) != 0; ++iTry) {
+            if ((errno != EWOULDBLOCK && errno != EINTR) || iTry >= 2000) return Close(), false;
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+        QByteArray content;
+        char buffer[4096];
+        for (ssize_t iRead; (iRead = ::read(_descriptor, buffer, sizeof buffer)) != 0;) {
+            if (iRead < 0) {
+                if (errno == EINTR) continue;
+                return Close(), false;
+            }
+            content.append(buffer, iRead);
+            if (content.size() > kLargestFile) break;  // damaged: read as empty, and written anew
+        }
+        const QJsonObject processes = QJsonDocument::fromJson(content).object()["processes"].toObject();
+        const qint64 iNow = Now();
+        for (auto process = processes.begin(); process != processes.end(); ++process) {
+            if (process.key() == _sOwnKey || !IsRunning(process.key())) continue;
+            QJsonArray kept;
+            for (const QJsonValue attempt : process->toObject()["attempts"].toArray()) {
+                const QJsonObject fields = attempt.toObject();
+                const UnderWay underWay{fields["account"].toString().toLatin1(), fields["service"].toString(),
+                                        fields["until"].toInteger()};
+                if (underWay.iUntil <= iNow) continue;
+                _others.push_back(underWay);
+                kept.append(attempt);
+            }
+            if (!kept.isEmpty()) _kept.insert(process.key(), QJsonObject{{"attempts", kept}});
+        }
+        return true;
+    }
+
+    /// What the other processes have under way.
+    const std::vector<UnderWay>& Others() const { return _others; }
+
+    /// Writes this process's attempts, with what the others have, and lets the file go.
+    void Write(const std::vector<UnderWay>& own) {
+        QJsonObject processes = _kept;
+        QJsonArray attempts;
+        for (const UnderWay& underWay : own) {
+            attempts.append(QJsonObject{{"account", QString::fromLatin1(underWay.account)},
+                                        {"service", underWay.sService},
+                                        {"until", underWay.iUntil}});
+        }
+        if (!attempts.isEmpty()) processes.insert(_sOwnKey, QJsonObject{{"attempts", attempts}});
+        const QByteArray content = QJsonDocument(QJsonObject{{"processes", processes}}).toJson(QJsonDocument::Compact);
+        if (::ftruncate(_descriptor, 0) == 0) {
+            for (qsizetype iDone = 0; iDone < content.size();) {
+                const ssize_t iWritten =
+                    ::pwrite(_descriptor, content.constData() + iDone, content.size() - iDone, iDone);
+                if (iWritten < 0 && errno == EINTR) continue;
+                if (iWritten <= 0) break;
+                iDone += iWritten;
+            }
+        }
+        Close();
+    }
+
+    ~UnderWayFile() { Close(); }
+
+private:
+    void Close() {
+        if (_descriptor >= 0) ::close(_descriptor);  // which lets the lock go
+        _descriptor = -1;
+    }
+
+    QString _sPath;
+    QString _sOwnKey;
+    int _descriptor = -1;
+    std::vector<UnderWay> _others;
+    QJsonObject _kept;
+};
+
+/// This process's attempt under way.
+struct Own : UnderWay {
+    std::uint64_t iId = 0;
+};
+
 struct Tallies {
     std::mutex mutex;
     Book book;    // as the file held it when it was read last, with this process's changes
     Stamp stamp;  // of the file as it was read
     QString sPath;
-    std::map<QByteArray, int> underWay;  // attempts of this process that have not ended, by account
+    std::vector<Own> underWay;  // this process's attempts that have not ended
+    std::uint64_t iLastId = 0;
+    QString sProcess = ProcessKey(::getpid());
     std::function<void()> heard;
 
     static Tallies& Instance() {
-        static Tallies tallies;
-        return tallies;
+        // Never destroyed: threads that end after the static objects still end their attempts.
+        static Tallies* const tallies = [] {
+            // A child of fork() starts with a copy of the parent's memory but none of its attempts, and with no
+            // thread that might have held the lock at that moment.
+            ::pthread_atfork([] { Instance().mutex.lock(); }, [] { Instance().mutex.unlock(); },
+                             [] {
+                                 Tallies& child = Instance();
+                                 child.mutex.unlock();
+                                 child.underWay.clear();
+                                 child.sProcess = ProcessKey(::getpid());
+                             });
+            return new Tallies;
+        }();
+        return *tallies;
     }
 
     /// Reads the file again where another process has replaced it since. Under `mutex`. A file that cannot be read
@@ -159,6 +316,38 @@ struct Tallies {
         const auto it = book.find(account);
         return it != book.end() ? &it->second : nullptr;
     }
+
+    /// Drops this process's attempts whose time is up.
+    void DropTimedOut() {
+        const qint64 iNow = Now();
+        std::erase_if(underWay, [&](const Own& own) { return own.iUntil <= iNow; });
+    }
+
+    /// Under `mutex` and the lock of the file of attempts under way, where it could be opened: the attempts of every
+    /// process on the log-in's account and on its service.
+    std::pair<int, int> UnderWayOn(const LogInRefusals::LogIn& login, const UnderWayFile* file) {
+        DropTimedOut();
+        int iAccount = 0;
+        int iService = 0;
+        const auto add = [&](const UnderWay& attempt) {
+            if (attempt.account != login.account) return;
+            ++iAccount;
+            if (attempt.sService == login.sService) ++iService;
+        };
+        std::ranges::for_each(underWay, add);
+        if (file) std::ranges::for_each(file->Others(), add);
+        return {iAccount, iService};
+    }
+
+    /// Tells the other processes what this one has under way.
+    void Publish() {
+        UnderWayFile file(UnderWayPath());
+        if (!file.Open(sProcess)) return;
+        DropTimedOut();
+        file.Write({underWay.begin(), underWay.end()});
+    }
+
+    static QString UnderWayPath() { return Folders::Config() + "/log-ins-under-way.json"; }
 
     /// Makes the change to what the file holds now, under the lock of all processes, and writes it back when it
     /// changes anything. True when it did, or would have where the file cannot be written. Called with `lock` held on
@@ -244,13 +433,18 @@ LogInRefusals::LogIn LogInRefusals::LogInOf(const QUrl& url, const QString& sUse
 }
 
 LogInRefusals::Attempt::Attempt(Attempt&& other) noexcept
-    : _login(std::move(other._login)), _bValid(std::exchange(other._bValid, false)) {}
+    : _login(std::move(other._login)),
+      _bValid(std::exchange(other._bValid, false)),
+      _answer(other._answer),
+      _iId(other._iId) {}
 
 LogInRefusals::Attempt& LogInRefusals::Attempt::operator=(Attempt&& other) noexcept {
     if (this != &other) {
         End(0);
         _login = std::move(other._login);
         _bValid = std::exchange(other._bValid, false);
+        _answer = other._answer;
+        _iId = other._iId;
     }
     return *this;
 }
@@ -261,58 +455,78 @@ LogInRefusals::Attempt::~Attempt() {
 
 namespace {
 
-/// Go unless the log-in is held back. `bBounded` also says wait, before a first refusal, while those under way would
-/// bring the account to `kMax`. `bTake` takes the attempt where it may go.
-LogInRefusals::Turn TryBegin(const LogInRefusals::LogIn& login, bool bBounded, bool bTake = true) {
+/// What the count answers a log-in, given what its account has under way in all processes and on its service.
+///
+/// A service that has refused these credentials itself is held back once the account has had its `kMax` refusals.
+/// One that has not is not held back by refusals elsewhere, such as a working camera behind the address of a refusing
+/// one at another port: it gets its own try, one attempt at a time, and once it has refused, the account's four hold
+/// it back too. So a wrong password costs a device `kMax` and at most one more for each of its services that had not
+/// been tried. Beyond that try, each attempt under way counts as a refusal would, since a wrong password (or one
+/// changed on the device) refuses every request that carries it: with the refusals since the last acceptance, the
+/// attempts under way never pass `kMax`. For a service that has accepted, the refusals elsewhere leave it one attempt
+/// at a time at least.
+LogInRefusals::Turn Decide(const Services* services, const QString& sService, int iUnderWay, int iUnderWayHere) {
     using LogInRefusals::Turn;
-    if (login.IsEmpty()) return Turn::Go;
+    const Service own = ServiceIn(services, sService);
+    const int iRefused = services ? TotalOf(*services) : 0;
+    if (own.iRefused > 0) {
+        if (iRefused >= kMax) return Turn::HeldBack;
+        return iRefused + iUnderWay < kMax ? Turn::Go : Turn::Wait;
+    }
+    if (own.bAccepted) return std::min(iRefused, kMax - 1) + iUnderWay < kMax ? Turn::Go : Turn::Wait;
+    if (iUnderWayHere == 0) return Turn::Go;
+    return iRefused + iUnderWay < kMax ? Turn::Go : Turn::Wait;
+}
+
+/// What the count answers now, and with `Turn::Go` and `bTake`, the attempt taken: its id, 0 for an empty log-in.
+std::pair<LogInRefusals::Turn, std::uint64_t> TryBegin(const LogInRefusals::LogIn& login,
+                                                       std::chrono::milliseconds timeout, bool bTake) {
+    using LogInRefusals::Turn;
+    if (login.IsEmpty()) return {Turn::Go, 0};
     Tallies& tallies = Tallies::Instance();
     const std::scoped_lock lock(tallies.mutex);
+    // Under the lock of the file of attempts under way, which every process takes to add one: two processes cannot
+    // both take the last place. The book is read under it too, so that a verdict that another process has written
+    // meanwhile is known here before its attempt leaves that file.
+    UnderWayFile file(Tallies::UnderWayPath());
+    const bool bShared = file.Open(tallies.sProcess);
     const Services* services = tallies.Find(login.account);
-    const auto found = tallies.underWay.find(login.account);
-    const int iUnderWay = found != tallies.underWay.end() ? found->second : 0;
-    const auto take = [&] {
-        if (bTake) ++tallies.underWay[login.account];
-        return Turn::Go;
-    };
-    if (services && IsAcceptedIn(*services, login.sService)) return take();
-    const int iRefused = services ? TotalOf(*services) : 0;
-    if (iRefused >= kMax) return Turn::HeldBack;
-    // A path that cannot wait is not held back before a first refusal: the credentials may well be right, and
-    // requests that go out together, such as those of several cameras behind one address, would fail.
-    const bool bFull = iRefused + iUnderWay >= kMax;
-    if (bFull && (bBounded || iRefused > 0)) return Turn::Wait;
-    return take();
+    const auto [iUnderWay, iUnderWayHere] = tallies.UnderWayOn(login, bShared ? &file : nullptr);
+    const Turn turn = Decide(services, login.sService, iUnderWay, iUnderWayHere);
+    if (turn != Turn::Go || !bTake) return {turn, 0};
+    Own own;
+    own.account = login.account;
+    own.sService = login.sService;
+    own.iUntil = Now() + std::max<qint64>(timeout.count(), 0);
+    own.iId = ++tallies.iLastId;
+    tallies.underWay.push_back(own);
+    if (bShared) file.Write({tallies.underWay.begin(), tallies.underWay.end()});
+    return {turn, own.iId};
 }
 
 }  // namespace
 
-LogInRefusals::Attempt LogInRefusals::Attempt::Begin(const LogIn& login, std::chrono::milliseconds /*timeout*/) {
+LogInRefusals::Attempt LogInRefusals::Attempt::Begin(const LogIn& login, std::chrono::milliseconds timeout) {
     Attempt attempt;
-    attempt._answer = TryBegin(login, false);
+    std::tie(attempt._answer, attempt._iId) = TryBegin(login, timeout, true);
     if (attempt._answer != Turn::Go) return attempt;
     attempt._login = login;
     attempt._bValid = true;
     return attempt;
 }
 
-Task<LogInRefusals::Attempt> LogInRefusals::Attempt::BeginAsync(LogIn login, std::chrono::milliseconds /*timeout*/,
+Task<LogInRefusals::Attempt> LogInRefusals::Attempt::BeginAsync(LogIn login, std::chrono::milliseconds timeout,
                                                                 CancelToken cancel) {
     for (;;) {
-        Attempt attempt;
-        attempt._answer = TryBegin(login, true);
-        if (attempt._answer == Turn::Go) {
-            attempt._login = std::move(login);
-            attempt._bValid = true;
-            co_return attempt;
-        }
-        if (attempt._answer == Turn::HeldBack) co_return attempt;
+        Attempt attempt = Begin(login, timeout);
+        if (attempt.Answer() != Turn::Wait) co_return attempt;
+        // Those under way end with the answers to their requests, here or in another process.
         if (!co_await Delay(kTurnPoll, cancel)) co_return attempt;
     }
 }
 
 LogInRefusals::Turn LogInRefusals::TurnOf(const LogIn& login) {
-    return TryBegin(login, false, false);
+    return TryBegin(login, {}, false).first;
 }
 
 void LogInRefusals::Attempt::Refused() {
@@ -324,49 +538,46 @@ void LogInRefusals::Attempt::Accepted() {
 }
 
 void LogInRefusals::Attempt::End(int iVerdict) {
-    _answer = Turn::HeldBack;
     if (!std::exchange(_bValid, false) || _login.IsEmpty()) return;
+    _answer = Turn::HeldBack;
     Tallies& tallies = Tallies::Instance();
     std::function<void()> heard;
     {
         std::unique_lock lock(tallies.mutex);
-        // It stays under way until its verdict is in the book, which it may wait for with the lock let go.
+        // It stays under way until its verdict is in the book, which it may wait for with the lock let go. A verdict
+        // that comes after its time-out still counts: the camera has counted it.
         const bool bChanged = iVerdict != 0 && tallies.Change(lock, [&](Book& book) {
             if (iVerdict > 0) {
-                AddRefusals(book, _login, TotalOf(book[_login.account]) + 1);
+                Service& service = book[_login.account][_login.sService];
+                service.iRefused = std::min(kMax, service.iRefused + 1);
+                service.bAccepted = false;
             } else {
                 book[_login.account][_login.sService] = {0, true};
             }
         });
-        if (const auto it = tallies.underWay.find(_login.account); it != tallies.underWay.end()) {
-            if (--it->second <= 0) tallies.underWay.erase(it);
-        }
+        std::erase_if(tallies.underWay, [&](const Own& own) { return own.iId == _iId; });
+        tallies.Publish();
         if (bChanged) heard = tallies.heard;
     }
     if (heard) heard();
 }
 
 bool LogInRefusals::IsHeldBack(const LogIn& login) {
-    if (login.IsEmpty()) return false;
-    Tallies& tallies = Tallies::Instance();
-    const std::scoped_lock lock(tallies.mutex);
-    const Services* services = tallies.Find(login.account);
-    return services && !IsAcceptedIn(*services, login.sService) && TotalOf(*services) >= kMax;
+    return !login.IsEmpty() && TurnOf(login) == Turn::HeldBack;
 }
 
 bool LogInRefusals::IsAccepted(const LogIn& login) {
     if (login.IsEmpty()) return false;
     Tallies& tallies = Tallies::Instance();
     const std::scoped_lock lock(tallies.mutex);
-    const Services* services = tallies.Find(login.account);
-    return services && IsAcceptedIn(*services, login.sService);
+    return ServiceIn(tallies.Find(login.account), login.sService).bAccepted;
 }
 
 int LogInRefusals::RefusedOf(const QByteArray& account) {
     Tallies& tallies = Tallies::Instance();
     const std::scoped_lock lock(tallies.mutex);
     const Services* services = tallies.Find(account);
-    return services ? TotalOf(*services) : 0;
+    return services ? std::min(kMax, TotalOf(*services)) : 0;
 }
 
 void LogInRefusals::AddUpTo(const LogIn& login, int iRefused) {

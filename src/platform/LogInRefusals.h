@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 
 #include <QByteArray>
@@ -15,11 +16,15 @@
 ///
 /// A service is a scheme, host and port ("rtsp://cam.local:554"); an account is a host with one user name and
 /// password. Each service of an account keeps its own refusals since its last acceptance, and whether it has accepted
-/// the credentials and not refused them since. Four refusals in all on an account hold back every service of it that
-/// has not accepted the credentials; a service that has accepted them is never held back by refusals elsewhere, its
-/// acceptance clears only its own refusals, and a refusal on it ends its acceptance. Only an acceptance clears: an
-/// answer that is neither (a 403, a 5xx, a time-out, a dropped connection) drops the attempt, which neither counts nor
-/// clears.
+/// the credentials and not refused them since. A service that has refused the credentials itself is held back once
+/// the account has had four refusals in all; one that has not (it has accepted them, or was never tried) is not held
+/// back by refusals elsewhere, and gets its own try. Its acceptance clears only its own refusals, and a refusal on it
+/// ends its acceptance. Only an acceptance clears: an answer that is neither (a 403, a 5xx, a time-out, a dropped
+/// connection) drops the attempt, which neither counts nor clears.
+///
+/// Attempts under way count as refusals would, in every process of the profile: with the refusals, they never pass
+/// four on an account, apart from the one try of a service that has not refused. So a wrong password costs a device
+/// four, and at most one more for each other service of it that had not been tried.
 ///
 /// The count is shared by the processes of a profile and kept across a restart. Only a keyed hash of the credentials
 /// is kept. Any thread.
@@ -84,12 +89,13 @@ private:
     LogIn _login;
     bool _bValid = false;
     Turn _answer = Turn::HeldBack;
+    std::uint64_t _iId = 0;  ///< among this process's attempts under way
 };
 
 /// What `Attempt::Begin` would answer now, taking no attempt.
 Turn TurnOf(const LogIn& login);
 
-/// Whether the log-in is held back: `kMax` refusals in all on its account, and its service has not accepted.
+/// Whether the log-in is held back: its service has refused the credentials, and its account has had `kMax` refusals.
 bool IsHeldBack(const LogIn& login);
 /// Whether its service has accepted these credentials and not refused them since.
 bool IsAccepted(const LogIn& login);

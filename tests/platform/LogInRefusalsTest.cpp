@@ -1,3 +1,6 @@
+#include <atomic>
+#include <csignal>
+#include <map>
 #include <thread>
 
 #include <sys/wait.h>
@@ -59,19 +62,91 @@ TEST_F(LogInRefusalsTest, ServicesAreSchemeHostAndPort) {
     EXPECT_EQ(first.account.size(), 64);
 }
 
-TEST_F(LogInRefusalsTest, FourRefusalsInAllHoldBackEveryServiceOfTheAccountThatHasNotAccepted) {
-    Refuse(first, 2);
-    Refuse(stream);
-    EXPECT_EQ(RefusedOf(first.account), 3);
-    EXPECT_FALSE(IsHeldBack(second));
-    Refuse(second);
-    EXPECT_EQ(RefusedOf(first.account), kMax);
-    for (const LogIn& login : {first, second, stream}) {
-        EXPECT_TRUE(IsHeldBack(login)) << login.sService.toStdString();
-        EXPECT_FALSE(Attempt::Begin(login).IsValid()) << login.sService.toStdString();
+/// One step of what a device's services have made of the credentials before the count is asked.
+struct Step {
+    enum Kind { Refusal, Acceptance, Pending } kind;
+    int iService;  ///< of `first`, `second` and `stream`
+    int iTimes = 1;
+};
+
+TEST_F(LogInRefusalsTest, TheCountAnswersGoWaitOrHeldBack) {
+    using enum Step::Kind;
+    constexpr int kFirst = 0, kSecond = 1, kStream = 2;
+    struct Case {
+        const char* sWhat;
+        std::vector<Step> steps;
+        int iAsked;
+        Turn expected;
+    };
+    const Case cases[] = {
+        {"nothing known", {}, kFirst, Turn::Go},
+        {"a service that refused, after four in all",
+         {{Refusal, kFirst, 3}, {Refusal, kStream}},
+         kFirst,
+         Turn::HeldBack},
+        {"the same, at another service that refused",
+         {{Refusal, kFirst, 3}, {Refusal, kStream}},
+         kStream,
+         Turn::HeldBack},
+        {"a service never tried, after four elsewhere", {{Refusal, kFirst, 4}}, kSecond, Turn::Go},
+        {"its own try is one at a time", {{Refusal, kFirst, 4}, {Pending, kSecond}}, kSecond, Turn::Wait},
+        {"once it has refused, the four hold it back",
+         {{Refusal, kFirst, 4}, {Refusal, kSecond}},
+         kSecond,
+         Turn::HeldBack},
+        {"before a first refusal, three under way leave room", {{Pending, kFirst, 3}}, kFirst, Turn::Go},
+        {"before a first refusal, four under way fill it", {{Pending, kFirst, 4}}, kFirst, Turn::Wait},
+        {"four under way elsewhere leave a service its own try", {{Pending, kFirst, 4}}, kSecond, Turn::Go},
+        {"refusals and attempts under way on other services add up",
+         {{Refusal, kFirst, 2}, {Pending, kStream, 1}, {Pending, kSecond, 1}},
+         kFirst,
+         Turn::Wait},
+        {"a service that refused, with room left", {{Refusal, kFirst, 2}, {Pending, kStream}}, kFirst, Turn::Go},
+        {"an accepted service is not held back by refusals elsewhere",
+         {{Acceptance, kSecond}, {Refusal, kFirst, 4}},
+         kSecond,
+         Turn::Go},
+        {"nor kept to less than one attempt at a time",
+         {{Acceptance, kSecond}, {Refusal, kFirst, 4}, {Pending, kSecond}},
+         kSecond,
+         Turn::Wait},
+        {"an accepted service has four under way at most",
+         {{Acceptance, kSecond}, {Pending, kSecond, 4}},
+         kSecond,
+         Turn::Wait},
+        {"an accepted service with three under way", {{Acceptance, kSecond}, {Pending, kSecond, 3}}, kSecond, Turn::Go},
+        {"a refusal ends an acceptance",
+         {{Acceptance, kSecond}, {Refusal, kFirst, 3}, {Refusal, kSecond}},
+         kSecond,
+         Turn::HeldBack},
+        {"an acceptance clears its own refusals",
+         {{Refusal, kFirst, 2}, {Refusal, kSecond}, {Acceptance, kSecond}, {Refusal, kStream}},
+         kFirst,
+         Turn::Go},
+        {"and only its own",
+         {{Refusal, kFirst, 2}, {Refusal, kSecond}, {Acceptance, kSecond}, {Refusal, kStream, 2}},
+         kFirst,
+         Turn::HeldBack},
+        {"other credentials are another account", {{Refusal, kFirst, 4}, {Refusal, kSecond}}, 3, Turn::Go},
+    };
+    const LogIn logins[] = {first, second, stream, elsewhere};
+    for (const Case& c : cases) {
+        ForgetAll();
+        std::vector<Attempt> underWay;
+        for (const Step& step : c.steps) {
+            for (int i = 0; i < step.iTimes; ++i) {
+                if (step.kind == Refusal) Refuse(logins[step.iService]);
+                if (step.kind == Acceptance) Accept(logins[step.iService]);
+                if (step.kind == Pending) underWay.push_back(Attempt::Begin(logins[step.iService]));
+            }
+        }
+        ASSERT_TRUE(std::ranges::all_of(underWay, &Attempt::IsValid)) << c.sWhat;
+        EXPECT_EQ(TurnOf(logins[c.iAsked]), c.expected) << c.sWhat;
+        const Attempt asked = Attempt::Begin(logins[c.iAsked]);
+        EXPECT_EQ(asked.Answer(), c.expected) << c.sWhat;
+        EXPECT_EQ(asked.IsValid(), c.expected == Turn::Go) << c.sWhat;
+        EXPECT_EQ(IsHeldBack(logins[c.iAsked]), c.expected == Turn::HeldBack) << c.sWhat;
     }
-    EXPECT_FALSE(IsHeldBack(elsewhere));
-    EXPECT_TRUE(Attempt::Begin(elsewhere).IsValid());
     // An empty log-in counts nothing and is never held back.
     Attempt none = Attempt::Begin({});
     EXPECT_TRUE(none.IsValid());
@@ -79,50 +154,58 @@ TEST_F(LogInRefusalsTest, FourRefusalsInAllHoldBackEveryServiceOfTheAccountThatH
     EXPECT_FALSE(IsHeldBack({}));
 }
 
-TEST_F(LogInRefusalsTest, AServiceThatHasAcceptedIsNotHeldBackByRefusalsElsewhere) {
-    Accept(second);
-    Refuse(first, kMax);
-    EXPECT_TRUE(IsHeldBack(first));
-    EXPECT_TRUE(IsHeldBack(stream));
-    EXPECT_TRUE(IsAccepted(second));
-    EXPECT_FALSE(IsHeldBack(second));
-    EXPECT_TRUE(Attempt::Begin(second).IsValid());
-    // Its acceptance clears only its own refusals.
-    Accept(second);
-    EXPECT_EQ(RefusedOf(first.account), kMax);
-    EXPECT_TRUE(IsHeldBack(first));
+/// A path that tries until the count stops it, and meets a wrong password each time.
+Task<> TryAWrongPassword(LogIn login, std::map<QString, int>* refusedAt) {
+    for (;;) {
+        Attempt attempt = co_await Attempt::BeginAsync(login, 5s);
+        if (!attempt.IsValid()) co_return;
+        co_await Delay(20ms);
+        ++(*refusedAt)[login.sService];
+        attempt.Refused();
+    }
 }
 
-TEST_F(LogInRefusalsTest, ARefusalEndsAnAcceptance) {
-    Accept(second);
-    Refuse(first, 3);
-    Refuse(second);
-    EXPECT_FALSE(IsAccepted(second));
-    EXPECT_TRUE(IsHeldBack(second));
-    EXPECT_EQ(RefusedOf(first.account), kMax);
-    // Spending a log-in ends its acceptance too.
-    ForgetAll();
-    Accept(stream);
-    Spend(stream);
-    EXPECT_FALSE(IsAccepted(stream));
-    EXPECT_TRUE(IsHeldBack(stream));
-    EXPECT_TRUE(IsHeldBack(first));
+TEST_F(LogInRefusalsTest, AWrongPasswordCostsADeviceFourAndOneForEachServiceThatHadNotBeenTried) {
+    // Three paths on one service, started together, and then three on each of two others.
+    std::map<QString, int> refusedAt;
+    const auto tryAll = [&](std::initializer_list<LogIn> logins) {
+        std::vector<Task<>> paths;
+        for (int i = 0; i < 3; ++i) {
+            for (const LogIn& login : logins) paths.push_back(TryAWrongPassword(login, &refusedAt));
+        }
+        for (Task<>& task : paths) Await(std::move(task));
+    };
+    tryAll({first});
+    EXPECT_EQ(refusedAt[first.sService], kMax);
+    tryAll({second, stream});
+    EXPECT_EQ(refusedAt[second.sService], 1) << "its own try";
+    EXPECT_EQ(refusedAt[stream.sService], 1) << "its own try";
+    for (const LogIn& login : {first, second, stream}) EXPECT_TRUE(IsHeldBack(login));
 }
 
-TEST_F(LogInRefusalsTest, AnAcceptanceClearsOnlyItsOwnService) {
-    Refuse(first, 2);
-    Refuse(second);
-    Accept(second);
-    EXPECT_EQ(RefusedOf(first.account), 2);
-    EXPECT_TRUE(IsAccepted(second));
-    EXPECT_FALSE(IsAccepted(first));
-    Refuse(stream);
-    Accept(stream);
-    EXPECT_EQ(RefusedOf(first.account), 2);
-    Refuse(stream, 2);
-    EXPECT_TRUE(IsHeldBack(first));
-    EXPECT_TRUE(IsHeldBack(stream));
-    EXPECT_FALSE(IsHeldBack(second));
+TEST_F(LogInRefusalsTest, AnAttemptWithNoAnswerEndsAtItsOwnTimeOut) {
+    std::vector<Attempt> unanswered;
+    for (int i = 0; i < kMax; ++i) unanswered.push_back(Attempt::Begin(first, 300ms));
+    const Attempt patient = Attempt::Begin(first, 1h);
+    EXPECT_EQ(patient.Answer(), Turn::Wait);
+    Task<Attempt> waiting = Attempt::BeginAsync(first);
+    RunFor(100ms);
+    EXPECT_FALSE(waiting.isReady());
+    EXPECT_TRUE(Await(std::move(waiting), 5s).IsValid());
+    // Their time is up: neither counted nor cleared, and a late verdict still counts.
+    EXPECT_EQ(RefusedOf(first.account), 0);
+    unanswered[0].Refused();
+    EXPECT_EQ(RefusedOf(first.account), 1);
+    // A waiting path that is cancelled ends without an attempt.
+    std::vector<Attempt> full;
+    for (int i = 0; i < kMax - 1; ++i) full.push_back(Attempt::Begin(first));
+    CancelToken cancel;
+    Task<Attempt> cancelled = Attempt::BeginAsync(first, kAttemptTimeout, cancel);
+    RunFor(100ms);
+    cancel.Cancel();
+    const Attempt none = Await(std::move(cancelled), 5s);
+    EXPECT_FALSE(none.IsValid());
+    EXPECT_EQ(none.Answer(), Turn::Wait);
 }
 
 TEST_F(LogInRefusalsTest, AnAttemptDroppedWithoutAVerdictNeitherCountsNorClears) {
@@ -143,36 +226,6 @@ TEST_F(LogInRefusalsTest, AnAttemptDroppedWithoutAVerdictNeitherCountsNorClears)
     EXPECT_TRUE(Attempt::Begin(first).IsValid()) << "none is under way any more";
     // The attempts have ended: one of an account that another account's refusals do not touch may begin.
     EXPECT_TRUE(Attempt::Begin(elsewhere).IsValid());
-}
-
-TEST_F(LogInRefusalsTest, AttemptsUnderWayCountOnceAFirstRefusalIsKnown) {
-    std::vector<Attempt> underWay;
-    // Before a first refusal a path that cannot wait is not held back, however many are under way.
-    for (int i = 0; i < kMax + 1; ++i) underWay.push_back(Attempt::Begin(first));
-    EXPECT_TRUE(std::ranges::all_of(underWay, &Attempt::IsValid));
-    // One that can wait does wait for room, and takes it when one ends.
-    Task<Attempt> waiting = Attempt::BeginAsync(second);
-    RunFor(200ms);
-    EXPECT_FALSE(waiting.isReady());
-    underWay[0].Refused();
-    for (int i = 1; i < kMax + 1; ++i) underWay[i] = {};
-    Attempt taken = Await(std::move(waiting));
-    EXPECT_TRUE(taken.IsValid());
-    // After it, three refusals left: the second attempt under way fills them with those of the others.
-    Attempt a = Attempt::Begin(first);
-    Attempt b = Attempt::Begin(stream);
-    EXPECT_TRUE(a.IsValid());
-    EXPECT_TRUE(b.IsValid());
-    EXPECT_FALSE(Attempt::Begin(first).IsValid()) << "1 refused and 3 under way";
-    a.Refused();
-    b = {};
-    taken = {};
-    EXPECT_TRUE(Attempt::Begin(first).IsValid()) << "2 refused";
-    // A service that has accepted is not kept waiting by those under way elsewhere.
-    Accept(second);
-    std::vector<Attempt> more;
-    for (int i = 0; i < 2; ++i) more.push_back(Attempt::Begin(stream));
-    EXPECT_TRUE(Await(Attempt::BeginAsync(second), 1s).IsValid());
 }
 
 TEST_F(LogInRefusalsTest, ForgettingAnAccountGivesItsServicesFourTriesAgainAndKeepsWhatTheyAccepted) {
@@ -234,6 +287,64 @@ TEST_F(LogInRefusalsTest, TheProcessesOfAProfileShareOneCountAndARestartKeepsThe
     EXPECT_FALSE(QFile::permissions(sFile) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther));
 }
 
+TEST_F(LogInRefusalsTest, ProcessesThatTryAtOnceWithAWrongPasswordCostFourInAll) {
+    // Each process has three paths on one service that try until the count stops them; the refusals of each process
+    // come back through a pipe.
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    std::vector<pid_t> children;
+    for (int iProcess = 0; iProcess < 2; ++iProcess) {
+        const pid_t child = fork();
+        if (child == 0) {
+            std::atomic<int> iRefused = 0;
+            std::vector<std::thread> paths;
+            for (int iPath = 0; iPath < 3; ++iPath) {
+                paths.emplace_back([&] {
+                    for (;;) {
+                        Attempt attempt = Attempt::Begin(first, 5s);
+                        if (attempt.Answer() == Turn::HeldBack) return;
+                        if (attempt.Answer() == Turn::Wait) {
+                            std::this_thread::sleep_for(5ms);
+                            continue;
+                        }
+                        std::this_thread::sleep_for(30ms);  // the camera's answer
+                        ++iRefused;
+                        attempt.Refused();
+                    }
+                });
+            }
+            for (std::thread& path : paths) path.join();
+            const char cRefused = static_cast<char>(iRefused.load());
+            _exit(::write(pipeEnds[1], &cRefused, 1) == 1 ? 0 : 1);
+        }
+        children.push_back(child);
+    }
+    ::close(pipeEnds[1]);
+    int iRefused = 0;
+    for (const pid_t child : children) {
+        int iStatus = 0;
+        waitpid(child, &iStatus, 0);
+        EXPECT_TRUE(WIFEXITED(iStatus) && WEXITSTATUS(iStatus) == 0);
+        char cRefused = 0;
+        ASSERT_EQ(::read(pipeEnds[0], &cRefused, 1), 1);
+        iRefused += cRefused;
+    }
+    ::close(pipeEnds[0]);
+    EXPECT_EQ(iRefused, kMax);
+    EXPECT_TRUE(IsHeldBack(first));
+    // A process that has ended leaves nothing under way behind it, though it was killed in the middle of an attempt.
+    const pid_t killed = fork();
+    if (killed == 0) {
+        const Attempt attempt = Attempt::Begin(second, 1h);
+        ::raise(SIGKILL);
+    }
+    waitpid(killed, nullptr, 0);
+    ForgetAll();
+    std::vector<Attempt> underWay;
+    for (int i = 0; i < kMax; ++i) underWay.push_back(Attempt::Begin(second));
+    EXPECT_TRUE(std::ranges::all_of(underWay, &Attempt::IsValid));
+}
+
 TEST_F(LogInRefusalsTest, VerdictsOfProcessesAtOnceAreMergedAndNoneIsLost) {
     const auto verdicts = [](const QString& sUser, bool bRefuse) {
         for (int iPort = 1; iPort <= 25; ++iPort) {
@@ -272,7 +383,8 @@ TEST_F(LogInRefusalsTest, AVerdictThatWaitsForAnotherProcessToWriteHoldsUpNoDeci
     QElapsedTimer decision;
     decision.start();
     EXPECT_FALSE(IsHeldBack(second));
-    EXPECT_TRUE(Attempt::Begin(second).IsValid());
+    EXPECT_EQ(TurnOf(second), Turn::Wait) << "three refused, and the fourth under way until it is in the file";
+    EXPECT_TRUE(Attempt::Begin(elsewhere).IsValid());
     EXPECT_FALSE(Attempt::Begin(first).IsValid()) << "the last refusal is still on its way to the file";
     EXPECT_LT(decision.elapsed(), 1000) << "the UI thread waited for a stream's write";
     resumed.join();
