@@ -87,6 +87,7 @@ QByteArray HttpAuthentication::Initial(const QByteArray& method, const QUrl& url
     _digest = std::move(accepted);
     const Count count = NextCount(sKey, *_digest);
     _sent = Sent::AcceptedNonce;
+    _bAnswersStaleNonce = false;
     _bHeard = false;
     Log("Using the accepted nonce again, with the count " + DigestAuthenticationHeader::NonceCount(count.nc));
     return "Digest " + _digest
@@ -118,9 +119,11 @@ bool HttpAuthentication::CanAnswer(const HttpResponseHead& head) const {
 bool HttpAuthentication::WillAnswer(const HttpResponseHead& head, const QUrl& url) {
     if (!HasCredentials() || head.iStatus != 401) return false;
     Hear(head, url);
-    // An answer to a challenge of this exchange has been refused; a nonce that was accepted before may have had its
-    // time, or been forgotten by a camera that restarted, and its server's new challenge is answered.
-    return _sent != Sent::Answer && CanAnswer(head);
+    // Not after an answer to a challenge of this exchange that the server has refused. A stale nonce refuses nothing,
+    // unless the server gave it just now in a stale 401, and the new one is answered; so is the challenge after a
+    // nonce that was accepted before, which a camera that restarted may have forgotten.
+    if (_sent == Sent::Answer && _bLastRefused) return false;
+    return CanAnswer(head);
 }
 
 QByteArray HttpAuthentication::Answer(const HttpResponseHead& head, const QByteArray& method, const QUrl& url) {
@@ -138,6 +141,7 @@ QByteArray HttpAuthentication::Answer(const HttpResponseHead& head, const QByteA
     }
     const auto strongest = StrongestDigest(head);
     if (!MayLogIn(url)) return {};
+    _bAnswersStaleNonce = IsStale(head);
     if (strongest) {
         Log("Server response header: \r\n" + strongest->ToString());
         _digest = strongest;
@@ -167,15 +171,18 @@ bool HttpAuthentication::Settle(const HttpResponseHead& head, const QUrl& url) {
 void HttpAuthentication::Hear(const HttpResponseHead& head, const QUrl& url) {
     if (std::exchange(_bHeard, true) || _sent == Sent::Nothing) return;
     const QString sKey = Key(url);
+    _bLastRefused = false;
     if (head.iStatus == 401) {
         Forget(sKey);
-        if (_sent == Sent::AcceptedNonce && IsStale(head)) {
-            _attempt = {};  // the answer was right, only the nonce that the server had taken before had had its time
+        if (IsStale(head) && !_bAnswersStaleNonce) {
+            // The answer was right, only the nonce had had its time: one that the server had taken before, or one
+            // that it gave to another process first and takes this count with it for a replay.
+            _attempt = {};
         } else {
-            // Also a stale nonce that the server has just given: it has taken no answer to it, and a server that
-            // says so to every answer would be asked without end.
+            // Also a stale nonce that the server has just given in its stale 401: it takes no answer in time, and
+            // would be asked without end.
             _attempt.Refused();
-            _bRefused = true;
+            _bRefused = _bLastRefused = true;
         }
     } else if (head.IsSuccess()) {
         _attempt.Accepted();

@@ -63,8 +63,8 @@ public:
     QByteArray Initial(const QByteArray& method, const QUrl& url);
 
     /// Whether a 401 with `head` to the last request is to be answered: the credentials are set, a scheme can be
-    /// answered, and the last request did not already carry an answer to a challenge of this exchange, which the
-    /// server has now refused (a stale nonce that the server had accepted before is answered anew).
+    /// answered, and the last request did not carry an answer to a challenge of this exchange that the server has now
+    /// refused. A 401 that calls a nonce stale refuses nothing unless the nonce came from a stale 401 just before.
     bool WillAnswer(const HttpResponseHead& head, const QUrl& url);
     /// The Authorization value for the request again, after `head` asked for credentials (401); empty where
     /// `WillAnswer` says no, or no turn can be had at once where none was taken. Throws `PlainBasicRefused`.
@@ -73,9 +73,9 @@ public:
     bool CanAnswer(const HttpResponseHead& head) const;
 
     /// Tells the answer to the last request for `url`, which counts when it carried credentials: a 2xx clears the
-    /// refusals of the server (its scheme, host and port), a 401 is a refusal (unless it says that a nonce that the
-    /// server had accepted before is stale), and any other answer neither counts nor clears. `Answer` tells a 401
-    /// itself. True when the server has refused the credentials, or they were held back.
+    /// refusals of the server (its scheme, host and port), a 401 is a refusal (unless it calls the nonce stale, where
+    /// that did not come from a stale 401 just before), and any other answer neither counts nor clears. `Answer` tells
+    /// a 401 itself. True when the server has refused the credentials, or they were held back.
     bool Settle(const HttpResponseHead& head, const QUrl& url);
 
     /// Whether the server has refused the credentials that it was given.
@@ -109,7 +109,9 @@ private:
     /// The challenge that the last request answered, with its count; none after Basic or no credentials.
     std::optional<DigestAuthenticationHeader> _digest;
     Sent _sent = Sent::Nothing;
-    bool _bHeard = true;  ///< the answer to what the last request carried has been counted
+    bool _bHeard = true;               ///< the answer to what the last request carried has been counted
+    bool _bAnswersStaleNonce = false;  ///< the last answer was to the new nonce of a stale 401
+    bool _bLastRefused = false;        ///< the server refused what the last request carried
     bool _bWithheld = false;
     bool _bRefused = false;
     LogInRefusals::Attempt _attempt;

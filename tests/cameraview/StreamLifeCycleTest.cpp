@@ -241,12 +241,13 @@ std::ptrdiff_t WithPassword(MjpegServer& camera) {
 TEST(CameraView, AsksAnMJPEGCameraThatRefusedThePasswordAFewTimesAndThenTells) {
     const QString sRefused = XRUtils::GetString("the_camera_refused_the_user_name_or_password_");
     SetTimeScale(0.05);
-    // A wrong password, and a right one whose every answer the camera calls stale: it takes none.
-    const std::pair<nlohmann::json, const char*> cases[] = {
-        {{{"authentication", "both"}}, "wrong"},
-        {{{"authentication", "digest"}, {"nonce_lifetime", 0}}, MjpegServer::kPassword},
+    // A wrong password, and a right one whose every answer the camera calls stale: it takes none, and a refusal
+    // costs two answers, the second to the nonce of the stale 401.
+    const std::tuple<nlohmann::json, const char*, int> cases[] = {
+        {{{"authentication", "both"}}, "wrong", 1},
+        {{{"authentication", "digest"}, {"nonce_lifetime", 0}}, MjpegServer::kPassword, 2},
     };
-    for (const auto& [options, sPassword] : cases) {
+    for (const auto& [options, sPassword, iPerRefusal] : cases) {
         SCOPED_TRACE(options.dump());
         LogInRefusals::ForgetAll();
         MjpegServer camera(options);
@@ -257,11 +258,11 @@ TEST(CameraView, AsksAnMJPEGCameraThatRefusedThePasswordAFewTimesAndThenTells) {
         ui.Show(record);
         ASSERT_TRUE(ui.WaitForText(sRefused));
         RunFor(Scaled(70s));
-        EXPECT_EQ(WithPassword(camera), 4);
+        EXPECT_EQ(WithPassword(camera), LogInRefusals::kMax * iPerRefusal);
         EXPECT_THAT(ui.View(0).State()->sTip().toStdString(), testing::HasSubstr(sRefused.toStdString()));
 
         ui.View(0).btRefresh_Click();
-        ASSERT_TRUE(WaitFor([&] { return WithPassword(camera) == 8; }));
+        ASSERT_TRUE(WaitFor([&] { return WithPassword(camera) == 2 * LogInRefusals::kMax * iPerRefusal; }));
     }
 }
 

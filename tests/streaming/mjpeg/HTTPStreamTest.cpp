@@ -6,6 +6,7 @@
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "platform/DigestAuthenticationHeader.h"
+#include "platform/HttpAuthentication.h"
 #include "platform/LogInRefusals.h"
 #include "support/ExpectedReports.h"
 #include "support/MjpegServer.h"
@@ -94,13 +95,22 @@ TEST(HTTPStream, UsesAnAcceptedNonceAgainWithTheNextCount) {
 }
 
 TEST(HTTPStream, AStaleNonceThatWasJustGivenIsARefusal) {
+    // A camera that takes the count of another process with its nonce for a replay calls it stale, and takes the
+    // next answer.
+    MjpegServer replaying({{"authentication", "digest"}});
+    ASSERT_TRUE(Open(replaying.SnapshotUrl())->stream);
+    HttpAuthentication::ForgetAll();  // as a new process
+    EXPECT_TRUE(Open(replaying.SnapshotUrl())->stream);
+    EXPECT_THAT(Schemes(replaying), ElementsAre("", "Digest", "", "Digest", "Digest"));
+    EXPECT_EQ(LogInRefusals::RefusedOf(LogInRefusals::LogInOf(replaying.Url(), "admin", "secret").account), 0);
+
     // Every answer comes too late for the nonce that it answers, so the camera takes none: asking again would sign
-    // one request after another without end.
+    // one request after another without end. The new nonce of the stale 401 is answered, and called stale at once.
     MjpegServer camera({{"authentication", "digest"}, {"nonce_lifetime", 0}});
     const auto refused = Open(camera.SnapshotUrl());
     EXPECT_FALSE(refused->stream);
     EXPECT_TRUE(refused->bCredentialsRefused);
-    EXPECT_THAT(Schemes(camera), ElementsAre("", "Digest"));
+    EXPECT_THAT(Schemes(camera), ElementsAre("", "Digest", "Digest"));
     EXPECT_EQ(LogInRefusals::RefusedOf(LogInRefusals::LogInOf(camera.Url(), "admin", "secret").account), 1);
 }
 
