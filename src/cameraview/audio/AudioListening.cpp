@@ -150,7 +150,11 @@ Task<> AudioListening::ListenAsync(std::shared_ptr<NVTInfo> camera, CancelToken 
             co_return PCLUtility::AddLog("Quarnel audio was refused for " + sURL);
         }
         // The phone sends its sound without a head once it has taken the credentials.
-        if (!head && input.HasBytes()) authentication.Settle(HttpResponseHead{.iStatus = 200}, uri);
+        if (head) {
+            authentication.Settle(*head, uri);
+        } else if (input.HasBytes()) {
+            authentication.Settle(HttpResponseHead{.iStatus = 200}, uri);
+        }
         PCLUtility::AddLog("Quarnel audio stream has been obtained for " + sURL);
         co_return co_await PlayAsync(input, sURL, ended);
     }
