@@ -5,7 +5,10 @@
 #include <QJsonObject>
 
 #include "cameras/NVTInfo.h"
+#include "cameras/ONVIFDevice.h"
+#include "cameras/list/StoredSecrets.h"
 #include "core/Log.h"
+#include "core/SettingKeys.h"
 #include "core/Settings.h"
 #include "core/Strings.h"
 #include "platform/FileSystem.h"
@@ -85,10 +88,79 @@ void TakeOverEarlierEntry(const QUuid& gID, const QString& sAddress, const QStri
     });
 }
 
+/// The addresses that the camera's paths take with its credentials, as far as the record and the stream addresses
+/// found for it tell: its own, its streams' (on the port that overrides theirs, and the HTTP server in front of an
+/// RTSP tunnel), its snapshots', its talk-back's and its ONVIF services'. Any may be empty.
+QList<QUrl> AddressesOf(const NVTInfo& camera) {
+    QList<QUrl> addresses{UrlOf(camera.sAddress)};
+    QList<QUrl> streams;
+    if (camera.mvtTye == NVTType::RTSP) streams.append(UrlOf(camera.sAddress));
+    if (const auto& device = camera.onvifDevice) {
+        // The streams of an ONVIF camera are asked of the device, and those found are kept by profile.
+        QStringList tokens{camera.sONVIFStreamingProfileToken};
+        for (const auto& profile : device->aPofile) tokens.append(profile.token);
+        for (const auto& profile : device->aMediaProfiles) tokens.append(profile.token);
+        for (const QString& sToken : tokens) {
+            for (const char* sTransport : {"UDP", "RTSP", "HTTP", "TCP"}) {
+                const QString sStored = Utility::GetOrSetDefaultSettingValue(
+                    Settings::StreamingURLKey(camera.sID(), sToken, sTransport), QString(""));
+                if (!sStored.isEmpty()) streams.append(QUrl(StoredSecrets::OpenSecret(sStored)));
+            }
+        }
+        QUrl standard = UrlOf(camera.sAddress);
+        standard.setScheme("rtsp");
+        standard.setPort(-1);
+        streams.append(standard);
+        addresses.append(QUrl(device->sSnapshotUri()));
+        if (device->muSnapShot) addresses.append(QUrl(device->muSnapShot->Uri));
+        for (const auto& [sProfile, sUri] : device->dictMediaUriHTTPStream) addresses.append(QUrl(sUri));
+        for (const auto& service : device->services) addresses.append(QUrl(device->CorrecPortAndWAN(service.XAddr)));
+        for (const QString& sService :
+             {device->sDeviceXAddr(), device->sMediaServiceXAddr(), device->sMedia2ServiceXAddr(),
+              device->sPTZServiceXAddr(), device->sImagingServiceXAddr()}) {
+            addresses.append(QUrl(sService));
+        }
+    }
+    for (QUrl stream : std::as_const(streams)) {
+        if (stream.host().isEmpty()) continue;
+        if (camera.iONVIF_RTSP_OverwritePort >= 0) stream.setPort(camera.iONVIF_RTSP_OverwritePort);
+        addresses.append(stream);
+        QUrl tunnel = stream;
+        tunnel.setScheme("http");
+        addresses.append(tunnel);
+    }
+    for (const QString& sAddress : {camera.sUriSnapshot, camera.sUriAudioOutput}) {
+        if (!sAddress.trimmed().isEmpty()) addresses.append(UrlOf(sAddress));
+    }
+    return addresses;
+}
+
+/// Gives the credentials their tries back at these services, each under the account of its host.
+void ForgetAt(const QList<LogInRefusals::LogIn>& logins) {
+    std::map<QByteArray, QStringList> byAccount;
+    for (const auto& login : logins) {
+        if (!login.IsEmpty() && !byAccount[login.account].contains(login.sService)) {
+            byAccount[login.account].append(login.sService);
+        }
+    }
+    for (const auto& [account, services] : byAccount) LogInRefusals::Forget(account, services);
+}
+
 }  // namespace
 
 LogInRefusals::LogIn LogInOf(const NVTInfo& camera) {
     return LogInOf(camera.sAddress, camera.sUserName, camera.sPassword);
+}
+
+QList<LogInRefusals::LogIn> LogInsOf(const NVTInfo& camera) {
+    QList<LogInRefusals::LogIn> logins;
+    if (camera.sUserName.isEmpty()) return logins;
+    for (const QUrl& address : AddressesOf(camera)) {
+        if (address.host().isEmpty()) continue;
+        const auto login = LogInRefusals::LogInOf(address, camera.sUserName, camera.sPassword);
+        if (!logins.contains(login)) logins.append(login);
+    }
+    return logins;
 }
 
 void Note(const NVTInfo& camera, const QString& sText, const QString& sService) {
@@ -99,20 +171,21 @@ void Note(const NVTInfo& camera, const QString& sText, const QString& sService) 
     if (!sService.isEmpty() && LogInRefusals::ServiceOf(QUrl(sService)) != login.sService) {
         noted.insert("service", LogInRefusals::ServiceOf(QUrl(sService)));
     }
-    // A path that gave up has had its refusals counted where it asked; that service stands refused unless it has
-    // taken the credentials.
-    const LogInRefusals::LogIn refused =
-        noted.contains("service") ? NotedLogInOf(noted, camera.sUserName, camera.sPassword) : login;
-    const bool bNew =
-        !LogInRefusals::IsHeldBack(refused) || Stored()[camera.gID.toString(QUuid::WithoutBraces)].toObject() != noted;
-    if (!LogInRefusals::IsAccepted(refused)) LogInRefusals::Spend(refused);
-    if (!bNew) return;
+    // The refusals were counted where the path asked; what the user is told is all that is kept here.
+    if (Stored()[camera.gID.toString(QUuid::WithoutBraces)].toObject() == noted) return;
     PCLUtility::AddLog("Not asking " + camera.sName + " again until its credentials change: " + sText);
     Change(camera.gID, [&](QJsonObject& entries, const QString& sKey) { entries.insert(sKey, noted); });
 }
 
 QString Of(const NVTInfo& camera) {
     return Of(camera.gID, camera.sAddress, camera.sUserName, camera.sPassword);
+}
+
+QString OfSomePath(const NVTInfo& camera) {
+    if (QString sText = Of(camera); !sText.isNull()) return sText;
+    const auto logins = LogInsOf(camera);
+    if (std::ranges::none_of(logins, &LogInRefusals::IsHeldBack)) return {};
+    return XRUtils::GetString("the_camera_refused_the_user_name_or_password_");
 }
 
 QString Of(const QUuid& gID, const QString& sAddress, const QString& sUserName, const QString& sPassword) {
@@ -129,15 +202,23 @@ QString Of(const QUuid& gID, const QString& sAddress, const QString& sUserName, 
     return sText.isEmpty() ? XRUtils::GetString("the_camera_refused_the_user_name_or_password_") : sText;
 }
 
-void Forget(const NVTInfo& camera) {
-    const QByteArray account = LogInOf(camera).account;
-    LogInRefusals::Forget(account);
-    // A noted service on another host counts the present credentials under an account of that host.
+void Forget(const NVTInfo& camera, const QList<QUrl>& used) {
+    QList<LogInRefusals::LogIn> logins = LogInsOf(camera);
+    // The service noted with the refusal, and those that the caller saw the camera's paths take.
+    QList<QUrl> also = used;
     const QJsonObject entry = Stored()[camera.gID.toString(QUuid::WithoutBraces)].toObject();
-    if (const auto noted = NotedLogInOf(entry, camera.sUserName, camera.sPassword);
-        !noted.IsEmpty() && noted.account != account) {
-        LogInRefusals::Forget(noted.account);
+    if (entry["account"].toString() == QString::fromLatin1(LogInOf(camera).account) && entry.contains("service")) {
+        also.append(QUrl(entry["service"].toString()));
     }
+    for (QUrl address : std::as_const(also)) {
+        if (address.host().isEmpty()) continue;
+        logins.append(LogInRefusals::LogInOf(address, camera.sUserName, camera.sPassword));
+        if (address.scheme() == "rtsp" && camera.iONVIF_RTSP_OverwritePort >= 0) {
+            address.setPort(camera.iONVIF_RTSP_OverwritePort);
+            logins.append(LogInRefusals::LogInOf(address, camera.sUserName, camera.sPassword));
+        }
+    }
+    ForgetAt(logins);
     Change(camera.gID, [](QJsonObject& entries, const QString& sKey) { entries.remove(sKey); });
 }
 

@@ -7,7 +7,9 @@
 // elsewhere. This keeps what the user is told of each camera. The settings hold the camera's id, the keyed hash of
 // its credentials and the text: never the password. UI thread only.
 
+#include <QList>
 #include <QString>
+#include <QUrl>
 #include <QUuid>
 
 #include "platform/LogInRefusals.h"
@@ -18,18 +20,27 @@ namespace CredentialRefusals {
 
 /// The camera's present credentials at the service of its address.
 LogInRefusals::LogIn LogInOf(const NVTInfo& camera);
-/// The camera has refused the credentials that it has now, and is not to be asked again; `sText` says so to the user.
-/// `sService` is the service of the path that gave up ("rtsp://host:554"), where that is not the service of the
-/// camera's address: a stream may be held back by refusals elsewhere on its host while the address has accepted.
+/// Its present credentials at each service that its paths take, as far as the record tells: its address, its
+/// streams (the addresses found for them, the port that overrides theirs, an RTSP tunnel's HTTP server), its
+/// snapshots, its talk-back and its ONVIF services. Empty without a user name.
+QList<LogInRefusals::LogIn> LogInsOf(const NVTInfo& camera);
+/// A path of the camera has been refused the credentials that it has now, as the count has counted; `sText` says so
+/// to the user. This counts nothing: the path has asked the count and told it each refusal. `sService` is the service
+/// of that path ("rtsp://host:554"), where that is not the service of the camera's address, such as the stream of an
+/// ONVIF camera whose SOAP service has accepted.
 void Note(const NVTInfo& camera, const QString& sText, const QString& sService = {});
 /// The text of the refusal while the camera's present credentials stand refused, at the service of its address or at
 /// the one noted with them, else a null text.
 QString Of(const NVTInfo& camera);
+/// The same, also while a path of the camera's own that its address does not tell, such as its snapshots' at another
+/// port, stands refused: what a tile goes by, whose snapshots may come from such a path.
+QString OfSomePath(const NVTInfo& camera);
 /// The same for a camera known by its id, its address and the credentials.
 QString Of(const QUuid& gID, const QString& sAddress, const QString& sUserName, const QString& sPassword);
-/// The user has changed the camera, or asks for it again: its present credentials may be tried `kMax` times again.
-/// Other cameras keep the refusals of theirs.
-void Forget(const NVTInfo& camera);
+/// The user has changed the camera's address or credentials, or asks for it again: its present credentials may be
+/// tried again at the services of its own paths (`LogInsOf`, the service noted with its refusal, and `used`, where
+/// a caller has seen its paths go). Other cameras keep their counts, also those behind the same host at other ports.
+void Forget(const NVTInfo& camera, const QList<QUrl>& used = {});
 /// The camera has been deleted: what the settings keep of it goes too. The count stays with its device.
 void Drop(const QUuid& gID);
 

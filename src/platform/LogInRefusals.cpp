@@ -42,22 +42,41 @@ struct Service {
     bool operator==(const Service&) const = default;
 };
 
-/// The services of one account.
-using Services = std::map<QString, Service>;
+/// What the services of one account have made of its credentials.
+struct Services {
+    std::map<QString, Service> services;
+    int iSince = 0;  ///< refusals since the latest acceptance of any of its services
+
+    bool empty() const { return services.empty(); }
+    bool operator==(const Services&) const = default;
+};
 /// Every account that a service has refused or accepted.
 using Book = std::map<QByteArray, Services>;
 
 /// The refusals of an account in all, each service's since its own last acceptance.
-int TotalOf(const Services& services) {
+int TotalOf(const Services& account) {
     int iTotal = 0;
-    for (const auto& [sService, service] : services) iTotal += service.iRefused;
+    for (const auto& [sService, service] : account.services) iTotal += service.iRefused;
     return iTotal;
 }
 
-Service ServiceIn(const Services* services, const QString& sService) {
-    if (!services) return {};
-    const auto it = services->find(sService);
-    return it != services->end() ? it->second : Service{};
+Service ServiceIn(const Services* account, const QString& sService) {
+    if (!account) return {};
+    const auto it = account->services.find(sService);
+    return it != account->services.end() ? it->second : Service{};
+}
+
+/// The refusals since the latest acceptance are some of those that the services keep.
+void Tidy(Services& account) {
+    account.iSince = std::clamp(account.iSince, 0, std::min(kMax, TotalOf(account)));
+}
+
+/// One more refusal at a service, which ends its acceptance.
+void AddRefusal(Services& account, const QString& sService) {
+    Service& service = account.services[sService];
+    service.iRefused = std::min(kMax, service.iRefused + 1);
+    service.bAccepted = false;
+    account.iSince = std::min(kMax, account.iSince + 1);
 }
 
 /// Where the processes of a profile keep the book, and the lock of its changes.
@@ -73,7 +92,8 @@ QByteArray Encode(const Book& book, const QJsonObject& stored) {
     for (const auto& [account, services] : book) {
         const QJsonObject storedEntries = storedAccounts[QString::fromLatin1(account)].toObject();
         QJsonObject entries;
-        for (const auto& [sService, service] : services) {
+        if (services.iSince > 0) entries["since"] = services.iSince;
+        for (const auto& [sService, service] : services.services) {
             QJsonObject fields = storedEntries[sService].toObject();
             fields["refused"] = service.iRefused;
             fields["accepted"] = service.bAccepted;
@@ -92,13 +112,15 @@ Book Decode(const QJsonObject& stored) {
     const QJsonObject accounts = stored["accounts"].toObject();
     for (auto account = accounts.begin(); account != accounts.end(); ++account) {
         const QJsonObject entries = account->toObject();
+        Services services;
         for (auto entry = entries.begin(); entry != entries.end(); ++entry) {
             const QJsonObject fields = entry->toObject();
             const Service service{std::clamp(fields["refused"].toInt(), 0, kMax), fields["accepted"].toBool()};
-            if (service != Service{} && entry.key().contains("://")) {
-                book[account.key().toLatin1()][entry.key()] = service;
-            }
+            if (service != Service{} && entry.key().contains("://")) services.services[entry.key()] = service;
         }
+        services.iSince = entries["since"].toInt();
+        Tidy(services);
+        if (!services.empty()) book[account.key().toLatin1()] = std::move(services);
     }
     return book;
 }
@@ -395,17 +417,19 @@ struct Tallies {
 void Prune(Book& book, const QByteArray& account) {
     const auto it = book.find(account);
     if (it == book.end()) return;
-    std::erase_if(it->second, [](const auto& entry) { return entry.second == Service{}; });
+    std::erase_if(it->second.services, [](const auto& entry) { return entry.second == Service{}; });
+    Tidy(it->second);
     if (it->second.empty()) book.erase(it);
 }
 
 /// Adds refusals to a service where its account has fewer than `iUpTo` in all, and ends its acceptance.
 void AddRefusals(Book& book, const LogInRefusals::LogIn& login, int iUpTo) {
-    Services& services = book[login.account];
-    const int iTotal = TotalOf(services);
-    Service& service = services[login.sService];
+    Services& account = book[login.account];
+    const int iAdded = std::max(0, std::min(kMax, iUpTo) - TotalOf(account));
+    Service& service = account.services[login.sService];
     service.bAccepted = false;
-    service.iRefused += std::max(0, std::min(kMax, iUpTo) - iTotal);
+    service.iRefused += iAdded;
+    account.iSince += iAdded;
     Prune(book, login.account);
 }
 
@@ -462,20 +486,22 @@ namespace {
 /// one at another port: it gets its own try, one attempt at a time, and once it has refused, the account's four hold
 /// it back too. So a wrong password costs a device `kMax` and at most one more for each of its services that had not
 /// been tried. Beyond that try, each attempt under way counts as a refusal would, since a wrong password (or one
-/// changed on the device) refuses every request that carries it: with the refusals since the last acceptance, the
-/// attempts under way never pass `kMax`. For a service that has accepted, the refusals elsewhere leave it one attempt
-/// at a time at least.
-LogInRefusals::Turn Decide(const Services* services, const QString& sService, int iUnderWay, int iUnderWayHere) {
+/// changed on the device) refuses every request that carries it: with the refusals since the latest acceptance on the
+/// account, the attempts under way never pass `kMax`; at a service that has refused, with all the account's refusals.
+/// Refusals before the latest acceptance hold back only the services that gave them.
+LogInRefusals::Turn Decide(const Services* account, const QString& sService, int iUnderWay, int iUnderWayHere) {
     using LogInRefusals::Turn;
-    const Service own = ServiceIn(services, sService);
-    const int iRefused = services ? TotalOf(*services) : 0;
+    const Service own = ServiceIn(account, sService);
+    const int iRefused = account ? TotalOf(*account) : 0;
+    const int iSince = account ? account->iSince : 0;
     if (own.iRefused > 0) {
         if (iRefused >= kMax) return Turn::HeldBack;
         return iRefused + iUnderWay < kMax ? Turn::Go : Turn::Wait;
     }
-    if (own.bAccepted) return std::min(iRefused, kMax - 1) + iUnderWay < kMax ? Turn::Go : Turn::Wait;
-    if (iUnderWayHere == 0) return Turn::Go;
-    return iRefused + iUnderWay < kMax ? Turn::Go : Turn::Wait;
+    if (!own.bAccepted && iUnderWayHere == 0) return Turn::Go;
+    // Refusals elsewhere since a service accepted leave it one attempt at a time, until the next acceptance.
+    const int iCounted = own.bAccepted ? std::min(iSince, kMax - 1) : iSince;
+    return iCounted + iUnderWay < kMax ? Turn::Go : Turn::Wait;
 }
 
 /// What the count answers now, and with `Turn::Go` and `bTake`, the attempt taken: its id, 0 for an empty log-in.
@@ -547,12 +573,12 @@ void LogInRefusals::Attempt::End(int iVerdict) {
         // It stays under way until its verdict is in the book, which it may wait for with the lock let go. A verdict
         // that comes after its time-out still counts: the camera has counted it.
         const bool bChanged = iVerdict != 0 && tallies.Change(lock, [&](Book& book) {
+            Services& account = book[_login.account];
             if (iVerdict > 0) {
-                Service& service = book[_login.account][_login.sService];
-                service.iRefused = std::min(kMax, service.iRefused + 1);
-                service.bAccepted = false;
+                AddRefusal(account, _login.sService);
             } else {
-                book[_login.account][_login.sService] = {0, true};
+                account.services[_login.sService] = {0, true};
+                account.iSince = 0;
             }
         });
         std::erase_if(tallies.underWay, [&](const Own& own) { return own.iId == _iId; });
@@ -563,7 +589,11 @@ void LogInRefusals::Attempt::End(int iVerdict) {
 }
 
 bool LogInRefusals::IsHeldBack(const LogIn& login) {
-    return !login.IsEmpty() && TurnOf(login) == Turn::HeldBack;
+    if (login.IsEmpty()) return false;
+    // What is under way never holds back, so this needs only the verdicts.
+    Tallies& tallies = Tallies::Instance();
+    const std::scoped_lock lock(tallies.mutex);
+    return Decide(tallies.Find(login.account), login.sService, 0, 0) == Turn::HeldBack;
 }
 
 bool LogInRefusals::IsAccepted(const LogIn& login) {
@@ -600,7 +630,7 @@ void LogInRefusals::Forget(const QByteArray& account) {
         // That a service took these credentials stays true until it refuses them. Forgetting it would let a
         // refusal for want of a right, such as an ONVIF NotAuthorized to a User-level account, pass for a wrong
         // password again.
-        for (auto& [sService, service] : it->second) service.iRefused = 0;
+        for (auto& [sService, service] : it->second.services) service.iRefused = 0;
         Prune(book, account);
     });
 }
@@ -611,7 +641,7 @@ void LogInRefusals::Forget(const QByteArray& account, const QStringList& service
     tallies.Change(lock, [&](Book& book) {
         const auto it = book.find(account);
         if (it == book.end()) return;
-        for (auto& [sService, service] : it->second) {
+        for (auto& [sService, service] : it->second.services) {
             if (services.contains(sService)) service.iRefused = 0;
         }
         Prune(book, account);

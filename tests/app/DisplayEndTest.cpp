@@ -13,6 +13,8 @@
 #include "support/RtspServer.h"
 #include "support/SetUpCamera.h"
 
+#include <xcb/xcb.h>
+
 namespace {
 
 using Utility::SetSettingValue;
@@ -39,6 +41,40 @@ public:
         _server.kill();
         _server.waitForFinished();
     }
+    /// As when the session ends in order: the server closes its connections first.
+    void Terminate() {
+        _server.terminate();
+        _server.waitForFinished();
+    }
+
+    /// Presses the mouse's back button in each window that shows, as the server would deliver it.
+    void PressBack() const {
+        xcb_connection_t* const connection = xcb_connect(qPrintable(_sName), nullptr);
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        const auto tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr);
+        for (const xcb_window_t window :
+             std::span(xcb_query_tree_children(tree), xcb_query_tree_children_length(tree))) {
+            const auto attributes =
+                xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr);
+            if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE) {
+                for (const auto [iType, iMask] : {std::pair(XCB_BUTTON_PRESS, XCB_EVENT_MASK_BUTTON_PRESS),
+                                                  std::pair(XCB_BUTTON_RELEASE, XCB_EVENT_MASK_BUTTON_RELEASE)}) {
+                    xcb_button_press_event_t event{};
+                    event.response_type = iType;
+                    event.detail = 8;  // the back button
+                    event.root = root;
+                    event.event = window;
+                    event.event_x = event.event_y = event.root_x = event.root_y = 100;
+                    event.same_screen = 1;
+                    xcb_send_event(connection, false, window, iMask, reinterpret_cast<const char*>(&event));
+                }
+            }
+            std::free(attributes);
+        }
+        std::free(tree);
+        xcb_flush(connection);
+        xcb_disconnect(connection);
+    }
 
 private:
     QProcess _server;
@@ -56,11 +92,16 @@ protected:
     int EndDisplayUnder(AppProcess& app, int iPictures) {
         EXPECT_TRUE(app.WaitForLog("Video rendering started.", iPictures));
         _display.End();
+        return StatusOnceTheDisplayHasGone(app);
+    }
+
+    int StatusOnceTheDisplayHasGone(AppProcess& app) {
         const int iStatus = app.Wait();
         const QString sLog = app.Log();
         EXPECT_TRUE(sLog.contains("The display has gone.")) << "the display's end was not what ended the app";
         EXPECT_FALSE(sLog.contains("called on an invalid")) << "an object was read after exit destroyed it";
         EXPECT_FALSE(sLog.contains("terminate called"));
+        EXPECT_FALSE(sLog.contains("would exceed buffer size")) << "an Xlib call went on without its request";
         EXPECT_TRUE(Utility::GetOrSetDefaultSettingValue(Settings::NORMAL_EXIT_KEY));
         return iStatus;
     }
@@ -84,6 +125,31 @@ TEST_F(DisplayEnd, UnderAViewEndsAsATerminationDoesAndFinishesTheRecording) {
     ASSERT_EQ(files.size(), 1);
     EXPECT_TRUE(Plays(files[0]));
     EXPECT_TRUE(IsMarkedAsRecording()) << "the next start resumes, as after a termination";
+}
+
+TEST_F(DisplayEnd, AtAPageChangeEndsAsATerminationDoesAndFinishesTheRecording) {
+    const auto camera = SetUpCamera(_device, "Gate");
+    ListCameras({camera});
+    SetSettingValue(Settings::sRecordingKey, true);
+    AppProcess app({"GID=" + camera->sID()}, _display.Environment());
+    ASSERT_TRUE(app.WaitForLog(kRecordingStarted));
+    ASSERT_TRUE(app.WaitForLog("Video rendering started."));
+
+    // The main page comes back and sets the window's title as the display goes.
+    _display.PressBack();
+    _display.Terminate();
+    EXPECT_EQ(StatusOnceTheDisplayHasGone(app), 0);
+    EXPECT_EQ(Recordings("*_backup.mp4"), QStringList()) << "the recording was left unfinished";
+    const QStringList files = Recordings();
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(Plays(files[0]));
+}
+
+TEST_F(DisplayEnd, AsTheWindowIsMadeEndsAsATerminationDoes) {
+    AppProcess app({}, _display.Environment());
+    ASSERT_TRUE(app.WaitForLog("OnLaunched() started."));
+    _display.End();
+    EXPECT_EQ(StatusOnceTheDisplayHasGone(app), 0);
 }
 
 /// A setting of the user's in the app's environment, and whether Qt's warning of the break is to be shown.

@@ -5,6 +5,9 @@
 
 #include "cameras/CredentialRefusals.h"
 #include "cameras/NVTInfo.h"
+#include "cameras/ONVIFDevice.h"
+#include "cameras/list/StoredSecrets.h"
+#include "core/SettingKeys.h"
 #include "core/Settings.h"
 #include "core/Strings.h"
 
@@ -27,34 +30,47 @@ QJsonObject EarlierEntry(const QString& sHost, const QString& sPassword, int iRe
     return {{"account", QString::fromLatin1(account)}, {"refused", iRefused}, {"text", "Unable to authenticate."}};
 }
 
-TEST(CredentialRefusals, ACameraStandsRefusedByTheServiceOfItsAddress) {
+/// The camera's credentials refused `iTimes` at the service of `address`, as its paths tell the count.
+void Refuse(const NVTInfo& camera, const QUrl& address, int iTimes = 1) {
+    for (int i = 0; i < iTimes; ++i) {
+        auto attempt =
+            LogInRefusals::Attempt::Begin(LogInRefusals::LogInOf(address, camera.sUserName, camera.sPassword));
+        ASSERT_TRUE(attempt.IsValid()) << address.toString().toStdString();
+        attempt.Refused();
+    }
+}
+
+TEST(CredentialRefusals, ACameraStandsRefusedWhereItsOwnServiceWasRefusedAndANoteCountsNothing) {
     const auto refused = Camera("http://10.0.0.5:8081/video", "wrong");
-    const auto working = Camera("http://10.0.0.5:8082/video", "wrong");
-    for (const auto& camera : {refused, working}) EXPECT_TRUE(CredentialRefusals::Of(*camera).isNull());
-    LogInRefusals::Attempt::Begin(CredentialRefusals::LogInOf(*working)).Accepted();
-    CredentialRefusals::Note(*refused, "Unable to authenticate the user for RTSP.");
-    EXPECT_EQ(CredentialRefusals::Of(*refused), "Unable to authenticate the user for RTSP.");
-    EXPECT_TRUE(CredentialRefusals::Of(*working).isNull()) << "its service has taken the credentials";
-    // A camera of the same host and credentials that has not been accepted is held back, with the general text.
-    const auto other = Camera("10.0.0.5:8083", "wrong");
-    EXPECT_EQ(CredentialRefusals::Of(*other), XRUtils::GetString("the_camera_refused_the_user_name_or_password_"));
+    const auto neighbour = Camera("http://10.0.0.5:8082/video", "wrong");
+    for (const auto& camera : {refused, neighbour}) EXPECT_TRUE(CredentialRefusals::Of(*camera).isNull());
+    // A path that gave up tells the user why; it has counted its refusals where it asked.
+    CredentialRefusals::Note(*refused, "Unable to authenticate the user.");
+    EXPECT_TRUE(CredentialRefusals::Of(*refused).isNull()) << "a note alone holds nothing back";
+    EXPECT_EQ(LogInRefusals::TurnOf(CredentialRefusals::LogInOf(*refused)), LogInRefusals::Turn::Go);
+    Refuse(*refused, QUrl(refused->sAddress), LogInRefusals::kMax);
+    EXPECT_EQ(CredentialRefusals::Of(*refused), "Unable to authenticate the user.");
+    // The camera behind the same host at another port has its own try, and stands refused once it is refused.
+    EXPECT_TRUE(CredentialRefusals::Of(*neighbour).isNull());
+    Refuse(*neighbour, QUrl(neighbour->sAddress));
+    EXPECT_EQ(CredentialRefusals::Of(*neighbour), XRUtils::GetString("the_camera_refused_the_user_name_or_password_"));
     EXPECT_FALSE(Utility::GetOrSetDefaultSettingValue(Settings::sRefusedLogInsKey).contains("wrong"));
 
-    // Editing one gives its new credentials four tries; the others keep their refusal.
+    // Editing one gives its new credentials their tries; the other keeps its refusal.
     refused->sPassword = "right";
     CredentialRefusals::Forget(*refused);
     EXPECT_TRUE(CredentialRefusals::Of(*refused).isNull());
-    EXPECT_FALSE(CredentialRefusals::Of(*other).isNull());
+    EXPECT_FALSE(CredentialRefusals::Of(*neighbour).isNull());
     EXPECT_FALSE(Stored().contains(refused->sID()));
 }
 
 TEST(CredentialRefusals, ACameraWhoseAddressTookTheCredentialsStandsRefusedByThePathThatGaveUp) {
-    // Its SOAP service takes them; its stream comes from a recorder on another host, which holds them back.
+    // Its SOAP service takes them; its stream comes from a recorder on another host, which refuses them.
     const auto camera = Camera("10.0.0.5:8000", "secret");
-    const QUrl stream("rtsp://10.0.0.6/channel1");
+    const QUrl stream("rtsp://10.0.0.6:8554/channel1");
     const auto streamLogIn = LogInRefusals::LogInOf(stream, camera->sUserName, camera->sPassword);
     LogInRefusals::Attempt::Begin(CredentialRefusals::LogInOf(*camera)).Accepted();
-    LogInRefusals::Spend(LogInRefusals::LogInOf(QUrl("rtsp://10.0.0.6:8554"), camera->sUserName, camera->sPassword));
+    Refuse(*camera, stream, LogInRefusals::kMax);
     ASSERT_TRUE(LogInRefusals::IsHeldBack(streamLogIn));
 
     const QString sText = "Unable to authenticate the user for RTSP.";
@@ -69,6 +85,54 @@ TEST(CredentialRefusals, ACameraWhoseAddressTookTheCredentialsStandsRefusedByThe
     CredentialRefusals::Forget(*camera);
     EXPECT_TRUE(CredentialRefusals::Of(*camera).isNull());
     EXPECT_FALSE(LogInRefusals::IsHeldBack(streamLogIn));
+}
+
+TEST(CredentialRefusals, TriesComeBackAtTheCamerasOwnServicesOnly) {
+    // Behind one address: an RTSP camera whose snapshots come from another port, its talk-back from a third, and an
+    // MJPEG camera at a fourth with the same credentials.
+    const auto rtsp = Camera("rtsp://10.0.0.5:8554/live", "secret");
+    rtsp->mvtTye = NVTType::RTSP;
+    rtsp->sUriSnapshot = "http://10.0.0.5:8081/snapshot.jpg";
+    rtsp->sUriAudioOutput = "http://10.0.0.5:8082/audio";
+    const auto mjpeg = Camera("http://10.0.0.5:8080/video.mjpg", "secret");
+    mjpeg->mvtTye = NVTType::MJPEG;
+    // An ONVIF camera of the same host, whose stream was found at a port of its own and is overridden by another.
+    const auto onvif = Camera("10.0.0.5:8000", "secret");
+    onvif->mvtTye = NVTType::ONVIF;
+    onvif->onvifDevice = std::make_shared<ONVIFDevice>();
+    onvif->onvifDevice->sAddress = onvif->sAddress;
+    onvif->sONVIFStreamingProfileToken = "main";
+    Utility::SetSettingValue(Settings::StreamingURLKey(onvif->sID(), "main", "UDP"),
+                             StoredSecrets::ProtectAddress("rtsp://10.0.0.5:10554/main"));
+    onvif->iONVIF_RTSP_OverwritePort = 11554;
+
+    const auto refusedAt = [](const NVTInfo& camera, const QString& sAddress) {
+        return LogInRefusals::IsHeldBack(LogInRefusals::LogInOf(QUrl(sAddress), camera.sUserName, camera.sPassword));
+    };
+    const struct {
+        const NVTInfo& camera;
+        const char* sAddress;
+    } services[] = {
+        {*rtsp, "rtsp://10.0.0.5:8554"},  {*rtsp, "http://10.0.0.5:8081"},
+        {*rtsp, "http://10.0.0.5:8082"},  {*rtsp, "http://10.0.0.5:8554"},  // the HTTP server of its tunnel
+        {*onvif, "http://10.0.0.5:8000"}, {*onvif, "rtsp://10.0.0.5:11554"},
+    };
+    const auto refuseAll = [&] {
+        Refuse(*mjpeg, QUrl(mjpeg->sAddress), LogInRefusals::kMax);
+        for (const auto& service : services) Refuse(service.camera, QUrl(service.sAddress));
+        for (const auto& service : services) ASSERT_TRUE(refusedAt(service.camera, service.sAddress));
+    };
+    refuseAll();
+    CredentialRefusals::Forget(*rtsp);
+    CredentialRefusals::Forget(*onvif);
+    for (const auto& service : services) EXPECT_FALSE(refusedAt(service.camera, service.sAddress)) << service.sAddress;
+    EXPECT_TRUE(refusedAt(*mjpeg, mjpeg->sAddress)) << "the neighbour keeps its count";
+    EXPECT_EQ(LogInRefusals::RefusedOf(CredentialRefusals::LogInOf(*mjpeg).account), LogInRefusals::kMax);
+    // The services that a view saw the camera's paths take come back too.
+    Refuse(*onvif, QUrl("rtsp://10.0.0.5:12554"));
+    CredentialRefusals::Forget(*onvif, {QUrl("rtsp://10.0.0.5:12554/other")});
+    EXPECT_FALSE(refusedAt(*onvif, "rtsp://10.0.0.5:12554"));
+    EXPECT_TRUE(refusedAt(*mjpeg, mjpeg->sAddress));
 }
 
 TEST(CredentialRefusals, WhatAnEarlierVersionStoredIsTakenOverForTheSameCredentialsAndElseDropped) {

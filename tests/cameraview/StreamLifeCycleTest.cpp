@@ -189,7 +189,7 @@ TEST(CameraView, GivesACameraThatIsSlowToRefuseThePasswordNoMoreTriesThanOneThat
     EXPECT_EQ(camera.RefusedLogIns(), 2 * LogInRefusals::kMax);
 }
 
-TEST(CameraView, AnOnvifCameraWhoseStreamIsHeldBackByRefusalsElsewhereOnItsHostSaysSoAndAsksNobody) {
+TEST(CameraView, AnOnvifCameraBehindTheAddressOfARefusingOneAtAnotherPortPlaysAndItsRefreshesLeaveTheOtherAlone) {
     SetTimeScale(0.05);
     const QString sRefused = XRUtils::GetString("unable_to_authenticate_the_user_for_").arg("RTSP");
     // Another camera behind the same address, saved with the same credentials, refuses them four times.
@@ -197,7 +197,7 @@ TEST(CameraView, AnOnvifCameraWhoseStreamIsHeldBackByRefusalsElsewhereOnItsHostS
     const auto other = CameraAt(neighbour.Url(), "Gate");
     other->sUserName = SimulatedDevice::kUser;
     other->sPassword = SimulatedDevice::kPassword;
-    // This camera's SOAP service takes them, and so would its RTSP service, were it asked; its head has PTZ.
+    // This camera's SOAP and RTSP services take them.
     const RtspServer server(
         nlohmann::json::array({{{"path", "/main"}, {"color", "blue"}}}),
         {{"user", SimulatedDevice::kUser.toStdString()}, {"password", SimulatedDevice::kPassword.toStdString()}});
@@ -210,26 +210,18 @@ TEST(CameraView, AnOnvifCameraWhoseStreamIsHeldBackByRefusalsElsewhereOnItsHostS
     ASSERT_TRUE(WaitFor([&] { return ui.View(1).State()->sTip().startsWith(sRefused); }));
     ASSERT_EQ(neighbour.LogIns("DESCRIBE"), LogInRefusals::kMax);
 
-    // The stream is held back without a word to the camera, and the view says why, also once the PTZ set-up is done.
+    // Its stream has a try of its own, and plays.
     ui.Show(camera, "main", 0);
-    ASSERT_TRUE(WaitFor([&] { return ui.View(0).State()->sTip() == sRefused; }));
-    ASSERT_TRUE(device.WaitForRequest("GetProfile"));
-    RunFor(2s);
-    EXPECT_EQ(ui.View(0).State()->sTip(), sRefused);
-    EXPECT_EQ(CredentialRefusals::Of(*camera), sRefused) << "what the tile and every set-up go by";
-
-    // Another cell of the wall asks nobody, and says so at once.
-    device.ClearRequests();
-    ui.Show(camera, "main", 2);
-    ASSERT_TRUE(WaitFor([&] { return ui.View(2).State()->sTip() == sRefused; }));
-    RunFor(Scaled(20s));
-    EXPECT_FALSE(ui.View(2).decoder());
-    EXPECT_EQ(ui.View(2).State()->sTip(), sRefused);
-
-    // Refresh gives the credentials their tries back, and the camera's own RTSP service takes them.
-    ui.View(0).btRefresh_Click();
     EXPECT_TRUE(ui.WaitForPicture("blue", 0));
     EXPECT_TRUE(CredentialRefusals::Of(*camera).isNull());
+    // Its Refreshes give tries back to its own services only.
+    for (int i = 0; i < 3; ++i) {
+        ui.View(0).btRefresh_Click();
+        EXPECT_TRUE(ui.WaitForPicture("blue", 0));
+    }
+    RunFor(Scaled(20s));
+    EXPECT_EQ(neighbour.LogIns("DESCRIBE"), LogInRefusals::kMax);
+    EXPECT_EQ(ui.View(1).State()->sTip().left(sRefused.size()), sRefused);
 }
 
 /// The requests that carried credentials.

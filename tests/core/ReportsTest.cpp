@@ -11,6 +11,7 @@
 #include "core/TestHelpers.h"
 #include "core/TileUpdateLog.h"
 #include "core/UserReports.h"
+#include "support/Connections.h"
 #include "support/FakeDesktop.h"
 #include "support/WebServer.h"
 
@@ -95,11 +96,7 @@ TEST_F(Reports, ADamagedListIsReportedAndReplaced) {
 
 TEST_F(Reports, WithoutAServerNothingIsSentCountedOrWritten) {
     SetSettingValue(Settings::ServerAddress, "");
-    const auto connectionAttempts = [] {
-        // "ActiveOpens" of this test's own network.
-        return QString(FileSystem::ReadFile("/proc/net/snmp")).split('\n').filter("Tcp:").at(1).section(' ', 5, 5);
-    };
-    const QString sBefore = connectionAttempts();
+    const int iBefore = TcpConnectionAttempts();
 
     LogMessageJsonAsync("A");
     ReportDeviceInfoAsync("Make", "Model", "Vaz");
@@ -108,14 +105,14 @@ TEST_F(Reports, WithoutAServerNothingIsSentCountedOrWritten) {
     EXPECT_FALSE(HasInternetConnection());
     RunFor(300ms);
 
-    EXPECT_EQ(connectionAttempts(), sBefore);
+    EXPECT_EQ(TcpConnectionAttempts(), iBefore);
     EXPECT_EQ(PeekSettingValue(Settings::FailedReportCount), 0U);
     EXPECT_FALSE(QFileInfo::exists(sFile));
     EXPECT_THAT(reports.All(), ElementsAre("A"));
 
     server.ActAsMakersServer();
     EXPECT_TRUE(Delivered().isEmpty());
-    EXPECT_NE(connectionAttempts(), sBefore);
+    EXPECT_NE(TcpConnectionAttempts(), iBefore);
 }
 
 TEST_F(Reports, APasswordReachesNoLogReportOrFile) {

@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QTimer>
 #include <QWindow>
@@ -13,14 +15,21 @@
 #include "platform/session/DisplayLoss.h"
 #include "support/Wait.h"
 
+#include <X11/Xlib.h>  // last: its macros would change what precedes them
+#include <xcb/xcb.h>
+
 namespace {
 
 const char* const kChild = "KESTROVE_DISPLAY_LOSS_CHILD";
+// Which of Xlib and xcb was the last to write to the display, and which call of Xlib meets the break: a title or a
+// cursor set on the UI thread, or a call on another thread.
+const char* const kLastWriter = "KESTROVE_DISPLAY_LOSS_LAST_WRITER";
+const char* const kCall = "KESTROVE_DISPLAY_LOSS_CALL";
 
 /// The part of this program that runs on the display, started by the test below with the display in its environment.
 /// It waits on its input, so that the event loop does not run, until the display's server has ended; then it makes a
 /// call of Xlib, which meets the broken connection before the event loop does.
-TEST(DisplayLossOnTheDisplay, SetsACursorOnceTheServerHasEnded) {
+TEST(DisplayLossOnTheDisplay, SetsATitleOrCursorOnceTheServerHasEnded) {
     if (!qEnvironmentVariableIsSet(kChild)) GTEST_SKIP() << "run by the test below";
     const DisplayLoss loss([] {
         std::puts("The work under way is finished.");
@@ -34,15 +43,41 @@ TEST(DisplayLossOnTheDisplay, SetsACursorOnceTheServerHasEnded) {
     std::puts("Shown.");
     std::fflush(stdout);
 
+    if (qEnvironmentVariable(kLastWriter) == "xcb") {
+        // Once xcb has written, Xlib no longer holds the socket, and must take it back before its next request.
+        auto* const connection = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+        xcb_no_operation(connection);
+        xcb_flush(connection);
+    } else {
+        window.setTitle("Before");  // through Xlib
+    }
+
     std::string sLine;
     std::getline(std::cin, sLine);
-    window.setCursor(Qt::WaitCursor);
-    std::puts("The cursor call returned.");
-    std::fflush(stdout);
+    if (qEnvironmentVariable(kCall) == "title") {
+        window.setTitle("After");
+    } else if (qEnvironmentVariable(kCall) == "thread") {
+        auto* const display = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->display();
+        std::thread([display] {
+            XStoreName(display, DefaultRootWindow(display), "After");
+            XFlush(display);
+        }).detach();
+        // The event loop held a while longer, that thread meets the break first.
+        std::this_thread::sleep_for(1s);
+    } else {
+        window.setCursor(Qt::WaitCursor);
+    }
     EXPECT_TRUE(WaitFor([] { return false; })) << "the display's end was not noticed";
 }
 
-TEST(DisplayLoss, AnXlibCallThatMeetsTheBreakFirstLetsTheWorkUnderWayFinish) {
+struct XlibBreak {
+    const char* sLastWriter;
+    const char* sCall;
+};
+
+class DisplayLossAtAnXlibCall : public testing::TestWithParam<XlibBreak> {};
+
+TEST_P(DisplayLossAtAnXlibCall, LetsTheWorkUnderWayFinish) {
     QProcess server;
     server.start("Xvfb",
                  {"-displayfd", "1", "-nolock", "-nolisten", "tcp", "-nolisten", "unix", "-screen", "0", "640x480x24"});
@@ -53,12 +88,14 @@ TEST(DisplayLoss, AnXlibCallThatMeetsTheBreakFirstLetsTheWorkUnderWayFinish) {
     QProcess child;
     auto environment = QProcessEnvironment::systemEnvironment();
     environment.insert(kChild, "1");
+    environment.insert(kLastWriter, GetParam().sLastWriter);
+    environment.insert(kCall, GetParam().sCall);
     environment.insert("DISPLAY", sDisplay);
     environment.insert("QT_QPA_PLATFORM", "xcb");
     child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(),
-                {"--gtest_filter=DisplayLossOnTheDisplay.SetsACursorOnceTheServerHasEnded"});
+                {"--gtest_filter=DisplayLossOnTheDisplay.SetsATitleOrCursorOnceTheServerHasEnded"});
     QString sOutput;
     const auto read = [&] {
         sOutput += child.readAllStandardOutput();
@@ -73,10 +110,18 @@ TEST(DisplayLoss, AnXlibCallThatMeetsTheBreakFirstLetsTheWorkUnderWayFinish) {
     child.write("\n");
     ASSERT_TRUE(WaitFor([&] { return child.state() == QProcess::NotRunning; }));
     read();
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << sOutput.toStdString();
     EXPECT_EQ(child.exitCode(), 0) << sOutput.toStdString();
-    EXPECT_TRUE(sOutput.contains("The cursor call returned.")) << sOutput.toStdString();
     EXPECT_TRUE(sOutput.contains("The work under way is finished.")) << sOutput.toStdString();
+    EXPECT_FALSE(sOutput.contains("would exceed buffer size")) << sOutput.toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(, DisplayLossAtAnXlibCall,
+                         testing::Values(XlibBreak{"Xlib", "title"}, XlibBreak{"Xlib", "cursor"},
+                                         XlibBreak{"xcb", "title"}, XlibBreak{"xcb", "cursor"},
+                                         XlibBreak{"xcb", "thread"}),
+                         [](const auto& info) {
+                             return std::string(info.param.sLastWriter) + "LastThen" + info.param.sCall;
+                         });
 
 }  // namespace

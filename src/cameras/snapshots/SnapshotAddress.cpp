@@ -42,6 +42,14 @@ Task<QUrl> IPCameraUtility::GetCameraSnapshotURL(std::shared_ptr<const NVTInfo> 
     co_return {};
 }
 
+QString IPCameraUtility::PictureSourceOf(const NVTInfo& camera) {
+    // An ONVIF camera's snapshot and stream addresses are asked of the device, whichever it reports.
+    const bool bDevice = camera.mvtTye == NVTType::ONVIF && camera.onvifDevice;
+    QStringList source{ToString(camera.mvtTye), (bDevice ? camera.onvifDevice->sAddress : camera.sAddress).trimmed()};
+    if (camera.mvtTye == NVTType::RTSP) source << camera.sUriSnapshot.trimmed();
+    return source.join('\n');
+}
+
 Task<QUrl> ONVIFDevice::GetSnapshotUri(QString sUserName, QString sPassword) const {
     if (!_sSnapshotUri.isEmpty()) co_return ParseSnapshotAddress(_sSnapshotUri);
 

@@ -17,6 +17,10 @@ namespace IPCameraUtility {
 /// The snapshot address for the camera's kind (its stream, for the MJPEG kinds); empty when it has none.
 Task<QUrl> GetCameraSnapshotURL(std::shared_ptr<const NVTInfo> nvtInfo);
 
+/// Where the camera's pictures come from, its snapshots and the thumbnails of its stream: two records that give the
+/// same text take them from the same place.
+QString PictureSourceOf(const NVTInfo& camera);
+
 }  // namespace IPCameraUtility
 
 namespace IPSecurity {

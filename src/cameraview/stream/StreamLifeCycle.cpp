@@ -115,7 +115,12 @@ Task<> StreamLifeCycle::InitializeFinalAsync() {
 }
 
 Task<> StreamLifeCycle::RefreshAsync() {
-    if (const auto camera = _state->ni()) CredentialRefusals::Forget(*camera);
+    if (const auto camera = _state->ni()) {
+        // The stream that this view has taken, which the record may not tell, such as an ONVIF camera's.
+        QList<QUrl> used;
+        if (_state->decoder && !_state->decoder->StreamingUri.isEmpty()) used.append(_state->decoder->StreamingUri);
+        CredentialRefusals::Forget(*camera, used);
+    }
     _state->ClearVerdict();
     return InitializeFinalAsync();
 }

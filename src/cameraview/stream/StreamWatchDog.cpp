@@ -70,8 +70,9 @@ void StreamWatchDog::Pass() {
     if (const auto rtsp = _state.rtspDecoder(); rtsp && !lastPlayed) TakeVerdict(*rtsp);
     if (const auto* mjpeg = dynamic_cast<const MJPEGDecoder*>(_state.decoder.get());
         mjpeg && mjpeg->bCredentialsRefused && _state.ni() && !std::exchange(_bNoted, true)) {
-        // Once, as for RTSP: noting it again after a Refresh in another window would take back the tries it gave.
-        CredentialRefusals::Note(*_state.ni(), XRUtils::GetString("the_camera_refused_the_user_name_or_password_"));
+        // Once, as for RTSP: noting it again after a Refresh elsewhere would hold that Refresh's stream back.
+        CredentialRefusals::Note(*_state.ni(), XRUtils::GetString("the_camera_refused_the_user_name_or_password_"),
+                                 mjpeg->StreamingUri.toString());
     }
 
     if (_bSettingUp || LeavesDecoderAlone() || Clock::now() - _lastGood <= Scaled(REFRESH_TIMEOUT_MS)) return;

@@ -4,9 +4,13 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <thread>
+#include <utility>
 
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -30,6 +34,10 @@ QLoggingCategory::CategoryFilter previousFilter = nullptr;
 std::atomic_bool bDefaultWarningsShown = true;
 XIOErrorHandler previousXlib = nullptr;
 Display* display = nullptr;
+// Longer than the UI thread ever keeps its event loop waiting, short of waiting for a thread that waits for it.
+constexpr auto kUiThreadSilence = std::chrono::seconds(10);
+// Whether the work under way is being finished without the display (UI thread only).
+bool bFinishing = false;
 
 [[noreturn]] void EndAtOnce() {
     std::fputs("The display has gone where the work under way cannot be finished: Kestrove ends at once.\n", stderr);
@@ -60,6 +68,19 @@ void HearDefaultWarnings(QLoggingCategory* category) {
     category->setEnabled(QtWarningMsg, true);
 }
 
+/// Finishes the work under way without the display, on the UI thread: `onLoss` ends the process from the event loop
+/// that this runs. Never returns, since whatever called it can no longer go on; where the display's end is met again
+/// during the finishing (the event loop reading the display, another call of Xlib), this only runs the loop anew.
+[[noreturn]] void FinishWithoutDisplay() {
+    if (!std::exchange(bFinishing, true)) {
+        // Without their native windows, QWindows no longer ask Xlib to set titles and cursors.
+        for (QWindow* window : QGuiApplication::topLevelWindows()) window->destroy();
+        onLoss();
+    }
+    QEventLoop().exec();
+    EndAtOnce();
+}
+
 void Handle(QtMsgType type, const QMessageLogContext& context, const QString& sMessage) {
     if (type != QtWarningMsg || !IsDefaultCategory(context.category) || bDefaultWarningsShown) {
         previous(type, context, sMessage);
@@ -68,30 +89,40 @@ void Handle(QtMsgType type, const QMessageLogContext& context, const QString& sM
 
     // From here on, returning would let Qt call exit().
     if (!OnUiThread()) EndAtOnce();
-    GSource* const source = g_main_current_source();
-    if (!IsDisplaySource(source)) EndAtOnce();
     // Each turn of the loop that read the display would come back here.
-    g_source_destroy(source);
-    // Qt sets titles and cursors through Xlib, every call of which fails after a broken connection. Without their
-    // native windows, QWindows no longer ask it.
-    for (QWindow* window : QGuiApplication::topLevelWindows()) window->destroy();
-    onLoss();
-    QEventLoop().exec();
-    EndAtOnce();
+    if (GSource* const source = g_main_current_source(); IsDisplaySource(source)) g_source_destroy(source);
+    FinishWithoutDisplay();
 }
 
-/// Called by Xlib, on whichever thread made the call that found the connection broken, and then `GoOnAfterXlibBreak`.
-/// On the UI thread (a cursor or a title being set) the call fails and returns, and the event loop then finds the
-/// break in Qt's event source of the display, where the work under way is finished. Another thread, such as an
-/// OpenGL renderer, cannot go on.
-int OnXlibBreak(Display*) {
-    if (!OnUiThread()) EndAtOnce();
-    return 0;
+/// A thread other than the UI thread that met the break cannot go on either, so it waits here while the UI thread
+/// finishes the work under way. Should the UI thread stop answering, as where it waits for this thread (a renderer
+/// that a window is hidden or destroyed through), the process ends at once.
+[[noreturn]] void WaitWhileTheUiThreadFinishes(Display* broken) {
+    // Xlib keeps the display locked to the thread that met the break: the UI thread's calls would wait here for ever.
+    // Unlocked, they meet the break themselves.
+    XUnlockDisplay(broken);
+    QMetaObject::invokeMethod(qApp, [] { FinishWithoutDisplay(); }, Qt::QueuedConnection);
+    for (;;) {
+        const auto answered = std::make_shared<std::atomic_bool>(false);
+        QMetaObject::invokeMethod(qApp, [answered] { *answered = true; }, Qt::QueuedConnection);
+        std::this_thread::sleep_for(kUiThreadSilence);
+        if (!*answered) EndAtOnce();
+    }
 }
 
-/// Xlib would exit() if this were not set, or once it returned on a thread other than the UI thread.
-void GoOnAfterXlibBreak(Display*, void*) {
-    if (!OnUiThread()) EndAtOnce();
+/// Called by Xlib, on whichever thread made the call that found the connection broken, with the display locked to
+/// that thread. Returning would hand the caller a request that Xlib could not give (Xlib then writes through a null
+/// pointer where xcb had the connection last), so the work under way is finished from here, on the UI thread.
+int OnXlibBreak(Display* broken) {
+    if (!OnUiThread()) WaitWhileTheUiThreadFinishes(broken);
+    FinishWithoutDisplay();
+}
+
+/// Xlib would exit() if this were not set. Reached only where a handler of another's has taken the place of ours and
+/// returned.
+void GoOnAfterXlibBreak(Display* broken, void*) {
+    if (!OnUiThread()) WaitWhileTheUiThreadFinishes(broken);
+    FinishWithoutDisplay();
 }
 
 }  // namespace
@@ -99,6 +130,7 @@ void GoOnAfterXlibBreak(Display*, void*) {
 DisplayLoss::DisplayLoss(std::function<void()> onDisplayLoss) {
     Q_ASSERT(!onLoss);
     onLoss = std::move(onDisplayLoss);
+    bFinishing = false;
     previous = qInstallMessageHandler(Handle);
     // Installing runs the filter over every category at once, before the one to follow is known: so once more.
     previousFilter = QLoggingCategory::installFilter(HearDefaultWarnings);

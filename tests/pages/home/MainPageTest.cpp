@@ -15,6 +15,8 @@
 #include "driver/CameraRecords.h"
 #include "pages/home/MainPage.h"
 #include "pages/home/tiles/TileRefresh.h"
+#include "platform/FileSystem.h"
+#include "platform/Folders.h"
 #include "platform/HttpAuthentication.h"
 #include "platform/LogInRefusals.h"
 #include "streaming/mjpeg/MJPEG.h"
@@ -98,6 +100,53 @@ TEST(MainPage, TilesShowSnapshotsAndWhetherTheirCamerasAnswer) {
     app.Screenshot("main-small-menu");
 }
 
+TEST(MainPage, AnEditedCameraShowsNoPictureFromWhereItTookThemBefore) {
+    SetSettingValue(Settings::WiFiTileUpdateInterval, 1);
+    MjpegServer other({{"colour", "blue"}, {"width", 640}});
+    const auto camera = StreamCamera("Garage", NVTType::RTSP, QUrl("rtsp://127.0.0.1:9/stream"));
+    camera->sUriSnapshot = other.SnapshotUrl().toString();
+    ListCameras({camera});
+    AppDriver app;
+    ASSERT_TRUE(WaitFor([&] { return HasPicture(app, 0); }));
+    const auto edit = [&](std::initializer_list<std::pair<const char*, const char*>> entries) {
+        Choose(app, "tile0", "mfiEdit");
+        ASSERT_TRUE(app.WaitForPage(PageId::AddEditDevice));
+        for (const auto& [sBox, sText] : entries) app.Type(sBox, sText);
+        app.Click("btSave");
+        ASSERT_TRUE(app.WaitForPage(PageId::MainPage));
+    };
+    const auto stored = [&] { return Await(Snapshot::GetLastSnapshotFileAsync(camera->sID())); };
+
+    edit({{"tbName", "Gate"}});
+    EXPECT_TRUE(WaitFor([&] { return HasPicture(app, 0); }));
+    EXPECT_FALSE(stored().isEmpty());
+
+    edit({{"tbAddress", "rtsp://127.0.0.1:9/other"}, {"tbSnapshotAddress", ""}});
+    const auto iAsked = other.Requests().size();
+    ASSERT_TRUE(WaitFor([&] { return Tile(app, 0).brushStatus() == Dot::Red; }));  // refreshed from the new place
+    EXPECT_FALSE(HasPicture(app, 0));
+    EXPECT_TRUE(stored().isEmpty());
+    EXPECT_EQ(other.Requests().size(), iAsked);
+    app.Screenshot("main-edited-camera");
+}
+
+TEST(MainPage, ASnapshotThatArrivesOnlyAfterAnEditMovedTheCameraIsNotKept) {
+    MjpegServer slow({{"colour", "blue"}, {"width", 640}, {"delay", 1}});
+    const auto camera = StreamCamera("Garage", NVTType::RTSP, QUrl("rtsp://127.0.0.1:9/stream"));
+    const QString sSnapshots = slow.SnapshotUrl().toString();
+    camera->sUriSnapshot = sSnapshots;
+    ListCameras({camera});
+    const auto listed = TheList()->Find(camera->gID);
+    for (const bool bMoved : {true, false}) {
+        listed->sUriSnapshot = sSnapshots;
+        auto refresh = TileRefresh::GetSnapshotAndUpdateTile(std::make_shared<DeviceItem>(listed));
+        ASSERT_TRUE(WaitFor([&] { return slow.Requests().size() == (bMoved ? 1u : 2u); }));
+        if (bMoved) listed->sUriSnapshot.clear();  // as Save leaves the listed record
+        Await(std::move(refresh));
+        EXPECT_EQ(Await(Snapshot::GetLastSnapshotFileAsync(camera->sID())).isEmpty(), bMoved);
+    }
+}
+
 /// A listed RTSP camera whose snapshots come from `server`, with a password that it does not take.
 std::shared_ptr<NVTInfo> WithWrongPassword(MjpegServer& server) {
     const auto camera =
@@ -114,6 +163,9 @@ TEST(MainPage, ATileAsksNoSnapshotWithCredentialsThatTheCameraRefused) {
     const auto camera = WithWrongPassword(server);
     const auto di = std::make_shared<DeviceItem>(camera);
     di->SetReachable(false);
+    // Its stream has been refused four times, and its view has said so.
+    for (int i = 0; i < LogInRefusals::kMax; ++i)
+        LogInRefusals::Attempt::Begin(CredentialRefusals::LogInOf(*camera)).Refused();
     CredentialRefusals::Note(*camera, "Unable to authenticate the user for RTSP.");
 
     Await(TileRefresh::GetSnapshotAndUpdateTile(di));
@@ -146,15 +198,14 @@ TEST(MainPage, ARefusedPasswordCostsFourLogInsInAllOverTheTileTheStreamAndAResta
     Await(std::move(stream));
     EXPECT_TRUE(bStreamRefused);
     EXPECT_EQ(server.Refusals(), LogInRefusals::kMax);
-    EXPECT_EQ(CredentialRefusals::Of(*camera), sRefused);
+    EXPECT_EQ(CredentialRefusals::OfSomePath(*camera), sRefused);
+    EXPECT_TRUE(CredentialRefusals::Of(*camera).isNull()) << "its RTSP service has its own try";
     EXPECT_EQ(di->sStatus(), sRefused);
 
     // A restart keeps the refusal, without the password.
-    EXPECT_THAT(
-        GetOrSetDefaultSettingValue(Settings::sRefusedLogInsKey).toStdString(),
-        testing::AllOf(testing::HasSubstr(camera->sID().toStdString()), testing::Not(testing::HasSubstr("wrong"))));
+    EXPECT_FALSE(FileSystem::ReadFile(Folders::Config() + "/log-in-refusals.json").contains("wrong"));
     HttpAuthentication::ForgetAll();
-    EXPECT_EQ(CredentialRefusals::Of(*camera), sRefused);
+    EXPECT_EQ(CredentialRefusals::OfSomePath(*camera), sRefused);
     const auto asked = server.Requests().size();
     Await(TileRefresh::GetSnapshotAndUpdateTile(di));
     EXPECT_EQ(server.Requests().size(), asked);
@@ -310,11 +361,12 @@ TEST(MainPage, APendingCameraWithAWrongPasswordIsRefusedFourTimesInAllOverReturn
     const auto refused = [&] {
         return std::ranges::count_if(device.Requests(), [](const DeviceRequest& r) { return !r.sDenial.isEmpty(); });
     };
-    // The set-up's two requests for what the device is are refused, and it is not asked again.
-    const int iSpent = 2;
+    // The set-up's requests for what the device is are refused, at each return until four have been in all, and then
+    // it is not asked again.
+    const int iSpent = LogInRefusals::kMax;
     {
         AppDriver app;
-        ASSERT_TRUE(WaitFor([&] { return refused() == iSpent; }));
+        ASSERT_TRUE(WaitFor([&] { return refused() >= 2; }));
         ASSERT_TRUE(WaitFor([&] { return Tile(app, 0).sStatus() == sRefused; }));
         for (int i = 0; i < 3; ++i) {
             GoAwayAndBack(app);

@@ -73,6 +73,27 @@ TEST(SettingsPage, EveryOptionIsStoredAtOnceAndShownOnTheNextVisit) {
     app.Screenshot("settings-small");
 }
 
+TEST(SettingsPage, ATileIntervalBelowZeroIsRefusedAsTextThatIsNoNumberIs) {
+    const std::pair<QString, Setting<int>> boxes[] = {
+        {"tbWiFiTileUpdateInterval", Settings::WiFiTileUpdateInterval},
+        {"tbCellularTileUpdateInterval", Settings::CellularTileUpdateInterval},
+    };
+    AppDriver app;
+    app.Click("btSettings");
+    for (const auto& [sName, setting] : boxes) {
+        for (const char* sTyped : {"-5", "abc", "-1", "0"}) {
+            app.Type(sName, sTyped);
+            app.Key(Qt::Key_Return);
+            const int iExpected = sTyped == std::string("0") ? 0 : 2;
+            EXPECT_EQ(GetOrSetDefaultSettingValue(setting), iExpected) << sTyped;
+            EXPECT_EQ(app.Text(sName), QString::number(iExpected)) << sTyped;
+        }
+    }
+    app.Click("btBack");
+    app.Click("btSettings");
+    for (const auto& [sName, setting] : boxes) EXPECT_EQ(app.Text(sName), "0");
+}
+
 TEST(SettingsPage, StoredValuesThatTheListsLackAreKept) {
     SetSettingValue(Settings::sRecordingMaxLengthMinKey, 240);
     SetSettingValue(Settings::sLanguageCodeKey, "vi");  // texts exist, but the language is not offered

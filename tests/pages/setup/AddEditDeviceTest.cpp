@@ -10,6 +10,7 @@
 #include "core/Settings.h"
 #include "pages/setup/edit/AddEditDevice.h"
 #include "platform/LogInRefusals.h"
+#include "support/Connections.h"
 #include "support/FakeDesktop.h"
 #include "support/MjpegServer.h"
 #include "support/SetUpCamera.h"
@@ -205,6 +206,52 @@ TEST(Testing, ADeadHostEndsInTheLastMessageAndOnTCP) {
     EXPECT_EQ(app.Text("listPickerTransportProtocol"), "TCP");
 }
 
+TEST(Testing, RefusesWhatSavingRefusesAndConnectsNowhere) {
+    SetTimeScale(0.1);  // a test that tried would go through three transports
+    ColouredCamera camera("red");
+    AppDriver app;
+    const auto expectRefusal = [&](const QString& sMessage, NVTType type, const QString& sScreenshot = {}) {
+        const int iAttempts = TcpConnectionAttempts();
+        app.Click("buttonTest");
+        ASSERT_TRUE(WaitFor([] { return Utility::IsPopupOpen(); }));
+        if (!sScreenshot.isEmpty()) Screenshots(app, sScreenshot);
+        EXPECT_EQ(app.TakeMessage(), sMessage);
+        RunFor(300ms);
+        EXPECT_EQ(TcpConnectionAttempts(), iAttempts);
+        EXPECT_FALSE(app.IsShown("spProgress"));
+        if (type == NVTType::RTSP || type == NVTType::ONVIF) {
+            EXPECT_EQ(app.Text("listPickerTransportProtocol"), QString("HTTP"));  // no transport was given up
+        }
+    };
+    const std::tuple<NVTType, QString, const char*> addresses[] = {
+        {NVTType::RTSP, "rtsp://127.0.0.1:0/x", "rtsp://home.example.org/media.amp"},
+        {NVTType::RTSP, "http://127.0.0.1/live", "rtsp://home.example.org/media.amp"},
+        {NVTType::MJPEG, "http://127.0.0.1:0/video.mjpg", "http://home.example.org/axis-cgi/mjpg/video.cgi"},
+        {NVTType::QUARNEL, "127.0.0.1:0", "phone.example.com"},
+    };
+    for (const auto& [type, sAddress, sExample] : addresses) {
+        SCOPED_TRACE(sAddress.toStdString());
+        app.Open(PageId::AddEditDevice, AddEditParameters{.nvttype = type});
+        app.Type("tbAddress", sAddress);
+        expectRefusal(QString("The address is not valid. It should look like this:\n") + sExample, type,
+                      type == NVTType::MJPEG ? "test-refused-address" : "");
+    }
+
+    SetTimeScale(1);
+    app.Open(PageId::AddEditDevice, AddEditParameters{});
+    EXPECT_THAT(SetUpAt(app, camera.device.Address()), Says("Congratulations!"));
+    SetTimeScale(0.1);
+    const auto iAsked = camera.device.Operations().size();
+    app.Click("cbRTSP_OverwritePort");
+    app.Type("tbRTSPPort", "0");
+    expectRefusal("The RTSP port must be a number from 1 to 65535.", NVTType::ONVIF, "test-refused-port");
+    EXPECT_EQ(camera.device.Operations().size(), iAsked);
+    SetTimeScale(1);
+    app.Type("tbRTSPPort", QString::number(camera.stream.Port()));
+    app.Click("buttonTest");
+    EXPECT_THAT(app.TakeMessage(), Says("Congratulations!"));
+}
+
 TEST(Editing, KeepsTheIdentifierAndPlaysFromTheNewAddress) {
     StayWindowed();
     ColouredCamera before("red", {{"make", "Axis"}});
@@ -238,6 +285,48 @@ TEST(Editing, KeepsTheIdentifierAndPlaysFromTheNewAddress) {
     EXPECT_EQ(Await(camera->onvifDevice->GetSnapshotUri(camera->sUserName, camera->sPassword)).port(), after.Port());
 }
 
+TEST(Editing, AMoveToAnotherDeviceKeepsNoPictureOfTheOldOne) {
+    ColouredCamera before("red");
+    SimulatedDevice after;
+    after.Refuse({"GetSnapshotUri"});
+    const auto camera = SetUpCamera(before.device);
+    ListCameras({camera});
+    Await(Snapshot::SaveSnapShot("picture", 600, camera->sID()));
+    AppDriver app;
+    OpenForEditing(app, *camera);
+    ASSERT_TRUE(WaitForSnapshot(app));  // one more from the old device
+
+    app.Type("tbAddress", after.Address());
+    Save(app);
+    EXPECT_EQ(Await(Snapshot::GetLastSnapshotFileAsync(camera->sID())), QString());
+}
+
+TEST(Editing, TheDesktopsRecordsOfTheCameraTakeItsPicturesWhereItNowDoes) {
+    MjpegServer server;
+    const auto camera = StreamCamera("Garage", NVTType::RTSP, QUrl("rtsp://127.0.0.1:9/stream"));
+    camera->sUriSnapshot = "http://127.0.0.1:9/another-camera.jpg";
+    ListCameras({camera});
+    Utility::SetSettingValue(Settings::sPinnedDeviceGUIDKey, camera->sID());
+    const QString records[] = {"PinnedCameraSnapshot.data", camera->sID() + ".snapshot"};
+    for (const auto& sFile : records) {
+        Await(Snapshot{.sID = camera->sID(), .sName = "Garage", .sURL = camera->sUriSnapshot}.SaveAsync(sFile));
+    }
+    AppDriver app;
+    OpenForEditing(app, *camera);
+    app.Type("tbSnapshotAddress", server.SnapshotUrl().toString());
+    app.Type("tbUserName", "admin");
+    Save(app);
+    for (const auto& sFile : records) {
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                const auto record = Await(Snapshot::GetSnapshotAsync(sFile));
+                return record && record->sURL == server.SnapshotUrl().toString() && record->sUserName == "admin";
+            },
+            10s))
+            << qPrintable(sFile);
+    }
+}
+
 TEST(Editing, PuttingRightThePasswordOfOneOfSixCamerasThatShareItAsksTheOthersNoMore) {
     // Six cameras behind one address, saved with one wrong password.
     std::vector<std::unique_ptr<MjpegServer>> servers;
@@ -256,7 +345,12 @@ TEST(Editing, PuttingRightThePasswordOfOneOfSixCamerasThatShareItAsksTheOthersNo
         return iRefusals;
     };
     AppDriver app;
-    ASSERT_TRUE(WaitFor([&] { return refusals(0) == LogInRefusals::kMax; }));
+    // Each camera has its own try; once four have been refused in all, none is asked again.
+    ASSERT_TRUE(WaitFor(
+        [&] { return std::ranges::all_of(servers, [](const auto& server) { return server->Refusals() >= 1; }); }));
+    RunFor(2s);
+    const int iRefused = refusals(0);
+    EXPECT_LE(iRefused, LogInRefusals::kMax + 5);
     const int iOthers = refusals(1);
 
     OpenForEditing(app, *cameras[0]);
@@ -269,7 +363,44 @@ TEST(Editing, PuttingRightThePasswordOfOneOfSixCamerasThatShareItAsksTheOthersNo
                    requests, [](const nlohmann::json& request) { return request.at("accepted").get<bool>(); }) >= 2;
     }));
     EXPECT_EQ(refusals(1), iOthers) << "the five others are not asked again";
-    EXPECT_EQ(servers[0]->Refusals() + iOthers, LogInRefusals::kMax);
+    EXPECT_EQ(refusals(0), iRefused);
+}
+
+TEST(Editing, ACameraBehindTheAddressOfARefusingOneAtAnotherPortPlaysAndItsRefreshesAndSaveLeaveTheOtherAtFour) {
+    StayWindowed();
+    // Two cameras behind one address at other ports, saved with the same user name and password: the RTSP one takes
+    // them, the MJPEG one does not.
+    RtspServer rtsp(nlohmann::json::array({{{"path", "/live"}, {"color", "blue"}}}),
+                    {{"user", MjpegServer::kUser}, {"password", "other"}});
+    MjpegServer mjpeg({{"authentication", "digest"}});
+    const auto working = StreamCamera("Working", NVTType::RTSP, rtsp.Url("/live"));
+    const auto refusing = StreamCamera("Refusing", NVTType::MJPEG, mjpeg.Url());
+    for (const auto& camera : {working, refusing}) {
+        camera->sUserName = MjpegServer::kUser;
+        camera->sPassword = "other";
+    }
+    ListCameras({working, refusing});
+    Utility::SetSettingValue(Settings::WiFiTileUpdateInterval, 1);  // seconds between two tiles
+
+    // A fresh start: the tiles spend the four on the refusing one, and the working one plays.
+    AppDriver app;
+    ASSERT_TRUE(WaitFor([&] { return mjpeg.Refusals() == LogInRefusals::kMax; }));
+    app.Click("tile0");
+    EXPECT_TRUE(Shows(app, "blue"));
+    for (int i = 0; i < 3; ++i) {
+        const int iDescribed = rtsp.Count("DESCRIBE");
+        Command(app, "btRefresh");
+        ASSERT_TRUE(WaitFor([&] { return rtsp.Count("DESCRIBE") > iDescribed; }));
+        EXPECT_TRUE(Shows(app, "blue"));
+    }
+    // A Save that changes nothing.
+    OpenForEditing(app, *working);
+    Save(app);
+    RunFor(5s);  // the tiles' turns, twice over
+    EXPECT_EQ(mjpeg.Refusals(), LogInRefusals::kMax) << "the neighbour keeps its count";
+    EXPECT_EQ(mjpeg.Refusals(), static_cast<int>(std::ranges::count_if(mjpeg.Requests(), [](const auto& request) {
+                  return !request.at("authorization").template get<std::string>().empty();
+              })));
 }
 
 TEST(Editing, APickedProfileOutlivesAVisitToItsEditorAndItsListStaysAboveTheCommands) {

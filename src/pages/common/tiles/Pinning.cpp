@@ -94,6 +94,17 @@ Task<> Pinning::TogglePinToStartAsync(std::shared_ptr<const NVTInfo> ni) {
     }
 }
 
+Task<> Pinning::UpdateRecordsAsync(std::shared_ptr<const NVTInfo> ni) {
+    const PendingWork pending;
+    QStringList files;
+    if (IsLiveTile(*ni)) files << Tiles::sSnapshotFileName;
+    if (co_await Snapshot::GetSnapshotAsync(Tiles::RecordFileName(ni->sID())))
+        files << Tiles::RecordFileName(ni->sID());
+    if (files.isEmpty()) co_return;
+    const Snapshot record = co_await RecordOfAsync(ni);
+    for (const QString& sFile : files) co_await record.SaveAsync(sFile);
+}
+
 Task<> Pinning::ForgetAsync(std::shared_ptr<const NVTInfo> ni) {
     const PendingWork pending;
     const QString sID = ni->sID();

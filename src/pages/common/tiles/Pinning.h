@@ -17,6 +17,10 @@ bool IsPinnedToStart(const NVTInfo& ni);
 /// Asks the user, and gives the camera a tile of its own or removes it. The user is told of a failure.
 Task<> TogglePinToStartAsync(std::shared_ptr<const NVTInfo> ni);
 
+/// Writes the camera's records anew, where it has any, after it was edited: the background task would go on taking
+/// the pictures of where the camera was before, with the credentials of then, and keep them as this camera's.
+Task<> UpdateRecordsAsync(std::shared_ptr<const NVTInfo> ni);
+
 /// Takes a deleted camera off the desktop. A desktop has no command for that, and the background task would go on
 /// logging in to the camera.
 Task<> ForgetAsync(std::shared_ptr<const NVTInfo> ni);

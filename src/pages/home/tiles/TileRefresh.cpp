@@ -68,17 +68,21 @@ Task<QByteArray> FetchAsync(std::shared_ptr<NVTInfo> ni, SimpleLogger& sl, std::
     co_return co_await IPCameraUtility::GetSnapshotAsync(uri, ni->sUserName, ni->sPassword, ni->mvtTye, refusal);
 }
 
-/// Whether the bytes are a picture, which shows that the camera is there.
-Task<bool> StoreAsync(std::shared_ptr<NVTInfo> ni, QByteArray abImage, SimpleLogger& sl) {
+/// Whether the bytes are a picture, which shows that the camera is there. `sSource` is where the camera took its
+/// pictures from when they were asked for.
+Task<bool> StoreAsync(std::shared_ptr<NVTInfo> ni, QByteArray abImage, QString sSource, SimpleLogger& sl) {
     if (abImage.size() <= kLargestNonPicture) {
         sl.AddLog("Obtaining a snapshot failed.");
         co_return false;
     }
     try {
         sl.AddLog("Retrieving snapshot succeeded for " + ni->sName);
-        // A camera that was deleted while it answered must not get its files back.
+        // A camera that was deleted while it answered must not get its files back, nor one edited to take its
+        // pictures from elsewhere the picture of the old place.
         const auto dictDevice = co_await IPCameraUtility::GetDeviceDictionary();
-        if (dictDevice->Contains(ni->gID)) co_await Snapshot::SaveSnapShot(abImage, kStoredWidth, ni->sID());
+        const auto listed = dictDevice->Find(ni->gID);
+        if (listed && IPCameraUtility::PictureSourceOf(*listed) == sSource)
+            co_await Snapshot::SaveSnapShot(abImage, kStoredWidth, ni->sID());
         co_return true;
     } catch (const std::exception& ex) {
         sl.AddLog("Updating snapshot exception for " + ni->sName + " Exception: " + MessageOf(ex));
@@ -115,13 +119,15 @@ Task<> GetSnapshotAndUpdateTile(std::shared_ptr<DeviceItem> di) {
         if (di->ni->sAddress.isNull()) {
             di->SetStatus("LEGACY");
             di->SetReachable(false);
-        } else if (const QString sRefused = CredentialRefusals::Of(*di->ni); !sRefused.isNull()) {
-            // A snapshot would need the same credentials; whether the camera is there needs none.
+        } else if (const QString sRefused = CredentialRefusals::OfSomePath(*di->ni); !sRefused.isNull()) {
+            // A snapshot would need the same credentials, perhaps at a service that has refused them; whether the
+            // camera is there needs none.
             sl.AddLog("Not asking " + di->sName() + " for a snapshot: " + sRefused);
             di->SetNotice(sRefused);
             di->SetReachable(co_await IsOnlineAsync(di->ni->sAddress, sl));
         } else {
             const auto refusal = std::make_shared<SnapshotRefusal>();
+            const QString sSource = IPCameraUtility::PictureSourceOf(*di->ni);
             const QByteArray abImage = co_await FetchAsync(di->ni, sl, refusal);
             // The camera's other paths count their refused log-ins with these, and all stop at the same count.
             if (refusal->bCredentials && LogInRefusals::IsHeldBack(CredentialRefusals::LogInOf(*di->ni))) {
@@ -133,7 +139,7 @@ Task<> GetSnapshotAndUpdateTile(std::shared_ptr<DeviceItem> di) {
                 di->SetReachable(true);
                 co_return PCLUtility::AddLog(sl.GetLog());
             }
-            bool bReachable = co_await StoreAsync(di->ni, abImage, sl);
+            bool bReachable = co_await StoreAsync(di->ni, abImage, sSource, sl);
             Detach(DisplayDeviceSnapshotAsync(di));
             sl.AddLog("Displaying snapshot succeeded for " + di->sName());
             if (!bReachable) bReachable = co_await IsOnlineAsync(di->ni->sAddress, sl);

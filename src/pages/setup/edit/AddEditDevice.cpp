@@ -3,6 +3,7 @@
 #include "cameras/CameraList.h"
 #include "cameras/CredentialRefusals.h"
 #include "cameras/snapshots/Snapshot.h"
+#include "cameras/snapshots/SnapshotAddress.h"
 #include "cameraview/audio/OutgoingAudio.h"
 #include "controls/AppWindow.h"
 #include "controls/Commands.h"
@@ -13,6 +14,7 @@
 #include "core/Shell.h"
 #include "core/Strings.h"
 #include "pages/common/MediaProfileEditorParameters.h"
+#include "pages/common/tiles/Pinning.h"
 
 namespace {
 
@@ -113,6 +115,7 @@ void AddEditDevice::lvCopy_SelectionChanged(int iCamera) {
 Task<> AddEditDevice::ShowSnapshotAsync(QByteArray abSnapshot) {
     const auto self = shared_from_this();
     _abSnapshot = abSnapshot;
+    _sSnapshotSource = EnteredPictureSource();
     if (abSnapshot.isEmpty()) {
         Set(_biSnapshot, QImage());
         co_return;
@@ -150,6 +153,13 @@ NVTInfo AddEditDevice::Entered() {
     return camera;
 }
 
+QString AddEditDevice::EnteredPictureSource() const {
+    NVTInfo camera = *_niEdited;
+    _form->WriteTo(camera);
+    if (_form->IsONVIF()) camera.onvifDevice = _setup->Device();
+    return IPCameraUtility::PictureSourceOf(camera);
+}
+
 Task<> AddEditDevice::SaveAsync() {
     const auto self = shared_from_this();
     const PendingWork pending;
@@ -162,7 +172,6 @@ Task<> AddEditDevice::SaveAsync() {
     const auto before = std::exchange(*_niEdited, entered);
     const bool bNew = !cameras->Contains(entered.gID);
     cameras->Set(_niEdited);
-    if (_form->bEditMode) Detach(Utility::CleanSettingsContainingAsync(entered.sID()));  // its cached stream addresses
 
     if (const auto sReason = co_await IPCameraUtility::TrySaveDictDeviceAsync(cameras); !sReason.isNull()) {
         // What the file does not hold must not show on the main page as if it did.
@@ -173,9 +182,22 @@ Task<> AddEditDevice::SaveAsync() {
         throw Error(ErrorKind::IO, sReason);
     }
 
-    // Only now, so that a list that could not be written leaves the camera's picture as it was.
-    if (!_abSnapshot.isEmpty()) co_await Snapshot::SaveSnapShot(_abSnapshot, kThumbnailWidth, entered.sID());
-    CredentialRefusals::Forget(entered);  // the user may have put right what the camera refused
+    // Only now, so that a list that could not be written leaves the camera's picture as it was. A picture from where
+    // the camera was before, or from where the form pointed for a while, would pass for this camera's.
+    const QString sSource = IPCameraUtility::PictureSourceOf(entered);
+    if (!bNew && IPCameraUtility::PictureSourceOf(before) != sSource) Snapshot::CleanSnapshotFiles(entered.sID());
+    if (!_abSnapshot.isEmpty() && _sSnapshotSource == sSource)
+        co_await Snapshot::SaveSnapShot(_abSnapshot, kThumbnailWidth, entered.sID());
+    // The user may have put right what the camera refused. Without a change there is nothing to try anew, and
+    // credentials that a test has just tried have had their tries.
+    const bool bChanged = before.sAddress.trimmed() != entered.sAddress.trimmed() ||
+                          before.sUserName != entered.sUserName || before.sPassword != entered.sPassword;
+    if (bChanged && _test->Tested() != QStringList{entered.sAddress.trimmed(), entered.sUserName, entered.sPassword}) {
+        CredentialRefusals::Forget(entered);
+    }
+    // After that, which gives the tries back also at the streams that were found for the camera.
+    if (_form->bEditMode) Detach(Utility::CleanSettingsContainingAsync(entered.sID()));  // its cached stream addresses
+    if (!bNew) Detach(Pinning::UpdateRecordsAsync(std::make_shared<const NVTInfo>(entered)));
     if (auto* frame = CurrentFrame()) {
         while (frame->BackStack().size() > 1) frame->RemoveLastBackEntry();
         GoBack();

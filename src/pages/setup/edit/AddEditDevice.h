@@ -59,6 +59,8 @@ private:
     void FillNew(const AddEditParameters& parameters);
     Task<> ShowSnapshotAsync(QByteArray abSnapshot);
     NVTInfo Entered();
+    /// Where the pictures of the camera come from as the form stands.
+    QString EnteredPictureSource() const;
     Task<> SaveAsync();
 
     const std::shared_ptr<CameraForm> _form = std::make_shared<CameraForm>();
@@ -74,6 +76,7 @@ private:
     DeviceDictionary::Records _copyCameras;
     QStringList _copyNames;
     QByteArray _abSnapshot;
+    QString _sSnapshotSource;  // where the form pointed when `_abSnapshot` was taken
     QImage _biSnapshot;
     std::unique_ptr<OutgoingAudio> _outgoingAudio;
     int _iAudioOutputValue = 0;

@@ -102,6 +102,10 @@ void CameraForm::WriteTo(NVTInfo& camera) const {
 
 QString CameraForm::SaveRefusal() const {
     if (sName.trimmed().isEmpty()) return XRUtils::GetString("please_enter_a_name_for_the_camera_");
+    return AddressRefusal();
+}
+
+QString CameraForm::AddressRefusal() const {
     if (sAddress.trimmed().isEmpty()) return XRUtils::GetString("please_enter_the_address_of_the_camera_");
     if (!IsAbsoluteFor(nvtType, sAddress)) {
         return XRUtils::GetString("the_address_is_not_valid_it_should_look_like_this_") + '\n' +

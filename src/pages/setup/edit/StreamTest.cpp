@@ -44,6 +44,14 @@ bool NamesHost(const QUrl& uri) {
     return uri.isValid() && !uri.host().isEmpty();
 }
 
+/// What saving would refuse is not tried either: a port of 0, say, would only fail over every transport, as if the
+/// camera were not there. Whether the form is refused.
+bool SaysWhySavingRefuses(const CameraForm& form) {
+    const QString sRefusal = form.AddressRefusal();
+    if (!sRefusal.isNull()) Utility::ShowMessageAsync(sRefusal);
+    return !sRefusal.isNull();
+}
+
 /// Shows and reports what a test throws.
 Task<> WatchAsync(Task<> test, QString sMessage, QString sReport) {
     try {
@@ -67,6 +75,7 @@ StreamTest::StreamTest(std::shared_ptr<CameraForm> form, std::shared_ptr<ONVIFSe
 
 void StreamTest::buttonTest_Click() {
     _form->CancelRun();
+    _tested = {_form->sAddress.trimmed(), _form->sUserName, _form->sPassword};
     switch (_form->nvtType) {
         case NVTType::ONVIF:
             return Detach(
@@ -105,6 +114,7 @@ Task<> StreamTest::TestONVIFAsync() {
     const QString sAddress = CameraForm::NormalizeAddress(_form->sAddress);
     if (const QString sError = NVTUtility::DeviceServiceAddressError(sAddress); !sError.isNull())
         co_return Utility::ShowMessageAsync(IPSecurity::kBadAddress + sError);
+    if (SaysWhySavingRefuses(*_form)) co_return;
 
     const auto niTemp = std::make_shared<NVTInfo>();
     _form->WriteTo(*niTemp);
@@ -194,6 +204,7 @@ Task<> StreamTest::TestRTSPStream() {
     const auto self = shared_from_this();
     const QUrl uri(_form->sAddress.trimmed());
     if (!NamesHost(uri)) co_return Utility::ShowMessageAsync("The RTSP URL seems to be invalid.  Please check it.");
+    if (SaysWhySavingRefuses(*_form)) co_return;
 
     const auto run = _form->BeginRun();
     const auto end = qScopeGuard([&] { _form->EndRun(run); });
@@ -240,6 +251,7 @@ Task<> StreamTest::TestMJPEGAsync() {
         co_return Utility::ShowMessageAsync("An error occurred during validation for " +
                                             _form->sAddress.section('@', -1) + ": The address is not a valid URL.");
     }
+    if (SaysWhySavingRefuses(*_form)) co_return;
 
     const auto run = _form->BeginRun();
     const auto end = qScopeGuard([&] { _form->EndRun(run); });

@@ -29,6 +29,9 @@ public:
 
     /// The log of the latest decoder; empty before the first test.
     QString DecoderLog() const;
+    /// The address, user name and password of the latest test, which has had whatever tries they had left; empty
+    /// before the first.
+    const QStringList& Tested() const { return _tested; }
 
     /// As the latest ONVIF test found it.
     QString sRTSPURL;
@@ -58,6 +61,7 @@ private:
 
     const std::shared_ptr<CameraForm> _form;
     const std::shared_ptr<ONVIFSetup> _setup;
+    QStringList _tested;
     const std::shared_ptr<VideoCanvas> _canvas = std::make_shared<VideoCanvas>();
     std::shared_ptr<DebugLogger> _decoderLog;
     QString _sRTSPPort = ONVIFSetup::kPortUnknown;
