@@ -4,8 +4,10 @@
 
 #include "ViewDriver.h"
 #include "cameras/ONVIFDevice.h"
+#include "cameras/streams/StreamingAddress.h"
 #include "cameraview/ptz/DigitalTransform.h"
 #include "cameraview/ptz/Lens.h"
+#include "core/Strings.h"
 #include "support/ExpectedReports.h"
 #include "support/MjpegServer.h"
 #include "support/RtspServer.h"
@@ -188,15 +190,24 @@ TEST(UserLevelAccount, PressesTheArrowsAndStillWatchesAfterAReopeningAndARestart
     ViewDriver ui;
     ui.Show(camera, "main");
     ASSERT_TRUE(ui.WaitForPicture("red"));
-    for (std::size_t i = 1; i <= 10; ++i) {
+    for (int i = 0; i < 10; ++i) {
         ui.Hover();
         ui.Press("btPanRight");
-        ASSERT_TRUE(device.WaitForRequest("ContinuousMove", i));
+        if (i == 0) ASSERT_TRUE(device.WaitForRequest("ContinuousMove"));
+        RunFor(100ms);
         ui.Release();
-        ASSERT_TRUE(device.WaitForRequest("ptz.Stop", i));
+        if (i == 0) ASSERT_TRUE(device.WaitForRequest("ptz.Stop"));
+        RunFor(300ms);
     }
-    const auto unauthorized = device.Requests("ptz.Stop");
-    EXPECT_TRUE(std::ranges::all_of(unauthorized, [](const auto& r) { return r.sUnauthorized == "fault"; }));
+    // The device is asked once what each refusal means, and answers: the account may not move the head. So neither
+    // is asked again, and nothing counts.
+    for (const char* sOperation : {"ContinuousMove", "ptz.Stop"}) {
+        const SimulatedDevice::Tally asked = device.Count(sOperation);
+        EXPECT_EQ(asked.iRequests, 1) << sOperation;
+        EXPECT_EQ(asked.iUnauthorized, 1) << sOperation;
+    }
+    EXPECT_EQ(device.Count("GetDeviceInformation").iRequests, 2);
+    EXPECT_EQ(device.Count().iRefused, 0);
 
     for (const bool bRestart : {false, true}) {
         SCOPED_TRACE(bRestart ? "restarted" : "opened again");
@@ -209,6 +220,61 @@ TEST(UserLevelAccount, PressesTheArrowsAndStillWatchesAfterAReopeningAndARestart
     }
     EXPECT_EQ(StoredRefusals(), "{}");
     EXPECT_THAT(device.Complaints(), testing::IsEmpty());
+}
+
+/// A password that the camera's owner changes on the device, while the app keeps the old one.
+class ChangedPassword : public testing::Test {
+protected:
+    void Press(int iTimes) {
+        for (int i = 0; i < iTimes; ++i) {
+            ui.Hover();
+            ui.Press("btPanRight");
+            RunFor(100ms);
+            ui.Release();
+            RunFor(300ms);
+        }
+    }
+    /// The wrong-password requests that reached the device.
+    int Refused() { return device.Count().iRefused; }
+
+    const RtspServer stream{nlohmann::json{{"color", "red"}}};
+    SimulatedDevice device{{{"stream_uri", stream.Url().toString().toStdString()}}};
+    const std::shared_ptr<NVTInfo> camera = SetUpCamera(device);  // the device has taken the credentials
+    const QString sRefused = XRUtils::GetString("the_camera_refused_the_user_name_or_password_");
+    ViewDriver ui;
+};
+
+TEST_F(ChangedPassword, BetweenTwoRunsCostsFourAndThenTheViewSaysRefused) {
+    // The run before kept the stream's address, as a first view does.
+    ASSERT_FALSE(Await(IPCameraUtility::GetStreamingURL(camera, "main", "test")).isEmpty());
+    device.SetPassword("changed on the camera");
+    CountRefusalsAsANewProcess();  // which still has the acceptance of the run before
+    ui.Show(camera, "main");
+    ASSERT_TRUE(ui.WaitForPicture("red"));  // the stream asks for no password
+    Press(10);
+    EXPECT_EQ(Refused(), LogInRefusals::kMax) << device.Operations().join(' ').toStdString();
+    for (int iVisit = 0; iVisit < 2; ++iVisit) {
+        ui.Reopen();
+        ui.Show(camera, "main");
+        ASSERT_TRUE(ui.WaitForText(sRefused));
+    }
+    CountRefusalsAsANewProcess();
+    ui.Reopen();
+    ui.Show(camera, "main");
+    ASSERT_TRUE(ui.WaitForText(sRefused));
+    RunFor(1s);
+    EXPECT_EQ(Refused(), LogInRefusals::kMax) << device.Operations().join(' ').toStdString();
+}
+
+TEST_F(ChangedPassword, WithinARunBeforeAPressWasAnsweredCostsFour) {
+    ui.Show(camera, "main");
+    ASSERT_TRUE(ui.WaitForPicture("red"));
+    ASSERT_TRUE(device.WaitForRequest("ptz.GetPresets"));
+    device.SetPassword("changed on the camera");
+    Press(10);
+    RunFor(1s);
+    EXPECT_EQ(Refused(), LogInRefusals::kMax) << device.Operations().join(' ').toStdString();
+    EXPECT_FALSE(CredentialRefusals::Of(*camera).isNull());
 }
 
 TEST(Lens, SpeaksItsMakersCommands) {

@@ -168,26 +168,74 @@ bool Move(const PTZClient& ptz) {
     return Await(ptz.ContinuousMoveAsync({"main", PTZSpeed{Vector2D{0.5f, 0}, {}}}));
 }
 
-TEST(Exchange, NotAuthorizedRefusesTheCredentialsOnlyUntilTheServiceHasTakenThem) {
-    // A User-level account: its password is right, but it may not move the head.
+PTZClient PTZWith(const SimulatedDevice& device, const QString& sPassword) {
+    return PTZClient(device.ServiceAddress("ptz"), SimulatedDevice::kUser, sPassword, QDateTime::currentDateTimeUtc());
+}
+
+int RefusedOf(const SimulatedDevice& device, const QString& sPassword) {
+    return LogInRefusals::RefusedOf(
+        LogInRefusals::LogInOf(QUrl(device.ServiceAddress("ptz")), SimulatedDevice::kUser, sPassword).account);
+}
+
+TEST(Exchange, ANotAuthorizedIsSettledByAskingForTheDeviceInformationWithTheSameCredentials) {
+    // A User-level account: its password is right, but it may not move the head nor read Media 2 profiles.
     SimulatedDevice device{{{"variant", "media2"}, {"rights", "user"}}};
     const auto ptz = Connect<PTZClient>(device, "ptz");
-    const auto client = Connect<DeviceClient>(device, "device");
-    EXPECT_FALSE(Move(ptz));
-    EXPECT_EQ(RefusedOf(device), 1) << "nothing has shown yet that the password is right";
-
-    // Anyone may ask for the capabilities, so their answer says nothing of the credentials.
-    EXPECT_TRUE(Await(client.GetCapabilitiesAsync({CapabilityCategory::All})));
-    EXPECT_EQ(RefusedOf(device), 1);
-    EXPECT_TRUE(Await(client.GetDeviceInformationAsync()));
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_FALSE(Move(ptz));
+        EXPECT_FALSE(ptz.IsRefused());
+    }
+    const auto media2 = Connect<Media2Client>(device, "media2");
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_FALSE(Await(media2.GetProfilesAsync({}, {})));
+        EXPECT_EQ(media2.sONVIFCallError(), "xeResponseParameter is null for GetProfilesAsync");
+    }
+    // Each refusal would be one more failed log-in in the camera's log.
+    EXPECT_EQ(device.Count("ContinuousMove").iRequests, 1);
+    EXPECT_EQ(device.Count("media2.GetProfiles").iRequests, 1);
+    EXPECT_EQ(device.Count("GetDeviceInformation").iRequests, 2);
     EXPECT_EQ(RefusedOf(device), 0);
+    EXPECT_TRUE(Await(media2.GetVideoEncoderConfigurationsAsync()));
 
-    device.ClearRequests();
-    for (int i = 0; i < 10; ++i) EXPECT_FALSE(Move(ptz));
-    EXPECT_EQ(device.Requests("ContinuousMove").size(), 10u);
-    EXPECT_EQ(RefusedOf(device), 0) << "the account lacks a right; the password is right";
-    EXPECT_FALSE(Await(Connect<Media2Client>(device, "media2").GetProfilesAsync({}, {})));
-    EXPECT_EQ(RefusedOf(device), 0);
+    // Another password is asked anew. The device refuses it both times: two refusals.
+    const auto wrong = PTZWith(device, "wrong");
+    EXPECT_FALSE(Move(wrong));
+    EXPECT_TRUE(wrong.IsRefused());
+    EXPECT_EQ(RefusedOf(device, "wrong"), 2);
+    // Without a verdict on the question, nothing counts and the operation is asked again.
+    const auto other = PTZWith(device, "other");
+    device.HangUp({"GetDeviceInformation", 1});
+    EXPECT_FALSE(Move(other));
+    EXPECT_FALSE(other.IsRefused());
+    EXPECT_EQ(RefusedOf(device, "other"), 0);
+    EXPECT_FALSE(Move(other));
+    EXPECT_EQ(RefusedOf(device, "other"), 2);
+    // A device that answers the question with neither: the refusal stands, so that a wrong password has its limit.
+    const auto third = PTZWith(device, "third");
+    device.Answer({"GetDeviceInformation", 1}, "<html><body>Error 404: Not Found</body></html>", 404);
+    EXPECT_FALSE(Move(third));
+    EXPECT_TRUE(third.IsRefused());
+    EXPECT_EQ(RefusedOf(device, "third"), 1);
+    EXPECT_EQ(device.Count("ContinuousMove").iRequests, 5);
+}
+
+TEST(Exchange, RequestsRefusedTogetherAskOnce) {
+    for (const bool bRightPassword : {true, false}) {
+        SCOPED_TRACE(bRightPassword ? "a right that the account lacks" : "a wrong password");
+        SimulatedDevice device{{{"rights", "user"}}};
+        const QString sPassword = bRightPassword ? SimulatedDevice::kPassword : "wrong";
+        std::vector<PTZClient> clients;
+        for (int i = 0; i < 3; ++i) clients.push_back(PTZWith(device, sPassword));
+        device.Delay({"ContinuousMove"}, 200ms);  // so that the three are under way together
+        std::vector<Task<bool>> moving;
+        for (const auto& ptz : clients)
+            moving.push_back(ptz.ContinuousMoveAsync({"main", PTZSpeed{Vector2D{0.5f, 0}, {}}}));
+        for (auto& task : moving) EXPECT_FALSE(Await(std::move(task)));
+        EXPECT_EQ(device.Count("GetDeviceInformation").iRequests, 1);
+        EXPECT_EQ(RefusedOf(device, sPassword), bRightPassword ? 0 : LogInRefusals::kMax);
+        EXPECT_EQ(device.Count().iRefused, bRightPassword ? 0 : LogInRefusals::kMax);
+        LogInRefusals::ForgetAll();
+    }
 }
 
 TEST(Exchange, OnlyAFaultRefusesTheCredentialsAndOnlyAnAnswerTakesThem) {

@@ -57,6 +57,13 @@ std::vector<DeviceRequest> SimulatedDevice::Requests(const QString& sOperation) 
     return requests;
 }
 
+SimulatedDevice::Tally SimulatedDevice::Count(const QString& sOperation) {
+    const nlohmann::json counts = _peer.Call("counts");
+    const auto found = counts.find(sOperation.toStdString());
+    if (found == counts.end()) return {};
+    return {found->at("requests"), found->at("refused"), found->at("unauthorized")};
+}
+
 QStringList SimulatedDevice::Operations() {
     QStringList operations;
     for (const auto& request : Requests()) operations << request.sOperation;

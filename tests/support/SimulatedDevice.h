@@ -62,6 +62,13 @@ public:
 
     /// All requests so far in order of arrival, or those of one operation (named as in `Match`).
     std::vector<DeviceRequest> Requests(const QString& sOperation = "*");
+    /// How many requests of an operation (named as in `Match`) have come so far, and how they were refused.
+    struct Tally {
+        int iRequests = 0;
+        int iRefused = 0;       ///< their credentials: a wrong password
+        int iUnauthorized = 0;  ///< a right that the account lacks
+    };
+    Tally Count(const QString& sOperation = "*");
     /// The `sOperation` of every request so far.
     QStringList Operations();
     /// Every denial and schema violation so far, as "operation: text".

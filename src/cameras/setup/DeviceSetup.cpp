@@ -31,7 +31,8 @@ public:
     /// False when the set-up ends here: the device did not say what it is, or the caller has gone.
     Task<bool> RunAsync() {
         _setup.Show("Retrieving device information...");
-        if (!co_await ReadInformationAsync() && !_setup.IsCallerGone()) co_await ReadScopesAsync();
+        // The scopes would be asked with the same credentials, which would cost the device one more failed log-in.
+        if (!co_await ReadInformationAsync() && !_bRefused && !_setup.IsCallerGone()) co_await ReadScopesAsync();
         if (_d.sModel.isEmpty() && _d.sMake.isEmpty() && _d.sFirmwareVersion.isEmpty()) {
             if (_bRefused) {
                 _d.sError = CredentialsRefusedText();

@@ -1,10 +1,12 @@
 #include "onvif/soap/ONVIFClient.h"
 
 #include <QSet>
+#include <map>
 #include <mutex>
 
 #include "core/Masking.h"
 #include "core/Reports.h"
+#include "onvif/schema/Namespaces.h"
 #include "onvif/schema/XmlParser.h"
 #include "onvif/soap/SoapAnswer.h"
 #include "onvif/soap/SoapEnvelope.h"
@@ -25,10 +27,14 @@ bool NeedsCredentials(QLatin1String sOperation) {
     return std::ranges::find(kOpen, sOperation) == std::end(kOpen);
 }
 
-/// The operations that each account has had answered at each service address in this run. An account that may call
-/// an operation keeps that right, so a later NotAuthorized for it refuses the credentials: the password was changed
-/// on the device.
-class AnsweredOperations {
+constexpr QLatin1String kGetDeviceInformation("GetDeviceInformation");
+/// How often a question about the credentials looks for room in the count.
+constexpr std::chrono::milliseconds kRoomPoll{50};
+
+/// The operations that a device has refused an account the right to, in this run, by the log-in at its service and
+/// the operation. They are not asked again with those credentials: each refusal is one more failed log-in in the
+/// camera's log, and the tiles would ask every few seconds.
+class MissingRights {
 public:
     void Note(const QString& sKey) {
         const std::lock_guard lock(_mutex);
@@ -44,9 +50,13 @@ private:
     QSet<QString> _keys;
 };
 
-AnsweredOperations& Answered() {
-    static AnsweredOperations answered;
-    return answered;
+MissingRights& Lacking() {
+    static MissingRights lacking;
+    return lacking;
+}
+
+QString RightOf(const LogInRefusals::LogIn& login, QLatin1String sNameSpace, QLatin1String sOperation) {
+    return QString::fromLatin1(login.account) + ' ' + login.sService + ' ' + sNameSpace + ' ' + sOperation;
 }
 
 /// Every kind that the HTTP client names is the doing of the network, the address or the device.
@@ -118,6 +128,127 @@ Reading Read(HttpResponse response, const Operation& operation, MutableRef resul
         reading.unexpected = std::current_exception();
     }
     return reading;
+}
+
+/// What one GetDeviceInformation with the same credentials makes of a NotAuthorized to another operation. Every user
+/// level may call that operation under the default access policy, so an answer shows the password to be right.
+enum class Settled {
+    LacksRight,  ///< answered: the account lacks the right to the operation that was refused
+    Refused,     ///< refused too: the password is wrong
+    Unanswered,  ///< the device answers the question with neither: the NotAuthorized stands as a refusal
+    Unknown,     ///< no answer for now, or a server's failure: nothing counts
+};
+
+/// A question under way about the credentials at one service, and the refused requests that wait for its answer,
+/// each keeping its place in the count until then, so that requests refused together ask once.
+struct Question {
+    Completion<Settled> answer;
+    int iWaiting = 0;
+};
+
+using QuestionKey = std::pair<QByteArray, QString>;
+
+struct Questions {
+    std::mutex mutex;
+    std::map<QuestionKey, Question> underWay;
+
+    static Questions& Instance() {
+        static Questions questions;
+        return questions;
+    }
+    /// The answer to wait for, and whether this caller is to ask.
+    std::pair<Completion<Settled>, bool> Join(const QuestionKey& key) {
+        const std::lock_guard lock(mutex);
+        const auto [it, bNew] = underWay.try_emplace(key);
+        ++it->second.iWaiting;
+        return {it->second.answer, bNew};
+    }
+    int Waiting(const QuestionKey& key) {
+        const std::lock_guard lock(mutex);
+        const auto it = underWay.find(key);
+        return it != underWay.end() ? it->second.iWaiting : 0;
+    }
+    /// A later refusal asks anew.
+    void End(const QuestionKey& key) {
+        const std::lock_guard lock(mutex);
+        underWay.erase(key);
+    }
+};
+
+/// Where the device service of the device that serves `sServiceAddress` is: at the standard path of the same host and
+/// port, so that the question goes to the service that refused.
+QString DeviceServiceOf(QLatin1String sNameSpace, const QString& sServiceAddress) {
+    if (sNameSpace == ns::tds) return sServiceAddress;
+    QUrl url(sServiceAddress);
+    url.setPath("/onvif/device_service");
+    url.setQuery(QString());
+    url.setFragment(QString());
+    return url.toString();
+}
+
+/// Sends GetDeviceInformation with the credentials, once there is room for it in the count. Where there is none and
+/// the refusals and the requests that wait would already make `kMax`, asking would pass them should the password be
+/// wrong: those requests then stand refused.
+Task<Settled> AskAsync(QString sAddress, QString sUserName, QString sPassword,
+                       std::chrono::milliseconds tsDeviceUTCDiff, QuestionKey key) {
+    const LogInRefusals::LogIn login = LogInRefusals::LogInOf(QUrl(sAddress), sUserName, sPassword);
+    const std::chrono::milliseconds timeout = Scaled(ONVIFClient::kTimeout);
+    LogInRefusals::Attempt attempt;
+    for (;;) {
+        attempt = LogInRefusals::Attempt::Begin(login, timeout);
+        if (attempt.IsValid()) break;
+        if (attempt.Answer() == LogInRefusals::Turn::HeldBack) co_return Settled::Refused;
+        // The requests that wait for the answer may be what fills the room; they would not make way.
+        if (LogInRefusals::RefusedOf(login.account) + Questions::Instance().Waiting(key) >= LogInRefusals::kMax)
+            co_return Settled::Refused;
+        co_await Delay(kRoomPoll);
+    }
+    const UsernameToken token{sUserName, sPassword, QDateTime::currentDateTimeUtc().addMSecs(tsDeviceUTCDiff.count())};
+    QByteArray envelope = CreateSoapEnvelope(ns::tds, kGetDeviceInformation, {}, token).toUtf8();
+    PCLUtility::AddLog("Sending ONVIF command GetDeviceInformation, to tell a wrong password from a missing right" +
+                       NL + sAddress);
+    bool bTimedOut = false;
+    std::optional<HttpResponse> response =
+        co_await PostAsync(sAddress, SoapAction(ns::tds, kGetDeviceInformation), std::move(envelope), &bTimedOut);
+    if (!response) co_return Settled::Unknown;
+    const bool bSuccess = response->IsSuccess();
+    const bool bServerFailure = response->iStatus >= 500;
+    const Reading reading = co_await RunOnWorker([response = std::move(*response)]() mutable {
+        bool bAnswered = false;
+        return Read(std::move(response), Operation{kGetDeviceInformation, {}}, MutableRef::To(bAnswered));
+    });
+    if (reading.verdict == Verdict::Answered && bSuccess) {
+        attempt.Accepted();
+        co_return Settled::LacksRight;
+    }
+    if (reading.verdict == Verdict::NotAuthorized) {
+        attempt.Refused();
+        co_return Settled::Refused;
+    }
+    // A device that has no device service there, or another fault, would answer every question so. Were the refusal
+    // then let pass, a wrong password would go out without limit.
+    if (!bServerFailure && !reading.bEmpty && reading.verdict == Verdict::None) co_return Settled::Unanswered;
+    co_return Settled::Unknown;
+}
+
+/// What a NotAuthorized to another operation than GetDeviceInformation means, asked of the device.
+Task<Settled> SettleAsync(QLatin1String sNameSpace, QString sServiceAddress, QString sUserName, QString sPassword,
+                          std::chrono::milliseconds tsDeviceUTCDiff) {
+    const QString sAddress = DeviceServiceOf(sNameSpace, sServiceAddress);
+    const LogInRefusals::LogIn login = LogInRefusals::LogInOf(QUrl(sAddress), sUserName, sPassword);
+    const QuestionKey key{login.account, login.sService};
+    const auto [answer, bAsk] = Questions::Instance().Join(key);
+    if (bAsk) {
+        Settled settled = Settled::Unknown;
+        try {
+            settled = co_await AskAsync(sAddress, sUserName, sPassword, tsDeviceUTCDiff, key);
+        } catch (const std::exception& ex) {
+            PCLUtility::AddLogEx(ex);
+        }
+        Questions::Instance().End(key);
+        answer.Set(settled);
+    }
+    co_return co_await answer.WaitAsync();
 }
 
 }  // namespace
@@ -204,14 +335,21 @@ Task<bool> ONVIFClient::ExchangeAsync(Call call, MutableRef result) {
     State& client = *call.client;
     const LogInRefusals::LogIn login =
         LogInRefusals::LogInOf(QUrl(client.sServiceAddress), client.sUserName, client.sPassword);
+    const bool bOpen = call.operation.sName == QLatin1String("GetSystemDateAndTime");
+    const QString sRight = RightOf(login, client.sNameSpace, call.operation.sName);
+    if (!bOpen && !login.IsEmpty() && Lacking().Has(sRight)) {
+        PCLUtility::AddLog(
+            QString("Not sending %1: the device has refused this account the right to it.").arg(call.operation.sName));
+        // What the device's refusal gave.
+        if (!call.operation.sResultElement.isEmpty())
+            client.LogError("xeResponseParameter is null for " + call.operation.sName + "Async");
+        co_return false;
+    }
     // A request that carries the credentials counts with the camera's other paths when it is refused. The clock is
     // asked without them.
-    LogInRefusals::Attempt attempt;
-    if (call.operation.sName != QLatin1String("GetSystemDateAndTime")) {
-        attempt = co_await LogInRefusals::Attempt::BeginAsync(login);
-    } else {
-        attempt = LogInRefusals::Attempt::Begin({});
-    }
+    const std::chrono::milliseconds timeout = Scaled(kTimeout);
+    LogInRefusals::Attempt attempt = bOpen ? LogInRefusals::Attempt::Begin({}, timeout)
+                                           : co_await LogInRefusals::Attempt::BeginAsync(login, timeout);
     if (!attempt.IsValid()) {
         client.bRefused = true;
         client.LogError(QString("Not sending %1: the device has refused the user name or password %2 times.")
@@ -234,21 +372,22 @@ Task<bool> ONVIFClient::ExchangeAsync(Call call, MutableRef result) {
     // Only the answer to an operation that needs credentials shows that the device took them, and only a
     // NotAuthorized fault refuses them. A 401 without one asks for HTTP authentication, which SOAP requests do not
     // give; a 403, a server's failure or any other fault says nothing of the credentials.
-    const QString sAnswered =
-        QString::fromLatin1(login.account.toHex()) + ' ' + client.sServiceAddress + ' ' + call.operation.sName;
     if (reading.verdict == Verdict::Answered && bSuccess && NeedsCredentials(call.operation.sName)) {
-        Answered().Note(sAnswered);
         attempt.Accepted();
-    } else if (reading.verdict == Verdict::NotAuthorized && !attempt.Of().IsEmpty()) {
-        // Once the service has taken the credentials, the password is right, unless an operation that it answered
-        // to them is refused.
-        if (LogInRefusals::IsAccepted(attempt.Of()) && !Answered().Has(sAnswered)) {
-            PCLUtility::AddLog(QString("The device has taken these credentials before, so the account lacks the "
-                                       "right to %1.")
-                                   .arg(call.operation.sName));
-        } else {
+    } else if (reading.verdict == Verdict::NotAuthorized && !login.IsEmpty()) {
+        // A wrong password and a right that the account lacks give the same fault, so the device is asked which.
+        const Settled settled = call.operation.sName == kGetDeviceInformation
+                                    ? Settled::Refused
+                                    : co_await SettleAsync(client.sNameSpace, client.sServiceAddress, client.sUserName,
+                                                           client.sPassword, client.tsDeviceUTCDiff);
+        if (settled == Settled::Refused || settled == Settled::Unanswered) {
             client.bRefused = true;
             attempt.Refused();
+        } else if (settled == Settled::LacksRight) {
+            Lacking().Note(sRight);
+            PCLUtility::AddLog(QString("The device takes these credentials, so the account lacks the right to %1, "
+                                       "which is not asked again.")
+                                   .arg(call.operation.sName));
         }
     }
     if (reading.bEmpty) {

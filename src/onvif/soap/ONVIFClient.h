@@ -24,8 +24,9 @@ public:
     /// Whether the latest call failed because the device stayed silent for `kTimeout`.
     bool HasTimedOut() const;
     /// Whether the device refused the credentials of the latest call, or they were not sent because it has refused
-    /// them too often. A refusal of a right that the account lacks, once the device has taken the credentials, is
-    /// none.
+    /// them too often. A NotAuthorized to another operation than GetDeviceInformation is settled by asking the device
+    /// that, with the same credentials: answered, the account lacks the right to the operation, which is then not
+    /// asked again with them in this run, and nothing is refused.
     bool IsRefused() const;
 
 protected:

@@ -176,7 +176,7 @@ TEST_F(DeviceSetup, WrongPasswordAndSilenceAreFailures) {
     SimulatedDevice device;
     Await(Start(device, false, "wrong"));
     EXPECT_EQ(d->sError, XRUtils::GetString("the_camera_refused_the_user_name_or_password_"));
-    EXPECT_EQ(device.Operations(), (QStringList{"GetSystemDateAndTime", "GetDeviceInformation", "GetScopes"}));
+    EXPECT_EQ(device.Operations(), (QStringList{"GetSystemDateAndTime", "GetDeviceInformation"}));
 
     d = nullptr;
     device.Stall({"*"});
@@ -205,7 +205,7 @@ TEST_F(DeviceSetup, AWrongPasswordCostsTheDeviceFourRefusedRequestsInAll) {
     const auto refused = [&] {
         return std::ranges::count_if(device.Requests(), [](const DeviceRequest& r) { return !r.sDenial.isEmpty(); });
     };
-    // Each set-up with the wrong password meets two refusals; the third and fourth are not sent at all.
+    // Each set-up with the wrong password meets one refusal, and asks nothing more with it.
     for (int i = 0; i < 4; ++i) {
         d = nullptr;
         Await(Start(device, false, "wrong"));

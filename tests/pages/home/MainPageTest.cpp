@@ -361,12 +361,12 @@ TEST(MainPage, APendingCameraWithAWrongPasswordIsRefusedFourTimesInAllOverReturn
     const auto refused = [&] {
         return std::ranges::count_if(device.Requests(), [](const DeviceRequest& r) { return !r.sDenial.isEmpty(); });
     };
-    // The set-up's requests for what the device is are refused, at each return until four have been in all, and then
+    // The set-up's request for what the device is is refused, at each return until four have been in all, and then
     // it is not asked again.
     const int iSpent = LogInRefusals::kMax;
     {
         AppDriver app;
-        ASSERT_TRUE(WaitFor([&] { return refused() >= 2; }));
+        ASSERT_TRUE(WaitFor([&] { return refused() >= 1; }));
         ASSERT_TRUE(WaitFor([&] { return Tile(app, 0).sStatus() == sRefused; }));
         for (int i = 0; i < 3; ++i) {
             GoAwayAndBack(app);
@@ -388,20 +388,29 @@ TEST(MainPage, APendingCameraWithAWrongPasswordIsRefusedFourTimesInAllOverReturn
     EXPECT_EQ(Tile(app, 0).sStatus(), sRefused);
 }
 
-TEST(MainPage, AUserLevelOnvifCameraRefreshedByTheUserIsNotCalledRefusedForTheSnapshotsThatItMayNotTake) {
-    SimulatedDevice device{{{"rights", "user"}}};
-    const auto camera = SetUpCamera(device);  // its device service has taken the credentials
-    ListCameras({camera});
-    const auto tile = std::make_shared<DeviceItem>(camera);
-    // The user presses Refresh in its view: the credentials may be tried anew, and they are as right as before.
-    CredentialRefusals::Forget(*camera);
-    for (int i = 0; i <= LogInRefusals::kMax; ++i) Await(TileRefresh::GetSnapshotAndUpdateTile(tile));
-    const auto asked = device.Requests("GetSnapshotUri");
-    EXPECT_EQ(asked.size(), LogInRefusals::kMax + 1u);
-    EXPECT_TRUE(std::ranges::all_of(asked, [](const DeviceRequest& r) { return r.sUnauthorized == "fault"; }));
-    EXPECT_EQ(LogInRefusals::RefusedOf(CredentialRefusals::LogInOf(*camera).account), 0);
-    EXPECT_TRUE(CredentialRefusals::Of(*camera).isNull());
-    EXPECT_NE(tile->sStatus(), XRUtils::GetString("the_camera_refused_the_user_name_or_password_"));
+TEST(MainPage, AUserLevelOnvifCameraIsAskedForTheSnapshotAddressThatItMayNotTakeOnceAndNotCalledRefused) {
+    const std::pair<const char*, std::function<void(const NVTInfo&)>> cases[] = {
+        // The user presses Refresh in its view: the credentials may be tried anew, and they are as right as before.
+        {"refreshed", [](const NVTInfo& camera) { CredentialRefusals::Forget(camera); }},
+        // The count's file is gone: set aside as damaged, written by an older version, or of another profile.
+        {"no file", [](const NVTInfo&) { QFile::remove(Folders::Config() + "/log-in-refusals.json"); }},
+    };
+    for (const auto& [sCase, anew] : cases) {
+        SCOPED_TRACE(sCase);
+        SimulatedDevice device{{{"rights", "user"}}};
+        const auto camera = SetUpCamera(device, "Camera", true);
+        anew(*camera);
+        ListCameras({camera});
+        const auto tile = std::make_shared<DeviceItem>(camera);
+        for (int i = 0; i <= 2 * LogInRefusals::kMax; ++i) Await(TileRefresh::GetSnapshotAndUpdateTile(tile));
+        const SimulatedDevice::Tally asked = device.Count("GetSnapshotUri");
+        EXPECT_EQ(asked.iRequests, 1) << "by the set-up or the first refresh, and never again in this run";
+        EXPECT_EQ(asked.iUnauthorized, 1);
+        EXPECT_EQ(device.Count().iRefused, 0);
+        EXPECT_EQ(LogInRefusals::RefusedOf(CredentialRefusals::LogInOf(*camera).account), 0);
+        EXPECT_TRUE(CredentialRefusals::Of(*camera).isNull());
+        EXPECT_NE(tile->sStatus(), XRUtils::GetString("the_camera_refused_the_user_name_or_password_"));
+    }
     // Nor is a camera behind another port of the host with the same account, which has not been asked yet.
     EXPECT_TRUE(
         CredentialRefusals::Of(QUuid::createUuid(), "127.0.0.1:9", SimulatedDevice::kUser, SimulatedDevice::kPassword)

@@ -22,6 +22,9 @@ class OnvifDevice:
         with self._device.lock:
             return list(self._device.requests)
 
+    def counts(self):
+        return self._device.counts()
+
     def clear_requests(self):
         with self._device.lock:
             self._device.requests.clear()

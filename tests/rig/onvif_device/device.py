@@ -1,5 +1,6 @@
 """The device behind the HTTP server: its state, its record of requests and the rules that make it misbehave."""
 
+import json
 import threading
 import time
 from dataclasses import dataclass, field
@@ -121,6 +122,7 @@ class Device:
         record = {"service": service, "operation": operation, "arguments": [], "time": time.monotonic(), **details}
         with self.lock:
             self.requests.append(record)
+            self._log(record)
             rule = next((rule for rule in self._rules if rule.applies_to(record)), None)
             if rule is None:
                 return respond()
@@ -136,6 +138,26 @@ class Device:
             if rule.action == "hostile":
                 return Answer(200, hostile.body(rule.body, operation).encode())
             return None if rule.action == "drop" else _refusal(soap.Fault("OperationProhibited", "Refused."))
+
+    def _log(self, record):
+        if not self.options.request_log:
+            return
+        fields = ("time", "service", "operation", "denial", "unauthorized")
+        with open(self.options.request_log, "a", encoding="utf-8") as log:
+            log.write(json.dumps({name: record.get(name, "") for name in fields}) + "\n")
+
+    def counts(self):
+        """The requests so far by operation, named as a rule names it ("GetProfiles", "media2.GetProfiles", "*"): how
+        many came, how many had their credentials refused, and how many were refused a right that the account lacks."""
+        tallies = {}
+        with self.lock:
+            for record in self.requests:
+                for name in {"*", record["operation"], f"{record['service']}.{record['operation']}"}:
+                    tally = tallies.setdefault(name, {"requests": 0, "refused": 0, "unauthorized": 0})
+                    tally["requests"] += 1
+                    tally["refused"] += bool(record.get("denial"))
+                    tally["unauthorized"] += bool(record.get("unauthorized"))
+        return tallies
 
 
 def _refusal(fault):
