@@ -5,6 +5,7 @@
 #include <functional>
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -114,6 +115,13 @@ void Forget(const QByteArray& account);
 void Forget(const QByteArray& account, const QStringList& services);
 /// Everything of every account, acceptances too.
 void ForgetAll();
+/// Waits until the file holds every verdict of this process. Verdicts are written on a thread of their own, and
+/// quitting waits for them as `PendingWork`; a process that ends by other means calls this first.
+void Flush();
+/// The accounts that this process's camera list holds. When the file is written, an account that no camera list of a
+/// running process holds, and that no verdict has changed for a day, goes: a wrong password tried once is not kept
+/// for ever. A process that has not told keeps every account.
+void Holds(const QList<QByteArray>& accounts);
 /// `heard` runs, on the thread of the log-in, after each refusal that is counted and each count that an acceptance
 /// clears.
 void OnCounted(std::function<void()> heard);
