@@ -600,8 +600,9 @@ namespace {
 /// it back too. So a wrong password costs a device `kMax` and at most one more for each of its services that had not
 /// been tried. Beyond that try, each attempt under way counts as a refusal would, since a wrong password (or one
 /// changed on the device) refuses every request that carries it: with the refusals since the latest acceptance on the
-/// account, the attempts under way never pass `kMax`; at a service that has refused, with all the account's refusals.
-/// Refusals before the latest acceptance hold back only the services that gave them.
+/// account, the attempts under way never pass `kMax`; at a service that has refused, with all the account's refusals;
+/// at one that has accepted, with none but its own. Refusals before the latest acceptance hold back only the services
+/// that gave them.
 LogInRefusals::Turn Decide(const Services* account, const QString& sService, int iUnderWay, int iUnderWayHere) {
     using LogInRefusals::Turn;
     const Service own = ServiceIn(account, sService);
@@ -612,8 +613,9 @@ LogInRefusals::Turn Decide(const Services* account, const QString& sService, int
         return iRefused + iUnderWay < kMax ? Turn::Go : Turn::Wait;
     }
     if (!own.bAccepted && iUnderWayHere == 0) return Turn::Go;
-    // Refusals elsewhere since a service accepted leave it one attempt at a time, until the next acceptance.
-    const int iCounted = own.bAccepted ? std::min(iSince, kMax - 1) : iSince;
+    // A service that has accepted is not kept back by refusals elsewhere: they are not its own, and a stream through
+    // a tunnel needs two places at once.
+    const int iCounted = own.bAccepted ? 0 : iSince;
     return iCounted + iUnderWay < kMax ? Turn::Go : Turn::Wait;
 }
 
