@@ -1,9 +1,11 @@
 #include "cameras/CameraList.h"
 
+#include "cameras/CredentialRefusals.h"
 #include "cameras/ONVIFDevice.h"
 #include "cameras/list/CameraListFile.h"
 #include "core/Files.h"
 #include "core/Reports.h"
+#include "platform/LogInRefusals.h"
 
 using CameraListFile::sDeviceDictionaryBackupFilePath;
 using CameraListFile::sDeviceDictionaryFilePath;
@@ -66,6 +68,17 @@ Task<> LoadAsync(Store& store) {
     store.bCached = true;
 }
 
+/// Tells the count of refused log-ins which accounts the list holds: those of no camera go from its file in time.
+void TellHeldAccounts(const DeviceDictionary& cameras) {
+    QList<QByteArray> accounts;
+    for (const auto& camera : cameras) {
+        for (const auto& login : CredentialRefusals::LogInsOf(*camera)) {
+            if (!accounts.contains(login.account)) accounts.append(login.account);
+        }
+    }
+    LogInRefusals::Holds(accounts);
+}
+
 Task<> BackupDataAsync() {
     const PendingWork pending;
     co_await Delay(100ms);
@@ -117,7 +130,10 @@ Task<QString> WriteAsync(Store& store) {
 Task<std::shared_ptr<DeviceDictionary>> GetDeviceDictionary() {
     Store& store = TheStore();
     try {
-        if (!store.bCached) co_await LoadAsync(store);
+        if (!store.bCached) {
+            co_await LoadAsync(store);
+            TellHeldAccounts(*store.dictDeviceCache);
+        }
     } catch (const std::exception& ex) {
         Utility::LogMessageJsonExAsynch("Exception in GetDeviceDictionary():", ex);
     }
@@ -143,6 +159,7 @@ Task<QString> TrySaveDictDeviceAsync(std::shared_ptr<DeviceDictionary> dictDevic
         *store.dictDeviceCache = *dictDevice;
         store.bCached = true;
         if (const auto sReason = co_await WriteAsync(store); !sReason.isNull()) co_return sReason;
+        TellHeldAccounts(*store.dictDeviceCache);
         Detach(BackupDataAsync(), QString("Exception from backing up file:") + sDeviceDictionaryFilePath);
         co_return QString();
     } catch (const std::exception& ex) {

@@ -1,9 +1,12 @@
 #include "platform/LogInRefusals.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <thread>
 #include <tuple>
 #include <utility>
@@ -45,10 +48,12 @@ struct Service {
 /// What the services of one account have made of its credentials.
 struct Services {
     std::map<QString, Service> services;
-    int iSince = 0;  ///< refusals since the latest acceptance of any of its services
+    int iSince = 0;       ///< refusals since the latest acceptance of any of its services
+    qint64 iChanged = 0;  ///< when a verdict last changed them, in seconds since the epoch
 
     bool empty() const { return services.empty(); }
-    bool operator==(const Services&) const = default;
+    /// The verdicts alike, whenever they came.
+    bool operator==(const Services& other) const { return services == other.services && iSince == other.iSince; }
 };
 /// Every account that a service has refused or accepted.
 using Book = std::map<QByteArray, Services>;
@@ -93,6 +98,7 @@ QByteArray Encode(const Book& book, const QJsonObject& stored) {
         const QJsonObject storedEntries = storedAccounts[QString::fromLatin1(account)].toObject();
         QJsonObject entries;
         if (services.iSince > 0) entries["since"] = services.iSince;
+        if (services.iChanged > 0) entries["changed"] = services.iChanged;
         for (const auto& [sService, service] : services.services) {
             QJsonObject fields = storedEntries[sService].toObject();
             fields["refused"] = service.iRefused;
@@ -119,6 +125,7 @@ Book Decode(const QJsonObject& stored) {
             if (service != Service{} && entry.key().contains("://")) services.services[entry.key()] = service;
         }
         services.iSince = entries["since"].toInt();
+        services.iChanged = entries["changed"].toInteger();
         Tidy(services);
         if (!services.empty()) book[account.key().toLatin1()] = std::move(services);
     }
@@ -231,6 +238,9 @@ public:
         const qint64 iNow = Now();
         for (auto process = processes.begin(); process != processes.end(); ++process) {
             if (process.key() == _sOwnKey || !IsRunning(process.key())) continue;
+            const QJsonArray held = process->toObject()["held"].toArray();
+            for (const QJsonValue account : held) _held.insert(account.toString().toLatin1());
+            if (process->toObject().contains("held")) _bOthersHold = true;
             QJsonArray kept;
             for (const QJsonValue attempt : process->toObject()["attempts"].toArray()) {
                 const QJsonObject fields = attempt.toObject();
@@ -240,16 +250,22 @@ public:
                 _others.push_back(underWay);
                 kept.append(attempt);
             }
-            if (!kept.isEmpty()) _kept.insert(process.key(), QJsonObject{{"attempts", kept}});
+            QJsonObject entry{{"attempts", kept}};
+            if (process->toObject().contains("held")) entry.insert("held", held);
+            _kept.insert(process.key(), entry);
         }
         return true;
     }
 
     /// What the other processes have under way.
     const std::vector<UnderWay>& Others() const { return _others; }
+    /// The accounts that the camera lists of the other processes hold, and whether any of them has told.
+    const std::set<QByteArray>& HeldByOthers() const { return _held; }
+    bool OthersHold() const { return _bOthersHold; }
 
-    /// Writes this process's attempts, with what the others have, and lets the file go.
-    void Write(const std::vector<UnderWay>& own) {
+    /// Writes this process's attempts, and the accounts of its camera list where it has told them, with what the
+    /// others have, and lets the file go.
+    void Write(const std::vector<UnderWay>& own, const std::optional<std::set<QByteArray>>& held) {
         QJsonObject processes = _kept;
         QJsonArray attempts;
         for (const UnderWay& underWay : own) {
@@ -257,7 +273,13 @@ public:
                                         {"service", underWay.sService},
                                         {"until", underWay.iUntil}});
         }
-        if (!attempts.isEmpty()) processes.insert(_sOwnKey, QJsonObject{{"attempts", attempts}});
+        QJsonObject entry{{"attempts", attempts}};
+        if (held) {
+            QJsonArray accounts;
+            for (const QByteArray& account : *held) accounts.append(QString::fromLatin1(account));
+            entry.insert("held", accounts);
+        }
+        if (!attempts.isEmpty() || held) processes.insert(_sOwnKey, entry);
         const QByteArray content = QJsonDocument(QJsonObject{{"processes", processes}}).toJson(QJsonDocument::Compact);
         if (::ftruncate(_descriptor, 0) == 0) {
             for (qsizetype iDone = 0; iDone < content.size();) {
@@ -283,6 +305,8 @@ private:
     QString _sOwnKey;
     int _descriptor = -1;
     std::vector<UnderWay> _others;
+    std::set<QByteArray> _held;
+    bool _bOthersHold = false;
     QJsonObject _kept;
 };
 
@@ -301,6 +325,20 @@ struct Tallies {
     QString sProcess = ProcessKey(::getpid());
     std::function<void()> heard;
 
+    /// A change that the book has taken and the file not yet, with the attempt whose verdict it is.
+    struct Unwritten {
+        std::function<void(Book&)> change;
+        std::uint64_t iAttempt = 0;
+        std::uint64_t iNumber = 0;  ///< among this process's changes, in order
+    };
+    std::deque<Unwritten> unwritten;  // in order; the writer takes the first
+    std::vector<Own> onTheirWay;      // attempts whose verdict is unwritten: under way for the other processes still
+    std::condition_variable wake;     // for the writer, and for those who wait for it
+    bool bWriter = false;             // a writer runs in this process
+    std::uint64_t iLastChange = 0;    // the number of the latest change of this process
+    std::optional<PendingWork> writing;
+    std::optional<std::set<QByteArray>> held;  // the accounts of this process's camera list, once told
+
     static Tallies& Instance() {
         // Never destroyed: threads that end after the static objects still end their attempts.
         static Tallies* const tallies = [] {
@@ -308,9 +346,17 @@ struct Tallies {
             // thread that might have held the lock at that moment.
             ::pthread_atfork([] { Instance().mutex.lock(); }, [] { Instance().mutex.unlock(); },
                              [] {
+                                 // What the parent has under way and unwritten stays the parent's.
                                  Tallies& child = Instance();
                                  child.mutex.unlock();
                                  child.underWay.clear();
+                                 child.onTheirWay.clear();
+                                 child.unwritten.clear();
+                                 new (&child.wake) std::condition_variable;
+                                 child.bWriter = false;
+                                 child.writing.reset();
+                                 child.held.reset();
+                                 child.stamp = {};
                                  child.sProcess = ProcessKey(::getpid());
                              });
             return new Tallies;
@@ -326,7 +372,13 @@ struct Tallies {
             if (sNow == sPath && Stamp::Of(sNow) == stamp) return;
             sPath = sNow;
             Stamp now;
-            Book loaded = Load(sNow, now);
+            QJsonObject stored;
+            Book loaded = Load(sNow, now, &stored);
+            // The file may hold the change that the writer is writing, and says which.
+            const qint64 iWritten = stored["written"][sProcess].toInteger();
+            for (const Unwritten& change : unwritten) {
+                if (change.iNumber > static_cast<std::uint64_t>(iWritten)) change.change(loaded);
+            }
             book = std::move(loaded);
             stamp = now;
         } catch (const std::exception&) {
@@ -361,55 +413,116 @@ struct Tallies {
         return {iAccount, iService};
     }
 
+    /// What this process has under way for the other processes: its attempts, and those whose verdicts are on their
+    /// way to the file.
+    std::vector<UnderWay> Shown() const {
+        std::vector<UnderWay> shown(underWay.begin(), underWay.end());
+        shown.insert(shown.end(), onTheirWay.begin(), onTheirWay.end());
+        return shown;
+    }
+
     /// Tells the other processes what this one has under way.
     void Publish() {
         UnderWayFile file(UnderWayPath());
         if (!file.Open(sProcess)) return;
         DropTimedOut();
-        file.Write({underWay.begin(), underWay.end()});
+        file.Write(Shown(), held);
     }
 
     static QString UnderWayPath() { return Folders::Config() + "/log-ins-under-way.json"; }
 
-    /// Makes the change to what the file holds now, under the lock of all processes, and writes it back when it
-    /// changes anything. True when it did, or would have where the file cannot be written. Called with `lock` held on
-    /// `mutex`, which it lets go meanwhile: another process may keep the file's lock for seconds, and the decisions of
-    /// this one, such as those of the UI thread, must not wait for it. The file's lock also keeps this process's
-    /// threads apart, since each takes it anew.
-    bool Change(std::unique_lock<std::mutex>& lock, const std::function<void(Book&)>& change) {
+    /// Makes the change to what this process knows at once, and to the file on the writer's thread: verdicts come on
+    /// the UI thread too, and a write waits for the file's lock and for the disk. True when it changes anything.
+    /// Under `mutex`. `iAttempt` stays under way for the other processes until the change is in the file.
+    bool Change(const std::function<void(Book&)>& change, std::uint64_t iAttempt = 0) {
         // Most verdicts change nothing, such as each acceptance of a service that has accepted before.
         Read();
         Book trial = book;
         change(trial);
         if (trial == book) return false;
-        const QString sStore = StorePath();
-        lock.unlock();
-        std::optional<std::pair<Book, Stamp>> written;
-        bool bChanged = true;
-        try {
-            const FileLock fileLock(sStore + ".lock");
-            Stamp now;
-            QJsonObject stored;
-            const Book current = Load(sStore, now, &stored);
-            Book changed = current;
+        // What the accounts that it changes were told last, so that those that no camera holds go in time.
+        const auto stamped = [change, iNow = QDateTime::currentSecsSinceEpoch()](Book& changed) {
+            const Book before = changed;
             change(changed);
-            bChanged = changed != current;
-            if (bChanged) {
-                FileSystem::ReplaceFile(sStore, Encode(changed, stored), FileSystem::Access::Private);
-                now = Stamp::Of(sStore);
+            for (auto& [account, services] : changed) {
+                const auto it = before.find(account);
+                if (it == before.end() || !(it->second == services)) services.iChanged = iNow;
             }
-            written.emplace(std::move(changed), now);
-        } catch (const std::exception&) {
+        };
+        stamped(book);
+        unwritten.push_back({stamped, iAttempt, ++iLastChange});
+        if (!writing) writing.emplace();  // quitting waits for the file
+        if (!std::exchange(bWriter, true)) std::thread([this] { Write(); }).detach();
+        wake.notify_all();
+        return true;
+    }
+
+    /// Waits until the file holds every change made so far. Under `lock` on `mutex`.
+    void Flush(std::unique_lock<std::mutex>& lock) {
+        wake.wait(lock, [&] { return unwritten.empty(); });
+    }
+
+private:
+    /// The writer: makes each change to what the file holds at that moment, under the lock of all processes, and
+    /// writes it back where it changes anything. Accounts that no camera list of a running process holds, and that no
+    /// verdict has changed for a day, go when the file is written.
+    [[noreturn]] void Write() {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            wake.wait(lock, [&] { return !unwritten.empty(); });
+            const auto change = unwritten.front().change;
+            const std::uint64_t iNumber = unwritten.front().iNumber;
+            const QString sStore = StorePath();
+            std::optional<std::set<QByteArray>> holders = held;
+            // Under `mutex`, as every look at that file: a child of fork() would keep a lock taken meanwhile.
+            if (UnderWayFile file(UnderWayPath()); file.Open(sProcess) && file.OthersHold()) {
+                if (!holders) holders.emplace();
+                holders->insert(file.HeldByOthers().begin(), file.HeldByOthers().end());
+            }
+            const QString sOwnKey = sProcess;
+            lock.unlock();
+            std::optional<std::pair<Book, Stamp>> written;
+            try {
+                const FileLock fileLock(sStore + ".lock");
+                Stamp now;
+                QJsonObject stored;
+                const Book current = Load(sStore, now, &stored);
+                Book changed = current;
+                change(changed);
+                if (holders) {
+                    const qint64 iStale = QDateTime::currentSecsSinceEpoch() - 24 * 3600;
+                    std::erase_if(changed, [&](const auto& entry) {
+                        return !holders->contains(entry.first) && entry.second.iChanged < iStale;
+                    });
+                }
+                if (changed != current) {
+                    // Which of its changes the file holds, for each process that is running.
+                    QJsonObject numbers;
+                    const QJsonObject before = stored["written"].toObject();
+                    for (auto it = before.begin(); it != before.end(); ++it) {
+                        if (IsRunning(it.key())) numbers.insert(it.key(), *it);
+                    }
+                    numbers.insert(sOwnKey, static_cast<qint64>(iNumber));
+                    stored["written"] = numbers;
+                    FileSystem::ReplaceFile(sStore, Encode(changed, stored), FileSystem::Access::Private);
+                    now = Stamp::Of(sStore);
+                }
+                written.emplace(std::move(changed), now);
+            } catch (const std::exception&) {
+                // Without the file this process still keeps to what it knows.
+            }
+            lock.lock();
+            const std::uint64_t iAttempt = unwritten.front().iAttempt;
+            unwritten.pop_front();
+            if (written && sStore == sPath) {
+                std::tie(book, stamp) = std::move(*written);
+                for (const Unwritten& later : unwritten) later.change(book);
+            }
+            if (iAttempt) std::erase_if(onTheirWay, [&](const Own& own) { return own.iId == iAttempt; });
+            Publish();
+            if (unwritten.empty()) writing.reset();
+            wake.notify_all();
         }
-        lock.lock();
-        if (written && sStore == sPath) {
-            // A thread that wrote after this one has a later stamp, which the next decision reads again.
-            std::tie(book, stamp) = std::move(*written);
-        } else {
-            // Without the file this process still keeps to what it knows.
-            change(book);
-        }
-        return bChanged;
     }
 };
 
@@ -487,8 +600,9 @@ namespace {
 /// it back too. So a wrong password costs a device `kMax` and at most one more for each of its services that had not
 /// been tried. Beyond that try, each attempt under way counts as a refusal would, since a wrong password (or one
 /// changed on the device) refuses every request that carries it: with the refusals since the latest acceptance on the
-/// account, the attempts under way never pass `kMax`; at a service that has refused, with all the account's refusals.
-/// Refusals before the latest acceptance hold back only the services that gave them.
+/// account, the attempts under way never pass `kMax`; at a service that has refused, with all the account's refusals;
+/// at one that has accepted, with none but its own. Refusals before the latest acceptance hold back only the services
+/// that gave them.
 LogInRefusals::Turn Decide(const Services* account, const QString& sService, int iUnderWay, int iUnderWayHere) {
     using LogInRefusals::Turn;
     const Service own = ServiceIn(account, sService);
@@ -499,8 +613,9 @@ LogInRefusals::Turn Decide(const Services* account, const QString& sService, int
         return iRefused + iUnderWay < kMax ? Turn::Go : Turn::Wait;
     }
     if (!own.bAccepted && iUnderWayHere == 0) return Turn::Go;
-    // Refusals elsewhere since a service accepted leave it one attempt at a time, until the next acceptance.
-    const int iCounted = own.bAccepted ? std::min(iSince, kMax - 1) : iSince;
+    // A service that has accepted is not kept back by refusals elsewhere: they are not its own, and a stream through
+    // a tunnel needs two places at once.
+    const int iCounted = own.bAccepted ? 0 : iSince;
     return iCounted + iUnderWay < kMax ? Turn::Go : Turn::Wait;
 }
 
@@ -526,7 +641,7 @@ std::pair<LogInRefusals::Turn, std::uint64_t> TryBegin(const LogInRefusals::LogI
     own.iUntil = Now() + std::max<qint64>(timeout.count(), 0);
     own.iId = ++tallies.iLastId;
     tallies.underWay.push_back(own);
-    if (bShared) file.Write({tallies.underWay.begin(), tallies.underWay.end()});
+    if (bShared) file.Write(tallies.Shown(), tallies.held);
     return {turn, own.iId};
 }
 
@@ -569,19 +684,24 @@ void LogInRefusals::Attempt::End(int iVerdict) {
     Tallies& tallies = Tallies::Instance();
     std::function<void()> heard;
     {
-        std::unique_lock lock(tallies.mutex);
-        // It stays under way until its verdict is in the book, which it may wait for with the lock let go. A verdict
-        // that comes after its time-out still counts: the camera has counted it.
-        const bool bChanged = iVerdict != 0 && tallies.Change(lock, [&](Book& book) {
-            Services& account = book[_login.account];
+        const std::scoped_lock lock(tallies.mutex);
+        // A verdict that comes after the attempt's time-out still counts: the camera has counted it.
+        const auto verdict = [login = _login, iVerdict](Book& book) {
+            Services& account = book[login.account];
             if (iVerdict > 0) {
-                AddRefusal(account, _login.sService);
+                AddRefusal(account, login.sService);
             } else {
-                account.services[_login.sService] = {0, true};
+                account.services[login.sService] = {0, true};
                 account.iSince = 0;
             }
-        });
-        std::erase_if(tallies.underWay, [&](const Own& own) { return own.iId == _iId; });
+        };
+        const bool bChanged = iVerdict != 0 && tallies.Change(verdict, _iId);
+        // For the other processes it stays under way until its verdict is in the file.
+        const auto own = std::ranges::find(tallies.underWay, _iId, &Own::iId);
+        if (own != tallies.underWay.end()) {
+            if (bChanged) tallies.onTheirWay.push_back(*own);
+            tallies.underWay.erase(own);
+        }
         tallies.Publish();
         if (bChanged) heard = tallies.heard;
     }
@@ -613,8 +733,8 @@ int LogInRefusals::RefusedOf(const QByteArray& account) {
 void LogInRefusals::AddUpTo(const LogIn& login, int iRefused) {
     if (login.IsEmpty() || iRefused <= 0) return;
     Tallies& tallies = Tallies::Instance();
-    std::unique_lock lock(tallies.mutex);
-    tallies.Change(lock, [&](Book& book) { AddRefusals(book, login, iRefused); });
+    const std::scoped_lock lock(tallies.mutex);
+    tallies.Change([login, iRefused](Book& book) { AddRefusals(book, login, iRefused); });
 }
 
 void LogInRefusals::Spend(const LogIn& login) {
@@ -623,8 +743,8 @@ void LogInRefusals::Spend(const LogIn& login) {
 
 void LogInRefusals::Forget(const QByteArray& account) {
     Tallies& tallies = Tallies::Instance();
-    std::unique_lock lock(tallies.mutex);
-    tallies.Change(lock, [&](Book& book) {
+    const std::scoped_lock lock(tallies.mutex);
+    tallies.Change([account](Book& book) {
         const auto it = book.find(account);
         if (it == book.end()) return;
         // That a service took these credentials stays true until it refuses them. Forgetting it would let a
@@ -637,8 +757,8 @@ void LogInRefusals::Forget(const QByteArray& account) {
 
 void LogInRefusals::Forget(const QByteArray& account, const QStringList& services) {
     Tallies& tallies = Tallies::Instance();
-    std::unique_lock lock(tallies.mutex);
-    tallies.Change(lock, [&](Book& book) {
+    const std::scoped_lock lock(tallies.mutex);
+    tallies.Change([account, services](Book& book) {
         const auto it = book.find(account);
         if (it == book.end()) return;
         for (auto& [sService, service] : it->second.services) {
@@ -650,8 +770,21 @@ void LogInRefusals::Forget(const QByteArray& account, const QStringList& service
 
 void LogInRefusals::ForgetAll() {
     Tallies& tallies = Tallies::Instance();
+    const std::scoped_lock lock(tallies.mutex);
+    tallies.Change([](Book& book) { book.clear(); });
+}
+
+void LogInRefusals::Flush() {
+    Tallies& tallies = Tallies::Instance();
     std::unique_lock lock(tallies.mutex);
-    tallies.Change(lock, [](Book& book) { book.clear(); });
+    tallies.Flush(lock);
+}
+
+void LogInRefusals::Holds(const QList<QByteArray>& accounts) {
+    Tallies& tallies = Tallies::Instance();
+    const std::scoped_lock lock(tallies.mutex);
+    tallies.held.emplace(accounts.begin(), accounts.end());
+    tallies.Publish();
 }
 
 void LogInRefusals::OnCounted(std::function<void()> heard) {

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -22,9 +23,10 @@
 /// ends its acceptance. Only an acceptance clears: an answer that is neither (a 403, a 5xx, a time-out, a dropped
 /// connection) drops the attempt, which neither counts nor clears.
 ///
-/// Attempts under way count as refusals would, in every process of the profile: with the refusals, they never pass
-/// four on an account, apart from the one try of a service that has not refused. So a wrong password costs a device
-/// four, and at most one more for each other service of it that had not been tried.
+/// Attempts under way count as refusals would, in every process of the profile: with the refusals since the account's
+/// latest acceptance (at a service that has refused, all the account's; at one that has accepted, none but its own),
+/// they never pass four on an account, apart from the one try of a service that has not refused. So a wrong password
+/// costs a device four, and at most one more for each other service of it that had not been tried.
 ///
 /// The count is shared by the processes of a profile and kept across a restart. Only a keyed hash of the credentials
 /// is kept. Any thread.
@@ -114,6 +116,13 @@ void Forget(const QByteArray& account);
 void Forget(const QByteArray& account, const QStringList& services);
 /// Everything of every account, acceptances too.
 void ForgetAll();
+/// Waits until the file holds every verdict of this process. Verdicts are written on a thread of their own, and
+/// quitting waits for them as `PendingWork`; a process that ends by other means calls this first.
+void Flush();
+/// The accounts that this process's camera list holds. When the file is written, an account that no camera list of a
+/// running process holds, and that no verdict has changed for a day, goes: a wrong password tried once is not kept
+/// for ever. A process that has not told keeps every account.
+void Holds(const QList<QByteArray>& accounts);
 /// `heard` runs, on the thread of the log-in, after each refusal that is counted and each count that an acceptance
 /// clears.
 void OnCounted(std::function<void()> heard);

@@ -1,15 +1,21 @@
 #include <gtest/gtest.h>
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "cameras/CameraList.h"
 #include "cameras/CredentialRefusals.h"
+#include "cameras/DeviceDictionary.h"
 #include "cameras/NVTInfo.h"
 #include "cameras/ONVIFDevice.h"
 #include "cameras/list/StoredSecrets.h"
 #include "core/SettingKeys.h"
 #include "core/Settings.h"
 #include "core/Strings.h"
+#include "platform/FileSystem.h"
+#include "platform/Folders.h"
+#include "support/Wait.h"
 
 namespace {
 
@@ -133,6 +139,34 @@ TEST(CredentialRefusals, TriesComeBackAtTheCamerasOwnServicesOnly) {
     CredentialRefusals::Forget(*onvif, {QUrl("rtsp://10.0.0.5:12554/other")});
     EXPECT_FALSE(refusedAt(*onvif, "rtsp://10.0.0.5:12554"));
     EXPECT_TRUE(refusedAt(*mjpeg, mjpeg->sAddress));
+}
+
+TEST(CredentialRefusals, TheCountKeepsTheAccountsOfTheCameraListAndLetsOthersGoInTime) {
+    const auto listed = Camera("http://10.0.0.5:8081/video", "secret");
+    const auto gone = Camera("http://10.0.0.7:8081/video", "old");
+    const auto list = std::make_shared<DeviceDictionary>();
+    list->Set(listed);
+    Await(IPCameraUtility::SaveDictDeviceAsync(list));
+    Refuse(*listed, QUrl(listed->sAddress));
+    Refuse(*gone, QUrl(gone->sAddress));
+    LogInRefusals::Flush();
+    // As if no verdict had changed them for two days.
+    const QString sFile = Folders::Config() + "/log-in-refusals.json";
+    QJsonObject stored = QJsonDocument::fromJson(FileSystem::ReadFile(sFile)).object();
+    QJsonObject accounts = stored["accounts"].toObject();
+    for (auto it = accounts.begin(); it != accounts.end(); ++it) {
+        QJsonObject entry = it->toObject();
+        entry["changed"] = QDateTime::currentSecsSinceEpoch() - 2 * 24 * 3600;
+        *it = entry;
+    }
+    stored["accounts"] = accounts;
+    FileSystem::ReplaceFile(sFile, QJsonDocument(stored).toJson());
+
+    Refuse(*listed, QUrl("rtsp://10.0.0.9/other"));  // any verdict writes the file
+    LogInRefusals::Flush();
+    accounts = QJsonDocument::fromJson(FileSystem::ReadFile(sFile)).object()["accounts"].toObject();
+    EXPECT_TRUE(accounts.contains(QString::fromLatin1(CredentialRefusals::LogInOf(*listed).account)));
+    EXPECT_FALSE(accounts.contains(QString::fromLatin1(CredentialRefusals::LogInOf(*gone).account)));
 }
 
 TEST(CredentialRefusals, WhatAnEarlierVersionStoredIsTakenOverForTheSameCredentialsAndElseDropped) {

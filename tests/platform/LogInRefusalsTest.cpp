@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
@@ -118,10 +119,10 @@ TEST_F(LogInRefusalsTest, TheCountAnswersGoWaitOrHeldBack) {
          {{Acceptance, kSecond}, {Refusal, kFirst, 4}},
          kSecond,
          Turn::Go},
-        {"nor kept to less than one attempt at a time",
-         {{Acceptance, kSecond}, {Refusal, kFirst, 4}, {Pending, kSecond}},
+        {"nor kept to one attempt at a time by them",
+         {{Acceptance, kSecond}, {Refusal, kFirst, 4}, {Pending, kSecond, 3}},
          kSecond,
-         Turn::Wait},
+         Turn::Go},
         {"an accepted service has four under way at most",
          {{Acceptance, kSecond}, {Pending, kSecond, 4}},
          kSecond,
@@ -263,11 +264,22 @@ TEST_F(LogInRefusalsTest, ForgettingAnAccountGivesItsServicesFourTriesAgainAndKe
     EXPECT_FALSE(IsAccepted(second));
 }
 
+/// What the file holds once this process has written its verdicts.
+QJsonObject Stored(const QString& sFile) {
+    Flush();
+    return QJsonDocument::fromJson(FileSystem::ReadFile(sFile)).object();
+}
+
 /// Runs `work` in a process of its own, as a window opened with --new-window or the tile-update task would, and
 /// gives its exit code.
 int InAnotherProcess(const std::function<bool()>& work) {
+    Flush();  // what this one has counted is in the file
     const pid_t child = fork();
-    if (child == 0) _exit(work() ? 0 : 1);
+    if (child == 0) {
+        const bool bDone = work();
+        Flush();
+        _exit(bDone ? 0 : 1);
+    }
     int iStatus = 0;
     waitpid(child, &iStatus, 0);
     return WIFEXITED(iStatus) ? WEXITSTATUS(iStatus) : -1;
@@ -293,6 +305,7 @@ TEST_F(LogInRefusalsTest, TheProcessesOfAProfileShareOneCountAndARestartKeepsThe
     // Only the keyed hash, the service and the verdicts are kept, in a file of this user's alone.
     Refuse(first);
     const QString sFile = Folders::Config() + "/log-in-refusals.json";
+    Flush();
     const QByteArray stored = FileSystem::ReadFile(sFile);
     EXPECT_TRUE(stored.contains(first.account));
     EXPECT_FALSE(stored.contains("secret"));
@@ -327,6 +340,7 @@ TEST_F(LogInRefusalsTest, ProcessesThatTryAtOnceWithAWrongPasswordCostFourInAll)
             }
             for (std::thread& path : paths) path.join();
             const char cRefused = static_cast<char>(iRefused.load());
+            Flush();
             _exit(::write(pipeEnds[1], &cRefused, 1) == 1 ? 0 : 1);
         }
         children.push_back(child);
@@ -369,7 +383,11 @@ TEST_F(LogInRefusalsTest, VerdictsOfProcessesAtOnceAreMergedAndNoneIsLost) {
     std::vector<pid_t> children;
     for (const auto& [sUser, bRefuse] : {std::pair("a", true), {"b", false}, {"c", true}}) {
         const pid_t child = fork();
-        if (child == 0) _exit(verdicts(sUser, bRefuse) ? 0 : 1);
+        if (child == 0) {
+            const bool bDone = verdicts(sUser, bRefuse);
+            Flush();
+            _exit(bDone ? 0 : 1);
+        }
         children.push_back(child);
     }
     for (const pid_t child : children) waitpid(child, nullptr, 0);
@@ -380,35 +398,36 @@ TEST_F(LogInRefusalsTest, VerdictsOfProcessesAtOnceAreMergedAndNoneIsLost) {
     }
 }
 
-TEST_F(LogInRefusalsTest, AVerdictThatWaitsForAnotherProcessToWriteHoldsUpNoDecisionOfThisOne) {
+TEST_F(LogInRefusalsTest, AVerdictThatWaitsForAnotherProcessToWriteHoldsUpNothingHereAndIsUnderWayThereMeanwhile) {
     Accept(second);
     Refuse(first, kMax - 1);
+    Flush();
     // Another process, stopped while it writes.
     auto stopped = std::make_unique<FileLock>(Folders::Config() + "/log-in-refusals.json.lock");
-    std::thread stream([&] { Attempt::Begin(first).Refused(); });
-    std::this_thread::sleep_for(300ms);  // the stream's verdict waits for the file
-
-    std::thread resumed([&] {
-        std::this_thread::sleep_for(3s);
-        stopped.reset();
-    });
     QElapsedTimer decision;
     decision.start();
-    EXPECT_FALSE(IsHeldBack(second));
-    EXPECT_EQ(TurnOf(second), Turn::Wait) << "three refused, and the fourth under way until it is in the file";
-    EXPECT_TRUE(Attempt::Begin(elsewhere).IsValid());
-    EXPECT_FALSE(Attempt::Begin(first).IsValid()) << "the last refusal is still on its way to the file";
-    EXPECT_LT(decision.elapsed(), 1000) << "the UI thread waited for a stream's write";
-    resumed.join();
-    stream.join();
+    Attempt::Begin(first).Refused();  // as an ONVIF verdict comes, on the UI thread
     EXPECT_TRUE(IsHeldBack(first));
-    EXPECT_EQ(InAnotherProcess([&] { return RefusedOf(first.account) == kMax && IsAccepted(second); }), 0);
+    EXPECT_EQ(TurnOf(second), Turn::Go);
+    EXPECT_TRUE(Attempt::Begin(elsewhere).IsValid());
+    EXPECT_LT(decision.elapsed(), 1000) << "the verdict waited for the file";
+    // Until the file has it, the other processes count it as under way.
+    const pid_t child = fork();
+    if (child == 0) _exit(TurnOf(first) == Turn::Wait && !IsHeldBack(first) ? 0 : 1);
+    int iStatus = 0;
+    waitpid(child, &iStatus, 0);
+    EXPECT_TRUE(WIFEXITED(iStatus) && WEXITSTATUS(iStatus) == 0);
+
+    stopped.reset();
+    EXPECT_EQ(
+        InAnotherProcess([&] { return IsHeldBack(first) && RefusedOf(first.account) == kMax && IsAccepted(second); }),
+        0);
 }
 
 TEST_F(LogInRefusalsTest, WhatALaterVersionKeepsInTheFileOutlastsTheVerdictsOfThisOne) {
     Refuse(first);
     const QString sFile = Folders::Config() + "/log-in-refusals.json";
-    QJsonObject stored = QJsonDocument::fromJson(FileSystem::ReadFile(sFile)).object();
+    QJsonObject stored = Stored(sFile);
     stored["since"] = "2027-01-01";
     QJsonObject accounts = stored["accounts"].toObject();
     QJsonObject services = accounts[QString::fromLatin1(first.account)].toObject();
@@ -421,7 +440,7 @@ TEST_F(LogInRefusalsTest, WhatALaterVersionKeepsInTheFileOutlastsTheVerdictsOfTh
 
     Refuse(first);
     Accept(second);
-    stored = QJsonDocument::fromJson(FileSystem::ReadFile(sFile)).object();
+    stored = Stored(sFile);
     EXPECT_EQ(stored["since"].toString(), "2027-01-01");
     service = stored["accounts"][QString::fromLatin1(first.account)][first.sService].toObject();
     EXPECT_EQ(service["last"].toInt(), 1700000000);
@@ -430,19 +449,75 @@ TEST_F(LogInRefusalsTest, WhatALaterVersionKeepsInTheFileOutlastsTheVerdictsOfTh
     EXPECT_TRUE(IsAccepted(second));
     // What this version forgets goes, with what a later one kept of it; the acceptance of the other service stays.
     Forget(first.account);
-    stored = QJsonDocument::fromJson(FileSystem::ReadFile(sFile)).object();
+    stored = Stored(sFile);
     const QJsonObject kept = stored["accounts"][QString::fromLatin1(first.account)].toObject();
     EXPECT_FALSE(kept.contains(first.sService));
     EXPECT_TRUE(kept[second.sService]["accepted"].toBool());
     EXPECT_EQ(stored["since"].toString(), "2027-01-01");
 }
 
-TEST_F(LogInRefusalsTest, ADamagedFileIsSetAsideAndCostsNoCameraItsTries) {
-    Refuse(first, kMax);
-    FileSystem::ReplaceFile(Folders::Config() + "/log-in-refusals.json", "{\"accounts\": {");
-    EXPECT_FALSE(IsHeldBack(first));
-    Refuse(second);
-    EXPECT_EQ(RefusedOf(second.account), 1);
+TEST_F(LogInRefusalsTest, ADamagedOrOversizedFileIsSetAsideAndCostsNoCameraItsTries) {
+    const QString sFile = Folders::Config() + "/log-in-refusals.json";
+    // Valid JSON, but past what is read: every account of a big camera list takes far less.
+    const QByteArray oversized = "{\"accounts\": {}, \"padding\": \"" + QByteArray(17 << 20, 'x') + "\"}";
+    for (const QByteArray& content : {QByteArray("{\"accounts\": {"), oversized}) {
+        ForgetAll();
+        Refuse(first, kMax);
+        Flush();
+        FileSystem::ReplaceFile(sFile, content);
+        EXPECT_FALSE(IsHeldBack(first)) << content.size();
+        EXPECT_TRUE(QFile::exists(sFile + ".damaged")) << content.size();
+        QFile::remove(sFile + ".damaged");
+        Refuse(second);
+        EXPECT_EQ(RefusedOf(second.account), 1);
+        EXPECT_EQ(Stored(sFile)["accounts"].toObject().size(), 1);
+    }
+}
+
+TEST_F(LogInRefusalsTest, AccountsThatNoCameraHoldsGoWhenTheFileIsWrittenOnceTheyHaveRestedADay) {
+    const QString sFile = Folders::Config() + "/log-in-refusals.json";
+    const LogIn tried = LogInOf(QUrl("http://cam.local:8081/"), "admin", "tried once");
+    Refuse(tried);
+    Refuse(first);
+    Flush();
+    // As if the first refusals were two days old.
+    QJsonObject stored = Stored(sFile);
+    QJsonObject accounts = stored["accounts"].toObject();
+    for (const auto& account : {tried.account, first.account}) {
+        QJsonObject entry = accounts[QString::fromLatin1(account)].toObject();
+        entry["changed"] = QDateTime::currentSecsSinceEpoch() - 2 * 24 * 3600;
+        accounts[QString::fromLatin1(account)] = entry;
+    }
+    stored["accounts"] = accounts;
+    FileSystem::ReplaceFile(sFile, QJsonDocument(stored).toJson());
+    // Nothing goes while no camera list has told what it holds.
+    Refuse(elsewhere);
+    EXPECT_EQ(Stored(sFile)["accounts"].toObject().size(), 3);
+    // The camera list of another process holds the first; this one's holds the other.
+    const pid_t child = fork();
+    if (child == 0) {
+        Holds({first.account});
+        ::pause();
+    }
+    ASSERT_TRUE(WaitFor(
+        [&] { return FileSystem::ReadFile(Folders::Config() + "/log-ins-under-way.json").contains(first.account); }));
+    Holds({elsewhere.account});
+    Refuse(stream);
+    accounts = Stored(sFile)["accounts"].toObject();
+    EXPECT_FALSE(accounts.contains(QString::fromLatin1(tried.account))) << "held by no camera, and at rest";
+    EXPECT_TRUE(accounts.contains(QString::fromLatin1(first.account))) << "held in another process";
+    EXPECT_EQ(RefusedOf(first.account), 2);
+    EXPECT_FALSE(IsHeldBack(tried));
+    EXPECT_EQ(RefusedOf(tried.account), 0);
+    // What a process that has ended held is no longer held.
+    ::kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    Holds({});
+    const LogIn fresh = LogInOf(QUrl("http://fresh.local/"), "admin", "new");
+    Refuse(fresh);
+    accounts = Stored(sFile)["accounts"].toObject();
+    EXPECT_TRUE(accounts.contains(QString::fromLatin1(first.account))) << "changed just now";
+    EXPECT_TRUE(accounts.contains(QString::fromLatin1(fresh.account))) << "changed just now";
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "core/Log.h"
 #include "platform/Async.h"
+#include "platform/LogInRefusals.h"
 
 namespace {
 
@@ -74,6 +75,7 @@ void FreshStart::AtTestEnd(std::function<void()> reset) {
 }
 
 void FreshStart::OnTestEnd(const testing::TestInfo&) {
+    LogInRefusals::Flush();  // the verdicts of this test go to its own folders
     for (const auto& reset : Resets()) reset();
     if (_bIsolated) RestoreMounts();  // mounts of its own namespace
     RestoreEnvironment();

@@ -201,7 +201,10 @@ TEST(DesktopTiles, ACameraThatRefusesThePasswordIsAskedFourTimesOverAllRunsOfThe
     EXPECT_EQ(pictures.Refusals(), LogInRefusals::kMax);
     EXPECT_TRUE(GetTileUpdateLog().contains("Not asking Gate for a snapshot: ")) << GetTileUpdateLog().toStdString();
 
-    // What the app then stores of its own cameras leaves the task's count standing.
+    // What the app then counts and stores of its own cameras leaves the task's count standing.
+    for (int i = 0; i < LogInRefusals::kMax; ++i) {
+        LogInRefusals::Attempt::Begin(CredentialRefusals::LogInOf(*garage)).Refused();
+    }
     CredentialRefusals::Note(*garage, "Unable to authenticate the user for RTSP.");
     ASSERT_EQ(RunWindowless(), 0);
     EXPECT_EQ(pictures.Refusals(), LogInRefusals::kMax);
@@ -233,7 +236,8 @@ TEST(DesktopTiles, TheAppAndTheTaskAskACameraThatRefusesThePasswordFourTimesInAl
         ASSERT_EQ(RunWindowless(), 0);
     }
     EXPECT_EQ(pictures.Refusals(), LogInRefusals::kMax);
-    EXPECT_FALSE(CredentialRefusals::Of(*camera).isNull());
+    EXPECT_FALSE(CredentialRefusals::OfSomePath(*camera).isNull());
+    EXPECT_TRUE(CredentialRefusals::Of(*camera).isNull()) << "its stream, on another service, has its own try";
 }
 
 TEST(DesktopTiles, TheTaskKeepsAskingACameraThatTookItsCredentialsWhenAnotherPortOfItsHostRefusesThem) {

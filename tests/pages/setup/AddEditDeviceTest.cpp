@@ -426,6 +426,27 @@ TEST(Editing, ACameraBehindTheAddressOfARefusingOneAtAnotherPortPlaysAndItsRefre
               })));
 }
 
+TEST(Editing, ATestOfAWrongPasswordCostsFourAtMostAndItsSaveAddsNone) {
+    MjpegServer server({{"authentication", "digest"}});
+    const auto camera = StreamCamera("Shed", NVTType::MJPEG, server.Url());
+    camera->sUserName = MjpegServer::kUser;
+    camera->sPassword = MjpegServer::kPassword;
+    ListCameras({camera});
+    Utility::SetSettingValue(Settings::WiFiTileUpdateInterval, 1);  // seconds between two tiles
+    AppDriver app;
+    OpenForEditing(app, *camera);
+    app.Type("pbPassword", "wrong");
+    app.Click("buttonTest");
+    ASSERT_TRUE(WaitFor([&] { return server.Refusals() >= 1; }));
+    RunFor(5s);
+    const int iTested = server.Refusals();
+    EXPECT_LE(iTested, LogInRefusals::kMax);
+    app.TakeMessage();  // what the test found
+    Save(app);
+    RunFor(5s);  // the tile's turns
+    EXPECT_LE(server.Refusals(), LogInRefusals::kMax) << "the save has given no tries back";
+}
+
 TEST(Editing, APickedProfileOutlivesAVisitToItsEditorAndItsListStaysAboveTheCommands) {
     ColouredCamera coloured("red");
     const auto camera = SetUpCamera(coloured.device);
