@@ -44,23 +44,39 @@ Task<std::shared_ptr<HttpBodyStream>> ExchangeAsync(HttpRequest request, QByteAr
     }
 }
 
+/// Takes the turn of the request's credentials, waiting while log-ins with them are under way. That wait is not the
+/// server's to answer for, so the deadline that it gives takes nothing of the request's time for it. Throws
+/// `Cancelled` when the request ends first: a request that is told to wait never goes without its credentials for that.
+Task<QDeadlineTimer> TakeTurnAsync(HttpAuthentication& authentication, QUrl url, CancelToken cancel,
+                                   QDeadlineTimer deadline) {
+    const bool bForever = deadline.isForever();
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline.remainingTimeAsDuration());
+    const auto turn = co_await authentication.AwaitTurnAsync(
+        std::move(url), bForever ? LogInRefusals::kAttemptTimeout : left, std::move(cancel));
+    if (turn == LogInRefusals::Turn::Wait) {
+        throw Error(ErrorKind::Cancelled, "The request ended while it waited for its turn to log in.");
+    }
+    co_return bForever ? deadline : QDeadlineTimer(left);
+}
+
 Task<std::shared_ptr<HttpBodyStream>> AuthenticatedExchangeAsync(HttpRequest request, QDeadlineTimer deadline) {
     HttpAuthentication authentication({.sUserName = request.credentials.sUserName,
                                        .sPassword = request.credentials.sPassword,
                                        .bSecureOrigin = request.credentials.bSecureOrigin,
                                        .log = request.credentials.log});
     if (authentication.HasAcceptedNonce(request.url))
-        co_await authentication.AwaitTurnAsync(request.url, request.cancel);
+        deadline = co_await TakeTurnAsync(authentication, request.url, request.cancel, deadline);
     auto stream = co_await ExchangeAsync(request, authentication.Initial(request.method, request.url), deadline);
-    while (stream->Head().iStatus == 401) {
-        authentication.Settle(stream->Head(), request.url);  // a refusal, when the request carried credentials
-        co_await authentication.AwaitTurnAsync(request.url, request.cancel);
+    // The verdict on what the last request carried is in before the next turn is asked for.
+    while (authentication.WillAnswer(stream->Head(), request.url)) {
+        deadline = co_await TakeTurnAsync(authentication, request.url, request.cancel, deadline);
         const QByteArray answer = authentication.Answer(stream->Head(), request.method, request.url);
         if (answer.isEmpty()) break;
         stream.reset();  // some cameras serve one connection at a time
         stream = co_await ExchangeAsync(request, answer, deadline);
     }
     stream->bCredentialsRefused = authentication.Settle(stream->Head(), request.url);
+    stream->bCredentialsHeldBack = authentication.HeldBack();
     co_return stream;
 }
 

@@ -70,8 +70,10 @@ public:
 
     const HttpResponseHead& Head() const { return _head; }
 
-    /// The server has refused the credentials of the request.
+    /// The server has refused the credentials of the request, or they were held back.
     bool bCredentialsRefused = false;
+    /// They were not sent, since the server has refused them before and their account has had its refusals.
+    bool bCredentialsHeldBack = false;
 
     /// The next bytes of the body; none at its end. A body that breaks off throws `Reset`.
     Task<QByteArray> ReadAsync(qsizetype maxSize = 256 * 1024) override;

@@ -75,18 +75,20 @@ HttpAuthentication::HttpAuthentication(Options options) : _options(std::move(opt
 
 QByteArray HttpAuthentication::Initial(const QByteArray& method, const QUrl& url) {
     if (!HasCredentials()) return {};
-    Count count;
+    const QString sKey = Key(url);
+    std::optional<DigestAuthenticationHeader> accepted;
     {
         Nonces& nonces = Nonces::Instance();
         const std::scoped_lock lock(nonces.mutex);
-        const QString sKey = Key(url);
-        const auto it = nonces.accepted.find(sKey);
-        if (it == nonces.accepted.end()) return {};
-        if (!MayLogIn(url)) return {};
-        _digest = it->second;
-        count = nonces.NextCount(sKey, *_digest);
+        if (const auto it = nonces.accepted.find(sKey); it != nonces.accepted.end()) accepted = it->second;
     }
-    _bSentCredentials = true;
+    // Without a turn taken for it, the request goes as a first one does, and draws a challenge.
+    if (!accepted || !_attempt.IsValid()) return {};
+    _digest = std::move(accepted);
+    const Count count = NextCount(sKey, *_digest);
+    _sent = Sent::AcceptedNonce;
+    _bAnswersStaleNonce = false;
+    _bHeard = false;
     Log("Using the accepted nonce again, with the count " + DigestAuthenticationHeader::NonceCount(count.nc));
     return "Digest " + _digest
                            ->Answer(_options.sUserName, _options.sPassword, count.nc, Http::RequestTarget(url), method,
@@ -94,50 +96,69 @@ QByteArray HttpAuthentication::Initial(const QByteArray& method, const QUrl& url
                            .toUtf8();
 }
 
-QByteArray HttpAuthentication::Answer(const HttpResponseHead& head, const QByteArray& method, const QUrl& url) {
-    if (!HasCredentials() || head.iStatus != 401) return {};
+std::optional<DigestAuthenticationHeader> HttpAuthentication::StrongestDigest(const HttpResponseHead& head) const {
+    // A challenge without a nonce cannot be answered as the server means; some cameras send one before a good one.
+    const auto rank = [](const DigestAuthenticationHeader& challenge) {
+        return std::pair(challenge.Strength() > 0 && !challenge.nonce.isEmpty(), challenge.Strength());
+    };
+    std::optional<DigestAuthenticationHeader> strongest;
+    for (const auto& [sScheme, sParameter] : head.Challenges()) {
+        if (sScheme.compare("Digest", Qt::CaseInsensitive) != 0) continue;
+        const auto challenge = DigestAuthenticationHeader::Parse(sParameter);
+        if (challenge.Strength() > 0 && (!strongest || rank(challenge) > rank(*strongest))) strongest = challenge;
+    }
+    return strongest;
+}
+
+bool HttpAuthentication::CanAnswer(const HttpResponseHead& head) const {
+    return StrongestDigest(head) || std::ranges::any_of(head.Challenges(), [](const HttpChallenge& challenge) {
+               return challenge.sScheme.compare("Basic", Qt::CaseInsensitive) == 0;
+           });
+}
+
+bool HttpAuthentication::WillAnswer(const HttpResponseHead& head, const QUrl& url) {
+    if (!HasCredentials() || head.iStatus != 401) return false;
     Hear(head, url);
+    // Not after an answer to a challenge of this exchange that the server has refused. A stale nonce refuses nothing,
+    // unless the server gave it just now in a stale 401, and the new one is answered; so is the challenge after a
+    // nonce that was accepted before, which a camera that restarted may have forgotten.
+    if (_sent == Sent::Answer && _bLastRefused) return false;
+    return CanAnswer(head);
+}
+
+QByteArray HttpAuthentication::Answer(const HttpResponseHead& head, const QByteArray& method, const QUrl& url) {
+    if (!WillAnswer(head, url)) return {};
     Forget(Key(url));  // the server no longer takes it, if it ever had one
 
     bool bDigestOffered = false;
-    bool bBasicOffered = false;
-    std::optional<DigestAuthenticationHeader> strongest;
     for (const auto& [sScheme, sParameter] : head.Challenges()) {
-        if (sScheme.compare("Basic", Qt::CaseInsensitive) == 0) {
-            bBasicOffered = true;
-        } else if (sScheme.compare("Digest", Qt::CaseInsensitive) != 0) {
-            Log("Unhandled authorization scheme: " + sScheme);
-        } else {
+        if (sScheme.compare("Digest", Qt::CaseInsensitive) == 0) {
             bDigestOffered = true;
             Log("Requesting parameter: " + sParameter);
-            const auto challenge = DigestAuthenticationHeader::Parse(sParameter);
-            if (challenge.Strength() > (strongest ? strongest->Strength() : 0)) strongest = challenge;
+        } else if (sScheme.compare("Basic", Qt::CaseInsensitive) != 0) {
+            Log("Unhandled authorization scheme: " + sScheme);
         }
     }
-    // A stale nonce says that the last answer was right but late (RFC 7616 section 3.3): it is answered once more.
-    const bool bStale = strongest && strongest->stale.compare("true", Qt::CaseInsensitive) == 0 && _digest;
-    if (_iAnswers >= (bStale ? 2 : 1)) return {};
-    if ((strongest || bBasicOffered) && !MayLogIn(url)) return {};
-    ++_iAnswers;
+    const auto strongest = StrongestDigest(head);
+    if (!MayLogIn(url)) return {};
+    _bAnswersStaleNonce = IsStale(head);
     if (strongest) {
         Log("Server response header: \r\n" + strongest->ToString());
         _digest = strongest;
         const Count count = NextCount(Key(url), *strongest);
-        _bSentCredentials = true;
+        _sent = Sent::Answer;
+        _bHeard = false;
         return "Digest " + strongest
                                ->Answer(_options.sUserName, _options.sPassword, count.nc, Http::RequestTarget(url),
                                         method, count.sCnonce)
                                .toUtf8();
     }
     _digest.reset();
-    if (!bBasicOffered) {
-        Log("No challenge that can be answered.");
-        return {};
-    }
     if (_options.bSecureOrigin && url.scheme() != "https") throw PlainBasicRefused(url);
     Log(bDigestOffered ? "No Digest challenge can be answered; answering the Basic one."
                        : "Answering a Basic challenge.");
-    _bSentCredentials = true;
+    _sent = Sent::Answer;
+    _bHeard = false;
     return Http::BasicAuthorization(_options.sUserName, _options.sPassword);
 }
 
@@ -148,15 +169,20 @@ bool HttpAuthentication::Settle(const HttpResponseHead& head, const QUrl& url) {
 }
 
 void HttpAuthentication::Hear(const HttpResponseHead& head, const QUrl& url) {
-    if (!std::exchange(_bSentCredentials, false)) return;
+    if (std::exchange(_bHeard, true) || _sent == Sent::Nothing) return;
     const QString sKey = Key(url);
+    _bLastRefused = false;
     if (head.iStatus == 401) {
         Forget(sKey);
-        if (IsStale(head) && _digest) {
-            _attempt = {};  // the answer was right, only its nonce had had its time
+        if (IsStale(head) && !_bAnswersStaleNonce) {
+            // The answer was right, only the nonce had had its time: one that the server had taken before, or one
+            // that it gave to another process first and takes this count with it for a replay.
+            _attempt = {};
         } else {
+            // Also a stale nonce that the server has just given in its stale 401: it takes no answer in time, and
+            // would be asked without end.
             _attempt.Refused();
-            _bRefused = true;
+            _bRefused = _bLastRefused = true;
         }
     } else if (head.IsSuccess()) {
         _attempt.Accepted();
@@ -192,14 +218,29 @@ bool HttpAuthentication::MayLogIn(const QUrl& url) {
     if (_attempt.IsValid()) return true;
     _attempt = LogInRefusals::Attempt::Begin(LogInOf(url));
     if (_attempt.IsValid()) return true;
-    _bWithheld = true;
-    Log(QString("Not sending the credentials: the camera has refused them %1 times.").arg(LogInRefusals::kMax));
+    if (_attempt.Answer() == LogInRefusals::Turn::HeldBack) {
+        HoldBack(url);
+    } else {
+        Log("Not sending the credentials now: other log-ins with them are under way.");
+    }
     return false;
 }
 
-Task<> HttpAuthentication::AwaitTurnAsync(QUrl url, CancelToken cancel) {
-    if (!HasCredentials() || _attempt.IsValid()) co_return;
-    _attempt = co_await LogInRefusals::Attempt::BeginAsync(LogInOf(url), LogInRefusals::kAttemptTimeout, std::move(cancel));
+void HttpAuthentication::HoldBack(const QUrl& url) {
+    _bWithheld = true;
+    Log(QString("Not sending the credentials to %1: they have been refused there, and %2 times on the camera.")
+            .arg(LogInOf(url).sService)
+            .arg(LogInRefusals::kMax));
+}
+
+Task<LogInRefusals::Turn> HttpAuthentication::AwaitTurnAsync(QUrl url, std::chrono::milliseconds timeout,
+                                                             CancelToken cancel) {
+    using LogInRefusals::Turn;
+    if (!HasCredentials() || _attempt.IsValid()) co_return Turn::Go;
+    _attempt = co_await LogInRefusals::Attempt::BeginAsync(LogInOf(url), timeout, std::move(cancel));
+    const Turn turn = _attempt.Answer();
+    if (turn == Turn::HeldBack) HoldBack(url);
+    co_return turn;
 }
 
 bool HttpAuthentication::HasAcceptedNonce(const QUrl& url) const {

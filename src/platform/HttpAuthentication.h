@@ -12,6 +12,7 @@
 // Every request that carries the credentials is a log-in of their account at the server's service
 // (platform/LogInRefusals.h), also one with a nonce that had been accepted: a 401 to it is a refusal.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -49,48 +50,68 @@ public:
 
     bool HasCredentials() const { return !_options.sUserName.isEmpty(); }
 
-    /// The Authorization value of a first request: an answer to the nonce that the server accepted last, or empty.
-    QByteArray Initial(const QByteArray& method, const QUrl& url);
-
-    /// The Authorization value for the request again, after `head` asked for credentials (401); empty when there is
-    /// no scheme to answer, or a challenge has been answered already (unless it said that its nonce was stale).
-    /// Throws `PlainBasicRefused`.
-    QByteArray Answer(const HttpResponseHead& head, const QByteArray& method, const QUrl& url);
-
-    /// Waits, where the credentials are to go out to `url`, until their account may take one more log-in, so that
-    /// paths that log in at once never have more than `LogInRefusals::kMax` refused together.
-    Task<> AwaitTurnAsync(QUrl url, CancelToken cancel);
+    /// Takes the credentials' turn at `url` before they go out, where they have none yet: `Go` at once or once an
+    /// attempt under way has ended, `HeldBack` when the server has refused them and their account has had its
+    /// refusals, `Wait` when `cancel` ends the wait. A taken turn ends without a verdict after `timeout`, the time
+    /// left to the request that carries them.
+    Task<LogInRefusals::Turn> AwaitTurnAsync(QUrl url, std::chrono::milliseconds timeout, CancelToken cancel);
     /// Whether the first request to `url` carries the credentials, with a nonce that the server has accepted.
     bool HasAcceptedNonce(const QUrl& url) const;
 
+    /// The Authorization value of a first request: an answer to the nonce that the server accepted last, or empty.
+    /// Empty too where no turn has been taken for it.
+    QByteArray Initial(const QByteArray& method, const QUrl& url);
+
+    /// Whether a 401 with `head` to the last request is to be answered: the credentials are set, a scheme can be
+    /// answered, and the last request did not carry an answer to a challenge of this exchange that the server has now
+    /// refused. A 401 that calls a nonce stale refuses nothing unless the nonce came from a stale 401 just before.
+    bool WillAnswer(const HttpResponseHead& head, const QUrl& url);
+    /// The Authorization value for the request again, after `head` asked for credentials (401); empty where
+    /// `WillAnswer` says no, or no turn can be had at once where none was taken. Throws `PlainBasicRefused`.
+    QByteArray Answer(const HttpResponseHead& head, const QByteArray& method, const QUrl& url);
+    /// Whether some scheme of the challenges in `head` can be answered, without taking a turn.
+    bool CanAnswer(const HttpResponseHead& head) const;
+
     /// Tells the answer to the last request for `url`, which counts when it carried credentials: a 2xx clears the
-    /// refusals of the server (its scheme, host and port), a 401 is a refusal (unless it says that the nonce of a
-    /// right answer is stale), and any other answer neither counts nor clears. `Answer` tells a 401 itself. True when
-    /// the server has refused the credentials, or their account has been refused so often that they were not sent.
+    /// refusals of the server (its scheme, host and port), a 401 is a refusal (unless it calls the nonce stale, where
+    /// that did not come from a stale 401 just before), and any other answer neither counts nor clears. `Answer` tells
+    /// a 401 itself. True when the server has refused the credentials, or they were held back.
     bool Settle(const HttpResponseHead& head, const QUrl& url);
 
     /// Whether the server has refused the credentials that it was given.
     bool Refused() const { return _bRefused; }
+    /// Whether the count held the credentials back, so that they were not sent.
+    bool HeldBack() const { return _bWithheld; }
 
     /// Forgets every nonce, as if the program had just started.
     static void ForgetAll();
 
 private:
+    /// What the last request carried.
+    enum class Sent { Nothing, AcceptedNonce, Answer };
+
     /// The server and the credentials that a nonce belongs to.
     QString Key(const QUrl& url) const;
     LogInRefusals::LogIn LogInOf(const QUrl& url) const;
-    /// Whether the credentials may go out, within the refusals that their account allows.
+    /// Whether the credentials may go out now: a turn has been taken, or the count says go at once.
     bool MayLogIn(const QUrl& url);
+    /// The credentials are not to be sent to `url`: the server has refused them, and their account has had its
+    /// refusals.
+    void HoldBack(const QUrl& url);
     /// Counts the answer to the last request, if that carried credentials and has not been counted.
     void Hear(const HttpResponseHead& head, const QUrl& url);
+    /// The strongest Digest challenge of `head` that is well formed, else the strongest that is not.
+    std::optional<DigestAuthenticationHeader> StrongestDigest(const HttpResponseHead& head) const;
     static bool IsStale(const HttpResponseHead& head);
     void Log(const QString& sEntry) const;
 
     Options _options;
     /// The challenge that the last request answered, with its count; none after Basic or no credentials.
     std::optional<DigestAuthenticationHeader> _digest;
-    int _iAnswers = 0;  // to challenges of this exchange, not with a remembered nonce
-    bool _bSentCredentials = false;
+    Sent _sent = Sent::Nothing;
+    bool _bHeard = true;               ///< the answer to what the last request carried has been counted
+    bool _bAnswersStaleNonce = false;  ///< the last answer was to the new nonce of a stale 401
+    bool _bLastRefused = false;        ///< the server refused what the last request carried
     bool _bWithheld = false;
     bool _bRefused = false;
     LogInRefusals::Attempt _attempt;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "ListedCamera.h"
 #include "ViewDriver.h"
 #include "core/Settings.h"
 #include "driver/Recordings.h"
@@ -31,6 +32,22 @@ TEST(RecordingMark, OneCellsRecordingIsNeitherJoinedNorClearedByAnother) {
     ASSERT_TRUE(WaitFor([&] { return server.Count("PLAY") == 3; }));
     RunFor(1500ms);
     EXPECT_TRUE(WaitForFinishedRecordings(1));
+}
+
+TEST(Recording, LeavesNoThumbnailForACameraEditedToTakeItsPicturesElsewhereBeforeItWasFinished) {
+    const ListedCamera camera;
+    ViewDriver ui;
+    for (const bool bMoved : {true, false}) {
+        SCOPED_TRACE(bMoved ? "moved" : "kept");
+        ASSERT_TRUE(camera.ShowIn(ui));
+        ui.View().StartRecording();
+        ASSERT_TRUE(WaitFor(IsMarkedAsRecording));
+        RunFor(2s);
+        if (bMoved) camera.MoveElsewhere();  // before the end of the stop, by which a short recording is finished
+        Await(ui.View().StopRecordingAsync());
+        ASSERT_TRUE(WaitForFinishedRecordings(bMoved ? 1 : 2));
+        EXPECT_NE(camera.HasThumbnail(), bMoved);
+    }
 }
 
 }  // namespace

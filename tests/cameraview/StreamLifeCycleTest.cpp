@@ -1,5 +1,6 @@
 #include <QDir>
 
+#include "ListedCamera.h"
 #include "ViewDriver.h"
 #include "cameras/snapshots/Snapshot.h"
 #include "controls/LifeCycle.h"
@@ -224,26 +225,64 @@ TEST(CameraView, AnOnvifCameraBehindTheAddressOfARefusingOneAtAnotherPortPlaysAn
     EXPECT_EQ(ui.View(1).State()->sTip().left(sRefused.size()), sRefused);
 }
 
+/// The requests that carried credentials.
+std::ptrdiff_t WithPassword(MjpegServer& camera) {
+    const auto requests = camera.Requests();
+    return std::ranges::count_if(requests, [](const nlohmann::json& r) { return r.at("authorization") != ""; });
+}
+
 TEST(CameraView, AsksAnMJPEGCameraThatRefusedThePasswordAFewTimesAndThenTells) {
     const QString sRefused = XRUtils::GetString("the_camera_refused_the_user_name_or_password_");
     SetTimeScale(0.05);
-    MjpegServer camera({{"authentication", "both"}});
-    const auto record = CameraAt(camera.Url());
-    record->sUserName = MjpegServer::kUser;
-    record->sPassword = "wrong";
-    const auto withPassword = [&] {
-        const auto requests = camera.Requests();
-        return std::ranges::count_if(requests, [](const nlohmann::json& r) { return r.at("authorization") != ""; });
+    // A wrong password, and a right one whose every answer the camera calls stale: it takes none, and a refusal
+    // costs two answers, the second to the nonce of the stale 401.
+    const std::tuple<nlohmann::json, const char*, int> cases[] = {
+        {{{"authentication", "both"}}, "wrong", 1},
+        {{{"authentication", "digest"}, {"nonce_lifetime", 0}}, MjpegServer::kPassword, 2},
     };
-    ViewDriver ui(1);
-    ui.Show(record);
-    ASSERT_TRUE(ui.WaitForText(sRefused));
-    RunFor(Scaled(70s));
-    EXPECT_EQ(withPassword(), 4);
-    EXPECT_THAT(ui.View(0).State()->sTip().toStdString(), testing::HasSubstr(sRefused.toStdString()));
+    for (const auto& [options, sPassword, iPerRefusal] : cases) {
+        SCOPED_TRACE(options.dump());
+        LogInRefusals::ForgetAll();
+        MjpegServer camera(options);
+        const auto record = CameraAt(camera.Url());
+        record->sUserName = MjpegServer::kUser;
+        record->sPassword = sPassword;
+        ViewDriver ui(1);
+        ui.Show(record);
+        ASSERT_TRUE(ui.WaitForText(sRefused));
+        RunFor(Scaled(70s));
+        EXPECT_EQ(WithPassword(camera), LogInRefusals::kMax * iPerRefusal);
+        EXPECT_THAT(ui.View(0).State()->sTip().toStdString(), testing::HasSubstr(sRefused.toStdString()));
 
+        ui.View(0).btRefresh_Click();
+        ASSERT_TRUE(WaitFor([&] { return WithPassword(camera) == 2 * LogInRefusals::kMax * iPerRefusal; }));
+    }
+}
+
+TEST(CameraView, MJPEGViewsThatRefuseTogetherCostFourAndARefreshInOneGivesItsTriesBack) {
+    const QString sRefused = XRUtils::GetString("the_camera_refused_the_user_name_or_password_");
+    SetTimeScale(0.05);
+    // Six cameras behind one address with the same account, started together with a wrong password.
+    MjpegServer camera({{"authentication", "digest"}, {"fresh_nonce", true}, {"delay", 0.1}});
+    ViewDriver ui(3);
+    for (int i = 0; i < 6; ++i) {
+        const auto record = CameraAt(camera.Url(QString("/video%1.mjpg").arg(i)), QString("Cam %1").arg(i));
+        record->sUserName = MjpegServer::kUser;
+        record->sPassword = "wrong";
+        ui.Show(record, {}, i);
+    }
+    for (int i = 0; i < 6; ++i) {
+        ASSERT_TRUE(WaitFor([&] { return ui.View(i).State()->sTip().contains(sRefused); })) << i;
+    }
+    RunFor(Scaled(20s));
+    EXPECT_EQ(WithPassword(camera), LogInRefusals::kMax);
+
+    // The other views, which stay refused, do not take back the tries that a Refresh gives.
     ui.View(0).btRefresh_Click();
-    ASSERT_TRUE(WaitFor([&] { return withPassword() == 8; }));
+    ASSERT_TRUE(WaitFor([&] { return WithPassword(camera) == 2 * LogInRefusals::kMax; }));
+    RunFor(Scaled(20s));
+    EXPECT_EQ(WithPassword(camera), 2 * LogInRefusals::kMax);
+    EXPECT_TRUE(ui.View(0).State()->sTip().contains(sRefused));
 }
 
 TEST(CameraView, KeepsShowingWhyASilentCameraShowsNothingWhileItTriesAgain) {
@@ -510,6 +549,22 @@ TEST_P(EitherDecoder, LeavesAThumbnailAfterMoreThanAGlance) {
     EXPECT_EQ(ColorName(thumbnail.pixelColor(300, 150)), "blue");
     EXPECT_TRUE(QDir(Folders::Cache()).entryList({"*.mp4"}).isEmpty());
     EXPECT_TRUE(WaitFor([&] { return server.Count("TEARDOWN") == 2; }));
+}
+
+TEST(CameraView, TheThumbnailOfALookIsNotKeptForACameraEditedToTakeItsPicturesElsewhere) {
+    const ListedCamera camera;
+    ViewDriver ui;
+    for (const bool bMoved : {true, false}) {
+        SCOPED_TRACE(bMoved ? "moved" : "kept");
+        Snapshot::CleanSnapshotFiles(camera.record->sID());
+        ASSERT_TRUE(camera.ShowIn(ui));
+        SetTimeScale(0.01);
+        ui.View().UserControlDeviceView_Unloaded();
+        SetTimeScale(1);
+        if (bMoved) camera.MoveElsewhere();
+        Leave(ui);
+        EXPECT_NE(camera.HasThumbnail(), bMoved);
+    }
 }
 
 TEST(CameraView, QuittingDoesNotWaitForTheThumbnail) {

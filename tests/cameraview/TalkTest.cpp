@@ -105,26 +105,35 @@ TEST(Talk, EndsWithAMessageWhenTheCameraAsksForCredentialsThatCannotBeGiven) {
 
 TEST(Talk, AWrongPasswordIsRefusedFourTimesInAllOverTheTalksAndThenNotSent) {
     ToneMicrophones microphones;
-    Peer speaker("talk_peer", {{"digest", true}});
-    const QString sUrl = QString("http://127.0.0.1:%1/talk").arg(speaker.Port());
-    const auto refused = [&] {
-        return std::ranges::count_if(speaker.Call("talks"), [](const nlohmann::json& talk) {
-            return talk.at("accepted") == false && std::ranges::any_of(talk.at("head"), [](const nlohmann::json& line) {
-                       return line.get<std::string>().starts_with("Authorization: ");
-                   });
-        });
-    };
-    for (int i = 0; i < 6; ++i) {
-        PCLUtility::StartLogging();
-        {
-            const OutgoingAudio talk(sUrl, {}, "admin", "wrong");
-            ASSERT_TRUE(WaitFor([&] {
-                return PCLUtility::GetLog().contains(
-                    XRUtils::GetString("the_camera_refused_the_user_name_or_password_"));
-            })) << i;
+    // A camera that refuses at once, and one that takes its time, as a camera's other requests may.
+    for (const double dDelay : {0.0, 2.5}) {
+        SCOPED_TRACE(dDelay);
+        LogInRefusals::ForgetAll();
+        Peer speaker("talk_peer", {{"digest", true}, {"refusal_delay", dDelay}});
+        const QString sUrl = QString("http://127.0.0.1:%1/talk").arg(speaker.Port());
+        const auto refused = [&] {
+            return std::ranges::count_if(speaker.Call("talks"), [](const nlohmann::json& talk) {
+                return talk.at("accepted") == false &&
+                       std::ranges::any_of(talk.at("head"), [](const nlohmann::json& line) {
+                           return line.get<std::string>().starts_with("Authorization: ");
+                       });
+            });
+        };
+        for (int i = 0; i < 6; ++i) {
+            PCLUtility::StartLogging();
+            {
+                const OutgoingAudio talk(sUrl, {}, "admin", "wrong");
+                ASSERT_TRUE(WaitFor(
+                    [&] {
+                        return PCLUtility::GetLog().contains(
+                            XRUtils::GetString("the_camera_refused_the_user_name_or_password_"));
+                    },
+                    20s))
+                    << i;
+            }
+            EXPECT_TRUE(WaitFor([&] { return AllClosed(speaker); })) << i;
+            EXPECT_EQ(refused(), std::min(i + 1, LogInRefusals::kMax)) << i;
         }
-        EXPECT_TRUE(WaitFor([&] { return AllClosed(speaker); })) << i;
-        EXPECT_EQ(refused(), std::min(i + 1, LogInRefusals::kMax)) << i;
     }
 }
 

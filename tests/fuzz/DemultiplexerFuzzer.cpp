@@ -22,7 +22,10 @@ struct Client final : Demultiplexer::Listener, RTSPSession::Listener {
         if (abPacket.size() <= 12 || abPacket.size() > 0xFFFF) std::abort();
     }
     void OnResponse(const RTSPResponse& response) override { session.ProcessRTSPResponse(response); }
-    void OnGetChannelEstablished() override { session.GetHTTPPostRequest(); }
+    void OnGetChannelEstablished() override {
+        session.TunnelOpened();
+        session.GetHTTPPostRequest();
+    }
     void AddLog(const QString&) override {}
     void LogText(const QString& sText) override { log.LogRTSPCommunication(sText); }
 
@@ -30,6 +33,7 @@ struct Client final : Demultiplexer::Listener, RTSPSession::Listener {
     void Write(const QByteArray& request) override {
         if (request.indexOf("\r\n\r\n") != request.size() - 4) std::abort();
     }
+    void WriteGetLeg(const QByteArray& request) override { Write(request); }
     QString LocalPort(PackeType) const override { return {}; }
     void OnDescribed(const MediaDescription&) override {}
     void OnChannel(PackeType pt, int iChannel) override { demultiplexer.SetChannel(pt, iChannel); }

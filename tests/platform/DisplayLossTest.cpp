@@ -22,7 +22,8 @@ namespace {
 
 const char* const kChild = "KESTROVE_DISPLAY_LOSS_CHILD";
 // Which of Xlib and xcb was the last to write to the display, and which call of Xlib meets the break: a title or a
-// cursor set on the UI thread, or a call on another thread.
+// cursor set on the UI thread, a call on another thread, or a title set on the UI thread, which then waits for another
+// thread's call of Xlib, as for a renderer that draws through it.
 const char* const kLastWriter = "KESTROVE_DISPLAY_LOSS_LAST_WRITER";
 const char* const kCall = "KESTROVE_DISPLAY_LOSS_CALL";
 
@@ -32,6 +33,14 @@ const char* const kCall = "KESTROVE_DISPLAY_LOSS_CALL";
 TEST(DisplayLossOnTheDisplay, SetsATitleOrCursorOnceTheServerHasEnded) {
     if (!qEnvironmentVariableIsSet(kChild)) GTEST_SKIP() << "run by the test below";
     const DisplayLoss loss([] {
+        if (qEnvironmentVariable(kCall) == "titleThenRenderer") {
+            auto* const display = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->display();
+            std::thread renderer([display] {
+                XStoreName(display, DefaultRootWindow(display), "After");
+                XFlush(display);
+            });
+            renderer.join();  // the call cannot return: the process is to end all the same
+        }
         std::puts("The work under way is finished.");
         std::fflush(stdout);
         QTimer::singleShot(0, [] { _exit(EXIT_SUCCESS); });  // as the app's end does
@@ -54,7 +63,7 @@ TEST(DisplayLossOnTheDisplay, SetsATitleOrCursorOnceTheServerHasEnded) {
 
     std::string sLine;
     std::getline(std::cin, sLine);
-    if (qEnvironmentVariable(kCall) == "title") {
+    if (qEnvironmentVariable(kCall).startsWith("title")) {
         window.setTitle("After");
     } else if (qEnvironmentVariable(kCall) == "thread") {
         auto* const display = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->display();
@@ -73,6 +82,8 @@ TEST(DisplayLossOnTheDisplay, SetsATitleOrCursorOnceTheServerHasEnded) {
 struct XlibBreak {
     const char* sLastWriter;
     const char* sCall;
+    // Whether the work under way cannot be finished, and the process ends at once.
+    bool bEndsAtOnce = false;
 };
 
 class DisplayLossAtAnXlibCall : public testing::TestWithParam<XlibBreak> {};
@@ -111,15 +122,15 @@ TEST_P(DisplayLossAtAnXlibCall, LetsTheWorkUnderWayFinish) {
     ASSERT_TRUE(WaitFor([&] { return child.state() == QProcess::NotRunning; }));
     read();
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << sOutput.toStdString();
-    EXPECT_EQ(child.exitCode(), 0) << sOutput.toStdString();
-    EXPECT_TRUE(sOutput.contains("The work under way is finished.")) << sOutput.toStdString();
+    EXPECT_EQ(child.exitCode(), GetParam().bEndsAtOnce ? EXIT_FAILURE : EXIT_SUCCESS) << sOutput.toStdString();
+    EXPECT_NE(sOutput.contains("The work under way is finished."), GetParam().bEndsAtOnce) << sOutput.toStdString();
     EXPECT_FALSE(sOutput.contains("would exceed buffer size")) << sOutput.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(, DisplayLossAtAnXlibCall,
                          testing::Values(XlibBreak{"Xlib", "title"}, XlibBreak{"Xlib", "cursor"},
                                          XlibBreak{"xcb", "title"}, XlibBreak{"xcb", "cursor"},
-                                         XlibBreak{"xcb", "thread"}),
+                                         XlibBreak{"xcb", "thread"}, XlibBreak{"xcb", "titleThenRenderer", true}),
                          [](const auto& info) {
                              return std::string(info.param.sLastWriter) + "LastThen" + info.param.sCall;
                          });

@@ -32,6 +32,11 @@ DEFAULTS = {
     "authentication": "none",
     "qop": "auth",  # the Digest challenge's quality of protection; "" for none
     "stale": False,  # the next good Digest answer is told that its nonce is stale, and given a new one
+    # seconds that a nonce stays good; a right answer to an older one is told that it is stale, as strict servers do
+    # once the password and the count have passed. 0: every answer comes too late. None: nonces never age
+    "nonce_lifetime": None,
+    # the Digest challenges are preceded by one without a nonce, as some cameras send it
+    "malformed_first": False,
     # each challenge has a nonce of its own, every nonce given stays good, and a count that comes again with its nonce
     # is refused as a replay, as strict cameras do
     "fresh_nonce": False,
@@ -78,6 +83,7 @@ class MjpegServer:
         self.nonce = secrets.token_hex(16)
         self.counts = set()  # the (nonce, nc) pairs that have been answered: a strict camera takes none twice
         self.nonces = {self.nonce}  # those given, for "fresh_nonce"
+        self.born = {self.nonce: time.monotonic()}  # when each nonce was given, for "nonce_lifetime"
         self.replays = 0  # answers refused because their nonce and count came before
         self.session_cnonces = {}  # the first client nonce of each nonce, for "session"
         self.log = []
@@ -104,6 +110,7 @@ class MjpegServer:
     def new_nonce(self):
         """Forgets the nonce, as a camera does after a while or a restart: answers to it are refused from now on."""
         self.nonce = secrets.token_hex(16)
+        self.born[self.nonce] = time.monotonic()
 
     def refusals(self):
         """How many requests carried credentials that were refused, replays included."""
@@ -149,7 +156,8 @@ class _Handler(BaseHTTPRequestHandler):
             self._camera.replays += 1
             accepted = False
             self._camera.log[-1]["replay"] = True
-        stale = accepted == "again" or (accepted and authorization.startswith("Digest") and self._options["stale"])
+        stale = accepted in ("again", "expired") or (
+            accepted and authorization.startswith("Digest") and self._options["stale"])
         if stale:
             self._camera.set(stale=False)
             self._camera.new_nonce()
@@ -180,9 +188,12 @@ class _Handler(BaseHTTPRequestHandler):
             return text + (f", algorithm={algorithm}" if algorithm else "") + (", stale=true" if stale else "")
 
         basic = f'Basic realm="{REALM}"'
-        return {"none": [], "basic": [basic], "digest": [digest(None)], "both": [basic, digest(None)],
-                "sha256": [basic, digest("SHA-256")],
-                "all": [basic, digest("MD5"), digest("SHA-256")]}[self._options["authentication"]]
+        challenges = {"none": [], "basic": [basic], "digest": [digest(None)], "both": [basic, digest(None)],
+                      "sha256": [basic, digest("SHA-256")],
+                      "all": [basic, digest("MD5"), digest("SHA-256")]}[self._options["authentication"]]
+        if self._options["malformed_first"] and any(text.startswith("Digest") for text in challenges):
+            challenges.insert(0, f'Digest realm="{REALM}", qop="auth"')
+        return challenges
 
     def _accepts(self, authorization):
         wanted, user, password = (self._options[name] for name in ("authentication", "user", "password"))
@@ -216,6 +227,9 @@ class _Handler(BaseHTTPRequestHandler):
                 return "again"
             if protection:
                 self._camera.counts.add((nonce, protection[0]))
+            lifetime = self._options["nonce_lifetime"]
+            if lifetime is not None and time.monotonic() - self._camera.born.get(nonce, 0) >= lifetime:
+                return "expired"
             return True
         return wanted == "none"
 

@@ -4,6 +4,7 @@ import hashlib
 import re
 import socketserver
 import threading
+import time
 
 import peer
 
@@ -27,6 +28,8 @@ class _Handler(socketserver.StreamRequestHandler):
         camera.log.append(talk)
         try:
             if not talk["accepted"]:
+                if any(line.startswith("Authorization: ") for line in lines):
+                    time.sleep(camera.refusal_delay)
                 challenge = camera.challenge or f'Digest realm="{REALM}", qop="auth", nonce="{NONCE}"'
                 self.wfile.write(b"HTTP/1.1 401 Unauthorized\r\nContent-Length: 0\r\n" +
                                  f"WWW-Authenticate: {challenge}\r\n\r\n".encode())
@@ -46,11 +49,13 @@ class _Handler(socketserver.StreamRequestHandler):
 
 
 class TalkPeer:
-    def __init__(self, digest=False, challenge=""):
+    def __init__(self, digest=False, challenge="", refusal_delay=0):
         """With `digest` it admits only admin:secret; without, it takes everything and says nothing. A `challenge`
-        replaces its Digest challenge, such as one of a scheme that no client here can answer."""
+        replaces its Digest challenge, such as one of a scheme that no client here can answer. A refusal of credentials
+        comes after `refusal_delay` seconds, as from a camera that takes its time to check them."""
         self.digest = digest
         self.challenge = challenge
+        self.refusal_delay = refusal_delay
         self.log = []
         self._server = socketserver.ThreadingTCPServer(("127.0.0.1", 0), _Handler)
         self._server.camera = self

@@ -13,6 +13,12 @@ nlohmann::json WithScript(nlohmann::json options, const nlohmann::json& script) 
     return options;
 }
 
+/// What makes a camera strict, beside other options.
+nlohmann::json WithStrict(const std::string& sPassword, nlohmann::json options) {
+    options.update(ScriptedRtsp::Strict(sPassword));
+    return options;
+}
+
 }  // namespace
 
 ScriptedRtsp::ScriptedRtsp(const nlohmann::json& script, nlohmann::json options)
@@ -22,6 +28,27 @@ nlohmann::json ScriptedRtsp::Refusing() {
     const std::string sRefusal =
         "RTSP/1.0 401 Unauthorized\r\nCSeq: {cseq}\r\nWWW-Authenticate: Digest realm=\"cam\", nonce=\"n\"\r\n\r\n";
     return {{"DESCRIBE", nlohmann::json::array({nlohmann::json::array({sRefusal})})}};
+}
+
+nlohmann::json ScriptedRtsp::Strict(const std::string& sPassword) {
+    const std::string sDescription =
+        "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=Camera\r\nt=0 0\r\n"
+        "m=video 0 RTP/AVP 26\r\na=rtpmap:26 JPEG/90000\r\na=control:trackID=1\r\n";
+    const auto sOK = kOK + "Session: 4711;timeout=60\r\n";
+    return {
+        {"script",
+         {
+             {"GET", Always("HTTP/1.0 200 OK\r\n\r\n")},
+             {"DESCRIBE",
+              Always(kOK + "Content-Type: application/sdp\r\nContent-Length: {length}\r\n\r\n" + sDescription)},
+             {"SETUP", Always(sOK + "Transport: {transport}\r\n\r\n")},
+             {"PLAY", Always(sOK + "\r\n")},
+             {"OPTIONS", Always(kOK + "Public: DESCRIBE, SETUP, PLAY, TEARDOWN\r\n\r\n")},
+             {"TEARDOWN", Always(kOK + "\r\n")},
+         }},
+        {"digest", {{"user", "admin"}, {"password", sPassword}}},
+        {"media", {{"video", "jpeg"}}},
+    };
 }
 
 QStringList ScriptedRtsp::Requests(const QString& sStart) {
@@ -48,3 +75,6 @@ int ScriptedRtsp::RefusedLogIns() {
     for (const auto& refusal : Call("refusals")) iRefused += refusal["status"] == 401 && refusal["credentials"] == true;
     return iRefused;
 }
+
+StrictCamera::StrictCamera(const std::string& sPassword, nlohmann::json options)
+    : ScriptedRtsp(Strict(sPassword)["script"], WithStrict(sPassword, std::move(options))) {}

@@ -23,6 +23,9 @@ public:
 
     /// Refuses every DESCRIBE, as a camera does a wrong password.
     static nlohmann::json Refusing();
+    /// The options of a camera that checks the Digest answer of every request, the tunnel's legs included, for the
+    /// user "admin" and this password, and plays live JPEG pictures on any path; "script" is its script.
+    static nlohmann::json Strict(const std::string& sPassword);
     /// Takes connections and never says a word.
     static nlohmann::json Silent() { return nlohmann::json::object(); }
 
@@ -47,4 +50,10 @@ public:
     void SetPassword(const std::string& sPassword) { Call("set_password", {{"password", sPassword}}); }
     /// A strict camera starts again, with a new nonce.
     void Restart() { Call("restart"); }
+};
+
+/// A camera that checks the Digest answer of every request (`ScriptedRtsp::Strict`), with further options such as
+/// "refusal_delay".
+struct StrictCamera : ScriptedRtsp {
+    explicit StrictCamera(const std::string& sPassword, nlohmann::json options = nlohmann::json::object());
 };

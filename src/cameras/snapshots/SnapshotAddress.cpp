@@ -1,5 +1,6 @@
 #include "cameras/snapshots/SnapshotAddress.h"
 
+#include "cameras/CameraList.h"
 #include "cameras/NVTInfo.h"
 #include "cameras/ONVIFDevice.h"
 #include "cameras/device/DeviceTime.h"
@@ -48,6 +49,15 @@ QString IPCameraUtility::PictureSourceOf(const NVTInfo& camera) {
     QStringList source{ToString(camera.mvtTye), (bDevice ? camera.onvifDevice->sAddress : camera.sAddress).trimmed()};
     if (camera.mvtTye == NVTType::RTSP) source << camera.sUriSnapshot.trimmed();
     return source.join('\n');
+}
+
+IPCameraUtility::PictureOrigin IPCameraUtility::PictureOriginOf(const NVTInfo& camera) {
+    return {camera.gID, PictureSourceOf(camera)};
+}
+
+Task<bool> IPCameraUtility::IsStillWhereAsync(PictureOrigin origin) {
+    const auto listed = (co_await GetDeviceDictionary())->Find(origin.gID);
+    co_return !listed || PictureSourceOf(*listed) == origin.sSource;
 }
 
 Task<QUrl> ONVIFDevice::GetSnapshotUri(QString sUserName, QString sPassword) const {

@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QUrl>
+#include <QUuid>
 
 #include "platform/Async.h"
 
@@ -20,6 +21,17 @@ Task<QUrl> GetCameraSnapshotURL(std::shared_ptr<const NVTInfo> nvtInfo);
 /// Where the camera's pictures come from, its snapshots and the thumbnails of its stream: two records that give the
 /// same text take them from the same place.
 QString PictureSourceOf(const NVTInfo& camera);
+
+/// A camera, and where it took its pictures from when one was taken.
+struct PictureOrigin {
+    QUuid gID;
+    QString sSource;
+};
+PictureOrigin PictureOriginOf(const NVTInfo& camera);
+
+/// Whether a picture taken there may still be kept as the camera's: not once an edit has moved the listed camera to
+/// take its pictures elsewhere.
+Task<bool> IsStillWhereAsync(PictureOrigin origin);
 
 }  // namespace IPCameraUtility
 

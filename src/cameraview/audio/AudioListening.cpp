@@ -41,6 +41,8 @@ public:
         }
     }
 
+    bool HasBytes() const { return !_received.isEmpty(); }
+
 private:
     TcpConnection& _connection;
     QByteArray _received;
@@ -133,15 +135,25 @@ Task<> AudioListening::ListenAsync(std::shared_ptr<NVTInfo> camera, CancelToken 
         PCLUtility::AddLog("Quarnel audio request has been sent for " + sURL);
         ConnectionSource input(socket);
         const auto head = co_await input.TakeHeadAsync();
-        // A refusal counts with the camera's other paths.
-        const bool bRefused = head && authentication.Settle(*head, uri);
         if (head && head->iStatus == 401) {
-            authorization = bRefused ? QByteArray() : authentication.Answer(*head, "GET", uri);
+            // A refusal counts with the camera's other paths, and the credentials wait for their turn with theirs.
+            authorization.clear();
+            if (authentication.WillAnswer(*head, uri)) {
+                const auto turn = co_await authentication.AwaitTurnAsync(uri, LogInRefusals::kAttemptTimeout, ended);
+                if (turn == LogInRefusals::Turn::Wait) co_return;  // the stream has ended
+                authorization = authentication.Answer(*head, "GET", uri);
+            }
             if (!authorization.isEmpty()) continue;
             if (authentication.HasCredentials()) {
                 _state->SetTip(XRUtils::GetString("the_camera_refused_the_user_name_or_password_"));
             }
             co_return PCLUtility::AddLog("Quarnel audio was refused for " + sURL);
+        }
+        // The phone sends its sound without a head once it has taken the credentials.
+        if (head) {
+            authentication.Settle(*head, uri);
+        } else if (input.HasBytes()) {
+            authentication.Settle(HttpResponseHead{.iStatus = 200}, uri);
         }
         PCLUtility::AddLog("Quarnel audio stream has been obtained for " + sURL);
         co_return co_await PlayAsync(input, sURL, ended);

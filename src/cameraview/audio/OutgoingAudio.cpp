@@ -22,6 +22,8 @@ constexpr std::size_t kMostQueuedChunks = 4;
 constexpr qint64 kMostUnsentBytes = 4096;
 constexpr qsizetype kMostAnswerBytes = qsizetype{64} * 1024;
 constexpr auto kAnswerTime = 1s;
+/// For the camera's answer to the credentials, as for its other HTTP requests.
+constexpr auto kVerdictTime = 10s;
 constexpr auto kConnectTime = 21s;
 
 int LevelOf(const QByteArray& abPCM) {
@@ -115,6 +117,19 @@ Task<> OutgoingAudio::Talk::SendDataAsync() {
     }
     if (!_request.IsAmcrest() || !bConnected || TalkRequest::ChallengeOf(answer)) {
         if (_tcpClientPOST) _tcpClientPOST->Close();
+        if (TalkRequest::ChallengeOf(answer) && !_request.sUserName.isEmpty()) {
+            // The credentials take their turn with the camera's other paths, and wait while it is theirs.
+            _authentication = std::make_unique<HttpAuthentication>(
+                HttpAuthentication::Options{.sUserName = _request.sUserName,
+                                            .sPassword = _request.sPassword,
+                                            .bSecureOrigin = _request.bSecureOrigin});
+            const auto turn = co_await _authentication->AwaitTurnAsync(_request.uri, kVerdictTime, _ended);
+            if (turn == LogInRefusals::Turn::Wait) co_return;  // the talk has ended
+            if (turn == LogInRefusals::Turn::HeldBack) {
+                Utility::ShowMessageAsync(XRUtils::GetString("the_camera_refused_the_user_name_or_password_"));
+                co_return;
+            }
+        }
         bConnected = co_await InitiateTransmitConnectionAsync(answer);
     }
     if (_ended.IsCancelled()) co_return;
@@ -128,8 +143,9 @@ Task<> OutgoingAudio::Talk::SendDataAsync() {
 }
 
 Task<> OutgoingAudio::Talk::HearVerdictAsync() {
-    // A camera that takes the sound mostly says nothing until it ends, so no answer in time is no verdict.
-    const QDeadlineTimer deadline(kAnswerTime);
+    // A camera that takes the sound mostly says nothing until it ends, so no answer in time is no verdict. The sound
+    // goes meanwhile.
+    const QDeadlineTimer deadline(kVerdictTime);
     QByteArray answer;
     std::optional<HttpResponseHead> head;
     try {
@@ -152,13 +168,7 @@ Task<> OutgoingAudio::Talk::HearVerdictAsync() {
 Task<bool> OutgoingAudio::Talk::InitiateTransmitConnectionAsync(std::optional<QByteArray> answer) {
     using enum ErrorKind;
     try {
-        if (answer) {
-            _authentication = std::make_unique<HttpAuthentication>(
-                HttpAuthentication::Options{.sUserName = _request.sUserName,
-                                            .sPassword = _request.sPassword,
-                                            .bSecureOrigin = _request.bSecureOrigin});
-        }
-        const QByteArray head = answer ? _request.Head(answer, *_authentication) : _request.Head(answer);
+        const QByteArray head = _authentication ? _request.Head(answer, *_authentication) : _request.Head(answer);
         const bool bConnected = co_await Utility::RepeatTryActionAsync(
             [this] { return ConnectAsync(); },
             {.sStatementName = "_tcpClientPOST.ConnectAsync",

@@ -29,15 +29,10 @@ QString TalkRequest::Unanswerable(const QByteArray& answer) const {
     const auto challenge = ChallengeOf(answer);
     if (!challenge) return {};
     if (sUserName.isEmpty()) return "Talk-back failed: the camera asks for a user name and password, and none is set.";
-    if (LogInRefusals::IsHeldBack(LogInRefusals::LogInOf(uri, sUserName, sPassword))) {
+    if (LogInRefusals::TurnOf(LogInRefusals::LogInOf(uri, sUserName, sPassword)) == LogInRefusals::Turn::HeldBack) {
         return XRUtils::GetString("the_camera_refused_the_user_name_or_password_");
     }
-    try {
-        HttpAuthentication authentication({.sUserName = sUserName, .sPassword = sPassword});
-        if (!authentication.Answer(*challenge, "POST", uri).isEmpty()) return {};
-    } catch (const std::exception&) {
-        return {};  // the request itself says why
-    }
+    if (HttpAuthentication({.sUserName = sUserName, .sPassword = sPassword}).CanAnswer(*challenge)) return {};
     return "Talk-back failed: the camera asks for a kind of authentication that cannot be answered.";
 }
 

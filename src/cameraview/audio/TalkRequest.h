@@ -26,7 +26,8 @@ struct TalkRequest {
     /// the camera's challenge; after an answer that asks for credentials it carries them, in the strongest scheme that
     /// the camera offers. Throws `PlainBasicRefused`.
     QByteArray Head(const std::optional<QByteArray>& answer) const;
-    /// The same with credentials from `authentication`, which counts them as a log-in until it hears the answer.
+    /// The same with credentials from `authentication`, which counts them as a log-in until it hears the answer. They
+    /// go where it has taken its turn, or the count lets them go at once.
     QByteArray Head(const std::optional<QByteArray>& answer, HttpAuthentication& authentication) const;
     /// Why talking cannot go on after `answer`: a null text unless the camera asks for credentials (401) that cannot
     /// be given, because none are set, it offers no scheme that can be answered, or it has refused them too often.

@@ -119,7 +119,7 @@ Task<> RecordingControl::BeginFileAsync(std::shared_ptr<RTSPDecoder> decoder) {
 
     _files = files;
     _decoder = decoder;
-    _sCameraID = camera->sID();
+    _camera = IPCameraUtility::PictureOriginOf(*camera);
     _stopped = {};
     _resume = Resume::No;
     if (!_mark) _mark.emplace();
@@ -245,7 +245,7 @@ Task<> RecordingControl::EndFileAsync() {
     Set(_sRecordingStatus, QStringLiteral("Finishing recording..."));
     const bool bComplete = co_await _decoder->StartFinishingRecordingAsync();
     StoppedRecording recording{.files = _files,
-                               .sCameraID = _sCameraID,
+                               .camera = _camera,
                                .size = {_decoder->iWidth, _decoder->iHeight},
                                .sAudioEncodingCommonName = _decoder->AudioEncodingCommonName(),
                                .bHasAudioForRecording = _decoder->HasAudioForRecording(),

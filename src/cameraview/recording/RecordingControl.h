@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "cameras/snapshots/SnapshotAddress.h"
 #include "cameraview/ViewPart.h"
 #include "cameraview/recording/RecordingMark.h"
 #include "core/Log.h"
@@ -81,7 +82,7 @@ private:
     // Of the file being written.
     std::shared_ptr<const RecordingFiles> _files;
     std::shared_ptr<RTSPDecoder> _decoder;
-    QString _sCameraID;
+    IPCameraUtility::PictureOrigin _camera;
     CancelToken _stopped;
 
     Resume _resume = Resume::No;

@@ -198,7 +198,7 @@ void RecordingFinisher::Announce() const {
                  XRUtils::GetString("file_name_") + QFileInfo(_sfFinal).completeBaseName() + NL +
                      XRUtils::GetString("file_path_") + _sfFinal,
                  _sfFinal);
-    Detach(TileThumbnail::SaveThumbnailAsync(_recording.sCameraID, _sfFinal, _recording.size.width(),
+    Detach(TileThumbnail::SaveThumbnailAsync(_recording.camera, _sfFinal, _recording.size.width(),
                                              _recording.size.height()));
 }
 

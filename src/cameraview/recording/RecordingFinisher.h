@@ -4,6 +4,7 @@
 
 #include <QSize>
 
+#include "cameras/snapshots/SnapshotAddress.h"
 #include "cameraview/recording/RecordingFiles.h"
 #include "core/Files.h"
 #include "streaming/recording/RecordedAudio.h"
@@ -14,7 +15,7 @@ struct MediaComposition;
 /// What is known of a recording at its stop. Its decoder may be gone, or recording again, before it is finished.
 struct StoppedRecording {
     std::shared_ptr<const RecordingFiles> files;
-    QString sCameraID;
+    IPCameraUtility::PictureOrigin camera;  ///< As it was when the recording began.
     QSize size;
     QString sAudioEncodingCommonName;  ///< Empty without sound.
     bool bHasAudioForRecording = false;

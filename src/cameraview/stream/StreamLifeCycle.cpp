@@ -189,7 +189,9 @@ void StreamLifeCycle::Unload() {
 Task<> StreamLifeCycle::UnloadAsync() {
     const auto self = shared_from_this();
     const PendingWork pending;
-    const QString sID = IdentifierOf(_state->si());
+    // Taken now: an edit changes the listed record, which the view shows, in place.
+    const auto camera = _state->ni();
+    const auto origin = camera ? IPCameraUtility::PictureOriginOf(*camera) : IPCameraUtility::PictureOrigin{};
     const auto rtsp = _state->rtspDecoder();
     const std::chrono::milliseconds watched(Utility::GetElapsedTimeMS() - lStarTimeMS);
     // A recording leaves a thumbnail of its own.
@@ -198,7 +200,7 @@ Task<> StreamLifeCycle::UnloadAsync() {
 
     const auto decoder = co_await ReleaseDecoderAsync(DecoderEnd::Unload, {});
     if (!decoder) co_return;
-    if (bThumbnail) co_await TileThumbnail::LeaveAsync(sID, rtsp);
+    if (bThumbnail) co_await TileThumbnail::LeaveAsync(origin, rtsp);
     PCLUtility::AddLog("Disposing video decoder in UserControlDeviceView_Unloaded()");
     decoder->Dispose();
 }

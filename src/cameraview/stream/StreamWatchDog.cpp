@@ -56,6 +56,8 @@ void StreamWatchDog::Pass() {
         _bPlayed = false;
         _bNoted = false;
     }
+    // A decoder that waits for its turn to log in has not begun; its time to come to a verdict begins after.
+    if (const auto rtsp = _state.rtspDecoder(); rtsp && rtsp->State().bWaitingForTurn) _watchedSince = Clock::now();
 
     const bool bOutcomeAwaited = !_state.started.IsSet();
     const auto lastPlayed = LastPlayed();
@@ -129,7 +131,8 @@ bool StreamWatchDog::LeavesDecoderAlone() const {
     const auto rtsp = _state.rtspDecoder();
     if (!rtsp) return false;
     const StreamState& stream = rtsp->State();
-    if (stream.bCredentialsRefused) return true;
+    // Only the count of refusals ends the wait, and a new decoder would wait the same.
+    if (stream.bCredentialsRefused || stream.bWaitingForTurn) return true;
     // The software decoder is left to its own reconnecting for as long as it tries.
     if (rtsp->bUseOpenSouce) return !stream.bGivenUp;
     // A slow camera's log-in is not cut short, even where the decoder has given up on its silence: the camera has

@@ -18,21 +18,28 @@ constexpr int kWidth = 600;
 constexpr float kAspectTolerance = 0.1f;
 constexpr auto kRecordingLength = 4000ms;
 
-Task<> SaveImageAsync(QString sID, QImage image) {
+/// Whether the picture was offered to the camera's tile.
+Task<bool> SaveImageAsync(IPCameraUtility::PictureOrigin origin, QImage image) {
+    const QString sID = origin.gID.toString(QUuid::WithoutBraces);
+    if (!co_await IPCameraUtility::IsStillWhereAsync(origin)) {
+        PCLUtility::AddLog("The camera takes its pictures elsewhere now; no thumbnail is kept for " + sID);
+        co_return false;
+    }
     image.convertTo(QImage::Format_RGB32);
     const QByteArray bgra(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes());
     // Rows may be longer than their pixels.
     const QByteArray abJPEG =
         co_await Snapshot::BgraToJpegAsync(bgra, image.width(), image.height(), image.bytesPerLine());
     co_await Snapshot::SaveSnapShot(abJPEG, kWidth, sID);
+    co_return true;
 }
 
-Task<> SaveLastPictureAsync(QString sID, PicturePtr picture) {
+Task<> SaveLastPictureAsync(IPCameraUtility::PictureOrigin origin, PicturePtr picture) {
     if (!picture || picture->Size().isEmpty()) {
-        PCLUtility::AddLog("No valid snapshot data for " + sID);
+        PCLUtility::AddLog("No valid snapshot data for " + origin.gID.toString(QUuid::WithoutBraces));
         co_return;
     }
-    co_await SaveImageAsync(sID, co_await RunOnWorker([picture] { return picture->ToImage(); }));
+    co_await SaveImageAsync(origin, co_await RunOnWorker([picture] { return picture->ToImage(); }));
     Utility::IncreasePositiveExperience();
 }
 
@@ -58,8 +65,8 @@ Task<bool> RecordAsync(std::shared_ptr<RTSPDecoder> decoder, QString sPath, Simp
     co_return bWaited&& bFinished;
 }
 
-Task<> SaveFromRecordingAsync(QString sID, std::shared_ptr<RTSPDecoder> decoder, QString sFragmented, QString sRegular,
-                              SimpleLogger& sl) {
+Task<> SaveFromRecordingAsync(IPCameraUtility::PictureOrigin origin, std::shared_ptr<RTSPDecoder> decoder,
+                              QString sFragmented, QString sRegular, SimpleLogger& sl) {
     const auto sfFragmented = co_await Utility::CreateFileEx(Folders::Cache(), sFragmented);
     if (!sfFragmented) {
         Utility::LogMessageJsonAsync("Unable to create the temp video file a thumbnail. ");
@@ -75,23 +82,25 @@ Task<> SaveFromRecordingAsync(QString sID, std::shared_ptr<RTSPDecoder> decoder,
         PCLUtility::AddLog(
             "Failed to transcode the fragmented MP4 file to a regular MP4 file for extracting a thumbnail.");
     } else if (!LifeCycle::IsQuitting()) {
-        co_await TileThumbnail::SaveThumbnailAsync(sID, *sfRegular, decoder->iWidth, decoder->iHeight);
+        co_await TileThumbnail::SaveThumbnailAsync(origin, *sfRegular, decoder->iWidth, decoder->iHeight);
         Utility::IncreasePositiveExperience();
     }
 }
 
 }  // namespace
 
-Task<> TileThumbnail::LeaveAsync(QString sID, std::shared_ptr<RTSPDecoder> decoder) {
-    if (sID.isEmpty() || decoder->pPS().empty() || decoder->GetSPS().empty() || LifeCycle::IsQuitting()) co_return;
+Task<> TileThumbnail::LeaveAsync(IPCameraUtility::PictureOrigin origin, std::shared_ptr<RTSPDecoder> decoder) {
+    const QString sID = origin.gID.toString(QUuid::WithoutBraces);
+    if (origin.gID.isNull() || decoder->pPS().empty() || decoder->GetSPS().empty() || LifeCycle::IsQuitting())
+        co_return;
 
     SimpleLogger sl("UserControlDeviceView_Unloaded_Task snapshot");
     const QString sStem = sID + QString::number(QRandomGenerator::global()->bounded(INT_MAX)) + "_kestrove_temp";
     const QString sFragmented = sStem + ".mp4";
     const QString sRegular = sStem + "_regular.mp4";
     try {
-        if (decoder->bUseOpenSouce) co_return co_await SaveLastPictureAsync(sID, decoder->bgraLast());
-        co_await SaveFromRecordingAsync(sID, decoder, sFragmented, sRegular, sl);
+        if (decoder->bUseOpenSouce) co_return co_await SaveLastPictureAsync(origin, decoder->bgraLast());
+        co_await SaveFromRecordingAsync(origin, decoder, sFragmented, sRegular, sl);
     } catch (const std::exception& ex) {
         Utility::LogOrReport(
             "Exception from UserControlDeviceView_Unloaded() in getting a snapshot. " + NL + sl.GetLog(), ex);
@@ -103,7 +112,8 @@ Task<> TileThumbnail::LeaveAsync(QString sID, std::shared_ptr<RTSPDecoder> decod
     });
 }
 
-Task<> TileThumbnail::SaveThumbnailAsync(QString sID, QString sfVideoFile, int iWidth, int iHeight) {
+Task<> TileThumbnail::SaveThumbnailAsync(IPCameraUtility::PictureOrigin origin, QString sfVideoFile, int iWidth,
+                                         int iHeight) {
     if (iWidth <= 0 || iHeight <= 0) co_return;
     try {
         const auto thumbnail = co_await Utility::RepeatTryAsync(
@@ -120,8 +130,8 @@ Task<> TileThumbnail::SaveThumbnailAsync(QString sID, QString sfVideoFile, int i
                 "from the video file.");
             co_return;
         }
-        co_await SaveImageAsync(sID, *thumbnail);
-        PCLUtility::AddLog("Extracting and saving thumbnail succeeded for updating device tile.");
+        if (co_await SaveImageAsync(origin, *thumbnail))
+            PCLUtility::AddLog("Extracting and saving thumbnail succeeded for updating device tile.");
     } catch (const std::exception& ex) {
         Utility::LogOrReport("Exception from SaveThumbnailAsync().", ex);
     }

@@ -97,10 +97,7 @@ void Handle(QtMsgType type, const QMessageLogContext& context, const QString& sM
 /// A thread other than the UI thread that met the break cannot go on either, so it waits here while the UI thread
 /// finishes the work under way. Should the UI thread stop answering, as where it waits for this thread (a renderer
 /// that a window is hidden or destroyed through), the process ends at once.
-[[noreturn]] void WaitWhileTheUiThreadFinishes(Display* broken) {
-    // Xlib keeps the display locked to the thread that met the break: the UI thread's calls would wait here for ever.
-    // Unlocked, they meet the break themselves.
-    XUnlockDisplay(broken);
+[[noreturn]] void WaitWhileTheUiThreadFinishes() {
     QMetaObject::invokeMethod(qApp, [] { FinishWithoutDisplay(); }, Qt::QueuedConnection);
     for (;;) {
         const auto answered = std::make_shared<std::atomic_bool>(false);
@@ -110,19 +107,26 @@ void Handle(QtMsgType type, const QMessageLogContext& context, const QString& sM
     }
 }
 
+/// Xlib keeps the display locked to the thread that met the break, for the exit it expects to follow: every other
+/// thread's call would wait for that thread for ever, where no handler hears of it (a renderer that the UI thread then
+/// waits for, and the process would never end). Unlocked, those calls meet the break themselves.
+[[noreturn]] void GoOnWithoutReturning(Display* broken) {
+    XUnlockDisplay(broken);
+    if (!OnUiThread()) WaitWhileTheUiThreadFinishes();
+    FinishWithoutDisplay();
+}
+
 /// Called by Xlib, on whichever thread made the call that found the connection broken, with the display locked to
 /// that thread. Returning would hand the caller a request that Xlib could not give (Xlib then writes through a null
 /// pointer where xcb had the connection last), so the work under way is finished from here, on the UI thread.
 int OnXlibBreak(Display* broken) {
-    if (!OnUiThread()) WaitWhileTheUiThreadFinishes(broken);
-    FinishWithoutDisplay();
+    GoOnWithoutReturning(broken);
 }
 
 /// Xlib would exit() if this were not set. Reached only where a handler of another's has taken the place of ours and
 /// returned.
 void GoOnAfterXlibBreak(Display* broken, void*) {
-    if (!OnUiThread()) WaitWhileTheUiThreadFinishes(broken);
-    FinishWithoutDisplay();
+    GoOnWithoutReturning(broken);
 }
 
 }  // namespace

@@ -77,6 +77,7 @@ private:
         LogStatus(head);
         if (answer->bCredentialsRefused) {
             _result->bCredentialsRefused = true;
+            _result->bCredentialsHeldBack = answer->bCredentialsHeldBack;
             _log.AddLog("The camera refused the credentials.");
             throw Error(ErrorKind::Denied, XRUtils::GetString("the_camera_refused_the_user_name_or_password_"));
         } else if (head.iStatus == 401) {

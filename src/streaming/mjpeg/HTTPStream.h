@@ -44,4 +44,6 @@ public:
     bool bBasicRefused = false;
     /// The camera has refused the user name or password.
     bool bCredentialsRefused = false;
+    /// They were not sent: the camera has refused them before, as often as its account allows.
+    bool bCredentialsHeldBack = false;
 };

@@ -12,8 +12,7 @@ namespace {
 
 constexpr auto kPictureTimeout = 1116s;
 constexpr unsigned kSilentCallbackFailures = 5;
-/// Refusals of the credentials that are taken for a passing fault of the camera's.
-constexpr int kRefusalsMax = 3;
+/// Between a refusal of the credentials and the next try.
 constexpr auto kRefusalPause = 2s;
 
 /// Hands on pictures until `stop`. Every other end is thrown; the lack of pictures as `ErrorKind::TimedOut`.
@@ -45,17 +44,17 @@ Task<> ReadFramesAsync(std::shared_ptr<HttpBodyStream> stream, MJPEGCallback cal
 Task<> StreamMjpeg(QUrl uri, QString sUserName, QString sPassword, MJPEGCallback callback, CancelToken stop,
                    std::function<void()> onRefused) {
     const LogInRefusals::LogIn login = LogInRefusals::LogInOf(uri, sUserName, sPassword);
-    int iRefusals = 0;
     for (bool bReconnect = true; bReconnect && !stop.IsCancelled();) {
         const auto httpStream = co_await HTTPStream::GetHTTPStreamAsync(
             uri, sUserName, sPassword, {.cancel = stop, .readTimeout = Scaled(kPictureTimeout)});
         QString sError = httpStream->sError;
         if (httpStream->bCredentialsRefused) {
-            // Cameras lock an account after a few failed log-ins, also those of the camera's other paths, which may
-            // spend the count while this one waits.
-            if (++iRefusals <= kRefusalsMax && !LogInRefusals::IsHeldBack(login)) {
+            // The count alone says when to stop: it also hears the camera's other paths, which may spend the tries
+            // while this one pauses, and the user, who may give them back.
+            const auto mayAsk = [&] { return LogInRefusals::TurnOf(login) != LogInRefusals::Turn::HeldBack; };
+            if (!httpStream->bCredentialsHeldBack && mayAsk()) {
                 if (!co_await Delay(Scaled(kRefusalPause), stop)) co_return;
-                if (!LogInRefusals::IsHeldBack(login)) continue;
+                if (mayAsk()) continue;
             }
             if (onRefused) onRefused();
             callback({}, sError, 0);

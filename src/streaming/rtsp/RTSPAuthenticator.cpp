@@ -7,6 +7,8 @@
 #include "streaming/rtsp/DecoderLog.h"
 #include "streaming/rtsp/RTSPResponse.h"
 
+using LogInRefusals::Turn;
+
 void RTSPAuthenticator::Connected() {
     Closed();
     if (_bAnswering) return;
@@ -16,41 +18,61 @@ void RTSPAuthenticator::Connected() {
 
 void RTSPAuthenticator::Closed() {
     _attempts.clear();
-    _tunnelAttempt = {};
+    _tunnelAttempt.reset();
+    _bTunnelLogIn = false;
+    SetWaiting(false);
     TellUnderWay();
 }
 
 void RTSPAuthenticator::TellUnderWay(bool bSent) {
-    const bool bUnderWay = !_attempts.empty() || _tunnelAttempt.IsValid();
+    const bool bUnderWay = !_attempts.empty() || _tunnelAttempt.has_value();
     if ((bSent || bUnderWay != std::exchange(_bToldUnderWay, bUnderWay)) && _onUnderWay) _onUnderWay(bUnderWay);
 }
 
-QString RTSPAuthenticator::AuthorizationLine(Layer layer, const QString& sMethod, const QString& sUri,
-                                             std::optional<std::int64_t> iCSeq) {
+void RTSPAuthenticator::SetWaiting(bool bWaiting) {
+    if (bWaiting != std::exchange(_bWaiting, bWaiting) && _onWaiting) _onWaiting(bWaiting);
+}
+
+RTSPAuthenticator::Authorization RTSPAuthenticator::AuthorizationLine(Layer layer, const QString& sMethod,
+                                                                      const QString& sUri,
+                                                                      std::optional<std::int64_t> iCSeq) {
     auto& challenge = ChallengeOf(layer);
     if (_options.sUserName.isEmpty() || challenge.method == AuthenticationMethod::None) return {};
 
-    // Every request that carries the credentials is a log-in; the tunnel's two legs are one. TEARDOWN ends the
-    // connection before its answer could come, and would only stand among those under way for the host's others.
+    // The tunnel's two legs are one log-in, which the GET leg's answer settles.
     if (layer == Layer::HTTP && sMethod == "POST") {
-        if (!_tunnelAttempt.IsValid()) return {};
-    } else if (sMethod != "TEARDOWN") {
-        // A request of the same method still unanswered, such as a keep-alive that the camera leaves unanswered, will
-        // not be: it refused nothing, and under way it would hold back the host's other services.
-        if (iCSeq) std::erase_if(_attempts, [&](const auto& sent) { return sent.second.sMethod == sMethod; });
-        auto attempt = LogInRefusals::Attempt::Begin(LogInOf(layer));
-        if (!attempt.IsValid()) {
-            TellUnderWay();
-            return {};
-        }
-        if (iCSeq) {
-            _attempts[*iCSeq] = {sMethod, std::move(attempt)};
-        } else {
-            _tunnelAttempt = std::move(attempt);
-        }
-        TellUnderWay(true);
+        return {Turn::Go, _bTunnelLogIn ? LineFor(challenge, sMethod, sUri) : QString()};
+    }
+    // TEARDOWN ends the connection before its answer could come, so it cannot wait, and would only stand among
+    // those under way for the host's others.
+    if (sMethod == "TEARDOWN") {
+        const bool bGo = LogInRefusals::TurnOf(LogInOf(layer)) == Turn::Go;
+        return {Turn::Go, bGo ? LineFor(challenge, sMethod, sUri) : QString()};
     }
 
+    // A request of the same method still unanswered, such as a keep-alive that the camera leaves unanswered, will
+    // not be: it refused nothing, and under way it would hold back the host's other services.
+    if (iCSeq) std::erase_if(_attempts, [&](const auto& sent) { return sent.second.sMethod == sMethod; });
+    // One whose answer has not come in its time ends without a verdict, and no longer stands among those under way
+    // for the host's others; an answer that comes after still counts, since the camera has counted the request.
+    auto attempt = LogInRefusals::Attempt::Begin(LogInOf(layer), Scaled(kAnswerTimeout));
+    SetWaiting(attempt.Answer() == Turn::Wait);
+    if (!attempt.IsValid()) {
+        TellUnderWay();
+        return {attempt.Answer(), {}};
+    }
+    Sent sent{sMethod, std::move(attempt)};
+    if (iCSeq) {
+        _attempts[*iCSeq] = std::move(sent);
+    } else {
+        _tunnelAttempt = std::move(sent);
+        _bTunnelLogIn = true;
+    }
+    TellUnderWay(true);
+    return {Turn::Go, LineFor(challenge, sMethod, sUri)};
+}
+
+QString RTSPAuthenticator::LineFor(Challenge& challenge, const QString& sMethod, const QString& sUri) {
     if (challenge.method == AuthenticationMethod::Basic) {
         return "Authorization: " + Http::BasicAuthorization(_options.sUserName, _options.sPassword) + "\r\n";
     }
@@ -59,6 +81,16 @@ QString RTSPAuthenticator::AuthorizationLine(Layer layer, const QString& sMethod
            challenge.digest.Answer(_options.sUserName, _options.sPassword, ++challenge.nc, sUri, sMethod,
                                    challenge.sCnonce) +
            "\r\n";
+}
+
+void RTSPAuthenticator::HoldBack(Layer layer) {
+    SetWaiting(false);
+    TellUnderWay();
+    _sRefusedService = LogInOf(layer).sService;
+    const QString sLayer = layer == Layer::HTTP ? "HTTP" : "RTSP";
+    _log.ShowStatus("Unable to authenticate the user for " + sLayer +
+                    ".  Please make sure you are using the correct credential.");
+    _log.ShowStatus(XRUtils::GetString("unable_to_authenticate_the_user_for_").arg(sLayer));
 }
 
 RTSPAuthenticator::Challenge RTSPAuthenticator::Choose(const RTSPResponse& response) {
@@ -102,38 +134,40 @@ bool RTSPAuthenticator::HandleAuthorizationResponse(const RTSPResponse& response
                                                     : "Unknown authentication request.");
     }
 
+    // While the next request answers the challenge, the log-in is still under way; the count decides whether it
+    // may go.
     _bAnswering = true;
     if (auto attempt = TakeAttempt(response); attempt.IsValid()) attempt.Refused();
-    // A challenge to a request without credentials, then as many refusals as an account may have. While the next
-    // request answers it, the log-in is still under way.
-    const bool bHeldBack = !_options.sUserName.isEmpty() && LogInRefusals::IsHeldBack(LogInOf(layer));
-    if (++_iAuthenticationCount <= LogInRefusals::kMax + 1 && !bHeldBack) return true;
-    TellUnderWay();
-    _sRefusedService = LogInOf(layer).sService;
+    if (!_options.sUserName.isEmpty() && ChallengeOf(layer).method != AuthenticationMethod::None) return true;
 
+    // Nothing that could be sent would answer it.
+    TellUnderWay();
     _log.ShowStatus("Unable to authenticate the user for " + sLayer +
                     ".  Please make sure you are using the correct credential.");
-    _log.ShowStatus(XRUtils::GetString("unable_to_authenticate_the_user_for_").arg(sLayer));
     return false;
 }
 
-void RTSPAuthenticator::Answered(std::optional<std::int64_t> iCSeq, bool bSuccess, bool bDescribed) {
+void RTSPAuthenticator::Answered(std::optional<std::int64_t> iCSeq, bool bDescribed) {
     _bAnswering = false;
-    if (bSuccess) _iAuthenticationCount = 0;
     // A camera that leaves out the CSeq answers in order.
     auto attempt = iCSeq               ? _attempts.extract(*iCSeq)
                    : _attempts.empty() ? decltype(_attempts)::node_type()
                                        : _attempts.extract(_attempts.begin());
-    if (bDescribed) {
-        if (!attempt.empty() && attempt.mapped().attempt.IsValid()) attempt.mapped().attempt.Accepted();
-        // The description came through the tunnel, whose HTTP service took the credentials too.
-        if (_tunnelAttempt.IsValid()) std::exchange(_tunnelAttempt, {}).Accepted();
-    }
+    if (bDescribed && !attempt.empty() && attempt.mapped().attempt.IsValid()) attempt.mapped().attempt.Accepted();
+    TellUnderWay();
+}
+
+void RTSPAuthenticator::TunnelOpened() {
+    _bAnswering = false;
+    if (auto opened = std::exchange(_tunnelAttempt, std::nullopt)) opened->attempt.Accepted();
     TellUnderWay();
 }
 
 LogInRefusals::Attempt RTSPAuthenticator::TakeAttempt(const RTSPResponse& response) {
-    if (response.bHTTP) return std::exchange(_tunnelAttempt, {});
+    if (response.bHTTP) {
+        auto tunnel = std::exchange(_tunnelAttempt, std::nullopt);
+        return tunnel ? std::move(tunnel->attempt) : LogInRefusals::Attempt();
+    }
     if (_attempts.empty()) return {};
     // A camera that leaves out the CSeq answers in order.
     const auto iCSeq = response.NumberHeader(u"CSeq");

@@ -34,6 +34,12 @@ RTSPClient::RTSPClient(RTSPOptions options, DecoderLog& log, MediaPipeline& pipe
         sent = bUnderWay ? std::optional(Clock::now()) : std::nullopt;
         _publisher.Publish();
     });
+    _authenticator.OnWaiting([this](bool bWaiting) {
+        // Nothing is asked of the camera meanwhile, so its silence counts from the end of the wait.
+        _dtWaited = Clock::now();
+        _publisher.State().bWaitingForTurn = bWaiting;
+        _publisher.Publish();
+    });
     _pipeline.SetReportSender([this](std::span<const std::uint8_t> report) {
         if (_connection) _connection->SendRTCPReport(report);
     });
@@ -96,10 +102,7 @@ Task<> RTSPClient::InstantiateDataReceivingSocketAsync(int iSocketID, CancelToke
         if (superseded.IsCancelled()) co_return;
 
         _pipeline.InitializeMediaElements();
-        if (_pipeline.HasReceivedRTP()) {
-            _authenticator.ResetCount();  // refused keep-alives do not count against credentials that gave a stream
-            if (!co_await Delay(Scaled(kStreamedPause), superseded)) co_return;
-        }
+        if (_pipeline.HasReceivedRTP() && !co_await Delay(Scaled(kStreamedPause), superseded)) co_return;
         _publisher.State().iCurrentSocketID = iSocketID;
         _pipeline.InitializeParams();
 
@@ -251,9 +254,9 @@ void RTSPClient::ConnectionSockeWatchTimer_Tick() {
     const auto statistics = Statistics();
     // A camera that has not said a word since the start has been silent for long enough by the first tick.
     if (statistics.iTCPDataCount > 0) _bHeardFrom = true;
-    if (_bHeardFrom && Clock::now() - std::max(_dtRunStart, statistics.dtLastSocketActivity) <= Scaled(kSilenceMax)) {
-        return;
-    }
+    if (_authenticator.IsWaiting()) return;
+    const auto quietSince = std::max({_dtRunStart, _dtWaited, statistics.dtLastSocketActivity});
+    if (_bHeardFrom && Clock::now() - quietSince <= Scaled(kSilenceMax)) return;
 
     if (_uiRTPRTCPPacketCount > kProvenPacketCount) {
         _log.ShowStatus("Connection timed out. Trying to reconnect...");

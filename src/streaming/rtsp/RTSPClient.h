@@ -63,6 +63,7 @@ private:
     bool _bRunActive = false;
     bool _bGivenUp = false;
     Clock::time_point _dtRunStart;
+    Clock::time_point _dtWaited;                       // when a request last began or ended a wait for its turn
     std::optional<Clock::time_point> _dtLastInitTime;  // when the last run ended
     std::uint64_t _uiRTPRTCPPacketCount = 0;           // over all runs
     bool _bHeardFrom = false;                          // some connection has read a byte

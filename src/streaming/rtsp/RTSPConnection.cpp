@@ -93,10 +93,7 @@ void RTSPConnection::OnDataConnected() {
     _listener.OnConnected(_data.peerAddress().toString());
     _log.ShowStatus("Data receiving socket established.");
 
-    if (_options.transportProtocol == TransportProtocol::HTTP) {
-        _data.write(_session.GetHTTPGetRequest());
-        return;
-    }
+    if (_options.transportProtocol == TransportProtocol::HTTP) return _session.OpenTunnel();
     if (_options.transportProtocol == TransportProtocol::UDP) {
         _udp.emplace(_data.peerAddress(), _log, [this](PackeType pt, std::span<const std::uint8_t> abPacket) {
             _statistics.CountDatagram(abPacket.size(), std::chrono::steady_clock::now());
@@ -144,7 +141,9 @@ void RTSPConnection::OnQuiet() {
 }
 
 void RTSPConnection::OnGetChannelEstablished() {
-    if (!_bClosing) EstablishPOSTChannel();
+    if (_bClosing) return;
+    _session.TunnelOpened();
+    EstablishPOSTChannel();
 }
 
 void RTSPConnection::EstablishPOSTChannel() {
@@ -190,6 +189,10 @@ void RTSPConnection::LogText(const QString& sText) {
 void RTSPConnection::Write(const QByteArray& request) {
     auto& socket = _options.transportProtocol == TransportProtocol::HTTP ? _post : _data;
     if (socket.state() == QAbstractSocket::ConnectedState && socket.bytesToWrite() < kUnsentMax) socket.write(request);
+}
+
+void RTSPConnection::WriteGetLeg(const QByteArray& request) {
+    if (_data.state() == QAbstractSocket::ConnectedState) _data.write(request);
 }
 
 QString RTSPConnection::LocalPort(PackeType pt) const {

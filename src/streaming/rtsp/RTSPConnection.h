@@ -70,6 +70,7 @@ private:
 
     // RTSPSession::Listener
     void Write(const QByteArray& request) override;
+    void WriteGetLeg(const QByteArray& request) override;
     QString LocalPort(PackeType pt) const override;
     void OnDescribed(const MediaDescription& description) override { _listener.OnDescribed(description); }
     void OnChannel(PackeType pt, int iChannel) override { _demultiplexer.SetChannel(pt, iChannel); }

@@ -20,6 +20,8 @@ constexpr auto kDefaultSessionTimeout = 15s;
 constexpr auto kKeepAliveMargin = 5s;
 /// PLAY does not wait for the answer to the audio SETUP, so that a camera that ignores it still gives video.
 constexpr auto kAudioSetupPause = 200ms;
+/// How often a request that waits for its turn to carry the credentials asks again.
+constexpr auto kTurnPoll = 50ms;
 
 constexpr auto kUserAgent = "User-Agent:TRV";
 constexpr auto kBlocksize = "Blocksize:3000";
@@ -44,9 +46,11 @@ RTSPSession::RTSPSession(RTSPOptions& options, RTSPAuthenticator& authenticator,
     _playTimer.setSingleShot(true);
     _playTimer.setTimerType(Qt::PreciseTimer);
     _playTimer.callOnTimeout([this] { Guarded([&] { Play(); }); });
+    _turnTimer.setSingleShot(true);
+    _turnTimer.callOnTimeout([this] { Guarded([&] { Flush(); }); });
 }
 
-QByteArray RTSPSession::GetHTTPGetRequest() {
+void RTSPSession::OpenTunnel() {
     _sguidRTSPxsessioncookie = QUuid::createUuid().toString(QUuid::Id128);
     const auto sHead = Lines({
         "GET " + _options.sVideoStreamPath + " HTTP/1.0",
@@ -56,7 +60,13 @@ QByteArray RTSPSession::GetHTTPGetRequest() {
         "Accept: application/x-rtsp-tunnelled",
         kUserAgent,
     });
-    return (sHead + _authenticator.AuthorizationLine(Layer::HTTP, "GET", _options.sVideoStreamPath) + "\r\n").toUtf8();
+    Send({Layer::HTTP, "GET", _options.sVideoStreamPath, std::nullopt, [this, sHead](const QString& sAuthorization) {
+              _listener.WriteGetLeg((sHead + sAuthorization + "\r\n").toUtf8());
+          }});
+}
+
+void RTSPSession::TunnelOpened() {
+    _authenticator.TunnelOpened();
 }
 
 QByteArray RTSPSession::GetHTTPPostRequest() {
@@ -71,7 +81,8 @@ QByteArray RTSPSession::GetHTTPPostRequest() {
         "Content-Length: 32767",
         "Expires: Thurs, 08 Sept 1994 16:00:00 GMT",
     });
-    return (sHead + _authenticator.AuthorizationLine(Layer::HTTP, "POST", _options.sVideoStreamPath) + "\r\n").toUtf8();
+    return (sHead + _authenticator.AuthorizationLine(Layer::HTTP, "POST", _options.sVideoStreamPath).sLine + "\r\n")
+        .toUtf8();
 }
 
 void RTSPSession::Start() {
@@ -82,13 +93,16 @@ void RTSPSession::Start() {
 void RTSPSession::KeepAlive(TimePoint now) {
     const auto interval =
         std::max<std::chrono::milliseconds>(_sessionTimeout - kKeepAliveMargin, _sessionTimeout.count() * 500ms);
-    if (_sSession.isEmpty() || now - _dtSessionRefresh <= interval) return;
+    // A keep-alive that waits for its turn keeps the session as well as a second one would.
+    if (_sSession.isEmpty() || now - _dtSessionRefresh <= interval || !_outbox.empty()) return;
     _dtSessionRefresh = now;
     SendRTSPCommand("OPTIONS", _options.Address(), {SessionHeader()});
 }
 
 void RTSPSession::Teardown() {
     _playTimer.stop();
+    _turnTimer.stop();
+    _outbox.clear();
     if (_sSession.isEmpty()) return;
     SendRTSPCommand("TEARDOWN", _sPlayPath, {SessionHeader()});
     _sSession.clear();
@@ -118,7 +132,7 @@ void RTSPSession::Classify(const RTSPResponse& response) {
     const auto sContentType = response.Header(u"Content-Type").value_or(QString());
     const bool bDescribed =
         bOK && (sContentType.startsWith("application/sdp", Qt::CaseInsensitive) || IsDescription(response));
-    if (response.iStatus != 401) _authenticator.Answered(iCSeq, response.IsSuccess(), bDescribed);
+    if (response.iStatus != 401) _authenticator.Answered(iCSeq, bDescribed);
     if (bOK && response.Header(u"Public")) {
         OnOptionsAnswer(response);
     } else if (response.iStatus == 401) {
@@ -150,12 +164,14 @@ void RTSPSession::OnOptionsAnswer(const RTSPResponse& response) {
 }
 
 void RTSPSession::OnUnauthorized(const RTSPResponse& response) {
-    const bool bTryAgain = _authenticator.HandleAuthorizationResponse(response);
+    const bool bAnswerable = _authenticator.HandleAuthorizationResponse(response);
     // Other requests are not repeated; the next one answers the new challenge.
     if (!response.bHTTP && _sMethodLast != "DESCRIBE") return;
 
-    if (!bTryAgain) {
-        _listener.OnAuthenticationFailed();
+    if (!bAnswerable) {
+        // A camera that asks for what cannot be given would ask every further connection the same.
+        _outbox.clear();
+        _listener.OnRefused(_log.LastStatus());
     } else if (response.bHTTP) {
         _listener.OnRestartNeeded();
     } else {
@@ -307,15 +323,49 @@ void RTSPSession::SendRTSPCommand(const QString& sMethod, const QString& sAddres
     }
     const auto iCSeq = _icSeq++;
     const QStringList start{sMethod + ' ' + sTarget + " RTSP/1.0", "CSeq: " + QString::number(iCSeq)};
-    const auto request = CreateCommandString((start + headers).join("\r\n"), sMethod, sTarget, iCSeq).toUtf8();
-
+    const auto sCommand = Lines(start + headers) + kUserAgent + "\r\n";
     _sMethodLast = sMethod;
+
+    const Outgoing request{Layer::RTSP, sMethod, sTarget, iCSeq, [this, sMethod, sCommand](const QString& sLine) {
+                               WriteRTSPCommand(sMethod, sCommand, sLine);
+                           }};
+    // TEARDOWN goes as the connection closes, ahead of anything that still waits.
+    if (sMethod == "TEARDOWN") {
+        request.write(_authenticator.AuthorizationLine(Layer::RTSP, sMethod, sTarget, iCSeq).sLine);
+    } else {
+        Send(request);
+    }
+}
+
+void RTSPSession::WriteRTSPCommand(const QString& sMethod, const QString& sCommand, const QString& sAuthorization) {
+    const auto request = (sCommand + sAuthorization + "\r\n").toUtf8();
     _listener.Write(_options.transportProtocol == TransportProtocol::HTTP ? request.toBase64() : request);
     _log.LogRTSPCommunication(QString("Finished sending RTSP command: %1, icSeq: %2").arg(sMethod).arg(_icSeq));
 }
 
-QString RTSPSession::CreateCommandString(const QString& sCommand, const QString& sMethod, const QString& sTarget,
-                                         std::int64_t iCSeq) {
-    return Lines({sCommand, kUserAgent}) + _authenticator.AuthorizationLine(Layer::RTSP, sMethod, sTarget, iCSeq) +
-           "\r\n";
+void RTSPSession::Send(Outgoing request) {
+    _outbox.push_back(std::move(request));
+    if (_outbox.size() == 1) Flush();
+}
+
+void RTSPSession::Flush() {
+    using LogInRefusals::Turn;
+    while (!_outbox.empty()) {
+        const Outgoing& next = _outbox.front();
+        const auto authorization = _authenticator.AuthorizationLine(next.layer, next.sMethod, next.sTarget, next.iCSeq);
+        if (authorization.turn == Turn::Wait) {
+            // Other log-ins to the account are under way, and the count hears at once when one ends.
+            _turnTimer.start(kTurnPoll);
+            return;
+        }
+        if (authorization.turn == Turn::HeldBack) {
+            const Layer layer = next.layer;
+            _outbox.clear();
+            _authenticator.HoldBack(layer);
+            return _listener.OnAuthenticationFailed();
+        }
+        const auto write = next.write;
+        _outbox.pop_front();
+        write(authorization.sLine);
+    }
 }

@@ -1,14 +1,17 @@
 #pragma once
 
 #include <chrono>
+#include <deque>
+#include <functional>
+#include <optional>
 
 #include <QTimer>
 
 #include "streaming/rtp/PackeType.h"
+#include "streaming/rtsp/RTSPAuthenticator.h"
 #include "streaming/rtsp/RTSPOptions.h"
 
 class DecoderLog;
-class RTSPAuthenticator;
 struct MediaDescription;
 struct RTSPResponse;
 
@@ -24,6 +27,8 @@ public:
         virtual ~Listener() = default;
         /// One whole request, encoded for the transport.
         virtual void Write(const QByteArray& request) = 0;
+        /// The tunnel's GET leg, for the connection that receives.
+        virtual void WriteGetLeg(const QByteArray& request) = 0;
         /// The local port on which datagrams of that kind are expected.
         virtual QString LocalPort(PackeType pt) const = 0;
         virtual void OnDescribed(const MediaDescription& description) = 0;
@@ -33,7 +38,7 @@ public:
         virtual void OnSource(const QString& sHost) = 0;
         /// Only a new connection can help: it is to use what has been learnt.
         virtual void OnRestartNeeded() = 0;
-        /// The camera keeps refusing the credentials.
+        /// The credentials are held back: the camera has refused them, and the account has had its refusals.
         virtual void OnAuthenticationFailed() = 0;
         /// The video cannot be set up or played, for the reason given: the camera refused it, or its description
         /// leaves nothing that could be set up.
@@ -43,8 +48,11 @@ public:
     /// The arguments must outlive the session.
     RTSPSession(RTSPOptions& options, RTSPAuthenticator& authenticator, DecoderLog& log, Listener& listener);
 
-    /// The opening requests of the tunnel's two legs. Each GET makes a new cookie for the POST that follows.
-    QByteArray GetHTTPGetRequest();
+    /// Sends the tunnel's GET leg, which makes a new cookie for the POST leg that follows.
+    void OpenTunnel();
+    /// The tunnel's GET leg has its "200 OK".
+    void TunnelOpened();
+    /// The opening request of the tunnel's POST leg.
     QByteArray GetHTTPPostRequest();
 
     /// Sends the first DESCRIBE.
@@ -53,7 +61,7 @@ public:
     void ProcessRTSPResponse(const RTSPResponse& response);
     /// To be called as packets arrive: sends OPTIONS when the session is about to expire.
     void KeepAlive(TimePoint now);
-    /// Sends TEARDOWN if there is a session.
+    /// Sends TEARDOWN if there is a session; nothing that waits for its turn goes any more.
     void Teardown();
 
 private:
@@ -71,8 +79,19 @@ private:
     void SetUpAudio();
     void Play();
     void SendRTSPCommand(const QString& sMethod, const QString& sAddress, const QStringList& headers);
-    QString CreateCommandString(const QString& sCommand, const QString& sMethod, const QString& sTarget,
-                                std::int64_t iCSeq);
+    void WriteRTSPCommand(const QString& sMethod, const QString& sCommand, const QString& sAuthorization);
+
+    /// A request on its way out, and what writes it once its authorization line is known.
+    struct Outgoing {
+        RTSPAuthenticator::Layer layer;
+        QString sMethod;
+        QString sTarget;
+        std::optional<std::int64_t> iCSeq;
+        std::function<void(const QString& sAuthorization)> write;
+    };
+    void Send(Outgoing request);
+    /// Sends what may go, in order, until a request has to wait for its turn to carry the credentials.
+    void Flush();
     QString SessionHeader() const { return "Session: " + _sSession; }
     bool IsUDP() const { return _options.transportProtocol == TransportProtocol::UDP; }
 
@@ -88,6 +107,9 @@ private:
     std::int64_t _iPlaySeq = -1;
     QString _sMethodLast;
     bool _bRepeatedAfter551 = false;
+
+    std::deque<Outgoing> _outbox;
+    QTimer _turnTimer;  // asks again for the turn of the first request in the outbox
 
     QString _sPlayPath;
     QString _sAudioControlURL;

@@ -28,6 +28,9 @@ struct StreamState {
     /// While the camera has not answered a request with the credentials, or a 401 to one is being answered: when the
     /// latest such request went.
     std::optional<TimePoint> logInSent;
+    /// A request waits for its turn to carry the credentials, while other log-ins to the account are under way
+    /// (platform/LogInRefusals.h). The camera has not been asked with them meanwhile.
+    bool bWaitingForTurn = false;
     /// No picture has come yet, or the last one could not be decoded.
     bool bShowStatus = true;
 

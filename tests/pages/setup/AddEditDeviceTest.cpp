@@ -252,6 +252,29 @@ TEST(Testing, RefusesWhatSavingRefusesAndConnectsNowhere) {
     EXPECT_THAT(app.TakeMessage(), Says("Congratulations!"));
 }
 
+TEST(Testing, ASnapshotFromAnAddressChangedWhileItCameIsNotKept) {
+    RtspServer stream;
+    MjpegServer slow({{"colour", "blue"}, {"width", 640}, {"delay", 1}});
+    for (const bool bChanged : {true, false}) {
+        SCOPED_TRACE(bChanged ? "changed" : "kept");
+        AppDriver app;
+        app.Open(PageId::AddEditDevice, AddEditParameters{.nvttype = NVTType::RTSP});
+        app.Type("tbName", "Gate");
+        app.Type("tbAddress", stream.Url().toString());
+        app.Type("tbSnapshotAddress", slow.SnapshotUrl().toString());
+        const auto iAsked = slow.Requests().size();
+        app.Click("buttonTest");
+        EXPECT_THAT(app.TakeMessage(), Says("Congratulations!"));
+        ASSERT_TRUE(WaitFor([&] { return slow.Requests().size() > iAsked; }));
+        if (bChanged) {
+            app.Type("tbSnapshotAddress", "http://127.0.0.1:9/another-camera.jpg");
+            app.Key(Qt::Key_Return);
+        }
+        EXPECT_EQ(app.TakeMessage(), "Congratulations!  The snapshot works.");
+        EXPECT_EQ(Await(Snapshot::GetLastSnapshotFileAsync(Save(app)->sID())).isEmpty(), bChanged);
+    }
+}
+
 TEST(Editing, KeepsTheIdentifierAndPlaysFromTheNewAddress) {
     StayWindowed();
     ColouredCamera before("red", {{"make", "Axis"}});

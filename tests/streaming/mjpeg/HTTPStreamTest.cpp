@@ -6,6 +6,7 @@
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "platform/DigestAuthenticationHeader.h"
+#include "platform/HttpAuthentication.h"
 #include "platform/LogInRefusals.h"
 #include "support/ExpectedReports.h"
 #include "support/MjpegServer.h"
@@ -73,14 +74,10 @@ TEST(HTTPStream, UsesAnAcceptedNonceAgainWithTheNextCount) {
     EXPECT_EQ(requests.size(), 8U);
     EXPECT_THAT(requests.back().at("authorization").get<std::string>(), HasSubstr("nc=00000001"));
 
-    // A nonce that has gone stale is no refusal, not even of an answer to a challenge just made.
+    // A nonce that was accepted and has gone stale since is no refusal: the new one is answered.
     camera.Set({{"stale", true}});
     EXPECT_TRUE(Open(camera.SnapshotUrl())->stream);
-    camera.NewNonce();
-    camera.Set({{"stale", true}});
-    const auto stale = Open(camera.SnapshotUrl());
-    EXPECT_TRUE(stale->stream);
-    EXPECT_FALSE(stale->bCredentialsRefused);
+    EXPECT_EQ(LogInRefusals::RefusedOf(LogInRefusals::LogInOf(camera.Url(), "admin", "secret").account), 0);
 
     // Without a quality of protection there is no count, and the nonce goes again all the same.
     MjpegServer plain({{"authentication", "sha256"}, {"qop", ""}});
@@ -95,6 +92,35 @@ TEST(HTTPStream, UsesAnAcceptedNonceAgainWithTheNextCount) {
     EXPECT_TRUE(Await(std::move(first))->stream);
     EXPECT_TRUE(Await(std::move(second))->stream);
     EXPECT_THAT(Schemes(busy), ElementsAre("", "", "Digest", "Digest"));
+}
+
+TEST(HTTPStream, AStaleNonceThatWasJustGivenIsARefusal) {
+    // A camera that takes the count of another process with its nonce for a replay calls it stale, and takes the
+    // next answer.
+    MjpegServer replaying({{"authentication", "digest"}});
+    ASSERT_TRUE(Open(replaying.SnapshotUrl())->stream);
+    HttpAuthentication::ForgetAll();  // as a new process
+    EXPECT_TRUE(Open(replaying.SnapshotUrl())->stream);
+    EXPECT_THAT(Schemes(replaying), ElementsAre("", "Digest", "", "Digest", "Digest"));
+    EXPECT_EQ(LogInRefusals::RefusedOf(LogInRefusals::LogInOf(replaying.Url(), "admin", "secret").account), 0);
+
+    // Every answer comes too late for the nonce that it answers, so the camera takes none: asking again would sign
+    // one request after another without end. The new nonce of the stale 401 is answered, and called stale at once.
+    MjpegServer camera({{"authentication", "digest"}, {"nonce_lifetime", 0}});
+    const auto refused = Open(camera.SnapshotUrl());
+    EXPECT_FALSE(refused->stream);
+    EXPECT_TRUE(refused->bCredentialsRefused);
+    EXPECT_THAT(Schemes(camera), ElementsAre("", "Digest", "Digest"));
+    EXPECT_EQ(LogInRefusals::RefusedOf(LogInRefusals::LogInOf(camera.Url(), "admin", "secret").account), 1);
+}
+
+TEST(HTTPStream, AnswersTheWellFormedChallengeWhereAMalformedOneComesFirst) {
+    for (const char* sAuthentication : {"digest", "all"}) {
+        MjpegServer camera({{"authentication", sAuthentication}, {"malformed_first", true}});
+        const auto opened = Open(camera.SnapshotUrl());
+        EXPECT_TRUE(opened->stream) << sAuthentication;
+        EXPECT_EQ(camera.Refusals(), 0) << sAuthentication;
+    }
 }
 
 TEST(HTTPStream, NeverSendsOneNonceWithOneCountTwice) {
@@ -150,6 +176,32 @@ TEST(HTTPStream, LogInsThatStartTogetherCostAWrongPasswordFourRefusalsAtMost) {
         EXPECT_EQ(iOpened, bRight ? 6 : 0);
         EXPECT_EQ(camera.Refusals(), bRight ? 0 : LogInRefusals::kMax);
     }
+}
+
+TEST(HTTPStream, ALogInThatWaitsForItsTurnSendsNothingWhenItEndsMeanwhile) {
+    // Four log-ins are under way, for as long as the camera takes to answer them; the fifth waits, and then the page
+    // that wanted it is left.
+    MjpegServer camera({{"authentication", "digest"}, {"slow_answers", {{"/snapshot.jpg", 1.5}}}});
+    std::vector<Task<std::shared_ptr<HTTPStream>>> slow;
+    for (int i = 0; i < LogInRefusals::kMax; ++i) {
+        slow.push_back(
+            HTTPStream::GetHTTPStreamAsync(camera.SnapshotUrl(), MjpegServer::kUser, MjpegServer::kPassword));
+    }
+    ASSERT_TRUE(WaitFor([&] { return camera.Requests().size() == 2 * LogInRefusals::kMax; }));
+    const CancelToken left;
+    auto waiting = HTTPStream::GetHTTPStreamAsync(camera.Url("/snapshot.jpg?fifth"), MjpegServer::kUser,
+                                                  MjpegServer::kPassword, {.cancel = left});
+    ASSERT_TRUE(WaitFor([&] { return camera.Requests().size() == 2 * LogInRefusals::kMax + 1; }));
+    RunFor(200ms);
+    left.Cancel();
+    const auto ended = Await(std::move(waiting));
+    EXPECT_FALSE(ended->stream);
+    EXPECT_FALSE(ended->bCredentialsRefused);
+    for (auto& task : slow) EXPECT_TRUE(Await(std::move(task))->stream);
+    RunFor(200ms);
+    const auto requests = camera.Requests();
+    EXPECT_EQ(requests.size(), 2U * LogInRefusals::kMax + 1) << requests.dump();
+    EXPECT_EQ(camera.Refusals(), 0);
 }
 
 TEST(HTTPStream, SaysWhyThereIsNoStream) {

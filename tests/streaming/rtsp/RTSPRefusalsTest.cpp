@@ -14,34 +14,6 @@ namespace {
 using nlohmann::json;
 using enum TransportProtocol;
 
-const std::string kDescription =
-    "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=Camera\r\nt=0 0\r\n"
-    "m=video 0 RTP/AVP 26\r\na=rtpmap:26 JPEG/90000\r\na=control:trackID=1\r\n";
-
-/// A camera that checks the Digest answer of every request, the tunnel's legs included, and plays live pictures.
-json Strict(const std::string& sPassword) {
-    const auto sOK = kOK + "Session: 4711;timeout=60\r\n";
-    return {
-        {"script",
-         {
-             {"GET", Always("HTTP/1.0 200 OK\r\n\r\n")},
-             {"DESCRIBE",
-              Always(kOK + "Content-Type: application/sdp\r\nContent-Length: {length}\r\n\r\n" + kDescription)},
-             {"SETUP", Always(sOK + "Transport: {transport}\r\n\r\n")},
-             {"PLAY", Always(sOK + "\r\n")},
-             {"OPTIONS", Always(kOK + "Public: DESCRIBE, SETUP, PLAY, TEARDOWN\r\n\r\n")},
-             {"TEARDOWN", Always(kOK + "\r\n")},
-         }},
-        {"digest", {{"user", "admin"}, {"password", sPassword}}},
-        {"media", {{"video", "jpeg"}}},
-    };
-}
-
-struct StrictCamera : ScriptedRtsp {
-    explicit StrictCamera(const std::string& sPassword)
-        : ScriptedRtsp(Strict(sPassword)["script"], Strict(sPassword)) {}
-};
-
 /// A viewer of the camera with the user name and password that the app has saved for it. `bByPort`: the camera's
 /// address names another port, and the camera is reached on its own port, which overrides that one.
 std::unique_ptr<Viewer> View(ScriptedRtsp& camera, TransportProtocol protocol, const QString& sPassword = "secret",
@@ -92,6 +64,72 @@ TEST_P(RTSPRefusals, ACameraThatRefusesDoesNotHoldBackItsNeighbourOnAnotherPort)
     }
 }
 
+TEST_P(RTSPRefusals, SixViewsWithAWrongPasswordStartedTogetherCostFourRefusalsInAll) {
+    SetTimeScale(0.3);
+    // It takes a moment over each refusal, so that the log-ins of all six are on their way at once.
+    StrictCamera camera("secret", {{"refusal_delay", 0.3}});
+    std::vector<std::unique_ptr<Viewer>> viewers;
+    for (int i = 0; i < 6; ++i) viewers.push_back(View(camera, GetParam(), "wrong"));
+    ASSERT_TRUE(WaitFor([&] {
+        return std::ranges::all_of(viewers,
+                                   [](const auto& viewer) { return viewer->decoder.State().bCredentialsRefused; });
+    })) << camera.RefusedLogIns()
+        << " refused";
+    RunFor(1500ms);  // nothing more comes
+    EXPECT_EQ(camera.RefusedLogIns(), LogInRefusals::kMax);
+}
+
+TEST_P(RTSPRefusals, AStreamTakesOnePlaceAmongTheLogInsUnderWay) {
+    // The camera has taken the credentials before; since then three refusals elsewhere on the host leave its services
+    // one log-in under way at a time. The tunnel's GET leg has its answer before its DESCRIBE goes, so that the
+    // DESCRIBE need not wait for it.
+    StrictCamera camera("secret");
+    ASSERT_TRUE(View(camera, GetParam())->WaitForPictures(2));
+    LogInRefusals::AddUpTo(LogInRefusals::LogInOf(QUrl("rtsp://127.0.0.1:9"), "admin", "secret"), 3);
+    auto viewer = View(camera, GetParam());
+    bool bWaited = false;
+    EXPECT_TRUE(WaitFor([&] {
+        bWaited |= viewer->decoder.State().bWaitingForTurn;
+        return viewer->decoder.bVideoPlayStarted == true;
+    }));
+    EXPECT_FALSE(bWaited);
+    EXPECT_EQ(camera.RefusedLogIns(), 0);
+}
+
+TEST_P(RTSPRefusals, ALogInThatIsNeverAnsweredEndsWithoutAVerdictAtItsTimeOut) {
+    SetTimeScale(0.2);
+    // A camera of the host has taken the credentials before; since then three refusals elsewhere on the host leave
+    // one log-in under way at a time. A camera that never answers the first request that carries them (the tunnel's GET
+    // leg, or DESCRIBE) takes it, with its own first try.
+    StrictCamera next("secret");
+    ASSERT_TRUE(View(next, GetParam())->WaitForPictures(2));
+    const auto elsewhere = LogInRefusals::LogInOf(QUrl("rtsp://127.0.0.1:9"), "admin", "secret");
+    LogInRefusals::AddUpTo(elsewhere, 3);
+    auto silent = ScriptedRtsp::Strict("secret");
+    const QString sFirst = GetParam() == HTTP ? "GET" : "DESCRIBE";
+    silent["script"][sFirst.toStdString()] = json::array({json::array()});
+    ScriptedRtsp camera(silent["script"], silent);
+    auto viewer = View(camera, GetParam());
+    ASSERT_TRUE(WaitFor([&] { return camera.LogIns(sFirst) == 1; }));
+    EXPECT_EQ(LogInRefusals::TurnOf(elsewhere), LogInRefusals::Turn::Wait);
+
+    // The camera that took them waits meanwhile: it neither sends without the credentials nor takes 401s.
+    const auto iAsked = next.Requests().size();
+    const auto iRefusals = next.Refusals().size();
+    auto waiting = View(next, GetParam());
+    ASSERT_TRUE(WaitFor([&] { return waiting->decoder.State().bWaitingForTurn; }));
+    EXPECT_EQ(next.Requests().size() - iAsked, next.Refusals().size() - iRefusals) << "only the challenges";
+    EXPECT_LE(next.Refusals().size() - iRefusals, 2u) << "one 401 to a request without credentials for each layer";
+
+    // Then the silent camera's log-in ends without a verdict, and the other plays.
+    EXPECT_TRUE(waiting->WaitForPictures(2));
+    EXPECT_EQ(LogInRefusals::RefusedOf(elsewhere.account), 3);
+    EXPECT_EQ(camera.LogIns(), 1);
+    EXPECT_EQ(next.RefusedLogIns(), 0);
+    EXPECT_LE(next.Refusals().size() - iRefusals, 2u);
+    EXPECT_EQ(LogInRefusals::TurnOf(elsewhere), LogInRefusals::Turn::Go);
+}
+
 struct Change {
     const char* sName;
     void (*happen)(StrictCamera&);
@@ -133,7 +171,7 @@ TEST_P(RTSPRefusals, AfterAReconnectTheFirstRequestGoesWithoutCredentials) {
 TEST_P(RTSPRefusals, KeepAlivesThatAreNeverAnsweredDoNotHoldBackTheHostsOtherServices) {
     // A camera that plays but leaves its keep-alives unanswered, as some do; its session times out after 2 s, so
     // that they come each second.
-    auto quiet = Strict("secret");
+    auto quiet = ScriptedRtsp::Strict("secret");
     quiet["script"].erase("OPTIONS");
     quiet["script"]["SETUP"] = Always(kOK + "Session: 4711;timeout=2\r\nTransport: {transport}\r\n\r\n");
     ScriptedRtsp playing(quiet["script"], quiet);

@@ -7,6 +7,7 @@
 #include "streaming/rtsp/DecoderLog.h"
 #include "streaming/rtsp/RTSPAuthenticator.h"
 #include "streaming/rtsp/RTSPResponse.h"
+#include "support/ExpectedReports.h"
 #include "support/Wait.h"
 
 namespace {
@@ -31,6 +32,7 @@ struct RTSPSessionTest : testing::Test, RTSPSession::Listener {
     }
 
     void Write(const QByteArray& request) override { sent.push_back(request.toStdString()); }
+    void WriteGetLeg(const QByteArray& request) override { Write(request); }
     QString LocalPort(PackeType pt) const override { return QString::number(5000 + static_cast<int>(pt)); }
     void OnDescribed(const MediaDescription&) override {}
     void OnChannel(PackeType pt, int iChannel) override { channels[pt] = iChannel; }
@@ -179,7 +181,6 @@ TEST_F(RTSPSessionTest, PrefersAnAnswerableDigestToBasic) {
     };
     session.Start();
     for (const auto& [sChallenge, sExpected] : cases) {
-        authenticator.ResetCount();
         Answer(401, 0, "WWW-Authenticate: " + sChallenge);
         EXPECT_THAT(sent.back(), HasSubstr(sExpected));
         EXPECT_THAT(sent.back(), HasSubstr("Accept-Language: en-US"));
@@ -196,7 +197,7 @@ TEST_F(RTSPSessionTest, NamesInEachDigestTheAddressOfItsOwnRequest) {
     Answer(200, 2, "Transport: RTP/AVP/TCP;interleaved=0-1\r\nSession: 1");
     ASSERT_TRUE(WaitFor([&] { return sent.size() == 5; }));
     session.Teardown();
-    sent.push_back(session.GetHTTPGetRequest().toStdString());
+    session.OpenTunnel();
     sent.push_back(session.GetHTTPPostRequest().toStdString());
 
     static const QRegularExpression parts(R"re(^(\S+) (\S+) .*\r\nAuthorization: Digest .*uri="([^"]*)")re",
@@ -219,6 +220,26 @@ TEST_F(RTSPSessionTest, RepeatsNoRequestButDescribeAfterAChallenge) {
     EXPECT_FALSE(bRefused);
     session.Teardown();
     EXPECT_THAT(sent.back(), HasSubstr("Authorization: Basic "));
+}
+
+TEST_F(RTSPSessionTest, EndsWithoutARefusalWhenNoRequestCouldAnswerTheChallenge) {
+    // No user name, or no scheme that can be answered: every further request would meet the same 401.
+    const ExpectedReports unknown{{"Unknown authentication request."}};
+    const std::pair<QString, QString> cases[] = {{"", "Digest realm=\"r\", nonce=\"n\""},
+                                                 {"admin", "Bearer realm=\"r\""}};
+    for (const auto& [sUserName, sChallenge] : cases) {
+        sent.clear();
+        refusals.clear();
+        options.sUserName = sUserName;
+        RTSPAuthenticator fresh{options, log};
+        RTSPSession another{options, fresh, log, *this};
+        another.Start();
+        another.ProcessRTSPResponse(
+            {.iStatus = 401, .sHead = "RTSP/1.0 401 X\r\nCSeq: 0\r\nWWW-Authenticate: " + sChallenge + "\r\n\r\n"});
+        EXPECT_EQ(sent.size(), 1u) << sChallenge.toStdString();
+        EXPECT_EQ(refusals.size(), 1) << sChallenge.toStdString();
+        EXPECT_FALSE(bRefused) << "the credentials were never sent";
+    }
 }
 
 TEST_F(RTSPSessionTest, RepeatsDescribeOnceForAnUnsupportedOption) {

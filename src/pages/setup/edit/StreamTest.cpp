@@ -219,6 +219,7 @@ Task<> StreamTest::ValidateSnapshotURL(CancelToken run) {
     _form->sSnapshotURL = _form->sSnapshotURL.trimmed();
     emit _form->changed();
     if (_form->sSnapshotURL.isEmpty()) co_return;
+    const QString sAsked = _form->sSnapshotURL;
 
     QByteArray abSnapshot;
     try {
@@ -232,7 +233,8 @@ Task<> StreamTest::ValidateSnapshotURL(CancelToken run) {
     const bool bWorks = !picture.isNull();
     if (run.IsCancelled()) co_return;
     Set(_biSnapshot, picture);
-    if (bWorks) emit snapshotRead(abSnapshot);
+    // An entry changed while the picture came: it would pass for a picture of the camera as it is entered now.
+    if (bWorks && _form->sSnapshotURL.trimmed() == sAsked) emit snapshotRead(abSnapshot);
     if (!_form->bEditMode)
         Utility::ShowMessageAsync(bWorks ? "Congratulations!  The snapshot works."
                                          : "Sorry, the snapshot URL test failed.");

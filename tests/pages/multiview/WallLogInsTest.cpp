@@ -1,0 +1,102 @@
+// The cells of a wall that show one camera, or the channels of one recorder, log in to it together.
+
+#include <gtest/gtest.h>
+
+#include "Walls.h"
+#include "cameraview/UserControlDeviceView.h"
+#include "cameraview/ViewState.h"
+#include "core/Strings.h"
+#include "pages/multiview/MultiView.h"
+#include "platform/LogInRefusals.h"
+#include "streaming/VideoDecoder.h"
+#include "support/ScriptedRtsp.h"
+
+namespace {
+
+/// So many cameras on the recorder's one address, a path each, with these credentials.
+DeviceDictionary::Records Channels(ScriptedRtsp& recorder, int iCount, onvif::TransportProtocol transport,
+                                   const QString& sPassword) {
+    DeviceDictionary::Records cameras;
+    for (int i = 1; i <= iCount; ++i) {
+        auto camera = StreamCamera("Channel " + QString::number(i), NVTType::RTSP,
+                                   recorder.Url({}, "/channel" + QString::number(i)));
+        camera->transportProtocol = transport;
+        camera->sUserName = "admin";
+        camera->sPassword = sPassword;
+        cameras.push_back(camera);
+    }
+    return cameras;
+}
+
+QStringList Cells(int iRows, int iColumns) {
+    QStringList cells;
+    for (int i = 0; i < iRows * iColumns; ++i)
+        cells << MultiViewConfiguration::GetGridCellKey(i / iColumns, i % iColumns);
+    return cells;
+}
+
+/// Waits until every cell of the wall shows its stream.
+[[nodiscard]] bool AllPlay(AppDriver& app) {
+    return WaitFor([&] {
+        const auto page = app.CurrentPage<MultiView>();
+        if (!page) return false;
+        const QVariantList cells = page->Cells();
+        return !cells.isEmpty() && std::ranges::all_of(cells, [](const QVariant& cell) {
+            const auto* view = cell.value<WallCell*>()->View();
+            return view && view->State()->decoder && view->State()->decoder->bVideoPlayStarted == true &&
+                   !view->State()->bShowStatus();
+        });
+    });
+}
+
+TEST(WallLogIns, FourCellsOfOneCameraOverTheTunnelAllPlayAfterARefusalOnItsHost) {
+    Utility::SetSettingValue(Settings::WiFiTileUpdateInterval, 0);
+    StrictCamera camera("secret");
+    // Another service of the host has refused these credentials once, so that fewer than four log-ins may be under
+    // way at a time.
+    LogInRefusals::AddUpTo(LogInRefusals::LogInOf(QUrl("rtsp://127.0.0.1:9"), "admin", "secret"), 1);
+    const auto cameras = Channels(camera, 1, onvif::TransportProtocol::HTTP, "secret");
+    ListCameras(cameras);
+    StoreLayout(2, 2, {cameras[0], cameras[0], cameras[0], cameras[0]});
+
+    AppDriver app;
+    app.Click("btMultiView");
+    ASSERT_TRUE(AllPlay(app)) << camera.LogIns("GET") << " GET legs and " << camera.LogIns("DESCRIBE")
+                              << " DESCRIBEs with credentials";
+    app.Screenshot("wall-tunnel-after-a-refusal");
+    EXPECT_GE(camera.LogIns("DESCRIBE"), 4);
+    EXPECT_EQ(camera.RefusedLogIns(), 0);
+    // They stay playing, and nothing is held back.
+    RunFor(3s);
+    EXPECT_TRUE(AllPlay(app));
+    EXPECT_FALSE(LogInRefusals::IsHeldBack(LogInRefusals::LogInOf(camera.Url(), "admin", "secret")));
+    EXPECT_TRUE(app.QuitAndWait());
+}
+
+TEST(WallLogIns, NineChannelsWithAWrongPasswordCostFourRefusalsInAll) {
+    SetTimeScale(0.2);
+    Utility::SetSettingValue(Settings::WiFiTileUpdateInterval, 0);
+    StrictCamera recorder("secret", {{"refusal_delay", 0.3}});  // all nine log-ins on their way at once
+    const auto cameras = Channels(recorder, 9, onvif::TransportProtocol::RTSP, "wrong");
+    ListCameras(cameras);
+    StoreLayout(3, 3, cameras);
+
+    AppDriver app;
+    app.Click("btMultiView");
+    // A cell whose decoder was held back says so, and one that found the camera held back at its start says that.
+    const QStringList refused{XRUtils::GetString("unable_to_authenticate_the_user_for_").arg("RTSP"),
+                              XRUtils::GetString("the_camera_refused_the_user_name_or_password_")};
+    ASSERT_TRUE(WaitFor([&] {
+        return std::ranges::all_of(Cells(3, 3), [&](const QString& sCell) {
+            const QString sTip = "cell" + sCell + "/tbWait";
+            return app.IsShown(sTip) && refused.contains(app.Text(sTip));
+        });
+    })) << app.ScreenText().toStdString()
+        << recorder.RefusedLogIns() << " refused";
+    RunFor(Scaled(30s));
+    EXPECT_EQ(recorder.RefusedLogIns(), LogInRefusals::kMax);
+    app.Screenshot("wall-nine-refused");
+    EXPECT_TRUE(app.QuitAndWait());
+}
+
+}  // namespace
