@@ -220,21 +220,28 @@ TEST(Exchange, ANotAuthorizedIsSettledByAskingForTheDeviceInformationWithTheSame
 }
 
 TEST(Exchange, RequestsRefusedTogetherAskOnce) {
-    for (const bool bRightPassword : {true, false}) {
-        SCOPED_TRACE(bRightPassword ? "a right that the account lacks" : "a wrong password");
-        SimulatedDevice device{{{"rights", "user"}}};
-        const QString sPassword = bRightPassword ? SimulatedDevice::kPassword : "wrong";
-        std::vector<PTZClient> clients;
-        for (int i = 0; i < 3; ++i) clients.push_back(PTZWith(device, sPassword));
-        device.Delay({"ContinuousMove"}, 200ms);  // so that the three are under way together
-        std::vector<Task<bool>> moving;
-        for (const auto& ptz : clients)
-            moving.push_back(ptz.ContinuousMoveAsync({"main", PTZSpeed{Vector2D{0.5f, 0}, {}}}));
-        for (auto& task : moving) EXPECT_FALSE(Await(std::move(task)));
-        EXPECT_EQ(device.Count("GetDeviceInformation").iRequests, 1);
-        EXPECT_EQ(RefusedOf(device, sPassword), bRightPassword ? 0 : LogInRefusals::kMax);
-        EXPECT_EQ(device.Count().iRefused, bRightPassword ? 0 : LogInRefusals::kMax);
-        LogInRefusals::ForgetAll();
+    // Four or more under way at once would leave no room for the question, should the password be wrong.
+    for (const int iTogether : {3, 4, 6}) {
+        for (const bool bRightPassword : {true, false}) {
+            SCOPED_TRACE(QString("%1 together, %2")
+                             .arg(iTogether)
+                             .arg(bRightPassword ? "a right that the account lacks" : "a wrong password")
+                             .toStdString());
+            SimulatedDevice device{{{"rights", "user"}}};
+            const QString sPassword = bRightPassword ? SimulatedDevice::kPassword : "wrong";
+            std::vector<PTZClient> clients;
+            for (int i = 0; i < iTogether; ++i) clients.push_back(PTZWith(device, sPassword));
+            device.Delay({"ContinuousMove"}, 200ms);  // so that they are under way together
+            std::vector<Task<bool>> moving;
+            for (const auto& ptz : clients)
+                moving.push_back(ptz.ContinuousMoveAsync({"main", PTZSpeed{Vector2D{0.5f, 0}, {}}}));
+            for (auto& task : moving) EXPECT_FALSE(Await(std::move(task)));
+            for (const auto& ptz : clients) EXPECT_EQ(ptz.IsRefused(), !bRightPassword);
+            EXPECT_EQ(RefusedOf(device, sPassword), bRightPassword ? 0 : LogInRefusals::kMax);
+            EXPECT_EQ(device.Count().iRefused, bRightPassword ? 0 : LogInRefusals::kMax);
+            if (bRightPassword) EXPECT_EQ(device.Count("GetDeviceInformation").iRequests, 1);
+            LogInRefusals::ForgetAll();
+        }
     }
 }
 

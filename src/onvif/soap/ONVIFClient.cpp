@@ -186,15 +186,15 @@ QString DeviceServiceOf(QLatin1String sNameSpace, const QString& sServiceAddress
     return url.toString();
 }
 
-/// Sends GetDeviceInformation with the credentials, once there is room for it in the count. Where there is none and
-/// the refusals and the requests that wait would already make `kMax`, asking would pass them should the password be
-/// wrong: those requests then stand refused.
+/// Sends GetDeviceInformation with the credentials, in the place that the refused request kept for it, else once
+/// there is room for it in the count. Where there is none and the refusals and the requests that wait would already
+/// make `kMax`, asking would pass them should the password be wrong: those requests then stand refused.
 Task<Settled> AskAsync(QString sAddress, QString sUserName, QString sPassword,
-                       std::chrono::milliseconds tsDeviceUTCDiff, QuestionKey key) {
+                       std::chrono::milliseconds tsDeviceUTCDiff, QuestionKey key, LogInRefusals::Attempt room) {
     const LogInRefusals::LogIn login = LogInRefusals::LogInOf(QUrl(sAddress), sUserName, sPassword);
     const std::chrono::milliseconds timeout = Scaled(ONVIFClient::kTimeout);
-    LogInRefusals::Attempt attempt;
-    for (;;) {
+    LogInRefusals::Attempt attempt = std::move(room);
+    while (!attempt.IsValid()) {
         attempt = LogInRefusals::Attempt::Begin(login, timeout);
         if (attempt.IsValid()) break;
         if (attempt.Answer() == LogInRefusals::Turn::HeldBack) co_return Settled::Refused;
@@ -231,9 +231,37 @@ Task<Settled> AskAsync(QString sAddress, QString sUserName, QString sPassword,
     co_return Settled::Unknown;
 }
 
-/// What a NotAuthorized to another operation than GetDeviceInformation means, asked of the device.
+/// The log-in of the question that settles a NotAuthorized from this service.
+LogInRefusals::LogIn QuestionLogInOf(QLatin1String sNameSpace, const QString& sServiceAddress, const QString& sUserName,
+                                     const QString& sPassword) {
+    return LogInRefusals::LogInOf(QUrl(DeviceServiceOf(sNameSpace, sServiceAddress)), sUserName, sPassword);
+}
+
+/// The attempt of a request whose NotAuthorized would be settled by a question, with the place of that question,
+/// taken together. Were requests to fill the room between them, the question could not go out without passing `kMax`
+/// should the password be wrong, and a right that the account lacks would be taken for a refusal. Only where the
+/// refusals themselves leave room for one attempt does the request go alone.
+using WithRoom = std::pair<LogInRefusals::Attempt, LogInRefusals::Attempt>;
+
+Task<WithRoom> BeginWithRoomAsync(LogInRefusals::LogIn login, LogInRefusals::LogIn question,
+                                  std::chrono::milliseconds timeout) {
+    for (;;) {
+        LogInRefusals::Attempt attempt = co_await LogInRefusals::Attempt::BeginAsync(login, timeout);
+        if (!attempt.IsValid()) co_return WithRoom{std::move(attempt), LogInRefusals::Attempt{}};
+        LogInRefusals::Attempt room = LogInRefusals::Attempt::Begin(question, timeout);
+        if (room.IsValid() || room.Answer() == LogInRefusals::Turn::HeldBack ||
+            LogInRefusals::RefusedOf(login.account) >= LogInRefusals::kMax - 1)
+            co_return WithRoom{std::move(attempt), std::move(room)};
+        // The request's place goes back until there is room for both.
+        attempt = {};
+        co_await Delay(kRoomPoll);
+    }
+}
+
+/// What a NotAuthorized to another operation than GetDeviceInformation means, asked of the device. `room` is the
+/// place kept for the question, if any.
 Task<Settled> SettleAsync(QLatin1String sNameSpace, QString sServiceAddress, QString sUserName, QString sPassword,
-                          std::chrono::milliseconds tsDeviceUTCDiff) {
+                          std::chrono::milliseconds tsDeviceUTCDiff, LogInRefusals::Attempt room) {
     const QString sAddress = DeviceServiceOf(sNameSpace, sServiceAddress);
     const LogInRefusals::LogIn login = LogInRefusals::LogInOf(QUrl(sAddress), sUserName, sPassword);
     const QuestionKey key{login.account, login.sService};
@@ -241,13 +269,14 @@ Task<Settled> SettleAsync(QLatin1String sNameSpace, QString sServiceAddress, QSt
     if (bAsk) {
         Settled settled = Settled::Unknown;
         try {
-            settled = co_await AskAsync(sAddress, sUserName, sPassword, tsDeviceUTCDiff, key);
+            settled = co_await AskAsync(sAddress, sUserName, sPassword, tsDeviceUTCDiff, key, std::move(room));
         } catch (const std::exception& ex) {
             PCLUtility::AddLogEx(ex);
         }
         Questions::Instance().End(key);
         answer.Set(settled);
     }
+    room = {};  // one question is asked for all
     co_return co_await answer.WaitAsync();
 }
 
@@ -337,19 +366,33 @@ Task<bool> ONVIFClient::ExchangeAsync(Call call, MutableRef result) {
         LogInRefusals::LogInOf(QUrl(client.sServiceAddress), client.sUserName, client.sPassword);
     const bool bOpen = call.operation.sName == QLatin1String("GetSystemDateAndTime");
     const QString sRight = RightOf(login, client.sNameSpace, call.operation.sName);
-    if (!bOpen && !login.IsEmpty() && Lacking().Has(sRight)) {
+    const auto isLacking = [&] {
+        if (bOpen || login.IsEmpty() || !Lacking().Has(sRight)) return false;
         PCLUtility::AddLog(
             QString("Not sending %1: the device has refused this account the right to it.").arg(call.operation.sName));
         // What the device's refusal gave.
         if (!call.operation.sResultElement.isEmpty())
             client.LogError("xeResponseParameter is null for " + call.operation.sName + "Async");
-        co_return false;
-    }
+        return true;
+    };
+    if (isLacking()) co_return false;
     // A request that carries the credentials counts with the camera's other paths when it is refused. The clock is
     // asked without them.
     const std::chrono::milliseconds timeout = Scaled(kTimeout);
-    LogInRefusals::Attempt attempt = bOpen ? LogInRefusals::Attempt::Begin({}, timeout)
-                                           : co_await LogInRefusals::Attempt::BeginAsync(login, timeout);
+    const bool bSettled = !bOpen && !login.IsEmpty() && call.operation.sName != kGetDeviceInformation;
+    LogInRefusals::Attempt attempt;
+    LogInRefusals::Attempt room;
+    if (bOpen) {
+        attempt = LogInRefusals::Attempt::Begin({}, timeout);
+    } else if (bSettled) {
+        std::tie(attempt, room) = co_await BeginWithRoomAsync(
+            login, QuestionLogInOf(client.sNameSpace, client.sServiceAddress, client.sUserName, client.sPassword),
+            timeout);
+    } else {
+        attempt = co_await LogInRefusals::Attempt::BeginAsync(login, timeout);
+    }
+    // Another request may have found the missing right meanwhile.
+    if (attempt.IsValid() && isLacking()) co_return false;
     if (!attempt.IsValid()) {
         client.bRefused = true;
         client.LogError(QString("Not sending %1: the device has refused the user name or password %2 times.")
@@ -369,6 +412,7 @@ Task<bool> ONVIFClient::ExchangeAsync(Call call, MutableRef result) {
         co_await RunOnWorker([response = std::move(*response), operation = call.operation, result]() mutable {
             return Read(std::move(response), operation, result);
         });
+    if (reading.verdict != Verdict::NotAuthorized) room = {};
     // Only the answer to an operation that needs credentials shows that the device took them, and only a
     // NotAuthorized fault refuses them. A 401 without one asks for HTTP authentication, which SOAP requests do not
     // give; a 403, a server's failure or any other fault says nothing of the credentials.
@@ -379,7 +423,7 @@ Task<bool> ONVIFClient::ExchangeAsync(Call call, MutableRef result) {
         const Settled settled = call.operation.sName == kGetDeviceInformation
                                     ? Settled::Refused
                                     : co_await SettleAsync(client.sNameSpace, client.sServiceAddress, client.sUserName,
-                                                           client.sPassword, client.tsDeviceUTCDiff);
+                                                           client.sPassword, client.tsDeviceUTCDiff, std::move(room));
         if (settled == Settled::Refused || settled == Settled::Unanswered) {
             client.bRefused = true;
             attempt.Refused();
