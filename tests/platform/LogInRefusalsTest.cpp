@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -367,6 +368,18 @@ TEST_F(LogInRefusalsTest, ProcessesThatTryAtOnceWithAWrongPasswordCostFourInAll)
     waitpid(killed, nullptr, 0);
     ForgetAll();
     std::vector<Attempt> underWay;
+    for (int i = 0; i < kMax; ++i) underWay.push_back(Attempt::Begin(second));
+    EXPECT_TRUE(std::ranges::all_of(underWay, &Attempt::IsValid));
+    underWay.clear();
+    // Nor does one whose pid a running process has taken since: the parent of this one runs, but started before.
+    const QString sUnderWay = Folders::Config() + "/log-ins-under-way.json";
+    const QJsonObject attempt{{"account", QString::fromLatin1(second.account)},
+                              {"service", second.sService},
+                              {"until", QDateTime::currentMSecsSinceEpoch() + 3'600'000}};
+    const QJsonObject left{{"attempts", QJsonArray{attempt, attempt, attempt, attempt}}};
+    FileSystem::ReplaceFile(
+        sUnderWay,
+        QJsonDocument(QJsonObject{{"processes", QJsonObject{{QString("%1-1").arg(::getppid()), left}}}}).toJson());
     for (int i = 0; i < kMax; ++i) underWay.push_back(Attempt::Begin(second));
     EXPECT_TRUE(std::ranges::all_of(underWay, &Attempt::IsValid));
 }
