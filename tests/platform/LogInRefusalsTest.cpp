@@ -129,6 +129,18 @@ TEST_F(LogInRefusalsTest, TheCountAnswersGoWaitOrHeldBack) {
          kSecond,
          Turn::Wait},
         {"an accepted service with three under way", {{Acceptance, kSecond}, {Pending, kSecond, 3}}, kSecond, Turn::Go},
+        {"a password changed on the device: once an accepted service refuses, the others count what it refused",
+         {{Acceptance, kSecond}, {Acceptance, kStream}, {Refusal, kSecond, 3}, {Pending, kStream}},
+         kStream,
+         Turn::Wait},
+        {"apart from their own try",
+         {{Acceptance, kSecond}, {Acceptance, kStream}, {Refusal, kSecond, 4}},
+         kStream,
+         Turn::Go},
+        {"which is one at a time",
+         {{Acceptance, kSecond}, {Acceptance, kStream}, {Refusal, kSecond, 4}, {Pending, kStream}},
+         kStream,
+         Turn::Wait},
         {"a refusal ends an acceptance",
          {{Acceptance, kSecond}, {Refusal, kFirst, 3}, {Refusal, kSecond}},
          kSecond,
@@ -195,6 +207,15 @@ TEST_F(LogInRefusalsTest, AWrongPasswordCostsADeviceFourAndOneForEachServiceThat
     EXPECT_EQ(refusedAt[second.sService], 1) << "its own try";
     EXPECT_EQ(refusedAt[stream.sService], 1) << "its own try";
     for (const LogIn& login : {first, second, stream}) EXPECT_TRUE(IsHeldBack(login));
+    // The same once every service has accepted the password that the device has changed since.
+    ForgetAll();
+    refusedAt.clear();
+    for (const LogIn& login : {first, second, stream}) Accept(login);
+    tryAll({first});
+    tryAll({second, stream});
+    EXPECT_EQ(refusedAt[first.sService], kMax);
+    EXPECT_EQ(refusedAt[second.sService], 1) << "its own try";
+    EXPECT_EQ(refusedAt[stream.sService], 1) << "its own try";
 }
 
 TEST_F(LogInRefusalsTest, AnAttemptWithNoAnswerEndsAtItsOwnTimeOut) {
