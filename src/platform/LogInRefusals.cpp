@@ -48,12 +48,17 @@ struct Service {
 /// What the services of one account have made of its credentials.
 struct Services {
     std::map<QString, Service> services;
-    int iSince = 0;       ///< refusals since the latest acceptance of any of its services
+    int iSince = 0;  ///< refusals since the latest acceptance of any of its services
+    /// Since then a service that had accepted the credentials has refused them: the password has changed on the
+    /// device, and its other services that accepted them would refuse them too.
+    bool bTurned = false;
     qint64 iChanged = 0;  ///< when a verdict last changed them, in seconds since the epoch
 
     bool empty() const { return services.empty(); }
     /// The verdicts alike, whenever they came.
-    bool operator==(const Services& other) const { return services == other.services && iSince == other.iSince; }
+    bool operator==(const Services& other) const {
+        return services == other.services && iSince == other.iSince && bTurned == other.bTurned;
+    }
 };
 /// Every account that a service has refused or accepted.
 using Book = std::map<QByteArray, Services>;
@@ -74,12 +79,14 @@ Service ServiceIn(const Services* account, const QString& sService) {
 /// The refusals since the latest acceptance are some of those that the services keep.
 void Tidy(Services& account) {
     account.iSince = std::clamp(account.iSince, 0, std::min(kMax, TotalOf(account)));
+    if (account.iSince == 0) account.bTurned = false;
 }
 
 /// One more refusal at a service, which ends its acceptance.
 void AddRefusal(Services& account, const QString& sService) {
     Service& service = account.services[sService];
     service.iRefused = std::min(kMax, service.iRefused + 1);
+    if (service.bAccepted) account.bTurned = true;
     service.bAccepted = false;
     account.iSince = std::min(kMax, account.iSince + 1);
 }
@@ -98,6 +105,7 @@ QByteArray Encode(const Book& book, const QJsonObject& stored) {
         const QJsonObject storedEntries = storedAccounts[QString::fromLatin1(account)].toObject();
         QJsonObject entries;
         if (services.iSince > 0) entries["since"] = services.iSince;
+        if (services.bTurned) entries["turned"] = true;
         if (services.iChanged > 0) entries["changed"] = services.iChanged;
         for (const auto& [sService, service] : services.services) {
             QJsonObject fields = storedEntries[sService].toObject();
@@ -125,6 +133,7 @@ Book Decode(const QJsonObject& stored) {
             if (service != Service{} && entry.key().contains("://")) services.services[entry.key()] = service;
         }
         services.iSince = entries["since"].toInt();
+        services.bTurned = entries["turned"].toBool();
         services.iChanged = entries["changed"].toInteger();
         Tidy(services);
         if (!services.empty()) book[account.key().toLatin1()] = std::move(services);
@@ -601,8 +610,9 @@ namespace {
 /// been tried. Beyond that try, each attempt under way counts as a refusal would, since a wrong password (or one
 /// changed on the device) refuses every request that carries it: with the refusals since the latest acceptance on the
 /// account, the attempts under way never pass `kMax`; at a service that has refused, with all the account's refusals;
-/// at one that has accepted, with none but its own. Refusals before the latest acceptance hold back only the services
-/// that gave them.
+/// at one that has accepted, with none but its own, until a service that had accepted has refused (the password has
+/// changed on the device): from then on it has its own try, and beyond it counts as one that has not been tried.
+/// Refusals before the latest acceptance hold back only the services that gave them.
 LogInRefusals::Turn Decide(const Services* account, const QString& sService, int iUnderWay, int iUnderWayHere) {
     using LogInRefusals::Turn;
     const Service own = ServiceIn(account, sService);
@@ -612,10 +622,13 @@ LogInRefusals::Turn Decide(const Services* account, const QString& sService, int
         if (iRefused >= kMax) return Turn::HeldBack;
         return iRefused + iUnderWay < kMax ? Turn::Go : Turn::Wait;
     }
-    if (!own.bAccepted && iUnderWayHere == 0) return Turn::Go;
-    // A service that has accepted is not kept back by refusals elsewhere: they are not its own, and a stream through
-    // a tunnel needs two places at once.
-    const int iCounted = own.bAccepted ? 0 : iSince;
+    // Once a service that had accepted has refused, the others that accepted have their own try, and beyond it
+    // count the refusals since the latest acceptance as a service that has not been tried does.
+    const bool bTurned = account && account->bTurned;
+    if ((!own.bAccepted || bTurned) && iUnderWayHere == 0) return Turn::Go;
+    // Else a service that has accepted is not kept back by refusals elsewhere: they may be another camera's behind
+    // the same address, and a stream through a tunnel needs two places at once.
+    const int iCounted = own.bAccepted && !bTurned ? 0 : iSince;
     return iCounted + iUnderWay < kMax ? Turn::Go : Turn::Wait;
 }
 
@@ -693,6 +706,7 @@ void LogInRefusals::Attempt::End(int iVerdict) {
             } else {
                 account.services[login.sService] = {0, true};
                 account.iSince = 0;
+                account.bTurned = false;
             }
         };
         const bool bChanged = iVerdict != 0 && tallies.Change(verdict, _iId);

@@ -24,9 +24,10 @@
 /// connection) drops the attempt, which neither counts nor clears.
 ///
 /// Attempts under way count as refusals would, in every process of the profile: with the refusals since the account's
-/// latest acceptance (at a service that has refused, all the account's; at one that has accepted, none but its own),
-/// they never pass four on an account, apart from the one try of a service that has not refused. So a wrong password
-/// costs a device four, and at most one more for each other service of it that had not been tried.
+/// latest acceptance (at a service that has refused, all the account's; at one that has accepted, none but its own,
+/// until a service that had accepted refuses, as when the password has changed on the device), they never pass four
+/// on an account, apart from the one try of a service that has not refused. So a wrong password costs a device four,
+/// and at most one more for each other service of it.
 ///
 /// The count is shared by the processes of a profile and kept across a restart. Only a keyed hash of the credentials
 /// is kept. Any thread.

@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -128,6 +129,18 @@ TEST_F(LogInRefusalsTest, TheCountAnswersGoWaitOrHeldBack) {
          kSecond,
          Turn::Wait},
         {"an accepted service with three under way", {{Acceptance, kSecond}, {Pending, kSecond, 3}}, kSecond, Turn::Go},
+        {"a password changed on the device: once an accepted service refuses, the others count what it refused",
+         {{Acceptance, kSecond}, {Acceptance, kStream}, {Refusal, kSecond, 3}, {Pending, kStream}},
+         kStream,
+         Turn::Wait},
+        {"apart from their own try",
+         {{Acceptance, kSecond}, {Acceptance, kStream}, {Refusal, kSecond, 4}},
+         kStream,
+         Turn::Go},
+        {"which is one at a time",
+         {{Acceptance, kSecond}, {Acceptance, kStream}, {Refusal, kSecond, 4}, {Pending, kStream}},
+         kStream,
+         Turn::Wait},
         {"a refusal ends an acceptance",
          {{Acceptance, kSecond}, {Refusal, kFirst, 3}, {Refusal, kSecond}},
          kSecond,
@@ -194,6 +207,15 @@ TEST_F(LogInRefusalsTest, AWrongPasswordCostsADeviceFourAndOneForEachServiceThat
     EXPECT_EQ(refusedAt[second.sService], 1) << "its own try";
     EXPECT_EQ(refusedAt[stream.sService], 1) << "its own try";
     for (const LogIn& login : {first, second, stream}) EXPECT_TRUE(IsHeldBack(login));
+    // The same once every service has accepted the password that the device has changed since.
+    ForgetAll();
+    refusedAt.clear();
+    for (const LogIn& login : {first, second, stream}) Accept(login);
+    tryAll({first});
+    tryAll({second, stream});
+    EXPECT_EQ(refusedAt[first.sService], kMax);
+    EXPECT_EQ(refusedAt[second.sService], 1) << "its own try";
+    EXPECT_EQ(refusedAt[stream.sService], 1) << "its own try";
 }
 
 TEST_F(LogInRefusalsTest, AnAttemptWithNoAnswerEndsAtItsOwnTimeOut) {
@@ -367,6 +389,18 @@ TEST_F(LogInRefusalsTest, ProcessesThatTryAtOnceWithAWrongPasswordCostFourInAll)
     waitpid(killed, nullptr, 0);
     ForgetAll();
     std::vector<Attempt> underWay;
+    for (int i = 0; i < kMax; ++i) underWay.push_back(Attempt::Begin(second));
+    EXPECT_TRUE(std::ranges::all_of(underWay, &Attempt::IsValid));
+    underWay.clear();
+    // Nor does one whose pid a running process has taken since: the parent of this one runs, but started before.
+    const QString sUnderWay = Folders::Config() + "/log-ins-under-way.json";
+    const QJsonObject attempt{{"account", QString::fromLatin1(second.account)},
+                              {"service", second.sService},
+                              {"until", QDateTime::currentMSecsSinceEpoch() + 3'600'000}};
+    const QJsonObject left{{"attempts", QJsonArray{attempt, attempt, attempt, attempt}}};
+    FileSystem::ReplaceFile(
+        sUnderWay,
+        QJsonDocument(QJsonObject{{"processes", QJsonObject{{QString("%1-1").arg(::getppid()), left}}}}).toJson());
     for (int i = 0; i < kMax; ++i) underWay.push_back(Attempt::Begin(second));
     EXPECT_TRUE(std::ranges::all_of(underWay, &Attempt::IsValid));
 }

@@ -416,11 +416,15 @@ TEST(Editing, ACameraBehindTheAddressOfARefusingOneAtAnotherPortPlaysAndItsRefre
         ASSERT_TRUE(WaitFor([&] { return rtsp.Count("DESCRIBE") > iDescribed; }));
         EXPECT_TRUE(Shows(app, "blue"));
     }
-    // A Save that changes nothing.
+    // A Save that changes nothing, of either camera.
     OpenForEditing(app, *working);
     Save(app);
     RunFor(5s);  // the tiles' turns, twice over
     EXPECT_EQ(mjpeg.Refusals(), LogInRefusals::kMax) << "the neighbour keeps its count";
+    OpenForEditing(app, *refusing);
+    Save(app);
+    RunFor(5s);
+    EXPECT_EQ(mjpeg.Refusals(), LogInRefusals::kMax) << "nothing changed, so no tries come back";
     EXPECT_EQ(mjpeg.Refusals(), static_cast<int>(std::ranges::count_if(mjpeg.Requests(), [](const auto& request) {
                   return !request.at("authorization").template get<std::string>().empty();
               })));
