@@ -152,6 +152,43 @@ TEST_F(DisplayEnd, AsTheWindowIsMadeEndsAsATerminationDoes) {
     EXPECT_EQ(StatusOnceTheDisplayHasGone(app), 0);
 }
 
+/// Where the display goes under a renderer that draws through OpenGL on a thread of its own, as where there is a
+/// graphics card: it meets the break in a call of Xlib and waits there for good, so the end must not wait for it.
+class DisplayEndUnderARenderThread : public DisplayEnd, public testing::WithParamInterface<bool> {};
+
+TEST_P(DisplayEndUnderARenderThread, EndsAsATerminationDoesAndFinishesTheRecording) {
+    const bool bAtAPageChange = GetParam();
+    const auto camera = SetUpCamera(_device, "Gate");
+    ListCameras({camera});
+    SetSettingValue(Settings::sRecordingKey, true);
+    auto environment = _display.Environment();
+    environment.insert({{"QT_QUICK_BACKEND", "rhi"},
+                        {"QSG_RHI_BACKEND", "opengl"},
+                        {"QSG_RENDER_LOOP", "threaded"},
+                        {"QSG_INFO", "1"}});  // tells which render loop and which OpenGL it got
+    AppProcess app({"GID=" + camera->sID()}, environment);
+    ASSERT_TRUE(app.WaitForLog(kRecordingStarted));
+    ASSERT_TRUE(app.WaitForLog("Video rendering started."));
+    if (!app.Log().contains("threaded render loop") || !app.Log().contains("OpenGL VENDOR")) {
+        GTEST_SKIP() << "No OpenGL on a render thread of its own on this display: the case cannot be tried here.";
+    }
+
+    if (bAtAPageChange) {
+        _display.PressBack();
+        _display.Terminate();
+    } else {
+        _display.End();
+    }
+    EXPECT_EQ(StatusOnceTheDisplayHasGone(app), 0);
+    EXPECT_EQ(Recordings("*_backup.mp4"), QStringList()) << "the recording was left unfinished";
+    const QStringList files = Recordings();
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(Plays(files[0]));
+}
+
+INSTANTIATE_TEST_SUITE_P(, DisplayEndUnderARenderThread, testing::Bool(),
+                         [](const auto& info) { return info.param ? "AtAPageChange" : "UnderAView"; });
+
 /// A setting of the user's in the app's environment, and whether Qt's warning of the break is to be shown.
 struct UsersSetting {
     const char* sName;

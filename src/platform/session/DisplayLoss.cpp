@@ -12,6 +12,7 @@
 #include <thread>
 #include <utility>
 
+#include <QEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -19,6 +20,7 @@
 #include <QWindow>
 
 #include <X11/Xlib.h>  // last: its macros would change what follows
+#undef Expose          // an X event's name, which is also Qt's
 
 namespace {
 
@@ -68,13 +70,42 @@ void HearDefaultWarnings(QLoggingCategory* category) {
     category->setEnabled(QtWarningMsg, true);
 }
 
+/// Whether a window may be drawn by a thread of its own, through OpenGL or Vulkan. That thread may be waiting for good
+/// in a call of Xlib that met the break, and would never answer.
+bool MayBeDrawnElsewhere(const QWindow& window) {
+    return window.surfaceType() != QSurface::RasterSurface;
+}
+
+/// Keeps from the windows that may be drawn elsewhere the events through which the UI thread would wait for their
+/// renderer: to draw a frame, to be shown, hidden or resized, to lose the native window.
+class RendererWaits : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::UpdateRequest:
+            case QEvent::Expose:
+            case QEvent::Show:
+            case QEvent::Hide:
+            case QEvent::Resize:
+            case QEvent::PlatformSurface: break;
+            default: return false;
+        }
+        const auto* window = qobject_cast<QWindow*>(watched);
+        return window && MayBeDrawnElsewhere(*window);
+    }
+};
+
 /// Finishes the work under way without the display, on the UI thread: `onLoss` ends the process from the event loop
 /// that this runs. Never returns, since whatever called it can no longer go on; where the display's end is met again
 /// during the finishing (the event loop reading the display, another call of Xlib), this only runs the loop anew.
 [[noreturn]] void FinishWithoutDisplay() {
     if (!std::exchange(bFinishing, true)) {
-        // Without their native windows, QWindows no longer ask Xlib to set titles and cursors.
-        for (QWindow* window : QGuiApplication::topLevelWindows()) window->destroy();
+        qApp->installEventFilter(new RendererWaits);  // as good as the process: it ends without destroying it
+        // Without their native windows, QWindows no longer ask Xlib to set titles and cursors. A window drawn elsewhere
+        // keeps its own, which its renderer may still be using.
+        for (QWindow* window : QGuiApplication::topLevelWindows()) {
+            if (!MayBeDrawnElsewhere(*window)) window->destroy();
+        }
         onLoss();
     }
     QEventLoop().exec();
