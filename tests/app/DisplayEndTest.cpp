@@ -106,6 +106,14 @@ protected:
         return iStatus;
     }
 
+    /// The one recording under way was finished, and plays to its end.
+    static void ExpectTheRecordingFinished() {
+        EXPECT_EQ(Recordings("*_backup.mp4"), QStringList()) << "the recording was left unfinished";
+        const QStringList files = Recordings();
+        ASSERT_EQ(files.size(), 1);
+        EXPECT_TRUE(Plays(files[0]));
+    }
+
     RtspServer _stream{nlohmann::json::array({{{"path", "/main"}}, {{"path", "/sub"}, {"width", 640}}})};
     SimulatedDevice _device{
         nlohmann::json{{"stream_uri", "rtsp://{host}:" + std::to_string(_stream.Port()) + "/{profile}"}}};
@@ -120,10 +128,7 @@ TEST_F(DisplayEnd, UnderAViewEndsAsATerminationDoesAndFinishesTheRecording) {
     ASSERT_TRUE(app.WaitForLog(kRecordingStarted));
 
     EXPECT_EQ(EndDisplayUnder(app, 1), 0);
-    EXPECT_EQ(Recordings("*_backup.mp4"), QStringList()) << "the recording was left unfinished";
-    const QStringList files = Recordings();
-    ASSERT_EQ(files.size(), 1);
-    EXPECT_TRUE(Plays(files[0]));
+    ExpectTheRecordingFinished();
     EXPECT_TRUE(IsMarkedAsRecording()) << "the next start resumes, as after a termination";
 }
 
@@ -139,10 +144,7 @@ TEST_F(DisplayEnd, AtAPageChangeEndsAsATerminationDoesAndFinishesTheRecording) {
     _display.PressBack();
     _display.Terminate();
     EXPECT_EQ(StatusOnceTheDisplayHasGone(app), 0);
-    EXPECT_EQ(Recordings("*_backup.mp4"), QStringList()) << "the recording was left unfinished";
-    const QStringList files = Recordings();
-    ASSERT_EQ(files.size(), 1);
-    EXPECT_TRUE(Plays(files[0]));
+    ExpectTheRecordingFinished();
 }
 
 TEST_F(DisplayEnd, AsTheWindowIsMadeEndsAsATerminationDoes) {
@@ -180,10 +182,7 @@ TEST_P(DisplayEndUnderARenderThread, EndsAsATerminationDoesAndFinishesTheRecordi
         _display.End();
     }
     EXPECT_EQ(StatusOnceTheDisplayHasGone(app), 0);
-    EXPECT_EQ(Recordings("*_backup.mp4"), QStringList()) << "the recording was left unfinished";
-    const QStringList files = Recordings();
-    ASSERT_EQ(files.size(), 1);
-    EXPECT_TRUE(Plays(files[0]));
+    ExpectTheRecordingFinished();
 }
 
 INSTANTIATE_TEST_SUITE_P(, DisplayEndUnderARenderThread, testing::Bool(),
@@ -238,10 +237,7 @@ TEST_F(DisplayEnd, ALogOutThroughTheSessionManagerEndsAsATerminationDoesAndFinis
     _display.End();
     EXPECT_FALSE(app.Log().contains("called on an invalid"));
     EXPECT_TRUE(Utility::GetOrSetDefaultSettingValue(Settings::NORMAL_EXIT_KEY));
-    EXPECT_EQ(Recordings("*_backup.mp4"), QStringList()) << "the recording was left unfinished";
-    const QStringList files = Recordings();
-    ASSERT_EQ(files.size(), 1);
-    EXPECT_TRUE(Plays(files[0]));
+    ExpectTheRecordingFinished();
     EXPECT_TRUE(IsMarkedAsRecording()) << "the next start resumes, as after a termination";
 }
 

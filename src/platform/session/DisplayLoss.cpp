@@ -100,7 +100,7 @@ protected:
 /// during the finishing (the event loop reading the display, another call of Xlib), this only runs the loop anew.
 [[noreturn]] void FinishWithoutDisplay() {
     if (!std::exchange(bFinishing, true)) {
-        qApp->installEventFilter(new RendererWaits);  // as good as the process: it ends without destroying it
+        qApp->installEventFilter(new RendererWaits);  // for the rest of the process, which ends without destroying it
         // Without their native windows, QWindows no longer ask Xlib to set titles and cursors. A window drawn elsewhere
         // keeps its own, which its renderer may still be using.
         for (QWindow* window : QGuiApplication::topLevelWindows()) {
@@ -126,8 +126,8 @@ void Handle(QtMsgType type, const QMessageLogContext& context, const QString& sM
 }
 
 /// A thread other than the UI thread that met the break cannot go on either, so it waits here while the UI thread
-/// finishes the work under way. Should the UI thread stop answering, as where it waits for this thread (a renderer
-/// that a window is hidden or destroyed through), the process ends at once.
+/// finishes the work under way. Should the UI thread stop answering, as where something waits for this thread, the
+/// process ends at once.
 [[noreturn]] void WaitWhileTheUiThreadFinishes() {
     QMetaObject::invokeMethod(qApp, [] { FinishWithoutDisplay(); }, Qt::QueuedConnection);
     for (;;) {
