@@ -106,6 +106,14 @@ protected:
         return iStatus;
     }
 
+    /// The one recording under way was finished, and plays to its end.
+    static void ExpectTheRecordingFinished() {
+        EXPECT_EQ(Recordings("*_backup.mp4"), QStringList()) << "the recording was left unfinished";
+        const QStringList files = Recordings();
+        ASSERT_EQ(files.size(), 1);
+        EXPECT_TRUE(Plays(files[0]));
+    }
+
     RtspServer _stream{nlohmann::json::array({{{"path", "/main"}}, {{"path", "/sub"}, {"width", 640}}})};
     SimulatedDevice _device{
         nlohmann::json{{"stream_uri", "rtsp://{host}:" + std::to_string(_stream.Port()) + "/{profile}"}}};
@@ -120,10 +128,7 @@ TEST_F(DisplayEnd, UnderAViewEndsAsATerminationDoesAndFinishesTheRecording) {
     ASSERT_TRUE(app.WaitForLog(kRecordingStarted));
 
     EXPECT_EQ(EndDisplayUnder(app, 1), 0);
-    EXPECT_EQ(Recordings("*_backup.mp4"), QStringList()) << "the recording was left unfinished";
-    const QStringList files = Recordings();
-    ASSERT_EQ(files.size(), 1);
-    EXPECT_TRUE(Plays(files[0]));
+    ExpectTheRecordingFinished();
     EXPECT_TRUE(IsMarkedAsRecording()) << "the next start resumes, as after a termination";
 }
 
@@ -139,10 +144,7 @@ TEST_F(DisplayEnd, AtAPageChangeEndsAsATerminationDoesAndFinishesTheRecording) {
     _display.PressBack();
     _display.Terminate();
     EXPECT_EQ(StatusOnceTheDisplayHasGone(app), 0);
-    EXPECT_EQ(Recordings("*_backup.mp4"), QStringList()) << "the recording was left unfinished";
-    const QStringList files = Recordings();
-    ASSERT_EQ(files.size(), 1);
-    EXPECT_TRUE(Plays(files[0]));
+    ExpectTheRecordingFinished();
 }
 
 TEST_F(DisplayEnd, AsTheWindowIsMadeEndsAsATerminationDoes) {
@@ -151,6 +153,40 @@ TEST_F(DisplayEnd, AsTheWindowIsMadeEndsAsATerminationDoes) {
     _display.End();
     EXPECT_EQ(StatusOnceTheDisplayHasGone(app), 0);
 }
+
+/// Where the display goes under a renderer that draws through OpenGL on a thread of its own, as where there is a
+/// graphics card: it meets the break in a call of Xlib and waits there for good, so the end must not wait for it.
+class DisplayEndUnderARenderThread : public DisplayEnd, public testing::WithParamInterface<bool> {};
+
+TEST_P(DisplayEndUnderARenderThread, EndsAsATerminationDoesAndFinishesTheRecording) {
+    const bool bAtAPageChange = GetParam();
+    const auto camera = SetUpCamera(_device, "Gate");
+    ListCameras({camera});
+    SetSettingValue(Settings::sRecordingKey, true);
+    auto environment = _display.Environment();
+    environment.insert({{"QT_QUICK_BACKEND", "rhi"},
+                        {"QSG_RHI_BACKEND", "opengl"},
+                        {"QSG_RENDER_LOOP", "threaded"},
+                        {"QSG_INFO", "1"}});  // tells which render loop and which OpenGL it got
+    AppProcess app({"GID=" + camera->sID()}, environment);
+    ASSERT_TRUE(app.WaitForLog(kRecordingStarted));
+    ASSERT_TRUE(app.WaitForLog("Video rendering started."));
+    if (!app.Log().contains("threaded render loop") || !app.Log().contains("OpenGL VENDOR")) {
+        GTEST_SKIP() << "No OpenGL on a render thread of its own on this display: the case cannot be tried here.";
+    }
+
+    if (bAtAPageChange) {
+        _display.PressBack();
+        _display.Terminate();
+    } else {
+        _display.End();
+    }
+    EXPECT_EQ(StatusOnceTheDisplayHasGone(app), 0);
+    ExpectTheRecordingFinished();
+}
+
+INSTANTIATE_TEST_SUITE_P(, DisplayEndUnderARenderThread, testing::Bool(),
+                         [](const auto& info) { return info.param ? "AtAPageChange" : "UnderAView"; });
 
 /// A setting of the user's in the app's environment, and whether Qt's warning of the break is to be shown.
 struct UsersSetting {
@@ -201,10 +237,7 @@ TEST_F(DisplayEnd, ALogOutThroughTheSessionManagerEndsAsATerminationDoesAndFinis
     _display.End();
     EXPECT_FALSE(app.Log().contains("called on an invalid"));
     EXPECT_TRUE(Utility::GetOrSetDefaultSettingValue(Settings::NORMAL_EXIT_KEY));
-    EXPECT_EQ(Recordings("*_backup.mp4"), QStringList()) << "the recording was left unfinished";
-    const QStringList files = Recordings();
-    ASSERT_EQ(files.size(), 1);
-    EXPECT_TRUE(Plays(files[0]));
+    ExpectTheRecordingFinished();
     EXPECT_TRUE(IsMarkedAsRecording()) << "the next start resumes, as after a termination";
 }
 

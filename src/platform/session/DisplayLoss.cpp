@@ -12,6 +12,7 @@
 #include <thread>
 #include <utility>
 
+#include <QEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -19,6 +20,7 @@
 #include <QWindow>
 
 #include <X11/Xlib.h>  // last: its macros would change what follows
+#undef Expose          // an X event's name, which is also Qt's
 
 namespace {
 
@@ -38,6 +40,9 @@ Display* display = nullptr;
 constexpr auto kUiThreadSilence = std::chrono::seconds(10);
 // Whether the work under way is being finished without the display (UI thread only).
 bool bFinishing = false;
+// Whether any thread has met the break: set before that thread waits in it, so that from then on the UI thread no
+// longer starts to wait for it.
+std::atomic_bool bBroken = false;
 
 [[noreturn]] void EndAtOnce() {
     std::fputs("The display has gone where the work under way cannot be finished: Kestrove ends at once.\n", stderr);
@@ -68,13 +73,44 @@ void HearDefaultWarnings(QLoggingCategory* category) {
     category->setEnabled(QtWarningMsg, true);
 }
 
+/// Whether a window may be drawn by a thread of its own, through OpenGL or Vulkan. That thread may be waiting for good
+/// in a call of Xlib that met the break, and would never answer.
+bool MayBeDrawnElsewhere(const QWindow& window) {
+    return window.surfaceType() != QSurface::RasterSurface;
+}
+
+/// Once the break is met, keeps from the windows that may be drawn elsewhere the events through which the UI thread
+/// would wait for their renderer: to draw a frame, to be shown, hidden or resized, to lose the native window.
+class RendererWaits : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!bBroken) return false;
+        switch (event->type()) {
+            case QEvent::UpdateRequest:
+            case QEvent::Expose:
+            case QEvent::Show:
+            case QEvent::Hide:
+            case QEvent::Resize:
+            case QEvent::PlatformSurface: break;
+            default: return false;
+        }
+        const auto* window = qobject_cast<QWindow*>(watched);
+        return window && MayBeDrawnElsewhere(*window);
+    }
+};
+RendererWaits* rendererWaits = nullptr;
+
 /// Finishes the work under way without the display, on the UI thread: `onLoss` ends the process from the event loop
 /// that this runs. Never returns, since whatever called it can no longer go on; where the display's end is met again
 /// during the finishing (the event loop reading the display, another call of Xlib), this only runs the loop anew.
 [[noreturn]] void FinishWithoutDisplay() {
     if (!std::exchange(bFinishing, true)) {
-        // Without their native windows, QWindows no longer ask Xlib to set titles and cursors.
-        for (QWindow* window : QGuiApplication::topLevelWindows()) window->destroy();
+        bBroken = true;
+        // Without their native windows, QWindows no longer ask Xlib to set titles and cursors. A window drawn elsewhere
+        // keeps its own, which its renderer may still be using.
+        for (QWindow* window : QGuiApplication::topLevelWindows()) {
+            if (!MayBeDrawnElsewhere(*window)) window->destroy();
+        }
         onLoss();
     }
     QEventLoop().exec();
@@ -95,8 +131,8 @@ void Handle(QtMsgType type, const QMessageLogContext& context, const QString& sM
 }
 
 /// A thread other than the UI thread that met the break cannot go on either, so it waits here while the UI thread
-/// finishes the work under way. Should the UI thread stop answering, as where it waits for this thread (a renderer
-/// that a window is hidden or destroyed through), the process ends at once.
+/// finishes the work under way. Should the UI thread stop answering, as where something waits for this thread, the
+/// process ends at once.
 [[noreturn]] void WaitWhileTheUiThreadFinishes() {
     QMetaObject::invokeMethod(qApp, [] { FinishWithoutDisplay(); }, Qt::QueuedConnection);
     for (;;) {
@@ -111,6 +147,7 @@ void Handle(QtMsgType type, const QMessageLogContext& context, const QString& sM
 /// thread's call would wait for that thread for ever, where no handler hears of it (a renderer that the UI thread then
 /// waits for, and the process would never end). Unlocked, those calls meet the break themselves.
 [[noreturn]] void GoOnWithoutReturning(Display* broken) {
+    bBroken = true;
     XUnlockDisplay(broken);
     if (!OnUiThread()) WaitWhileTheUiThreadFinishes();
     FinishWithoutDisplay();
@@ -135,6 +172,9 @@ DisplayLoss::DisplayLoss(std::function<void()> onDisplayLoss) {
     Q_ASSERT(!onLoss);
     onLoss = std::move(onDisplayLoss);
     bFinishing = false;
+    bBroken = false;
+    rendererWaits = new RendererWaits;
+    qApp->installEventFilter(rendererWaits);
     previous = qInstallMessageHandler(Handle);
     // Installing runs the filter over every category at once, before the one to follow is known: so once more.
     previousFilter = QLoggingCategory::installFilter(HearDefaultWarnings);
@@ -155,5 +195,6 @@ DisplayLoss::~DisplayLoss() {
     }
     QLoggingCategory::installFilter(previousFilter);
     qInstallMessageHandler(previous);
+    delete std::exchange(rendererWaits, nullptr);
     onLoss = nullptr;
 }

@@ -10,10 +10,11 @@
 /// (a title or a cursor being set) would return a request that Xlib could not give. So wherever the UI thread meets
 /// the break, this stops the loop from reading the display, lets go of the native windows, calls `onLoss`, and runs
 /// the event loop on without the display, never returning to the code that met the break. `onLoss` must then end the
-/// process, as a termination signal's handler does. A thread other than the UI thread that meets the break in a call
-/// of Xlib waits in it while the UI thread does all that; where the UI thread stops answering (it waits for that
-/// thread, as for an OpenGL renderer) or the break is met where Qt gives no way on, the process ends at once with
-/// EXIT_FAILURE, destroying nothing.
+/// process, as a termination signal's handler does, without destroying a window drawn through OpenGL or Vulkan: its
+/// renderer may be a thread that met the break, and such windows are kept from every event that would wait for it. A
+/// thread other than the UI thread that meets the break in a call of Xlib waits in it while the UI thread does all
+/// that; where the UI thread stops answering (something else waits for that thread) or the break is met where Qt gives
+/// no way on, the process ends at once with EXIT_FAILURE, destroying nothing.
 class DisplayLoss {
 public:
     explicit DisplayLoss(std::function<void()> onLoss);
