@@ -46,6 +46,11 @@ TEST(PhoneCamera, ItsSoundGetsThePasswordOnlyWhenThePhoneAsks) {
         for (const std::string sValue : phone.Call("listening_requests"))
             sent.push_back(sValue.substr(0, sValue.find(' ')));
         EXPECT_EQ(sent, schemes) << sAsked;
+        // The sound that comes is the phone's yes: the credentials are not left under way while it plays.
+        if (sAsked != "none") {
+            EXPECT_TRUE(WaitFor([&] { return LogInRefusals::IsAccepted(CredentialRefusals::LogInOf(*camera)); }))
+                << sAsked;
+        }
     }
 
     Peer phone("phone_camera", {{"audio_authentication", "digest"}});

@@ -86,3 +86,18 @@ TEST_F(StreamMjpeg, AsksNoMoreOnceTheCamerasOtherPathsHaveSpentTheRefusalsDuring
     EXPECT_EQ(camera.Requests().size(), 2U);
     EXPECT_EQ(errors.size(), 1);
 }
+
+TEST_F(StreamMjpeg, AsksAgainForAsLongAsTheCountLetsIt) {
+    // The user gives the tries back twice while the stream pauses between refusals: it stops only once the count
+    // holds the password back, not after a number of its own.
+    MjpegServer camera({{"authentication", "digest"}, {"password", "changed"}});
+    const auto login = LogInRefusals::LogInOf(camera.Url(), MjpegServer::kUser, MjpegServer::kPassword);
+    Task<> reading = Start(camera.Url());
+    for (int iGivenBack = 1; iGivenBack <= 2; ++iGivenBack) {
+        ASSERT_TRUE(WaitFor([&] { return LogInRefusals::RefusedOf(login.account) == 2; }));
+        LogInRefusals::Forget(login.account);
+    }
+    Await(std::move(reading));
+    EXPECT_EQ(camera.Refusals(), 4 + LogInRefusals::kMax);
+    EXPECT_EQ(errors.size(), 1);
+}
