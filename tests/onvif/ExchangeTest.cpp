@@ -219,6 +219,24 @@ TEST(Exchange, ANotAuthorizedIsSettledByAskingForTheDeviceInformationWithTheSame
     EXPECT_EQ(device.Count("ContinuousMove").iRequests, 5);
 }
 
+TEST(Exchange, TheQuestionGoesToTheDevicesOwnDeviceService) {
+    // The services sit at paths of their own, so that none is at the standard path beside the head's service.
+    SimulatedDevice device{{{"rights", "user"}, {"service_path", "/cam/{name}"}}};
+    PTZClient ptz("http://" + device.Address() + "/cam/ptz", SimulatedDevice::kUser, SimulatedDevice::kPassword,
+                  QDateTime::currentDateTimeUtc());
+    ptz.SetDeviceServiceAddress("http://" + device.Address() + "/cam/device");
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_FALSE(Move(ptz));
+        EXPECT_FALSE(ptz.IsRefused());
+    }
+    EXPECT_EQ(device.Count("ContinuousMove").iRequests, 1);
+    const auto questions = device.Requests("GetDeviceInformation");
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].sPath, "/cam/device");
+    EXPECT_EQ(questions[0].sDenial, "");
+    EXPECT_EQ(RefusedOf(device), 0);
+}
+
 TEST(Exchange, RequestsRefusedTogetherAskOnce) {
     // Four or more under way at once would leave no room for the question, should the password be wrong.
     for (const int iTogether : {3, 4, 6}) {

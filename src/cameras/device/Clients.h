@@ -19,9 +19,17 @@ inline std::shared_ptr<ONVIFDevice> RequireDevice(const std::shared_ptr<NVTInfo>
 /// One of the device model's service addresses, such as `&ONVIFDevice::sMediaServiceXAddr`.
 using ServiceAddress = QString (ONVIFDevice::*)() const;
 
+/// A client of one of the device's services, which settles a refusal at the device's own device service.
+template <typename Client>
+Client MakeClient(const ONVIFDevice& od, ServiceAddress address, const QString& sUserName, const QString& sPassword,
+                  const QDateTime& dtONVIFDevicetime) {
+    Client client((od.*address)(), sUserName, sPassword, dtONVIFDevicetime);
+    client.SetDeviceServiceAddress(od.sDeviceXAddr());
+    return client;
+}
+
 /// A client of one of the camera's services, with the camera's credentials. Throws without a device model.
 template <typename Client>
 Client MakeClient(const std::shared_ptr<NVTInfo>& ni, ServiceAddress address, const QDateTime& dtONVIFDevicetime) {
-    const auto od = RequireDevice(ni);
-    return Client((*od.*address)(), ni->sUserName, ni->sPassword, dtONVIFDevicetime);
+    return MakeClient<Client>(*RequireDevice(ni), address, ni->sUserName, ni->sPassword, dtONVIFDevicetime);
 }

@@ -14,7 +14,8 @@ Task<std::optional<std::vector<onvif::GetRecordingsResponseItem>>> GetRecordings
                                                                                       QString UserName,
                                                                                       QString Password, QDateTime dt) {
     try {
-        const onvif::RecordingPortClient client(RequireDevice(od)->sRecordingServiceXAddr(), UserName, Password, dt);
+        const auto client = MakeClient<onvif::RecordingPortClient>(
+            *RequireDevice(od), &ONVIFDevice::sRecordingServiceXAddr, UserName, Password, dt);
         if (const auto answer = co_await client.GetRecordingsAsync()) co_return answer->RecordingItem;
     } catch (const std::exception& ex) {
         Utility::LogMessageJsonExAsynch("Exception from GetRecordingsAsync():", ex);
@@ -25,7 +26,8 @@ Task<std::optional<std::vector<onvif::GetRecordingsResponseItem>>> GetRecordings
 Task<std::optional<std::vector<onvif::GetRecordingJobsResponseItem>>> GetRecordingJobAsync(
     std::shared_ptr<ONVIFDevice> od, QString UserName, QString Password, QDateTime dt) {
     try {
-        const onvif::RecordingPortClient client(RequireDevice(od)->sRecordingServiceXAddr(), UserName, Password, dt);
+        const auto client = MakeClient<onvif::RecordingPortClient>(
+            *RequireDevice(od), &ONVIFDevice::sRecordingServiceXAddr, UserName, Password, dt);
         const auto answer = co_await client.GetRecordingJobsAsync();
         if (!answer) throw Error(ErrorKind::InvalidData, "The device did not list its recording jobs.");
         co_return answer->JobItem;
@@ -41,7 +43,8 @@ namespace ONVIFSearchClientUtility {
 
 Task<> FindRecordings(std::shared_ptr<ONVIFDevice> od, QString UserName, QString Password, QDateTime dt) {
     try {
-        const onvif::SearchPortClient client(RequireDevice(od)->sSearchServiceXAddr(), UserName, Password, dt);
+        const auto client = MakeClient<onvif::SearchPortClient>(*RequireDevice(od), &ONVIFDevice::sSearchServiceXAddr,
+                                                                UserName, Password, dt);
         if (!co_await client.GetRecordingSummaryAsync()) {
             throw Error(ErrorKind::InvalidData, "The device gave no summary of its recordings.");
         }

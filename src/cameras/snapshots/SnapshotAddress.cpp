@@ -3,6 +3,7 @@
 #include "cameras/CameraList.h"
 #include "cameras/NVTInfo.h"
 #include "cameras/ONVIFDevice.h"
+#include "cameras/device/Clients.h"
 #include "cameras/device/DeviceTime.h"
 #include "core/Reports.h"
 #include "onvif/clients/Media2Client.h"
@@ -82,7 +83,8 @@ Task<QString> IPSecurity::GetSnapshotURLAsync(std::shared_ptr<const ONVIFDevice>
     const DeviceClock clock(co_await GetSystemUTCDateTimeOrCurrentDateTimeAsync(onvifD->sAddress));
     if (bMedia2 && !cancel.IsCancelled()) {
         try {
-            const onvif::Media2Client client(onvifD->sMedia2ServiceXAddr(), sUserName, sPassword, clock.Now());
+            const auto client = MakeClient<onvif::Media2Client>(*onvifD, &ONVIFDevice::sMedia2ServiceXAddr, sUserName,
+                                                                sPassword, clock.Now());
             const auto answer = co_await client.GetSnapshotUriAsync(sProfileToken);
             if (answer && !answer->Uri.isEmpty()) co_return QString(answer->Uri);
         } catch (const std::exception& ex) {
@@ -98,7 +100,8 @@ Task<QString> IPSecurity::GetSnapshotURIfromMediaService(std::shared_ptr<const O
                                                          QDateTime dtONVIFDevicetime) {
     if (!onvifD || !onvifD->GetProfile(sProfileToken)) co_return {};
     try {
-        const onvif::MediaClient client(onvifD->sMediaServiceXAddr(), sUserName, sPassword, dtONVIFDevicetime);
+        const auto client = MakeClient<onvif::MediaClient>(*onvifD, &ONVIFDevice::sMediaServiceXAddr, sUserName,
+                                                           sPassword, dtONVIFDevicetime);
         if (const auto answer = co_await client.GetSnapshotUriAsync(sProfileToken)) co_return QString(answer->Uri);
     } catch (const std::exception& ex) {
         Utility::LogExceptionExclusive(

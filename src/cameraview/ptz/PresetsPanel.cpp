@@ -16,8 +16,8 @@ struct PresetsPanel::Camera {
     template <typename Command, typename... Arguments>
     Task<bool> SendAsync(Command command, Arguments... arguments) const {
         const auto dtDevice = co_await time.GetONVIFDeviceTime();
-        co_return co_await command(ni->onvifDevice->sPTZServiceXAddr(), ni->sUserName, ni->sPassword, dtDevice,
-                                   sProfileToken, arguments...);
+        co_return co_await command(ni->onvifDevice->sPTZServiceXAddr(), ni->onvifDevice->sDeviceXAddr(), ni->sUserName,
+                                   ni->sPassword, dtDevice, sProfileToken, arguments...);
     }
 };
 
@@ -59,8 +59,9 @@ Task<> PresetsPanel::PresetsSetupAsync(Camera camera) {
 
     const auto& ni = camera.ni;
     const auto dtDevice = co_await camera.time.GetONVIFDeviceTime();
-    const auto presets = co_await IPSecurity::GetPresetsAsync(
-        ni->sUserName, ni->sPassword, dtDevice, ni->onvifDevice->sPTZServiceXAddr(), camera.sProfileToken);
+    const auto presets = co_await IPSecurity::GetPresetsAsync(ni->sUserName, ni->sPassword, dtDevice,
+                                                              ni->onvifDevice->sPTZServiceXAddr(),
+                                                              ni->onvifDevice->sDeviceXAddr(), camera.sProfileToken);
     if (reload.IsCancelled()) co_return;
 
     _listPresetViewModel.clear();

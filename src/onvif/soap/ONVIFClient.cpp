@@ -175,10 +175,12 @@ struct Questions {
     }
 };
 
-/// Where the device service of the device that serves `sServiceAddress` is: at the standard path of the same host and
-/// port, so that the question goes to the service that refused.
-QString DeviceServiceOf(QLatin1String sNameSpace, const QString& sServiceAddress) {
+/// Where the question about the credentials that `sServiceAddress` refused goes: the device service that the client
+/// was given for its device. A client made without one guesses the standard path on the refusing service's host and
+/// port, which misses a device whose services sit at other ports or paths.
+QString DeviceServiceOf(QLatin1String sNameSpace, const QString& sServiceAddress, const QString& sDeviceService) {
     if (sNameSpace == ns::tds) return sServiceAddress;
+    if (!sDeviceService.isEmpty()) return sDeviceService;
     QUrl url(sServiceAddress);
     url.setPath("/onvif/device_service");
     url.setQuery(QString());
@@ -231,12 +233,6 @@ Task<Settled> AskAsync(QString sAddress, QString sUserName, QString sPassword,
     co_return Settled::Unknown;
 }
 
-/// The log-in of the question that settles a NotAuthorized from this service.
-LogInRefusals::LogIn QuestionLogInOf(QLatin1String sNameSpace, const QString& sServiceAddress, const QString& sUserName,
-                                     const QString& sPassword) {
-    return LogInRefusals::LogInOf(QUrl(DeviceServiceOf(sNameSpace, sServiceAddress)), sUserName, sPassword);
-}
-
 /// The attempt of a request whose NotAuthorized would be settled by a question, with the place of that question,
 /// taken together. Were requests to fill the room between them, the question could not go out without passing `kMax`
 /// should the password be wrong, and a right that the account lacks would be taken for a refusal. Only where the
@@ -258,11 +254,10 @@ Task<WithRoom> BeginWithRoomAsync(LogInRefusals::LogIn login, LogInRefusals::Log
     }
 }
 
-/// What a NotAuthorized to another operation than GetDeviceInformation means, asked of the device. `room` is the
-/// place kept for the question, if any.
-Task<Settled> SettleAsync(QLatin1String sNameSpace, QString sServiceAddress, QString sUserName, QString sPassword,
+/// What a NotAuthorized to another operation than GetDeviceInformation means, asked of the device service at
+/// `sAddress`. `room` is the place kept for the question, if any.
+Task<Settled> SettleAsync(QString sAddress, QString sUserName, QString sPassword,
                           std::chrono::milliseconds tsDeviceUTCDiff, LogInRefusals::Attempt room) {
-    const QString sAddress = DeviceServiceOf(sNameSpace, sServiceAddress);
     const LogInRefusals::LogIn login = LogInRefusals::LogInOf(QUrl(sAddress), sUserName, sPassword);
     const QuestionKey key{login.account, login.sService};
     const auto [answer, bAsk] = Questions::Instance().Join(key);
@@ -285,6 +280,7 @@ Task<Settled> SettleAsync(QLatin1String sNameSpace, QString sServiceAddress, QSt
 struct ONVIFClient::State {
     QLatin1String sNameSpace;
     QString sServiceAddress;
+    QString sDeviceServiceAddress;
     QString sUserName;
     QString sPassword;
     std::chrono::milliseconds tsDeviceUTCDiff;
@@ -316,8 +312,16 @@ struct ONVIFClient::State {
 ONVIFClient::ONVIFClient(QLatin1String sNameSpace, const QString& sServiceAddress, const QString& sUserName,
                          const QString& sPassword, const QDateTime& dtONVIFDeviceTime)
     : _state(std::make_shared<State>(
-          State{sNameSpace, sServiceAddress, sUserName, sPassword,
+          State{sNameSpace,
+                sServiceAddress,
+                {},
+                sUserName,
+                sPassword,
                 std::chrono::milliseconds(QDateTime::currentDateTimeUtc().msecsTo(dtONVIFDeviceTime))})) {}
+
+void ONVIFClient::SetDeviceServiceAddress(const QString& sDeviceServiceAddress) {
+    _state->sDeviceServiceAddress = sDeviceServiceAddress;
+}
 
 QString ONVIFClient::sONVIFCallError() const {
     return _state->sONVIFCallError;
@@ -380,14 +384,15 @@ Task<bool> ONVIFClient::ExchangeAsync(Call call, MutableRef result) {
     // asked without them.
     const std::chrono::milliseconds timeout = Scaled(kTimeout);
     const bool bSettled = !bOpen && !login.IsEmpty() && call.operation.sName != kGetDeviceInformation;
+    const QString sQuestionAddress =
+        DeviceServiceOf(client.sNameSpace, client.sServiceAddress, client.sDeviceServiceAddress);
     LogInRefusals::Attempt attempt;
     LogInRefusals::Attempt room;
     if (bOpen) {
         attempt = LogInRefusals::Attempt::Begin({}, timeout);
     } else if (bSettled) {
         std::tie(attempt, room) = co_await BeginWithRoomAsync(
-            login, QuestionLogInOf(client.sNameSpace, client.sServiceAddress, client.sUserName, client.sPassword),
-            timeout);
+            login, LogInRefusals::LogInOf(QUrl(sQuestionAddress), client.sUserName, client.sPassword), timeout);
     } else {
         attempt = co_await LogInRefusals::Attempt::BeginAsync(login, timeout);
     }
@@ -422,8 +427,8 @@ Task<bool> ONVIFClient::ExchangeAsync(Call call, MutableRef result) {
         // A wrong password and a right that the account lacks give the same fault, so the device is asked which.
         const Settled settled = call.operation.sName == kGetDeviceInformation
                                     ? Settled::Refused
-                                    : co_await SettleAsync(client.sNameSpace, client.sServiceAddress, client.sUserName,
-                                                           client.sPassword, client.tsDeviceUTCDiff, std::move(room));
+                                    : co_await SettleAsync(sQuestionAddress, client.sUserName, client.sPassword,
+                                                           client.tsDeviceUTCDiff, std::move(room));
         if (settled == Settled::Refused || settled == Settled::Unanswered) {
             client.bRefused = true;
             attempt.Refused();

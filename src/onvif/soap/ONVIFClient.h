@@ -19,6 +19,10 @@ public:
     static constexpr std::chrono::seconds kTimeout{100};
     static constexpr qint64 kMaxAnswerBytes = qint64{16} * 1024 * 1024;
 
+    /// The address of the device service of the client's device, where a NotAuthorized is settled. Without it the
+    /// standard path on this service's host and port is guessed.
+    void SetDeviceServiceAddress(const QString& sDeviceServiceAddress);
+
     /// The first error text of the latest call. Empty also when the device could not be reached or sent nothing.
     QString sONVIFCallError() const;
     /// Whether the latest call failed because the device stayed silent for `kTimeout`.

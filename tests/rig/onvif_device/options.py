@@ -39,6 +39,8 @@ class Options:
     port: int = 0
     #: The host and port that the device believes it has, as behind port forwarding. Empty: the real ones.
     reported_address: str = ""
+    #: Where each service is served; {name} is the service's name, such as "device" or "ptz".
+    service_path: str = "/onvif/{name}_service"
     #: Without a user name the device asks for no credentials.
     user: str = "admin"
     password: str = "s3cret-Pa55"

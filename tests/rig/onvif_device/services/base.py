@@ -17,9 +17,8 @@ class Service:
         self.options = device.options
         self.state = device.state
 
-    @classmethod
-    def path(cls):
-        return f"/onvif/{cls.name}_service"
+    def path(self):
+        return self.options.service_path.format(name=self.name)
 
     def address(self):
         return self.device.url(self.path())
