@@ -130,6 +130,19 @@ TEST_P(RTSPRefusals, ALogInThatIsNeverAnsweredEndsWithoutAVerdictAtItsTimeOut) {
     EXPECT_EQ(LogInRefusals::TurnOf(elsewhere), LogInRefusals::Turn::Go);
 }
 
+TEST_P(RTSPRefusals, ViewsClosedAfterThePasswordChangedOnTheCameraCostFourRefusalsInAll) {
+    // The password changes on the camera while six views play, and the camera lets their sessions play on, refusing
+    // each request with the old password from then on. Then the views are closed, one after another.
+    StrictCamera camera("secret");
+    std::vector<std::unique_ptr<Viewer>> viewers;
+    for (int i = 0; i < 6; ++i) viewers.push_back(View(camera, GetParam()));
+    for (const auto& viewer : viewers) ASSERT_TRUE(viewer->WaitForPictures(2));
+    camera.SetPassword("changed", true);
+    for (auto& viewer : viewers) viewer.reset();
+    EXPECT_EQ(camera.Count("TEARDOWN"), 6);
+    EXPECT_EQ(camera.RefusedLogIns(), LogInRefusals::kMax);
+}
+
 struct Change {
     const char* sName;
     void (*happen)(StrictCamera&);
