@@ -116,6 +116,7 @@ TEST_P(RTSPRefusals, ALogInThatIsNeverAnsweredEndsWithoutAVerdictAtItsTimeOut) {
     // The camera that took them waits meanwhile: it neither sends without the credentials nor takes 401s.
     const auto iAsked = next.Requests().size();
     const auto iRefusals = next.Refusals().size();
+    const auto started = std::chrono::steady_clock::now();
     auto waiting = View(next, GetParam());
     ASSERT_TRUE(WaitFor([&] { return waiting->decoder.State().bWaitingForTurn; }));
     EXPECT_EQ(next.Requests().size() - iAsked, next.Refusals().size() - iRefusals) << "only the challenges";
@@ -123,6 +124,7 @@ TEST_P(RTSPRefusals, ALogInThatIsNeverAnsweredEndsWithoutAVerdictAtItsTimeOut) {
 
     // Then the silent camera's log-in ends without a verdict, and the other plays.
     EXPECT_TRUE(waiting->WaitForPictures(2));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, Scaled(20s)) << "not at the request's time-out";
     EXPECT_EQ(LogInRefusals::RefusedOf(elsewhere.account), 3);
     EXPECT_EQ(camera.LogIns(), 1);
     EXPECT_EQ(next.RefusedLogIns(), 0);
