@@ -177,10 +177,11 @@ class ScriptedRtsp:
             self.open -= 1
             self.writers.discard(writer)
 
-    def set_password(self, password):
-        """The user changes the camera's password; the camera ends every session, as many do then."""
+    def set_password(self, password, keep_sessions=False):
+        """The user changes the camera's password; the camera ends every session, as many do then, or keeps them."""
         self.digest.password = password
-        self.drop()
+        if not keep_sessions:
+            self.drop()
 
     def restart(self):
         """The camera starts again: every connection ends, and the nonces that it gave before are no longer known."""

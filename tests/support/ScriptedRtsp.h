@@ -46,8 +46,10 @@ public:
     std::vector<std::pair<std::string, int>> Refusals();
     /// How many requests that carried credentials a strict camera has refused: the log-ins that it counts.
     int RefusedLogIns();
-    /// A strict camera's password changes, and it drops every connection.
-    void SetPassword(const std::string& sPassword) { Call("set_password", {{"password", sPassword}}); }
+    /// A strict camera's password changes, and it drops every connection, or with `bKeepSessions` lets them play on.
+    void SetPassword(const std::string& sPassword, bool bKeepSessions = false) {
+        Call("set_password", {{"password", sPassword}, {"keep_sessions", bKeepSessions}});
+    }
     /// A strict camera starts again, with a new nonce.
     void Restart() { Call("restart"); }
 };

@@ -43,11 +43,15 @@ RTSPAuthenticator::Authorization RTSPAuthenticator::AuthorizationLine(Layer laye
     if (layer == Layer::HTTP && sMethod == "POST") {
         return {Turn::Go, _bTunnelLogIn ? LineFor(challenge, sMethod, sUri) : QString()};
     }
-    // TEARDOWN ends the connection before its answer could come, so it cannot wait, and would only stand among
-    // those under way for the host's others.
+    // TEARDOWN goes as the connection closes, so it cannot wait: without a place of its own among the log-ins under
+    // way it goes without the credentials. A password changed on the camera refuses it like any other request, and
+    // its answer, heard before the connection goes, counts.
     if (sMethod == "TEARDOWN") {
-        const bool bGo = LogInRefusals::TurnOf(LogInOf(layer)) == Turn::Go;
-        return {Turn::Go, bGo ? LineFor(challenge, sMethod, sUri) : QString()};
+        auto attempt = LogInRefusals::Attempt::Begin(LogInOf(layer), Scaled(kAnswerTimeout));
+        if (!attempt.IsValid() || !iCSeq) return {};
+        _attempts[*iCSeq] = {sMethod, std::move(attempt)};
+        TellUnderWay(true);
+        return {Turn::Go, LineFor(challenge, sMethod, sUri)};
     }
 
     // A request of the same method still unanswered, such as a keep-alive that the camera leaves unanswered, will
@@ -154,6 +158,13 @@ void RTSPAuthenticator::Answered(std::optional<std::int64_t> iCSeq, bool bDescri
                    : _attempts.empty() ? decltype(_attempts)::node_type()
                                        : _attempts.extract(_attempts.begin());
     if (bDescribed && !attempt.empty() && attempt.mapped().attempt.IsValid()) attempt.mapped().attempt.Accepted();
+    TellUnderWay();
+}
+
+void RTSPAuthenticator::AnsweredAfterTeardown(const RTSPResponse& response) {
+    if (response.bHTTP) return;
+    if (response.iStatus != 401) return Answered(response.NumberHeader(u"CSeq"), false);
+    if (auto attempt = TakeAttempt(response); attempt.IsValid()) attempt.Refused();
     TellUnderWay();
 }
 

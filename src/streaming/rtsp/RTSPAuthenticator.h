@@ -59,6 +59,9 @@ public:
     /// at the credentials, so only a media description (`bDescribed`) given for them is their acceptance; a 403,
     /// a 5xx or any other answer neither counts nor clears.
     void Answered(std::optional<std::int64_t> iCSeq, bool bDescribed);
+    /// An answer that comes while the connection closes, after TEARDOWN: only what became of the credentials that
+    /// went with its request is taken from it.
+    void AnsweredAfterTeardown(const RTSPResponse& response);
     /// The tunnel's HTTP server has answered its GET leg with "200 OK": it took the credentials, which the POST leg
     /// then carries too.
     void TunnelOpened();

@@ -56,7 +56,8 @@ template <typename Sender, typename Signal>
 void RTSPConnection::Connect(Sender& sender, Signal signal, void (RTSPConnection::*handler)()) {
     QObject::connect(&sender, signal, [this, handler] {
         try {
-            if (!_bClosing) (this->*handler)();
+            // What the camera answers to the requests that went last is still read as the connection closes.
+            if (!_bClosing || handler == &RTSPConnection::ReadData) (this->*handler)();
         } catch (const std::exception& ex) {
             _log.ShowStatus("Error occurred: " + MessageOf(ex));
             PCLUtility::AddLogEx(ex);
@@ -122,8 +123,8 @@ void RTSPConnection::OnDataError() {
 
 void RTSPConnection::ReadData() {
     try {
-        while (!_bClosing && _data.bytesAvailable() > 0) {
-            if (_listener.IsCongested()) return _congestionTimer.start(kCongestionPause);
+        while (_data.bytesAvailable() > 0) {
+            if (!_bClosing && _listener.IsCongested()) return _congestionTimer.start(kCongestionPause);
 
             const int iCount = _cbbData.WriteFromStream(_data);
             if (iCount <= 0) return _log.ShowStatus("Video stream reading error.  Code:" + QString::number(iCount));
@@ -175,7 +176,8 @@ void RTSPConnection::OnPacket(PackeType pt, std::span<const std::uint8_t> abPack
 }
 
 void RTSPConnection::OnResponse(const RTSPResponse& response) {
-    if (!_bClosing) _session.ProcessRTSPResponse(response);
+    if (_bClosing) return _session.AnsweredAfterTeardown(response);
+    _session.ProcessRTSPResponse(response);
 }
 
 void RTSPConnection::AddLog(const QString& sEntry) {

@@ -63,6 +63,8 @@ public:
     void KeepAlive(TimePoint now);
     /// Sends TEARDOWN if there is a session; nothing that waits for its turn goes any more.
     void Teardown();
+    /// An answer that comes after TEARDOWN, as the connection closes: only what became of the credentials counts.
+    void AnsweredAfterTeardown(const RTSPResponse& response) { _authenticator.AnsweredAfterTeardown(response); }
 
 private:
     void Classify(const RTSPResponse& response);

@@ -116,6 +116,7 @@ TEST_P(RTSPRefusals, ALogInThatIsNeverAnsweredEndsWithoutAVerdictAtItsTimeOut) {
     // The camera that took them waits meanwhile: it neither sends without the credentials nor takes 401s.
     const auto iAsked = next.Requests().size();
     const auto iRefusals = next.Refusals().size();
+    const auto started = std::chrono::steady_clock::now();
     auto waiting = View(next, GetParam());
     ASSERT_TRUE(WaitFor([&] { return waiting->decoder.State().bWaitingForTurn; }));
     EXPECT_EQ(next.Requests().size() - iAsked, next.Refusals().size() - iRefusals) << "only the challenges";
@@ -123,11 +124,25 @@ TEST_P(RTSPRefusals, ALogInThatIsNeverAnsweredEndsWithoutAVerdictAtItsTimeOut) {
 
     // Then the silent camera's log-in ends without a verdict, and the other plays.
     EXPECT_TRUE(waiting->WaitForPictures(2));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, Scaled(20s)) << "not at the request's time-out";
     EXPECT_EQ(LogInRefusals::RefusedOf(elsewhere.account), 3);
     EXPECT_EQ(camera.LogIns(), 1);
     EXPECT_EQ(next.RefusedLogIns(), 0);
     EXPECT_LE(next.Refusals().size() - iRefusals, 2u);
     EXPECT_EQ(LogInRefusals::TurnOf(elsewhere), LogInRefusals::Turn::Go);
+}
+
+TEST_P(RTSPRefusals, ViewsClosedAfterThePasswordChangedOnTheCameraCostFourRefusalsInAll) {
+    // The password changes on the camera while six views play, and the camera lets their sessions play on, refusing
+    // each request with the old password from then on. Then the views are closed, one after another.
+    StrictCamera camera("secret");
+    std::vector<std::unique_ptr<Viewer>> viewers;
+    for (int i = 0; i < 6; ++i) viewers.push_back(View(camera, GetParam()));
+    for (const auto& viewer : viewers) ASSERT_TRUE(viewer->WaitForPictures(2));
+    camera.SetPassword("changed", true);
+    for (auto& viewer : viewers) viewer.reset();
+    EXPECT_EQ(camera.Count("TEARDOWN"), 6);
+    EXPECT_EQ(camera.RefusedLogIns(), LogInRefusals::kMax);
 }
 
 struct Change {
