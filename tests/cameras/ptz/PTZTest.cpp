@@ -196,7 +196,8 @@ TEST_F(PTZ, SetUpGivesAProfileTheDevicesConfiguration) {
 TEST_F(PTZ, PresetCommandsAreTrueOnlyWhenTheCameraConfirms) {
     const auto sAddress = camera->onvifDevice->sPTZServiceXAddr();
     const auto send = [&](auto command, auto... arguments) {
-        return Await(command(sAddress, camera->sUserName, camera->sPassword, Now(), "main", arguments...));
+        return Await(command(sAddress, camera->onvifDevice->sDeviceXAddr(), camera->sUserName, camera->sPassword, Now(),
+                             "main", arguments...));
     };
     EXPECT_TRUE(send(GotoPresetAsync, "2"));
     EXPECT_TRUE(send(SetPresetAsync, "Porch", QString()));

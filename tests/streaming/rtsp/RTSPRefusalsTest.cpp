@@ -98,37 +98,36 @@ TEST_P(RTSPRefusals, AStreamTakesOnePlaceAmongTheLogInsUnderWay) {
 
 TEST_P(RTSPRefusals, ALogInThatIsNeverAnsweredEndsWithoutAVerdictAtItsTimeOut) {
     SetTimeScale(0.2);
-    // A camera of the host has taken the credentials before; since then three refusals elsewhere on the host leave
-    // one log-in under way at a time. A camera that never answers the first request that carries them (the tunnel's GET
-    // leg, or DESCRIBE) takes it, with its own first try.
-    StrictCamera next("secret");
-    ASSERT_TRUE(View(next, GetParam())->WaitForPictures(2));
+    // Three refusals elsewhere on the host leave one log-in under way at a time beyond a service's own try. A camera
+    // that has not been tried takes that try with the first request that carries the credentials (the tunnel's GET
+    // leg, or DESCRIBE), and never answers it; it answers the next one.
     const auto elsewhere = LogInRefusals::LogInOf(QUrl("rtsp://127.0.0.1:9"), "admin", "secret");
     LogInRefusals::AddUpTo(elsewhere, 3);
     auto silent = ScriptedRtsp::Strict("secret");
     const QString sFirst = GetParam() == HTTP ? "GET" : "DESCRIBE";
-    silent["script"][sFirst.toStdString()] = json::array({json::array()});
+    auto& replies = silent["script"][sFirst.toStdString()];
+    replies.insert(replies.begin(), json::array());
     ScriptedRtsp camera(silent["script"], silent);
-    auto viewer = View(camera, GetParam());
+    auto first = View(camera, GetParam());
     ASSERT_TRUE(WaitFor([&] { return camera.LogIns(sFirst) == 1; }));
     EXPECT_EQ(LogInRefusals::TurnOf(elsewhere), LogInRefusals::Turn::Wait);
 
-    // The camera that took them waits meanwhile: it neither sends without the credentials nor takes 401s.
-    const auto iAsked = next.Requests().size();
-    const auto iRefusals = next.Refusals().size();
+    // A second view of it waits meanwhile: it neither sends without the credentials nor takes 401s.
+    const auto iAsked = camera.Requests().size();
+    const auto iRefusals = camera.Refusals().size();
     const auto started = std::chrono::steady_clock::now();
-    auto waiting = View(next, GetParam());
+    auto waiting = View(camera, GetParam());
     ASSERT_TRUE(WaitFor([&] { return waiting->decoder.State().bWaitingForTurn; }));
-    EXPECT_EQ(next.Requests().size() - iAsked, next.Refusals().size() - iRefusals) << "only the challenges";
-    EXPECT_LE(next.Refusals().size() - iRefusals, 2u) << "one 401 to a request without credentials for each layer";
+    EXPECT_EQ(camera.Requests().size() - iAsked, camera.Refusals().size() - iRefusals) << "only the challenges";
+    EXPECT_LE(camera.Refusals().size() - iRefusals, 2u) << "one 401 to a request without credentials for each layer";
+    EXPECT_EQ(camera.LogIns(sFirst), 1);
 
-    // Then the silent camera's log-in ends without a verdict, and the other plays.
+    // Then the silent log-in ends without a verdict at its request's own time-out, not at the count's, and the
+    // camera is seen.
     EXPECT_TRUE(waiting->WaitForPictures(2));
-    EXPECT_LT(std::chrono::steady_clock::now() - started, Scaled(20s)) << "not at the request's time-out";
-    EXPECT_EQ(LogInRefusals::RefusedOf(elsewhere.account), 3);
-    EXPECT_EQ(camera.LogIns(), 1);
-    EXPECT_EQ(next.RefusedLogIns(), 0);
-    EXPECT_LE(next.Refusals().size() - iRefusals, 2u);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, Scaled(20s)) << "not at the count's time-out";
+    EXPECT_EQ(camera.RefusedLogIns(), 0);
+    EXPECT_EQ(LogInRefusals::RefusedOf(elsewhere.account), 3) << "those of the service that gave them";
     EXPECT_EQ(LogInRefusals::TurnOf(elsewhere), LogInRefusals::Turn::Go);
 }
 
