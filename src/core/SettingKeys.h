@@ -36,8 +36,14 @@ inline constexpr Setting<TileSize> sTileSizeKey{"TileSize", [] { return eTileSiz
 inline constexpr Setting<bool> SHOW_TILE_CAPTION{"SHOW_TILE_CAPTION", [] { return true; }};
 /// The camera behind the app's own tile; empty for none.
 inline constexpr Setting<QString> sPinnedDeviceGUIDKey{"PinnedDeviceUID", [] { return QString(""); }};
-inline constexpr Setting<int> WiFiTileUpdateInterval{"WiFiTileUpdateInterval", [] { return 2; }};
-inline constexpr Setting<int> CellularTileUpdateInterval{"CellularTileUpdateInterval", [] { return 2; }};
+/// Seconds between two tiles' refreshes, by the kind of connection; 0 switches the refresh off, and a number below it
+/// means nothing.
+inline constexpr bool IsTileUpdateInterval(const int& iSeconds) {
+    return iSeconds >= 0;
+}
+inline constexpr Setting<int> WiFiTileUpdateInterval{"WiFiTileUpdateInterval", [] { return 2; }, IsTileUpdateInterval};
+inline constexpr Setting<int> CellularTileUpdateInterval{"CellularTileUpdateInterval", [] { return 2; },
+                                                         IsTileUpdateInterval};
 inline constexpr Setting<bool> bWiFiStartScreenTileUpdate{"bWiFiStartScreenTileUpdate", [] { return true; }};
 inline constexpr Setting<bool> bCellularStartScreenTileUpdate{"bCellularStartScreenTileUpdate", [] { return true; }};
 inline constexpr Setting<QString> TileUpdateLog{"TileUpdateLog", [] { return QString(""); }};

@@ -26,9 +26,11 @@ concept SettingType = std::same_as<T, bool> || std::same_as<T, int> || std::same
                       std::same_as<T, QDateTime> || std::same_as<T, DateTimeOffset> || std::same_as<T, TileSize> ||
                       std::same_as<T, DecoderType> || std::same_as<T, ActionState>;
 
-/// A row of the key table: the key, the type of its value and its default.
+/// A row of the key table: the key, the type of its value, its default and, for a value that may be stored and yet
+/// have no meaning to its readers, which values they can use.
 template <SettingType T>
 struct Setting {
     const char* sKey;
     T (*Default)();
+    bool (*Usable)(const T&) = nullptr;  // null: any
 };

@@ -198,9 +198,18 @@ T Utility::GetSettingValue(const QString& sKey) {
 }
 
 template <SettingType T>
+T Utility::ReplaceUnusableSettingValue(const QString& sKey, const T& value, const T& defaultValue) {
+    PCLUtility::AddLog("The stored value " + ValueText(sKey, value) + " of setting " + sKey +
+                       " cannot be used, so its default " + ValueText(sKey, defaultValue) + " is stored in its place.");
+    SetSettingValue(sKey, defaultValue);
+    return defaultValue;
+}
+
+template <SettingType T>
 T Utility::PeekSettingValue(const Setting<T>& setting) {
     try {
-        return FromStoredForm<T>(Store().Get(setting.sKey).value_or(Value())).value_or(setting.Default());
+        const std::optional<T> value = FromStoredForm<T>(Store().Get(setting.sKey).value_or(Value()));
+        return value && (!setting.Usable || setting.Usable(*value)) ? *value : setting.Default();
     } catch (const Error&) {
         return setting.Default();
     }
@@ -227,7 +236,8 @@ QString Utility::GetServerURL(const QString& sPathAndQuery) {
     template T Utility::GetOrSetDefaultSettingValue(const QString&, const T&); \
     template void Utility::SetSettingValue(const QString&, const T&);          \
     template T Utility::GetSettingValue(const QString&);                       \
-    template T Utility::PeekSettingValue(const Setting<T>&)
+    template T Utility::PeekSettingValue(const Setting<T>&);                   \
+    template T Utility::ReplaceUnusableSettingValue(const QString&, const T&, const T&)
 
 KESTROVE_INSTANTIATE_SETTING(bool);
 KESTROVE_INSTANTIATE_SETTING(int);

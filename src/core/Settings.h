@@ -27,16 +27,23 @@ T GetSettingValue(const QString& sKey);
 /// Removes every key whose name contains `s`. Never fails.
 Task<> CleanSettingsContainingAsync(QString s);
 
-/// Reads a setting of the key table.
+/// A stored value that its readers cannot use, such as one written by an older version, gives way to the default as a
+/// value of another type does: the default is stored in its place, and the log says so. Never throws.
 template <SettingType T>
-T GetOrSetDefaultSettingValue(const Setting<T>& setting) {
-    return GetOrSetDefaultSettingValue<T>(setting.sKey, setting.Default());
-}
+T ReplaceUnusableSettingValue(const QString& sKey, const T& value, const T& defaultValue);
 
-/// The same for a reader that has a default of its own.
+/// Reads a setting of the key table, for a reader that has a default of its own.
 template <SettingType T>
 T GetOrSetDefaultSettingValue(const Setting<T>& setting, const std::type_identity_t<T>& defaultValue) {
-    return GetOrSetDefaultSettingValue<T>(setting.sKey, defaultValue);
+    const T value = GetOrSetDefaultSettingValue<T>(setting.sKey, defaultValue);
+    if (!setting.Usable || setting.Usable(value)) return value;
+    return ReplaceUnusableSettingValue<T>(setting.sKey, value, defaultValue);
+}
+
+/// The same with the table's default.
+template <SettingType T>
+T GetOrSetDefaultSettingValue(const Setting<T>& setting) {
+    return GetOrSetDefaultSettingValue(setting, setting.Default());
 }
 
 /// Writes a setting of the key table.
@@ -45,7 +52,7 @@ void SetSettingValue(const Setting<T>& setting, const std::type_identity_t<T>& v
     SetSettingValue<T>(setting.sKey, value);
 }
 
-/// The stored value when it is a `T`, else the default. Neither writes, logs nor reports.
+/// The stored value when it is a `T` that its readers can use, else the default. Neither writes, logs nor reports.
 template <SettingType T>
 T PeekSettingValue(const Setting<T>& setting);
 

@@ -65,6 +65,17 @@ TEST(Settings, AValueOfAnotherTypeGivesWayToTheDefault) {
     EXPECT_FALSE(PCLUtility::GetLog().contains(sPassphrase));
 }
 
+TEST(Settings, AStoredNumberThatItsReadersCannotUseGivesWayToTheDefault) {
+    // As an older version may have left them.
+    FileSystem::ReplaceFile(SettingsStore::Path(),
+                            R"({"WiFiTileUpdateInterval": -5, "CellularTileUpdateInterval": 0})");
+    EXPECT_EQ(PeekSettingValue(Settings::WiFiTileUpdateInterval), 2);
+    EXPECT_EQ(GetOrSetDefaultSettingValue(Settings::WiFiTileUpdateInterval), 2);
+    EXPECT_EQ(GetOrSetDefaultSettingValue(Settings::CellularTileUpdateInterval), 0);
+    EXPECT_EQ(ToJsonText(Stored()), R"({"CellularTileUpdateInterval":0,"WiFiTileUpdateInterval":2})");
+    EXPECT_TRUE(PCLUtility::GetLog().contains("The stored value -5 of setting WiFiTileUpdateInterval cannot be used"));
+}
+
 TEST(Settings, ADamagedFileIsSetAside) {
     for (const char* sDamaged : {"{\"RowCount\": 5", "[]"}) {
         FileSystem::ReplaceFile(SettingsStore::Path(), sDamaged);

@@ -100,6 +100,16 @@ TEST(MainPage, TilesShowSnapshotsAndWhetherTheirCamerasAnswer) {
     app.Screenshot("main-small-menu");
 }
 
+TEST(MainPage, TilesAreRefreshedWhenAnOlderVersionLeftANegativeInterval) {
+    SetSettingValue(Settings::WiFiTileUpdateInterval, -5);
+    SetSettingValue(Settings::CellularTileUpdateInterval, -5);
+    MjpegServer server({{"colour", "blue"}});
+    ListCameras({StreamCamera("Garden", NVTType::MJPEG, server.Url())});
+    AppDriver app;
+    EXPECT_TRUE(WaitFor([&] { return HasPicture(app, 0); }));
+    EXPECT_EQ(Utility::PeekSettingValue(Settings::WiFiTileUpdateInterval), 2);
+}
+
 TEST(MainPage, AnEditedCameraShowsNoPictureFromWhereItTookThemBefore) {
     SetSettingValue(Settings::WiFiTileUpdateInterval, 1);
     MjpegServer other({{"colour", "blue"}, {"width", 640}});

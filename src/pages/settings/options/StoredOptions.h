@@ -16,13 +16,13 @@ class StoredOptions : public ObservableObject {
     Q_PROPERTY(Type name READ name WRITE Set_##name NOTIFY changed)                       \
     Type name() const { return Utility::GetOrSetDefaultSettingValue(Settings::setting); } \
     void Set_##name(Type value) { Store(Settings::setting, value); }
-// A number below `iLeast` has no meaning to its reader: it is refused as text that is no number is, and the box shows
-// the stored one again.
-#define STORED_NUMBER(name, setting, iLeast)                                             \
+// A number that has no meaning to its readers is refused as text that is no number is, and the box shows the stored
+// one again.
+#define STORED_NUMBER(name, setting)                                                     \
     Q_PROPERTY(int name READ name WRITE Set_##name NOTIFY changed)                       \
     int name() const { return Utility::GetOrSetDefaultSettingValue(Settings::setting); } \
     void Set_##name(int value) {                                                         \
-        if (value >= (iLeast)) return Store(Settings::setting, value);                   \
+        if (Settings::setting.Usable(value)) return Store(Settings::setting, value);     \
         emit changed();                                                                  \
     }
 
@@ -34,8 +34,8 @@ class StoredOptions : public ObservableObject {
     STORED_OPTION(bool, bStartWithMultiView, sStartWithMultiViewKey)
     STORED_OPTION(bool, bRestartAppWithInterval, sStartAppWithInterval)
     STORED_OPTION(int, iRestartAppIntervalMin, sRestartAppIntervalMin)
-    STORED_NUMBER(iWiFiTileUpdateInterval, WiFiTileUpdateInterval, 0)  // 0 switches the refresh off
-    STORED_NUMBER(iCellularTileUpdateInterval, CellularTileUpdateInterval, 0)
+    STORED_NUMBER(iWiFiTileUpdateInterval, WiFiTileUpdateInterval)
+    STORED_NUMBER(iCellularTileUpdateInterval, CellularTileUpdateInterval)
     STORED_OPTION(bool, bWiFiStartScreenTileUpdate, bWiFiStartScreenTileUpdate)
     STORED_OPTION(bool, bCellularStartScreenTileUpdate, bCellularStartScreenTileUpdate)
 #undef STORED_OPTION
