@@ -66,13 +66,13 @@ TEST(SetUp, EachFailureHasItsMessageAndLeavesNothingToSave) {
         EXPECT_FALSE(app.IsShown("spProgress"));
     }
 
-    // Nor does the test of a device that was set up take such a port, typed since.
+    // Nor does the test of a device that was set up take such a port, typed since; it says why as saving does.
     EXPECT_THAT(SetUpAt(app, camera.device.Address()), Says("Congratulations!"));
     for (const QString sAddress : {"127.0.0.1:70000", "127.0.0.1:0"}) {
         const auto iAsked = camera.device.Operations().size();
         app.Type("tbAddress", sAddress);
         app.Click("buttonTest");
-        EXPECT_THAT(app.TakeMessage(), Says(kBadPort)) << qPrintable(sAddress);
+        EXPECT_THAT(app.TakeMessage(), Says("The address is not valid.")) << qPrintable(sAddress);
         EXPECT_EQ(camera.device.Operations().size(), iAsked);
     }
 }
@@ -227,6 +227,7 @@ TEST(Testing, RefusesWhatSavingRefusesAndConnectsNowhere) {
         {NVTType::RTSP, "rtsp://127.0.0.1:0/x", "rtsp://home.example.org/media.amp"},
         {NVTType::RTSP, "http://127.0.0.1/live", "rtsp://home.example.org/media.amp"},
         {NVTType::MJPEG, "http://127.0.0.1:0/video.mjpg", "http://home.example.org/axis-cgi/mjpg/video.cgi"},
+        {NVTType::MJPEG, "http://127.0.0.1:65536/video.mjpg", "http://home.example.org/axis-cgi/mjpg/video.cgi"},
         {NVTType::QUARNEL, "127.0.0.1:0", "phone.example.com"},
     };
     for (const auto& [type, sAddress, sExample] : addresses) {
@@ -245,7 +246,10 @@ TEST(Testing, RefusesWhatSavingRefusesAndConnectsNowhere) {
     app.Click("cbRTSP_OverwritePort");
     app.Type("tbRTSPPort", "0");
     expectRefusal("The RTSP port must be a number from 1 to 65535.", NVTType::ONVIF, "test-refused-port");
+    app.Type("tbAddress", "127.0.0.1:0");  // set-up would say it in its own words
+    expectRefusal("The address is not valid. It should look like this:\ncamera.example.com", NVTType::ONVIF);
     EXPECT_EQ(camera.device.Operations().size(), iAsked);
+    app.Type("tbAddress", camera.device.Address());
     SetTimeScale(1);
     app.Type("tbRTSPPort", QString::number(camera.stream.Port()));
     app.Click("buttonTest");

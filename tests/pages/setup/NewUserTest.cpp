@@ -107,7 +107,9 @@ TEST(NewUser, AddsAnMJPEGAddress) {
     OpenFromHub(app, "MJPEG");
     app.Type("tbAddress", "http://admin:hunter2@bad host/video");
     app.Click("buttonTest");
-    EXPECT_THAT(app.TakeMessage(), Says("An error occurred during validation for bad host/video: "));
+    EXPECT_EQ(app.TakeMessage(),
+              "The address is not valid. It should look like this:\n"
+              "http://home.example.org/axis-cgi/mjpg/video.cgi");  // as saving says, and no password
 
     app.Type("tbAddress", camera.Url().toString());
     app.Click("buttonTest");

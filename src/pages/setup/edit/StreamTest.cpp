@@ -110,11 +110,12 @@ Task<> StreamTest::TestONVIFAsync() {
     const auto self = shared_from_this();
     const auto device = _setup->Device();
     if (!device) co_return Utility::ShowMessageAsync("Please set up the device successfully before video test");
-    // The address may have been changed since the set-up; one at which nothing can be asked is not tried.
+    // The address may have been changed since the set-up; one at which nothing can be asked is not tried. What saving
+    // refuses is told in its words, whatever set-up would say.
+    if (SaysWhySavingRefuses(*_form)) co_return;
     const QString sAddress = CameraForm::NormalizeAddress(_form->sAddress);
     if (const QString sError = NVTUtility::DeviceServiceAddressError(sAddress); !sError.isNull())
         co_return Utility::ShowMessageAsync(IPSecurity::kBadAddress + sError);
-    if (SaysWhySavingRefuses(*_form)) co_return;
 
     const auto niTemp = std::make_shared<NVTInfo>();
     _form->WriteTo(*niTemp);
@@ -248,18 +249,26 @@ Task<> StreamTest::TestMJPEGAsync() {
         uri = QUrl("http://" + _form->sAddress + "/mjpeg", QUrl::StrictMode);
         if (!NamesHost(uri))
             co_return Utility::ShowMessageAsync("The address appears to be incorrect.  Please check it.");
-    } else if (!NamesHost(uri)) {
-        // What cannot be parsed cannot be masked, so nothing that may be a user or password is repeated.
-        co_return Utility::ShowMessageAsync("An error occurred during validation for " +
-                                            _form->sAddress.section('@', -1) + ": The address is not a valid URL.");
     }
+    // An address that cannot be parsed is one that saving refuses, and in the same words.
     if (SaysWhySavingRefuses(*_form)) co_return;
 
     const auto run = _form->BeginRun();
     const auto end = qScopeGuard([&] { _form->EndRun(run); });
     MJPEGDecoder decoder;
     decoder.img = _canvas;
-    if (co_await PlayAsync(&decoder, uri, run)) {
+    bool bPlayed = false;
+    try {
+        bPlayed = co_await PlayAsync(&decoder, uri, run);
+    } catch (const Error& ex) {
+        if (ex.Kind() != ErrorKind::InvalidArgument) throw;
+        // The address is one that the decoder could not use.
+        const QString sMessage =
+            "An error occurred during validation for " + uri.toString(QUrl::RemoveUserInfo) + ": " + ex.Message();
+        PCLUtility::AddLog(sMessage);
+        co_return Utility::ShowMessageAsync(sMessage);
+    }
+    if (bPlayed) {
         Utility::ShowMessageAsync(
             "Congratulations! The video URL has been validated, and you can save this configuration now.");
     } else if (!run.IsCancelled()) {
