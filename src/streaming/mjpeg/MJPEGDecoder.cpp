@@ -27,7 +27,7 @@ struct MJPEGDecoder::Inbox {
     std::optional<QString> sEnd;  // why the stream ended, unless a picture has come since
     bool bRefused = false;
     bool bAskingAgain = false;  // refused, and asking again as the count lets it, with no picture or end since
-    bool bNews = false;  // the UI thread has been called and has not taken it yet
+    bool bNews = false;         // the UI thread has been called and has not taken it yet
 
     // From the renderer's thread.
     std::int64_t iDecoded = 0;  // not yet counted by the UI thread
