@@ -63,6 +63,20 @@ TEST(PhoneCamera, ItsSoundGetsThePasswordOnlyWhenThePhoneAsks) {
     EXPECT_EQ(phone.Call("listening_requests").size(), 2u);
     // The refusal counts with those of the phone's other paths.
     EXPECT_EQ(LogInRefusals::RefusedOf(CredentialRefusals::LogInOf(*camera).account), 1);
+
+    // A scheme that no credentials can answer refuses nothing, and is not told as a refusal.
+    LogInRefusals::ForgetAll();
+    Peer asking("phone_camera", {{"audio_authentication", "bearer"}});
+    const auto other = PhoneAt(asking);
+    other->sUserName = "admin";
+    other->sPassword = "secret";
+    ViewDriver another;
+    another.Show(other);
+    ASSERT_TRUE(
+        another.WaitForText("Listening failed: the phone asks for a kind of authentication that cannot be "
+                            "answered."));
+    EXPECT_EQ(asking.Call("listening_requests").size(), 1u);
+    EXPECT_EQ(LogInRefusals::RefusedOf(CredentialRefusals::LogInOf(*other).account), 0);
 }
 
 TEST(PhoneCamera, ASampleRateOfZeroIsRefused) {

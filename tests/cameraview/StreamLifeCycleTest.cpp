@@ -259,6 +259,22 @@ TEST(CameraView, AsksAnMJPEGCameraThatRefusedThePasswordAFewTimesAndThenTells) {
     }
 }
 
+TEST(CameraView, GivesAnMJPEGCameraThatIsSlowToRefuseThePasswordNoMoreTriesThanOneThatIsQuick) {
+    SetTimeScale(0.05);
+    LogInRefusals::ForgetAll();
+    // It counts each log-in when it comes, and answers its 401 a while later: the four tries take longer than a
+    // view waits for a stream that has shown nothing.
+    MjpegServer camera({{"authentication", "digest"}, {"slow_answers", {{"/video.mjpg", 0.5}}}});
+    const auto record = CameraAt(camera.Url());
+    record->sUserName = MjpegServer::kUser;
+    record->sPassword = "wrong";
+    ViewDriver ui(1);
+    ui.Show(record);
+    ASSERT_TRUE(ui.WaitForText(XRUtils::GetString("the_camera_refused_the_user_name_or_password_")));
+    RunFor(Scaled(70s));
+    EXPECT_EQ(WithPassword(camera), LogInRefusals::kMax);
+}
+
 TEST(CameraView, MJPEGViewsThatRefuseTogetherCostFourAndARefreshInOneGivesItsTriesBack) {
     const QString sRefused = XRUtils::GetString("the_camera_refused_the_user_name_or_password_");
     SetTimeScale(0.05);

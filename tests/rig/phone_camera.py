@@ -40,8 +40,8 @@ class _Handler(BaseHTTPRequestHandler):
             authorization = self.headers.get("Authorization", "")
             phone.audio_requests.append(authorization)
             if not phone.admits(authorization):
-                challenge = 'Digest realm="phone", nonce="5a1t", qop="auth"' if phone.audio_authentication == "digest" \
-                    else 'Basic realm="phone"'
+                challenge = {"digest": 'Digest realm="phone", nonce="5a1t", qop="auth"',
+                             "bearer": 'Bearer realm="phone"'}.get(phone.audio_authentication, 'Basic realm="phone"')
                 self.wfile.write(f"HTTP/1.0 401 Unauthorized\r\nWWW-Authenticate: {challenge}\r\n\r\n".encode())
                 return
             phone.listening.append(self)
@@ -83,7 +83,8 @@ class _Handler(BaseHTTPRequestHandler):
 
 class PhoneCamera:
     def __init__(self, announced_rate=RATE, audio_authentication="none"):
-        """`audio_authentication` "basic" or "digest" lets only admin:secret listen."""
+        """`audio_authentication` "basic" or "digest" lets only admin:secret listen; "bearer" asks for a token, which
+        nobody has."""
         self.announced_rate = announced_rate
         self.audio_authentication = audio_authentication
         self.audio_requests = []
@@ -104,6 +105,8 @@ class PhoneCamera:
         scheme, _, value = authorization.partition(" ")
         if self.audio_authentication == "none":
             return True
+        if self.audio_authentication == "bearer":
+            return False
         if self.audio_authentication == "basic":
             return scheme == "Basic" and value == base64.b64encode(b"admin:secret").decode()
         fields = dict(re.findall(r'(\w+)="?([^",]*)', value))

@@ -124,8 +124,9 @@ void StreamWatchDog::TakeVerdict(const RTSPDecoder& rtsp) {
 
 bool StreamWatchDog::LeavesDecoderAlone() const {
     if (const auto* mjpeg = dynamic_cast<const MJPEGDecoder*>(_state.decoder.get())) {
-        // It may be asking a camera that refused the password again, and a new one would begin to count anew.
-        if (mjpeg->bCredentialsRefused) return true;
+        // It may be asking a camera that refused the password again, and a new one would begin to count anew. While
+        // it asks, cutting it short would drop a log-in that the camera counts without anyone hearing its refusal.
+        if (mjpeg->bCredentialsRefused || mjpeg->IsAskingAgain()) return true;
         return !mjpeg->bVideoPlayStarted.has_value() && Clock::now() - _watchedSince < Scaled(kVerdictMax);
     }
     const auto rtsp = _state.rtspDecoder();

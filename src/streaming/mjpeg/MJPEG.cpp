@@ -42,7 +42,7 @@ Task<> ReadFramesAsync(std::shared_ptr<HttpBodyStream> stream, MJPEGCallback cal
 }  // namespace
 
 Task<> StreamMjpeg(QUrl uri, QString sUserName, QString sPassword, MJPEGCallback callback, CancelToken stop,
-                   std::function<void()> onRefused) {
+                   std::function<void()> onRefused, std::function<void()> onAskingAgain) {
     const LogInRefusals::LogIn login = LogInRefusals::LogInOf(uri, sUserName, sPassword);
     for (bool bReconnect = true; bReconnect && !stop.IsCancelled();) {
         const auto httpStream = co_await HTTPStream::GetHTTPStreamAsync(
@@ -53,6 +53,7 @@ Task<> StreamMjpeg(QUrl uri, QString sUserName, QString sPassword, MJPEGCallback
             // while this one pauses, and the user, who may give them back.
             const auto mayAsk = [&] { return LogInRefusals::TurnOf(login) != LogInRefusals::Turn::HeldBack; };
             if (!httpStream->bCredentialsHeldBack && mayAsk()) {
+                if (onAskingAgain) onAskingAgain();
                 if (!co_await Delay(Scaled(kRefusalPause), stop)) co_return;
                 if (mayAsk()) continue;
             }

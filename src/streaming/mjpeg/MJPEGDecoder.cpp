@@ -26,7 +26,8 @@ struct MJPEGDecoder::Inbox {
     std::int64_t iReceived = 0;
     std::optional<QString> sEnd;  // why the stream ended, unless a picture has come since
     bool bRefused = false;
-    bool bNews = false;  // the UI thread has been called and has not taken it yet
+    bool bAskingAgain = false;  // refused, and asking again as the count lets it, with no picture or end since
+    bool bNews = false;         // the UI thread has been called and has not taken it yet
 
     // From the renderer's thread.
     std::int64_t iDecoded = 0;  // not yet counted by the UI thread
@@ -51,7 +52,11 @@ public:
             [this](const QByteArray& abData, const QString& sError, std::int64_t lTotalReadBytes) {
                 Deliver(abData, sError, lTotalReadBytes);
             },
-            _stop, [this] { _bRefused = true; });
+            _stop, [this] { _bRefused = true; },
+            [inbox = _inbox] {
+                const std::scoped_lock lock(inbox->mutex);
+                inbox->bAskingAgain = true;
+            });
     }
 
     Task<> StopAsync() {
@@ -62,6 +67,7 @@ public:
 private:
     void Deliver(const QByteArray& abData, const QString& sError, std::int64_t lTotalReadBytes) {
         std::unique_lock lock(_inbox->mutex);
+        _inbox->bAskingAgain = false;
         if (abData.isEmpty()) {
             _inbox->sEnd = sError;
             _inbox->bRefused = std::exchange(_bRefused, false);
@@ -143,6 +149,12 @@ void MJPEGDecoder::StartDecoding() {
     _thread->Post([pReader, uri = StreamingUri, sUserName = sUserName, sPassword = sPassword] {
         pReader->Start(uri, sUserName, sPassword);
     });
+}
+
+bool MJPEGDecoder::IsAskingAgain() const {
+    if (!_inbox) return false;
+    const std::scoped_lock lock(_inbox->mutex);
+    return _inbox->bAskingAgain;
 }
 
 void MJPEGDecoder::Dispose(bool bDisposing) {

@@ -37,6 +37,9 @@ public:
     /// The camera has refused the user name or password, several times: asking again would only count as another
     /// failed log-in.
     bool bCredentialsRefused = false;
+    /// The camera has refused the credentials, and is asked again for as long as the count lets it: the camera has
+    /// counted each refusal, and a new decoder would cut short a log-in that it counts too.
+    bool IsAskingAgain() const;
 
     /// What the stream's thread has for the UI thread.
     struct Inbox;

@@ -1,5 +1,7 @@
 #include "streaming/rtsp/RTSPAuthenticator.h"
 
+#include <utility>
+
 #include "core/Reports.h"
 #include "core/Strings.h"
 #include "platform/Aes.h"
@@ -103,14 +105,18 @@ RTSPAuthenticator::Challenge RTSPAuthenticator::Choose(const RTSPResponse& respo
         head.headers.emplace_back("WWW-Authenticate", sValue.toUtf8());
     }
 
-    // Basic shows the password to the network, so it is taken only when no Digest challenge can be answered.
+    // Basic shows the password to the network, so it is taken only when no Digest challenge can be answered. A
+    // challenge without a nonce cannot be answered as the camera means; some cameras send one before a good one.
+    const auto rank = [](const DigestAuthenticationHeader& digest) {
+        return std::pair(!digest.nonce.isEmpty(), digest.Strength());  // then SHA-256 before MD5
+    };
     Challenge chosen;
-    std::optional<DigestAuthenticationHeader> strongest;  // SHA-256 before MD5
+    std::optional<DigestAuthenticationHeader> strongest;
     for (const auto& [sScheme, sParameter] : head.Challenges()) {
         if (sScheme.toLower() == "basic") chosen.method = AuthenticationMethod::Basic;
         if (sScheme.toLower() != "digest" || sParameter.contains('\r')) continue;
         const auto digest = DigestAuthenticationHeader::Parse(sParameter);
-        if (digest.Strength() > (strongest ? strongest->Strength() : 0)) strongest = digest;
+        if (digest.Strength() > 0 && (!strongest || rank(digest) > rank(*strongest))) strongest = digest;
     }
     return strongest ? Challenge{AuthenticationMethod::Digest, *strongest} : chosen;
 }

@@ -140,6 +140,26 @@ TEST(RTSPDecoder, CountsEachNonceFromOne) {
     }
 }
 
+TEST(RTSPDecoder, AnswersTheWellFormedChallengeOfTwoWhereTheFirstHasNoNonce) {
+    // As some cameras send it: a Digest challenge without a nonce, then the one that the camera checks.
+    const std::pair<TransportProtocol, const char*> cases[] = {{TCP, "DESCRIBE"}, {HTTP, "GET"}};
+    for (const auto& [protocol, sMethod] : cases) {
+        LogInRefusals::ForgetAll();
+        const std::string sLayer = protocol == HTTP ? "HTTP" : "RTSP";
+        auto script = Handshake();
+        script[sMethod].insert(script[sMethod].begin(),
+                               json::array({sLayer + "/1.0 401 Unauthorized\r\nCSeq: {cseq}\r\n" +
+                                            "WWW-Authenticate: Digest realm=\"cam\"\r\n" + kDigest}));
+        ScriptedRtsp camera(script);
+        Viewer viewer(camera.Url("me:secret@"), protocol);
+        viewer.decoder.StartDecoding();
+        ASSERT_TRUE(viewer.WaitForStatus("Media streaming has started.")) << sLayer;
+        const QStringList answers = camera.Requests().filter("\r\nAuthorization: Digest ");
+        ASSERT_FALSE(answers.isEmpty()) << sLayer;
+        for (const QString& sRequest : answers) EXPECT_TRUE(sRequest.contains("nonce=\"n\"")) << sRequest.toStdString();
+    }
+}
+
 TEST(RTSPDecoder, SaysWhyTheCameraWillNotPlay) {
     const std::pair<const char*, QString> cases[] = {{"SETUP", "The device refused SETUP: 404 Not Found"},
                                                      {"PLAY", "The device refused PLAY: 503 Service Unavailable"}};
