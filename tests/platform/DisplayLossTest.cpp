@@ -34,17 +34,31 @@ const char* const kCall = "KESTROVE_DISPLAY_LOSS_CALL";
 TEST(DisplayLossOnTheDisplay, SetsATitleOrCursorOnceTheServerHasEnded) {
     if (!qEnvironmentVariableIsSet(kChild)) GTEST_SKIP() << "run by the test below";
     const DisplayLoss loss([] {
+        auto* const display = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->display();
         if (qEnvironmentVariable(kCall) == "titleThenRenderer") {
-            auto* const display = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->display();
             std::thread renderer([display] {
                 XStoreName(display, DefaultRootWindow(display), "After");
                 XFlush(display);
             });
             renderer.join();
         }
-        std::puts("The work under way is finished.");
-        std::fflush(stdout);
-        QTimer::singleShot(0, [] { _exit(EXIT_SUCCESS); });  // as the app's end does
+        // As in the app, the work is finished on a later turn of the event loop, and other work that was asked for
+        // before it meets the display's end once more, as a title set again.
+        QMetaObject::invokeMethod(
+            qApp,
+            [display] {
+                XStoreName(display, DefaultRootWindow(display), "Again");
+                XFlush(display);
+            },
+            Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp,
+            [] {
+                std::puts("The work under way is finished.");
+                std::fflush(stdout);
+                _exit(EXIT_SUCCESS);
+            },
+            Qt::QueuedConnection);
     });
     QWindow window;
     window.resize(320, 200);

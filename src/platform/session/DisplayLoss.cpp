@@ -17,6 +17,7 @@
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QThread>
+#include <QTimer>
 #include <QWindow>
 
 #include <X11/Xlibint.h>  // last: its macros would change what follows
@@ -121,8 +122,15 @@ RendererWaits* rendererWaits = nullptr;
         }
         onLoss();
     }
-    QEventLoop().exec();
-    EndAtOnce();
+    // Run from within the delivery of posted events (where the display's end is met again by one of them), Qt's loop
+    // takes it that it may sleep until something new is posted, and the events posted before, which the finishing
+    // needs, would wait for good: so they are delivered here, at the latest on each turn of the timer.
+    QTimer turns;
+    turns.start(20);
+    for (;;) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
 }
 
 void Handle(QtMsgType type, const QMessageLogContext& context, const QString& sMessage) {
