@@ -155,7 +155,8 @@ TEST_F(DisplayEnd, AsTheWindowIsMadeEndsAsATerminationDoes) {
 }
 
 /// Where the display goes under a renderer that draws through OpenGL on a thread of its own, as where there is a
-/// graphics card: it meets the break in a call of Xlib and waits there for good, so the end must not wait for it.
+/// graphics card: it meets the break in a call of Xlib and may wait there for good, so the end must not wait for it,
+/// nor stop where the UI thread was already waiting for its next frame.
 class DisplayEndUnderARenderThread : public DisplayEnd, public testing::WithParamInterface<bool> {};
 
 TEST_P(DisplayEndUnderARenderThread, EndsAsATerminationDoesAndFinishesTheRecording) {

@@ -22,8 +22,9 @@ namespace {
 
 const char* const kChild = "KESTROVE_DISPLAY_LOSS_CHILD";
 // Which of Xlib and xcb was the last to write to the display, and which call of Xlib meets the break: a title or a
-// cursor set on the UI thread, a call on another thread, or a title set on the UI thread, which then waits for another
-// thread's call of Xlib, as for a renderer that draws through it.
+// cursor set on the UI thread, a call on another thread, a title set on the UI thread, which then waits for another
+// thread's call of Xlib, as for a renderer that draws through it, or a call on another thread that the UI thread waits
+// for before it has heard of the break, as it waits for a renderer to take the next frame.
 const char* const kLastWriter = "KESTROVE_DISPLAY_LOSS_LAST_WRITER";
 const char* const kCall = "KESTROVE_DISPLAY_LOSS_CALL";
 
@@ -33,17 +34,31 @@ const char* const kCall = "KESTROVE_DISPLAY_LOSS_CALL";
 TEST(DisplayLossOnTheDisplay, SetsATitleOrCursorOnceTheServerHasEnded) {
     if (!qEnvironmentVariableIsSet(kChild)) GTEST_SKIP() << "run by the test below";
     const DisplayLoss loss([] {
+        auto* const display = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->display();
         if (qEnvironmentVariable(kCall) == "titleThenRenderer") {
-            auto* const display = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->display();
             std::thread renderer([display] {
                 XStoreName(display, DefaultRootWindow(display), "After");
                 XFlush(display);
             });
-            renderer.join();  // the call cannot return: the process is to end all the same
+            renderer.join();
         }
-        std::puts("The work under way is finished.");
-        std::fflush(stdout);
-        QTimer::singleShot(0, [] { _exit(EXIT_SUCCESS); });  // as the app's end does
+        // As in the app, the work is finished on a later turn of the event loop, and other work that was asked for
+        // before it meets the display's end once more, as a title set again.
+        QMetaObject::invokeMethod(
+            qApp,
+            [display] {
+                XStoreName(display, DefaultRootWindow(display), "Again");
+                XFlush(display);
+            },
+            Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp,
+            [] {
+                std::puts("The work under way is finished.");
+                std::fflush(stdout);
+                _exit(EXIT_SUCCESS);
+            },
+            Qt::QueuedConnection);
     });
     QWindow window;
     window.resize(320, 200);
@@ -65,6 +80,13 @@ TEST(DisplayLossOnTheDisplay, SetsATitleOrCursorOnceTheServerHasEnded) {
     std::getline(std::cin, sLine);
     if (qEnvironmentVariable(kCall).startsWith("title")) {
         window.setTitle("After");
+    } else if (qEnvironmentVariable(kCall) == "awaitedThread") {
+        auto* const display = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->display();
+        std::thread([display] {
+            // As a renderer shows its frame.
+            XFillRectangle(display, DefaultRootWindow(display), DefaultGC(display, DefaultScreen(display)), 0, 0, 8, 8);
+            XSync(display, false);
+        }).join();
     } else if (qEnvironmentVariable(kCall) == "thread") {
         auto* const display = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->display();
         std::thread([display] {
@@ -82,8 +104,6 @@ TEST(DisplayLossOnTheDisplay, SetsATitleOrCursorOnceTheServerHasEnded) {
 struct XlibBreak {
     const char* sLastWriter;
     const char* sCall;
-    // Whether the work under way cannot be finished, and the process ends at once.
-    bool bEndsAtOnce = false;
 };
 
 class DisplayLossAtAnXlibCall : public testing::TestWithParam<XlibBreak> {};
@@ -122,15 +142,16 @@ TEST_P(DisplayLossAtAnXlibCall, LetsTheWorkUnderWayFinish) {
     ASSERT_TRUE(WaitFor([&] { return child.state() == QProcess::NotRunning; }));
     read();
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << sOutput.toStdString();
-    EXPECT_EQ(child.exitCode(), GetParam().bEndsAtOnce ? EXIT_FAILURE : EXIT_SUCCESS) << sOutput.toStdString();
-    EXPECT_NE(sOutput.contains("The work under way is finished."), GetParam().bEndsAtOnce) << sOutput.toStdString();
+    EXPECT_EQ(child.exitCode(), EXIT_SUCCESS) << sOutput.toStdString();
+    EXPECT_TRUE(sOutput.contains("The work under way is finished.")) << sOutput.toStdString();
     EXPECT_FALSE(sOutput.contains("would exceed buffer size")) << sOutput.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(, DisplayLossAtAnXlibCall,
                          testing::Values(XlibBreak{"Xlib", "title"}, XlibBreak{"Xlib", "cursor"},
                                          XlibBreak{"xcb", "title"}, XlibBreak{"xcb", "cursor"},
-                                         XlibBreak{"xcb", "thread"}, XlibBreak{"xcb", "titleThenRenderer", true}),
+                                         XlibBreak{"xcb", "thread"}, XlibBreak{"xcb", "titleThenRenderer"},
+                                         XlibBreak{"xcb", "awaitedThread"}),
                          [](const auto& info) {
                              return std::string(info.param.sLastWriter) + "LastThen" + info.param.sCall;
                          });

@@ -17,10 +17,11 @@
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QThread>
+#include <QTimer>
 #include <QWindow>
 
-#include <X11/Xlib.h>  // last: its macros would change what follows
-#undef Expose          // an X event's name, which is also Qt's
+#include <X11/Xlibint.h>  // last: its macros would change what follows
+#undef Expose             // an X event's name, which is also Qt's
 
 namespace {
 
@@ -38,6 +39,14 @@ XIOErrorHandler previousXlib = nullptr;
 Display* display = nullptr;
 // Longer than the UI thread ever keeps its event loop waiting, short of waiting for a thread that waits for it.
 constexpr auto kUiThreadSilence = std::chrono::seconds(10);
+// Past this, a thread that met the break takes it that the UI thread waits for it.
+constexpr auto kUiThreadAwaits = std::chrono::seconds(2);
+// Where Xlib's output buffer ends while Xlib holds the socket. While xcb holds it, the display's end of the buffer is
+// its start, so that the next request takes the socket back first; after the break it cannot, and the request would be
+// written through null. Read once the display is there, under its lock.
+char* xlibBufferEnd = nullptr;
+// Whether this thread's call of Xlib that met the break is to return.
+thread_local bool bReturning = false;
 // Whether the work under way is being finished without the display (UI thread only).
 bool bFinishing = false;
 // Whether any thread has met the break: set before that thread waits in it, so that from then on the UI thread no
@@ -113,8 +122,15 @@ RendererWaits* rendererWaits = nullptr;
         }
         onLoss();
     }
-    QEventLoop().exec();
-    EndAtOnce();
+    // Run from within the delivery of posted events (where the display's end is met again by one of them), Qt's loop
+    // takes it that it may sleep until something new is posted, and the events posted before, which the finishing
+    // needs, would wait for good: so they are delivered here, at the latest on each turn of the timer.
+    QTimer turns;
+    turns.start(20);
+    for (;;) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
 }
 
 void Handle(QtMsgType type, const QMessageLogContext& context, const QString& sMessage) {
@@ -130,40 +146,83 @@ void Handle(QtMsgType type, const QMessageLogContext& context, const QString& sM
     FinishWithoutDisplay();
 }
 
-/// A thread other than the UI thread that met the break cannot go on either, so it waits here while the UI thread
-/// finishes the work under way. Should the UI thread stop answering, as where something waits for this thread, the
-/// process ends at once.
-[[noreturn]] void WaitWhileTheUiThreadFinishes() {
-    QMetaObject::invokeMethod(qApp, [] { FinishWithoutDisplay(); }, Qt::QueuedConnection);
-    for (;;) {
-        const auto answered = std::make_shared<std::atomic_bool>(false);
-        QMetaObject::invokeMethod(qApp, [answered] { *answered = true; }, Qt::QueuedConnection);
-        std::this_thread::sleep_for(kUiThreadSilence);
-        if (!*answered) EndAtOnce();
+/// Whether the UI thread runs its event loop within that time.
+bool UiThreadAnswers(std::chrono::milliseconds within) {
+    const auto answered = std::make_shared<std::atomic_bool>(false);
+    QMetaObject::invokeMethod(
+        qApp, [answered] { *answered = true; }, Qt::QueuedConnection);
+    const auto until = std::chrono::steady_clock::now() + within;
+    while (!*answered && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return *answered;
+}
+
+/// From here on Xlib drops every request and fails every reply, without writing through null and without hearing of
+/// the break again: a call made after the break returns as from a display that answers nothing.
+void SilenceXlib(Display* broken) {
+    if (broken->bufmax == broken->buffer && xlibBufferEnd) {
+        broken->bufptr = broken->buffer;
+        broken->bufmax = xlibBufferEnd;
     }
+}
+
+/// A thread other than the UI thread that met the break waits here while the UI thread finishes the work under way.
+/// Where the UI thread does not answer, it most likely waits for this thread, as for a renderer to take the next frame:
+/// then Xlib is silenced and the call returns, which lets the UI thread go on. Should the UI thread still not answer,
+/// the process ends at once.
+void WaitWhileTheUiThreadFinishes(Display* broken) {
+    QMetaObject::invokeMethod(
+        qApp, [] { FinishWithoutDisplay(); }, Qt::QueuedConnection);
+    while (UiThreadAnswers(kUiThreadAwaits)) std::this_thread::sleep_for(kUiThreadSilence);
+
+    SilenceXlib(broken);
+    std::thread([] {
+        if (!UiThreadAnswers(kUiThreadSilence)) EndAtOnce();
+    }).detach();
+    bReturning = true;
+    // Xlib let go of its lock before it called the handler, and the caller lets go of it again on the way out.
+    LockDisplay(broken);
 }
 
 /// Xlib keeps the display locked to the thread that met the break, for the exit it expects to follow: every other
 /// thread's call would wait for that thread for ever, where no handler hears of it (a renderer that the UI thread then
 /// waits for, and the process would never end). Unlocked, those calls meet the break themselves.
-[[noreturn]] void GoOnWithoutReturning(Display* broken) {
+void GoOnWithoutTheDisplay(Display* broken) {
     bBroken = true;
     XUnlockDisplay(broken);
-    if (!OnUiThread()) WaitWhileTheUiThreadFinishes();
+    if (!OnUiThread()) return WaitWhileTheUiThreadFinishes(broken);
     FinishWithoutDisplay();
 }
 
 /// Called by Xlib, on whichever thread made the call that found the connection broken, with the display locked to
 /// that thread. Returning would hand the caller a request that Xlib could not give (Xlib then writes through a null
-/// pointer where xcb had the connection last), so the work under way is finished from here, on the UI thread.
+/// pointer where xcb had the connection last), so the work under way is finished from here, on the UI thread; only a
+/// thread that the UI thread waits for returns, once Xlib has been silenced.
 int OnXlibBreak(Display* broken) {
-    GoOnWithoutReturning(broken);
+    if (bReturning) {
+        // Met again by a thread that returns (Xlib, silenced, may still look at the socket): locked as the first time.
+        XUnlockDisplay(broken);
+        LockDisplay(broken);
+    } else {
+        GoOnWithoutTheDisplay(broken);
+    }
+    return 0;
 }
 
-/// Xlib would exit() if this were not set. Reached only where a handler of another's has taken the place of ours and
-/// returned.
+/// Xlib would exit() if this were not set. Called after the handler above: returns at once to a thread that is to
+/// return; otherwise reached only where a handler of another's has taken the place of ours and returned.
 void GoOnAfterXlibBreak(Display* broken, void*) {
-    GoOnWithoutReturning(broken);
+    if (!bReturning) GoOnWithoutTheDisplay(broken);
+}
+
+/// Where Xlib's buffer ends: a request makes Xlib take the socket, if xcb held it, and so set the buffer's true end.
+char* XlibBufferEnd(Display* display) {
+    XLockDisplay(display);
+    XNoOp(display);
+    char* const end = display->bufmax;
+    XUnlockDisplay(display);
+    XFlush(display);
+    return end;
 }
 
 }  // namespace
@@ -182,6 +241,7 @@ DisplayLoss::DisplayLoss(std::function<void()> onDisplayLoss) {
     const auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     if (x11 && x11->display()) {
         display = x11->display();
+        xlibBufferEnd = XlibBufferEnd(display);
         previousXlib = XSetIOErrorHandler(OnXlibBreak);
         XSetIOErrorExitHandler(display, GoOnAfterXlibBreak, nullptr);
     }
@@ -192,6 +252,7 @@ DisplayLoss::~DisplayLoss() {
         XSetIOErrorExitHandler(display, nullptr, nullptr);  // Xlib's own again
         XSetIOErrorHandler(previousXlib);
         display = nullptr;
+        xlibBufferEnd = nullptr;
     }
     QLoggingCategory::installFilter(previousFilter);
     qInstallMessageHandler(previous);
