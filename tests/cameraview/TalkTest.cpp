@@ -137,6 +137,22 @@ TEST(Talk, AWrongPasswordIsRefusedFourTimesInAllOverTheTalksAndThenNotSent) {
     }
 }
 
+TEST(Talk, ARefusalThatComesAfterTheWaitForItStillCountsAndEndsTheTalk) {
+    ToneMicrophones microphones;
+    LogInRefusals::ForgetAll();
+    // Slower than its other requests would be waited for. It has counted the refusal all the same, and would hear a
+    // wrong password at every press without end.
+    Peer speaker("talk_peer", {{"digest", true}, {"refusal_delay", 11.0}});
+    const QUrl url(QString("http://127.0.0.1:%1/talk").arg(speaker.Port()));
+    PCLUtility::StartLogging();
+    const OutgoingAudio talk(url.toString(), {}, "admin", "wrong");
+    ASSERT_TRUE(WaitFor(
+        [&] { return PCLUtility::GetLog().contains(XRUtils::GetString("the_camera_refused_the_user_name_or_password_")); },
+        20s));
+    EXPECT_TRUE(WaitFor([&] { return AllClosed(speaker); }));
+    EXPECT_EQ(LogInRefusals::RefusedOf(LogInRefusals::LogInOf(url, "admin", "wrong").account), 1);
+}
+
 TEST(Talk, EachMakeGetsItsOwnRequest) {
     const QUrl uri("http://camera/a\r\nb?c=1");
     const QByteArray rest = "Connection: Keep-Alive\r\nCache-Control: no-cache \r\n";

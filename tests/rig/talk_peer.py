@@ -24,7 +24,8 @@ class _Handler(socketserver.StreamRequestHandler):
         if not lines:
             return
         camera = self.server.camera
-        talk = dict(head=lines, accepted=not camera.digest or self._is_authorized(lines), body=b"", open=True)
+        talk = dict(head=lines, accepted=not camera.digest or self._is_authorized(lines), body=b"", open=True,
+                    opened=camera.clock(), refused=None, closed=None)
         camera.log.append(talk)
         try:
             if not talk["accepted"]:
@@ -33,11 +34,13 @@ class _Handler(socketserver.StreamRequestHandler):
                 challenge = camera.challenge or f'Digest realm="{REALM}", qop="auth", nonce="{NONCE}"'
                 self.wfile.write(b"HTTP/1.1 401 Unauthorized\r\nContent-Length: 0\r\n" +
                                  f"WWW-Authenticate: {challenge}\r\n\r\n".encode())
+                talk["refused"] = camera.clock()
             # The connection is kept alive, also after a refusal.
             while data := self.rfile.read1():
                 talk["body"] += data
         finally:
             talk["open"] = False
+            talk["closed"] = camera.clock()
 
     @staticmethod
     def _is_authorized(lines):
@@ -57,15 +60,21 @@ class TalkPeer:
         self.challenge = challenge
         self.refusal_delay = refusal_delay
         self.log = []
+        self._start = time.monotonic()
         self._server = socketserver.ThreadingTCPServer(("127.0.0.1", 0), _Handler)
         self._server.camera = self
         threading.Thread(target=self._server.serve_forever, daemon=True).start()
+
+    def clock(self):
+        """Seconds since the peer started."""
+        return round(time.monotonic() - self._start, 3)
 
     def info(self):
         return dict(port=self._server.server_address[1])
 
     def talks(self):
-        """Every connection so far, its body in hexadecimal."""
+        """Every connection so far, its body in hexadecimal, with when it was opened, refused and closed (seconds since
+        the peer started; None for what did not happen)."""
         return [dict(talk, body=talk["body"].hex()) for talk in self.log]
 
 

@@ -22,7 +22,8 @@ constexpr std::size_t kMostQueuedChunks = 4;
 constexpr qint64 kMostUnsentBytes = 4096;
 constexpr qsizetype kMostAnswerBytes = qsizetype{64} * 1024;
 constexpr auto kAnswerTime = 1s;
-/// For the camera's answer to the credentials, as for its other HTTP requests.
+/// How long the credentials keep their place in the count while the camera's answer to them is awaited, as for its
+/// other HTTP requests.
 constexpr auto kVerdictTime = 10s;
 constexpr auto kConnectTime = 21s;
 
@@ -143,9 +144,10 @@ Task<> OutgoingAudio::Talk::SendDataAsync() {
 }
 
 Task<> OutgoingAudio::Talk::HearVerdictAsync() {
-    // A camera that takes the sound mostly says nothing until it ends, so no answer in time is no verdict. The sound
-    // goes meanwhile.
-    const QDeadlineTimer deadline(kVerdictTime);
+    // A camera that takes the sound mostly says nothing until it ends, so no answer in time is no verdict: the place
+    // that the credentials took in the count is given up after `kVerdictTime`. The sound goes meanwhile, and the
+    // connection is heard for as long as it lasts: a camera that refuses later has counted the refusal all the same.
+    const QDeadlineTimer deadline(QDeadlineTimer::Forever);
     QByteArray answer;
     std::optional<HttpResponseHead> head;
     try {

@@ -142,7 +142,7 @@ class Device:
     def _log(self, record):
         if not self.options.request_log:
             return
-        fields = ("time", "service", "operation", "denial", "unauthorized")
+        fields = ("time", "service", "operation", "path", "has_credentials", "denial", "unauthorized")
         with open(self.options.request_log, "a", encoding="utf-8") as log:
             log.write(json.dumps({name: record.get(name, "") for name in fields}) + "\n")
 

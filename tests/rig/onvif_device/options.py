@@ -62,8 +62,9 @@ class Options:
     snapshot_authentication: str = "basic"
     #: A profile "hevc" whose encoder gives H.265, as cameras report it in either Media service.
     h265: bool = False
-    #: A file to which every request is added as a JSON line as it arrives (time, service, operation, denial,
-    #: unauthorized), so that a run of the app can be counted on the wire afterwards. Empty: none.
+    #: A file to which every request is added as a JSON line as it arrives (time, service, operation, path, whether it
+    #: carried credentials, denial, unauthorized), so that a run of the app can be counted on the wire afterwards.
+    #: Empty: none.
     request_log: str = ""
     make: str = "Acme"
     model: str = "X100"
