@@ -149,8 +149,7 @@ void Handle(QtMsgType type, const QMessageLogContext& context, const QString& sM
 /// Whether the UI thread runs its event loop within that time.
 bool UiThreadAnswers(std::chrono::milliseconds within) {
     const auto answered = std::make_shared<std::atomic_bool>(false);
-    QMetaObject::invokeMethod(
-        qApp, [answered] { *answered = true; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(qApp, [answered] { *answered = true; }, Qt::QueuedConnection);
     const auto until = std::chrono::steady_clock::now() + within;
     while (!*answered && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -171,8 +170,7 @@ void SilenceXlib(Display* broken) {
 /// then Xlib is silenced and the call returns, which lets the UI thread go on. Should the UI thread still not answer,
 /// the process ends at once.
 void WaitWhileTheUiThreadFinishes(Display* broken) {
-    QMetaObject::invokeMethod(
-        qApp, [] { FinishWithoutDisplay(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(qApp, [] { FinishWithoutDisplay(); }, Qt::QueuedConnection);
     while (UiThreadAnswers(kUiThreadAwaits)) std::this_thread::sleep_for(kUiThreadSilence);
 
     SilenceXlib(broken);
