@@ -147,7 +147,9 @@ TEST(Talk, ARefusalThatComesAfterTheWaitForItStillCountsAndEndsTheTalk) {
     PCLUtility::StartLogging();
     const OutgoingAudio talk(url.toString(), {}, "admin", "wrong");
     ASSERT_TRUE(WaitFor(
-        [&] { return PCLUtility::GetLog().contains(XRUtils::GetString("the_camera_refused_the_user_name_or_password_")); },
+        [&] {
+            return PCLUtility::GetLog().contains(XRUtils::GetString("the_camera_refused_the_user_name_or_password_"));
+        },
         20s));
     EXPECT_TRUE(WaitFor([&] { return AllClosed(speaker); }));
     EXPECT_EQ(LogInRefusals::RefusedOf(LogInRefusals::LogInOf(url, "admin", "wrong").account), 1);
