@@ -220,7 +220,7 @@ TEST_F(LogInRefusalsTest, AWrongPasswordCostsADeviceFourAndOneForEachServiceThat
 
 TEST_F(LogInRefusalsTest, AnAttemptWithNoAnswerEndsAtItsOwnTimeOut) {
     std::vector<Attempt> unanswered;
-    for (int i = 0; i < kMax; ++i) unanswered.push_back(Attempt::Begin(first, 300ms));
+    for (int i = 0; i < kMax; ++i) unanswered.push_back(Attempt::Begin(first, 2s));
     const Attempt patient = Attempt::Begin(first, 1h);
     EXPECT_EQ(patient.Answer(), Turn::Wait);
     Task<Attempt> waiting = Attempt::BeginAsync(first);
