@@ -8,9 +8,11 @@
 
 namespace {
 
-std::shared_ptr<NVTInfo> PhoneAt(const Peer& phone) {
+std::shared_ptr<NVTInfo> PhoneAt(const Peer& phone, const QString& sUserName = {}, const QString& sPassword = {}) {
     const auto camera = StreamCamera("Phone", NVTType::QUARNEL, {});
     camera->sAddress = QString("127.0.0.1:%1").arg(phone.Port());
+    camera->sUserName = sUserName;
+    camera->sPassword = sPassword;
     camera->bIsMuted = false;
     return camera;
 }
@@ -36,9 +38,7 @@ TEST(PhoneCamera, ItsSoundGetsThePasswordOnlyWhenThePhoneAsks) {
         {"none", {""}}, {"basic", {"", "Basic"}}, {"digest", {"", "Digest"}}};
     for (const auto& [sAsked, schemes] : cases) {
         Peer phone("phone_camera", {{"audio_authentication", sAsked}});
-        const auto camera = PhoneAt(phone);
-        camera->sUserName = "admin";
-        camera->sPassword = "secret";
+        const auto camera = PhoneAt(phone, "admin", "secret");
         ViewDriver ui;
         ui.Show(camera);
         ASSERT_TRUE(WaitFor([&] { return phone.Call("listeners") == 1; })) << sAsked;
@@ -54,9 +54,7 @@ TEST(PhoneCamera, ItsSoundGetsThePasswordOnlyWhenThePhoneAsks) {
     }
 
     Peer phone("phone_camera", {{"audio_authentication", "digest"}});
-    const auto camera = PhoneAt(phone);
-    camera->sUserName = "admin";
-    camera->sPassword = "wrong";
+    const auto camera = PhoneAt(phone, "admin", "wrong");
     ViewDriver ui;
     ui.Show(camera);
     EXPECT_TRUE(ui.WaitForText(XRUtils::GetString("the_camera_refused_the_user_name_or_password_")));
@@ -67,9 +65,7 @@ TEST(PhoneCamera, ItsSoundGetsThePasswordOnlyWhenThePhoneAsks) {
     // A scheme that no credentials can answer refuses nothing, and is not told as a refusal.
     LogInRefusals::ForgetAll();
     Peer asking("phone_camera", {{"audio_authentication", "bearer"}});
-    const auto other = PhoneAt(asking);
-    other->sUserName = "admin";
-    other->sPassword = "secret";
+    const auto other = PhoneAt(asking, "admin", "secret");
     ViewDriver another;
     another.Show(other);
     ASSERT_TRUE(
