@@ -658,11 +658,25 @@ std::pair<LogInRefusals::Turn, std::uint64_t> TryBegin(const LogInRefusals::LogI
     return {turn, own.iId};
 }
 
+/// Whether a service of the account that had accepted its credentials has refused them since.
+bool IsTurned(const QByteArray& account) {
+    Tallies& tallies = Tallies::Instance();
+    const std::scoped_lock lock(tallies.mutex);
+    const Services* services = tallies.Find(account);
+    return services && services->bTurned;
+}
+
 }  // namespace
 
-LogInRefusals::Attempt LogInRefusals::Attempt::Begin(const LogIn& login, std::chrono::milliseconds timeout) {
+LogInRefusals::Attempt LogInRefusals::Attempt::Begin(const LogIn& login, std::chrono::milliseconds timeout,
+                                                     Kind kind) {
     Attempt attempt;
-    std::tie(attempt._answer, attempt._iId) = TryBegin(login, timeout, true);
+    if (kind == Kind::Session && !login.IsEmpty() && !IsTurned(login.account)) {
+        // A request of an accepted session takes no place: the camera judged its credentials at the log-in.
+        attempt._answer = Turn::Go;
+    } else {
+        std::tie(attempt._answer, attempt._iId) = TryBegin(login, timeout, true);
+    }
     if (attempt._answer != Turn::Go) return attempt;
     attempt._login = login;
     attempt._bValid = true;
@@ -670,9 +684,9 @@ LogInRefusals::Attempt LogInRefusals::Attempt::Begin(const LogIn& login, std::ch
 }
 
 Task<LogInRefusals::Attempt> LogInRefusals::Attempt::BeginAsync(LogIn login, std::chrono::milliseconds timeout,
-                                                                CancelToken cancel) {
+                                                                CancelToken cancel, Kind kind) {
     for (;;) {
-        Attempt attempt = Begin(login, timeout);
+        Attempt attempt = Begin(login, timeout, kind);
         if (attempt.Answer() != Turn::Wait) co_return attempt;
         // Those under way end with the answers to their requests, here or in another process.
         if (!co_await Delay(kTurnPoll, cancel)) co_return attempt;
@@ -689,6 +703,14 @@ void LogInRefusals::Attempt::Refused() {
 
 void LogInRefusals::Attempt::Accepted() {
     End(-1);
+}
+
+void LogInRefusals::Attempt::Dropped() {
+    End(0);
+}
+
+void LogInRefusals::Attempt::Unanswered() {
+    End(0);
 }
 
 void LogInRefusals::Attempt::End(int iVerdict) {
@@ -728,6 +750,10 @@ bool LogInRefusals::IsHeldBack(const LogIn& login) {
     Tallies& tallies = Tallies::Instance();
     const std::scoped_lock lock(tallies.mutex);
     return Decide(tallies.Find(login.account), login.sService, 0, 0) == Turn::HeldBack;
+}
+
+LogInRefusals::Hold LogInRefusals::HoldOf(const LogIn& login) {
+    return IsHeldBack(login) ? Hold::Refused : Hold::None;
 }
 
 bool LogInRefusals::IsAccepted(const LogIn& login) {

@@ -58,6 +58,28 @@ enum class Turn { Go, Wait, HeldBack };
 
 /// How long an attempt counts when its request gives no time-out of its own.
 inline constexpr std::chrono::milliseconds kAttemptTimeout{30'000};
+/// How long a log-in waits for the camera's verdict before its connection is given up: cameras that slow down failed
+/// log-ins refuse late, and a refusal that is not heard is sent again.
+inline constexpr std::chrono::milliseconds kLogInTimeout{30'000};
+/// How long a log-in that got no verdict counts toward the account's `kMax`, unless an acceptance comes first. Then
+/// the camera is tried again by itself, so that a recorder that stalled comes back without the user.
+inline constexpr std::chrono::minutes kUnansweredFor{15};
+
+/// What a request that carries credentials is to the camera.
+enum class Kind {
+    /// The first request with these credentials on its connection, or the first that answers a new challenge: the
+    /// camera judges them. Log-ins are what the count bounds.
+    LogIn,
+    /// A later request of a session whose credentials its service accepted on that connection and challenge (SETUP
+    /// and PLAY after an accepted DESCRIBE, a keep-alive, a TEARDOWN). It takes no place, unless a request of an
+    /// accepted session has since been refused on the account: then every request with them is a log-in.
+    Session,
+};
+
+/// Why a log-in is held back: its service refused the credentials, or log-ins of the account got no verdict (a
+/// time-out, a hang-up after they were sent, a process killed meanwhile), which count as refusals would but are
+/// told to the user as no answer.
+enum class Hold { None, Refused, Unanswered };
 
 /// A log-in on its way. It counts against its account until it has ended, so that paths that try at once never go
 /// past `kMax` together; dropping it without a verdict ends it as if it had never been sent.
@@ -71,11 +93,12 @@ public:
     /// An attempt for the log-in when the count answers `Turn::Go`, else a null one whose `Answer()` says why. It
     /// ends without a verdict once `timeout` has passed, the time-out of the request that carries it, or when it is
     /// dropped. An empty log-in gives a valid attempt that counts nothing.
-    static Attempt Begin(const LogIn& login, std::chrono::milliseconds timeout = kAttemptTimeout);
+    static Attempt Begin(const LogIn& login, std::chrono::milliseconds timeout = kAttemptTimeout,
+                         Kind kind = Kind::LogIn);
     /// The same, waiting while the count answers `Turn::Wait`: a valid attempt, or a null one when the log-in is held
     /// back or `cancel` ends the wait (then `Answer()` is `Turn::Wait`).
     static Task<Attempt> BeginAsync(LogIn login, std::chrono::milliseconds timeout = kAttemptTimeout,
-                                    CancelToken cancel = {});
+                                    CancelToken cancel = {}, Kind kind = Kind::LogIn);
 
     bool IsValid() const { return _bValid; }
     /// `Turn::Go` for a valid attempt; for a null one, what the count answered.
@@ -85,6 +108,13 @@ public:
     void Refused();
     /// The service took the credentials: its own refusals are cleared and it counts as accepted.
     void Accepted();
+    /// The credentials were not judged: they never left, or the answer was neither an acceptance nor a refusal (a
+    /// 403, a 5xx, a redirect, a 401 that brings a newer nonce than the one they were signed on). Counts nothing.
+    void Dropped();
+    /// The credentials went and no verdict came (a time-out, a hang-up, a connection lost). A log-in counts toward
+    /// `kMax` as a refusal would, until an acceptance or `kUnansweredFor`; a request of a session counts nothing. An
+    /// attempt that is destroyed without a verdict ends so.
+    void Unanswered();
 
 private:
     void End(int iVerdict);
@@ -100,6 +130,8 @@ Turn TurnOf(const LogIn& login);
 
 /// Whether the log-in is held back: its service has refused the credentials, and its account has had `kMax` refusals.
 bool IsHeldBack(const LogIn& login);
+/// Why the log-in is held back, or `Hold::None`.
+Hold HoldOf(const LogIn& login);
 /// Whether its service has accepted these credentials and not refused them since.
 bool IsAccepted(const LogIn& login);
 /// The refusals of the account in all, at most `kMax`.
