@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <optional>
 
 #include <QGuiApplication>
 
@@ -16,6 +17,8 @@
 #include "platform/session/DisplayLoss.h"
 #include "platform/session/LaunchChannel.h"
 #include "platform/session/TerminationSignals.h"
+
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -32,6 +35,45 @@ namespace {
     std::perror("Kestrove cannot restart");
     _exit(EXIT_FAILURE);
 }
+
+/// Until the app watches the display itself (DisplayLoss), only Qt hears of its end: Qt exits with status 1 where a
+/// call of Xlib finds the connection broken, and aborts where its platform plugin finds it broken as it is set up.
+/// Nothing is under way yet, so the run ends there as it does on the display's end later. A display that could not be
+/// reached at all is a failure still.
+class StartingDisplay {
+public:
+    StartingDisplay() {
+        bReached = Reachable();
+        previous = qInstallMessageHandler(Hear);
+    }
+    ~StartingDisplay() { qInstallMessageHandler(previous); }
+    StartingDisplay(const StartingDisplay&) = delete;
+    StartingDisplay& operator=(const StartingDisplay&) = delete;
+
+private:
+    static bool Reachable() {
+        if (qEnvironmentVariableIsEmpty("DISPLAY")) return false;
+        xcb_connection_t* const connection = xcb_connect(nullptr, nullptr);
+        const bool bReachable = xcb_connection_has_error(connection) == 0;
+        xcb_disconnect(connection);
+        return bReachable;
+    }
+
+    static void Hear(QtMsgType type, const QMessageLogContext& context, const QString& sMessage) {
+        // The plugin fails too where it cannot be loaded, and then the display is still there.
+        const bool bGone = type == QtFatalMsg && sMessage.contains("no Qt platform plugin could be initialized") &&
+                           bReached && !Reachable();
+        if (!bGone) previous(type, context, sMessage);
+        if (bGone || (type == QtWarningMsg && sMessage.startsWith("The X11 connection broke"))) {
+            std::fputs("The display has gone as Kestrove was starting.\n", stderr);
+            std::fflush(nullptr);
+            _exit(EXIT_SUCCESS);
+        }
+    }
+
+    static inline QtMessageHandler previous = nullptr;
+    static inline bool bReached = false;
+};
 
 Task<> RunTaskAndEndAsync(QString sTaskName) {
     co_await TileUpdateBackgroundTask::Run(sTaskName);
@@ -59,7 +101,9 @@ int main(int argc, char** argv) try {
     // Only with GLib's loop can the end of the display be taken out of the loop and the work under way be finished
     // (DisplayLoss), so the choice of Qt's own loop is not followed.
     qunsetenv("QT_NO_GLIB");
+    std::optional<StartingDisplay> starting(std::in_place);
     QGuiApplication qt(argc, argv);
+    starting.reset();
     QGuiApplication::setApplicationDisplayName(PCLUtility::sAppName);
     QGuiApplication::setDesktopFileName("kestrove");
     QGuiApplication::setQuitOnLastWindowClosed(false);

@@ -155,6 +155,27 @@ TEST_F(DisplayEnd, AsTheWindowIsMadeEndsAsATerminationDoes) {
     EXPECT_EQ(StatusOnceTheDisplayHasGone(app), 0);
 }
 
+/// The display as the app sees it, through a relay that makes it go at a chosen request.
+Peer DisplayGoingAt(const OwnDisplay& display, const nlohmann::json& cut) {
+    return Peer("display_relay", {{"server", display.Environment()["DISPLAY"].toStdString()}, {"cut", cut}});
+}
+
+TEST_F(DisplayEnd, AsQtSetsItselfUpEndsWithoutAFailure) {
+    // Answered once, the first round trip of Qt's own set-up is the display's last.
+    Peer relay = DisplayGoingAt(_display, {{"request", 43}, {"answered", true}});  // GetInputFocus
+    AppProcess app({}, {{"DISPLAY", QString::fromStdString(relay.Info().at("display"))}, {"QT_QPA_PLATFORM", "xcb"}});
+    EXPECT_EQ(app.Wait(), 0);
+    EXPECT_TRUE(app.Log().contains("The display has gone as Kestrove was starting.")) << "ended by something else";
+    EXPECT_FALSE(relay.Call("cut").is_null());
+}
+
+TEST_F(DisplayEnd, ThatCannotBeReachedAtTheStartIsAFailure) {
+    _display.End();
+    AppProcess app({}, _display.Environment());
+    EXPECT_NE(app.Wait(), 0);
+    EXPECT_FALSE(app.Log().contains("The display has gone"));
+}
+
 TEST_F(DisplayEnd, BeforeTheAppWatchesItEndsAsATerminationDoes) {
     // A window of this profile that takes the launch and never answers holds the start for its patience, after the
     // connection to the display and before the app's first request of its own: the display goes meanwhile.
@@ -163,11 +184,6 @@ TEST_F(DisplayEnd, BeforeTheAppWatchesItEndsAsATerminationDoes) {
     ASSERT_TRUE(WaitFor([&] { return holder.Call("accepted") == 1; }));
     _display.End();
     EXPECT_EQ(StatusOnceTheDisplayHasGone(app), 0);
-}
-
-/// The display as the app sees it, through a relay that makes it go at a chosen request.
-Peer DisplayGoingAt(const OwnDisplay& display, const nlohmann::json& cut) {
-    return Peer("display_relay", {{"server", display.Environment()["DISPLAY"].toStdString()}, {"cut", cut}});
 }
 
 QHash<QString, QString> OpenGLOnARenderThread(QHash<QString, QString> environment) {
