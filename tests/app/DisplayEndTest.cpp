@@ -186,7 +186,7 @@ TEST_F(DisplayEnd, BeforeTheAppWatchesItEndsAsATerminationDoes) {
     EXPECT_EQ(StatusOnceTheDisplayHasGone(app), 0);
 }
 
-QHash<QString, QString> OpenGLOnARenderThread(QHash<QString, QString> environment) {
+QHash<QString, QString> DrawnThroughOpenGL(QHash<QString, QString> environment) {
     environment.insert({{"QT_QUICK_BACKEND", "rhi"},
                         {"QSG_RHI_BACKEND", "opengl"},
                         {"QSG_RENDER_LOOP", "threaded"},
@@ -194,11 +194,23 @@ QHash<QString, QString> OpenGLOnARenderThread(QHash<QString, QString> environmen
     return environment;
 }
 
+TEST_F(DisplayEnd, AsOpenGLIsFirstAskedEndsAsATerminationDoes) {
+    // Qt asks OpenGL whether it may draw on a thread of its own as the window is made, and OpenGL's client library
+    // takes a reply that never came for one that did.
+    Peer relay = DisplayGoingAt(_display, {{"extension", "GLX"}, {"minor", 21}, {"answered", true}});  // GetFBConfigs
+    auto environment = DrawnThroughOpenGL(_display.Environment());
+    environment.insert({{"DISPLAY", QString::fromStdString(relay.Info().at("display"))}, {"QSG_RENDER_LOOP", "basic"}});
+    AppProcess app({}, environment);
+
+    EXPECT_EQ(StatusOnceTheDisplayHasGone(app), 0);
+    EXPECT_FALSE(relay.Call("cut").is_null());
+}
+
 TEST_F(DisplayEnd, AsTheRenderThreadMakesItsFirstFrameEndsAsATerminationDoes) {
     // The window is shown, and the render thread makes its OpenGL context while the UI thread waits for its first
     // frame: the display goes as the context's drawable is made.
     Peer relay = DisplayGoingAt(_display, {{"extension", "GLX"}, {"minor", 27}, {"after_map", true}});
-    auto environment = OpenGLOnARenderThread(_display.Environment());
+    auto environment = DrawnThroughOpenGL(_display.Environment());
     environment.insert("DISPLAY", QString::fromStdString(relay.Info().at("display")));
     AppProcess app({}, environment);
 
@@ -218,7 +230,7 @@ TEST_P(DisplayEndUnderARenderThread, EndsAsATerminationDoesAndFinishesTheRecordi
     const auto camera = SetUpCamera(_device, "Gate");
     ListCameras({camera});
     SetSettingValue(Settings::sRecordingKey, true);
-    AppProcess app({"GID=" + camera->sID()}, OpenGLOnARenderThread(_display.Environment()));
+    AppProcess app({"GID=" + camera->sID()}, DrawnThroughOpenGL(_display.Environment()));
     ASSERT_TRUE(app.WaitForLog(kRecordingStarted));
     ASSERT_TRUE(app.WaitForLog("Video rendering started."));
     if (!app.Log().contains("threaded render loop") || !app.Log().contains("OpenGL VENDOR")) {

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +24,8 @@
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
+
+#include <xcb/xcb.h>
 
 #include <X11/Xlib.h>  // last: its macros would change what follows
 #undef Expose          // an X event's name, which is also Qt's
@@ -52,6 +55,9 @@ pid_t iUiThreadId = 0;
 const int iFinishSignal = SIGRTMIN + 3;
 struct sigaction previousFinishAction{};
 std::atomic_bool bUiThreadInterrupted = false;
+// Qt's connection to the display, which tells whether a crash came of its end.
+xcb_connection_t* connection = nullptr;
+struct sigaction previousCrashAction{};
 // Whether the work under way is being finished without the display (UI thread only).
 bool bFinishing = false;
 // Whether any thread has met the break: set before that thread waits in it, so that from then on the UI thread no
@@ -67,6 +73,11 @@ std::atomic_bool bBroken = false;
 bool OnUiThread() {
     const QCoreApplication* app = QCoreApplication::instance();
     return app && QThread::currentThread() == app->thread();
+}
+
+/// Also where Qt's thread data cannot be looked up, as in a signal's handler.
+bool OnTheUiThreadAsMade() {
+    return iUiThreadId != 0 && pthread_equal(pthread_self(), uiThread);
 }
 
 bool IsDisplaySource(GSource* source) {
@@ -214,6 +225,22 @@ int OnXlibBreak(Display* broken) {
     GoOnWithoutTheDisplay(broken);
 }
 
+/// Libraries that ask the display through xcb, with no handler to call where it has gone (OpenGL's client library as
+/// it makes a context, Qt's own code), take the missing reply for one that came and read through null. Such a crash,
+/// once the connection is broken, is where that thread met the break; any other is left to whoever handled it before.
+void OnCrash(int, siginfo_t* info, void*) {
+    const auto iAddress = reinterpret_cast<std::uintptr_t>(info->si_addr);
+    if (connection && iAddress < 4096 && xcb_connection_has_error(connection) != 0) {
+        bBroken = true;
+        if (!OnTheUiThreadAsMade()) WaitWhileTheUiThreadFinishes();
+        // Should the finishing stop in what the crash left behind, the process ends all the same.
+        alarm(static_cast<unsigned>(kUiThreadSilence.count()));
+        StopReadingTheDisplay();
+        FinishWithoutDisplay();
+    }
+    sigaction(SIGSEGV, &previousCrashAction, nullptr);  // the same access, made again, crashes as before
+}
+
 /// Xlib would exit() if this were not set. Reached only where a handler of another's has taken the place of ours and
 /// returned.
 void GoOnAfterXlibBreak(Display* broken, void*) {
@@ -238,6 +265,7 @@ DisplayLoss::DisplayLoss(std::function<void()> onDisplayLoss) {
         // Nothing is asked of the display here: it may have gone already, and a request would meet Qt's handler, which
         // exits.
         display = x11->display();
+        connection = x11->connection();
         previousXlib = XSetIOErrorHandler(OnXlibBreak);
         XSetIOErrorExitHandler(display, GoOnAfterXlibBreak, nullptr);
     }
@@ -248,6 +276,11 @@ DisplayLoss::DisplayLoss(std::function<void()> onDisplayLoss) {
     finish.sa_handler = FinishInsteadOfWaiting;
     sigemptyset(&finish.sa_mask);
     sigaction(iFinishSignal, &finish, &previousFinishAction);
+    struct sigaction crash{};
+    crash.sa_sigaction = OnCrash;
+    crash.sa_flags = SA_SIGINFO;
+    sigemptyset(&crash.sa_mask);
+    sigaction(SIGSEGV, &crash, &previousCrashAction);
 }
 
 DisplayLoss::~DisplayLoss() {
@@ -255,8 +288,11 @@ DisplayLoss::~DisplayLoss() {
         XSetIOErrorExitHandler(display, nullptr, nullptr);  // Xlib's own again
         XSetIOErrorHandler(previousXlib);
         display = nullptr;
+        connection = nullptr;
     }
+    sigaction(SIGSEGV, &previousCrashAction, nullptr);
     sigaction(iFinishSignal, &previousFinishAction, nullptr);
+    iUiThreadId = 0;
     QLoggingCategory::installFilter(previousFilter);
     qInstallMessageHandler(previous);
     delete std::exchange(rendererWaits, nullptr);
