@@ -1,6 +1,9 @@
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 
@@ -37,42 +40,65 @@ namespace {
 }
 
 /// Until the app watches the display itself (DisplayLoss), only Qt hears of its end: Qt exits with status 1 where a
-/// call of Xlib finds the connection broken, and aborts where its platform plugin finds it broken as it is set up.
-/// Nothing is under way yet, so the run ends there as it does on the display's end later. A display that could not be
-/// reached at all is a failure still.
+/// call of Xlib finds the connection broken, aborts where its platform plugin finds it broken as it is set up, and
+/// crashes where its own code reads a reply that never came. Nothing is under way yet, so the run ends there as it
+/// does on the display's end later. A display that could not be reached at all is a failure still.
 class StartingDisplay {
 public:
-    StartingDisplay() {
-        bReached = Reachable();
+    StartingDisplay() : _connection(xcb_connect(nullptr, nullptr)) {
+        iConnection = xcb_connection_has_error(_connection) == 0 ? xcb_get_file_descriptor(_connection) : -1;
         previous = qInstallMessageHandler(Hear);
+        struct sigaction crash{};
+        crash.sa_sigaction = OnCrash;
+        crash.sa_flags = SA_SIGINFO;
+        sigemptyset(&crash.sa_mask);
+        sigaction(SIGSEGV, &crash, &previousCrashAction);
     }
-    ~StartingDisplay() { qInstallMessageHandler(previous); }
+    ~StartingDisplay() {
+        sigaction(SIGSEGV, &previousCrashAction, nullptr);
+        qInstallMessageHandler(previous);
+        iConnection = -1;
+        xcb_disconnect(_connection);
+    }
     StartingDisplay(const StartingDisplay&) = delete;
     StartingDisplay& operator=(const StartingDisplay&) = delete;
 
 private:
-    static bool Reachable() {
-        if (qEnvironmentVariableIsEmpty("DISPLAY")) return false;
-        xcb_connection_t* const connection = xcb_connect(nullptr, nullptr);
-        const bool bReachable = xcb_connection_has_error(connection) == 0;
-        xcb_disconnect(connection);
-        return bReachable;
+    /// Whether the display that was there at the launch has gone: a connection of this object's own, idle since it was
+    /// made, has been closed. Safe in a signal's handler.
+    static bool Gone() {
+        if (iConnection < 0) return false;
+        char cByte = 0;
+        return recv(iConnection, &cByte, 1, MSG_PEEK | MSG_DONTWAIT) == 0 ||
+               (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+    }
+
+    [[noreturn]] static void End() {
+        constexpr char sGone[] = "The display has gone as Kestrove was starting.\n";
+        [[maybe_unused]] const auto iWritten = write(STDERR_FILENO, sGone, sizeof sGone - 1);
+        _exit(EXIT_SUCCESS);
     }
 
     static void Hear(QtMsgType type, const QMessageLogContext& context, const QString& sMessage) {
         // The plugin fails too where it cannot be loaded, and then the display is still there.
-        const bool bGone = type == QtFatalMsg && sMessage.contains("no Qt platform plugin could be initialized") &&
-                           bReached && !Reachable();
+        const bool bGone =
+            type == QtFatalMsg && sMessage.contains("no Qt platform plugin could be initialized") && Gone();
         if (!bGone) previous(type, context, sMessage);
         if (bGone || (type == QtWarningMsg && sMessage.startsWith("The X11 connection broke"))) {
-            std::fputs("The display has gone as Kestrove was starting.\n", stderr);
             std::fflush(nullptr);
-            _exit(EXIT_SUCCESS);
+            End();
         }
     }
 
+    static void OnCrash(int, siginfo_t* info, void*) {
+        if (reinterpret_cast<std::uintptr_t>(info->si_addr) < 4096 && Gone()) End();
+        sigaction(SIGSEGV, &previousCrashAction, nullptr);  // the same access, made again, crashes as before
+    }
+
     static inline QtMessageHandler previous = nullptr;
-    static inline bool bReached = false;
+    static inline struct sigaction previousCrashAction{};
+    static inline int iConnection = -1;
+    xcb_connection_t* const _connection;
 };
 
 Task<> RunTaskAndEndAsync(QString sTaskName) {

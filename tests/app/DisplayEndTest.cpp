@@ -160,14 +160,24 @@ Peer DisplayGoingAt(const OwnDisplay& display, const nlohmann::json& cut) {
     return Peer("display_relay", {{"server", display.Environment()["DISPLAY"].toStdString()}, {"cut", cut}});
 }
 
-TEST_F(DisplayEnd, AsQtSetsItselfUpEndsWithoutAFailure) {
-    // Answered once, the first round trip of Qt's own set-up is the display's last.
-    Peer relay = DisplayGoingAt(_display, {{"request", 43}, {"answered", true}});  // GetInputFocus
+/// Where the display goes while Qt sets itself up, and Qt would read a reply that never came, find its platform
+/// plugin without a connection or hear of the break from Xlib: nothing is under way yet.
+class DisplayEndAsQtSetsItselfUp : public DisplayEnd, public testing::WithParamInterface<const char*> {};
+
+TEST_P(DisplayEndAsQtSetsItselfUp, EndsWithoutAFailure) {
+    Peer relay = DisplayGoingAt(_display, nlohmann::json::parse(GetParam()));
     AppProcess app({}, {{"DISPLAY", QString::fromStdString(relay.Info().at("display"))}, {"QT_QPA_PLATFORM", "xcb"}});
     EXPECT_EQ(app.Wait(), 0);
     EXPECT_TRUE(app.Log().contains("The display has gone as Kestrove was starting.")) << "ended by something else";
     EXPECT_FALSE(relay.Call("cut").is_null());
 }
+
+INSTANTIATE_TEST_SUITE_P(, DisplayEndAsQtSetsItselfUp,
+                         testing::Values(R"({"request": 16, "occurrence": 5})",    // an atom's name
+                                         R"({"request": 43, "answered": true})"),  // its first round trip
+                         [](const auto& info) {
+                             return info.index == 0 ? "AsItLearnsItsAtoms" : "AfterItsFirstRoundTrip";
+                         });
 
 TEST_F(DisplayEnd, ThatCannotBeReachedAtTheStartIsAFailure) {
     _display.End();
