@@ -64,13 +64,17 @@ public:
     StartingDisplay& operator=(const StartingDisplay&) = delete;
 
 private:
-    /// Whether the display that was there at the launch has gone: a connection of this object's own, idle since it was
-    /// made, has been closed. Safe in a signal's handler.
+    /// Whether the display that was there at the launch has gone: a connection of this object's own, which reads
+    /// nothing of what the server sends it (such as a change of the keyboard's map), has been closed. Safe in a
+    /// signal's handler.
     static bool Gone() {
         if (iConnection < 0) return false;
-        char cByte = 0;
-        return recv(iConnection, &cByte, 1, MSG_PEEK | MSG_DONTWAIT) == 0 ||
-               (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+        for (;;) {
+            char sSent[256];
+            const auto iRead = recv(iConnection, sSent, sizeof sSent, MSG_DONTWAIT);
+            if (iRead == 0) return true;
+            if (iRead < 0) return errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR;
+        }
     }
 
     [[noreturn]] static void End() {
