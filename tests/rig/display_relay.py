@@ -31,6 +31,15 @@ QUERY_EXTENSION = 98
 REPLY, GENERIC_EVENT = 1, 35
 
 
+def receive(end):
+    """Bytes with the file descriptors that came with them; nothing once the other end has gone."""
+    try:
+        data, fds, _, _ = socket.recv_fds(end, 65536, 16)
+        return data, fds
+    except OSError:
+        return b"", []
+
+
 def send(end, data, fds):
     """Passes on bytes with the file descriptors that came with them (shared memory, fences)."""
     if fds:
@@ -199,10 +208,7 @@ class DisplayRelay:
         client, server = connection["client"], connection["server"]
         answers_started = False
         while True:
-            try:
-                data, fds, _, _ = socket.recv_fds(client, 65536, 16)
-            except OSError:
-                data, fds = b"", []
+            data, fds = receive(client)
             if not data:
                 break
             forward = []
@@ -255,10 +261,7 @@ class DisplayRelay:
         answers = Answers(little)
         client, server = connection["client"], connection["server"]
         while True:
-            try:
-                data, fds, _, _ = socket.recv_fds(server, 65536, 16)
-            except OSError:
-                data, fds = b"", []
+            data, fds = receive(server)
             if not data:
                 break
             with self.lock:
