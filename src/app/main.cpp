@@ -1,3 +1,4 @@
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -65,15 +66,19 @@ public:
 
 private:
     /// Whether the display that was there at the launch has gone: a connection of this object's own, which reads
-    /// nothing of what the server sends it (such as a change of the keyboard's map), has been closed. Safe in a
-    /// signal's handler.
+    /// nothing of what the server sends it (such as a change of the keyboard's map), is closed within the second.
+    /// The server's end reaches its connections one after another, and Qt's may hear of it first. Safe in a signal's
+    /// handler.
     static bool Gone() {
         if (iConnection < 0) return false;
-        for (;;) {
+        for (int iWaits = 0;; ++iWaits) {
             char sSent[256];
             const auto iRead = recv(iConnection, sSent, sizeof sSent, MSG_DONTWAIT);
             if (iRead == 0) return true;
-            if (iRead < 0) return errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR;
+            if (iRead > 0) continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return true;
+            pollfd connection{.fd = iConnection, .events = POLLIN, .revents = 0};
+            if (iWaits == 10 || poll(&connection, 1, 100) < 0) return false;
         }
     }
 
