@@ -1,6 +1,8 @@
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -141,9 +143,17 @@ struct XlibBreak {
 
 class DisplayLossAtAnXlibCall : public testing::TestWithParam<XlibBreak> {};
 
-/// Runs the part above on a display of its own, ends the display's server once the window is shown and lets the part
-/// go on to its call of Xlib, until the part has ended; `sOutput` takes what it printed.
-void RunUntilTheEnd(QProcess& child, QString& sOutput, const XlibBreak& where, const QString& sCrash = {}) {
+/// As when the session ends or the server crashes; then the part goes on to its call of Xlib.
+void EndTheServer(QProcess& server, QProcess& child) {
+    server.kill();
+    server.waitForFinished();
+    child.write("\n");
+}
+
+/// Runs the part above on a display of its own and, once the window is shown, `end`s it, until the part has ended;
+/// `sOutput` takes what it printed.
+void RunUntilTheEnd(QProcess& child, QString& sOutput, const XlibBreak& where, const QString& sCrash = {},
+                    const std::function<void(QProcess& server, QProcess& child)>& end = EndTheServer) {
     QProcess server;
     server.start("Xvfb",
                  {"-displayfd", "1", "-nolock", "-nolisten", "tcp", "-nolisten", "unix", "-screen", "0", "640x480x24"});
@@ -170,9 +180,7 @@ void RunUntilTheEnd(QProcess& child, QString& sOutput, const XlibBreak& where, c
         << sOutput.toStdString();
     ASSERT_TRUE(read().contains("Shown.")) << sOutput.toStdString();
 
-    server.kill();  // as when the session ends or the server crashes
-    server.waitForFinished();
-    child.write("\n");
+    end(server, child);
     ASSERT_TRUE(WaitFor([&] { return child.state() == QProcess::NotRunning; }));
     read();
 }
@@ -208,5 +216,14 @@ TEST_P(DisplayLossThenACrash, IsNotTakenForTheDisplaysEnd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, DisplayLossThenACrash, testing::Values("uiThread", "otherThread"));
+
+TEST(DisplayLossWhileTheDisplayIsThere, LeavesASegmentationFaultSentByAnotherToTheProcess) {
+    QProcess child;
+    QString sOutput;
+    ASSERT_NO_FATAL_FAILURE(RunUntilTheEnd(child, sOutput, {"Xlib", "title"}, {}, [](QProcess&, QProcess& shown) {
+        ::kill(static_cast<pid_t>(shown.processId()), SIGSEGV);  // as a watchdog does for a core dump
+    })) << sOutput.toStdString();
+    EXPECT_TRUE(child.exitStatus() == QProcess::CrashExit || sOutput.contains("SEGV")) << sOutput.toStdString();
+}
 
 }  // namespace

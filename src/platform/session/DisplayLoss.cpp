@@ -274,7 +274,9 @@ bool FaultedInALibrary(const void* context) {
 /// program's own code, is left to whoever handled it before.
 void OnCrash(int, siginfo_t* info, void* context) {
     const auto iAddress = reinterpret_cast<std::uintptr_t>(info->si_addr);
-    if (connection && iAddress < 4096 && xcb_connection_has_error(connection) != 0 && FaultedInALibrary(context)) {
+    const bool bMet = info->si_code > 0;  // not sent by another
+    if (bMet && connection && iAddress < 4096 && xcb_connection_has_error(connection) != 0 &&
+        FaultedInALibrary(context)) {
         bBroken = true;
         if (!OnTheUiThreadAsMade()) WaitWhileTheUiThreadFinishes();
         // Should the finishing stop in what the crash left behind, the process ends all the same.
@@ -283,6 +285,7 @@ void OnCrash(int, siginfo_t* info, void* context) {
         FinishWithoutDisplay();
     }
     sigaction(SIGSEGV, &previousCrashAction, nullptr);  // the same access, made again, crashes as before
+    if (!bMet) raise(SIGSEGV);                          // a sent signal is not sent again: handed on once returned
 }
 
 /// Xlib would exit() if this were not set. Reached only where a handler of another's has taken the place of ours and
