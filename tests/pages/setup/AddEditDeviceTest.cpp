@@ -276,9 +276,13 @@ TEST(Testing, RefusesWhatSavingRefusesAndConnectsNowhere) {
         EXPECT_EQ(TheList()->size(), 0u);
     }
 
+    // The set-up reads the snapshot of the chosen profile beside the test that it starts, which may end first: the
+    // refusals below are counted from when that read is done.
     SetTimeScale(1);
+    camera.device.Delay({"GetSnapshotUri"}, 1500ms);
     app.Open(PageId::AddEditDevice, AddEditParameters{});
     EXPECT_THAT(SetUpAt(app, camera.device.Address()), Says("Congratulations!"));
+    ASSERT_TRUE(WaitForSnapshot(app));
     app.Type("tbName", "Gate");
     SetTimeScale(0.1);
     const auto asked = camera.device.Operations();
