@@ -107,3 +107,23 @@ TEST(Editing, AnONVIFCameraWhosePasswordIsRefusedOrHeldBackSaysSoAndCanBePutRigh
         EXPECT_EQ(Save(app)->sPassword, SimulatedDevice::kPassword);
     }
 }
+
+TEST(Testing, TheLastTransportsFailureSaysWhatItMet) {
+    SetTimeScale(0.1);
+    ScriptedRtsp silent(ScriptedRtsp::Silent());
+    AppDriver app;
+    const std::pair<QString, const char*> cameras[] = {
+        {"rtsp://127.0.0.1:9/live", "Connection refused"},
+        {silent.Url().toString(), "No video data have been received."},
+    };
+    for (const auto& [sAddress, sMet] : cameras) {
+        SCOPED_TRACE(sAddress.toStdString());
+        app.Open(PageId::AddEditDevice, AddEditParameters{.nvttype = NVTType::RTSP});
+        app.Type("tbAddress", sAddress);
+        app.Click("buttonTest");
+        const QString sMessage = app.TakeMessage();
+        EXPECT_TRUE(sMessage.startsWith("Sorry, video streaming failed.")) << qPrintable(sMessage);
+        EXPECT_THAT(sMessage, Says(sMet));
+        EXPECT_EQ(app.Text("listPickerTransportProtocol"), "TCP");
+    }
+}
