@@ -8,6 +8,7 @@
 #include "cameras/snapshots/Snapshot.h"
 #include "core/SettingKeys.h"
 #include "core/Settings.h"
+#include "core/Strings.h"
 #include "pages/setup/edit/AddEditDevice.h"
 #include "platform/LogInRefusals.h"
 #include "support/Connections.h"
@@ -492,7 +493,7 @@ TEST(Editing, ATestOfAWrongPasswordCostsFourAtMostAndItsSaveAddsNone) {
     RunFor(5s);
     const int iTested = server.Refusals();
     EXPECT_LE(iTested, LogInRefusals::kMax);
-    app.TakeMessage();  // what the test found
+    EXPECT_EQ(app.TakeMessage(), XRUtils::GetString("the_camera_refused_the_user_name_or_password_"));
     Save(app);
     RunFor(5s);  // the tile's turns
     EXPECT_LE(server.Refusals(), LogInRefusals::kMax) << "the save has given no tries back";
