@@ -188,8 +188,9 @@ Task<> StreamTest::TestVideo(std::shared_ptr<NVTInfo> niTemp, QString sProfileTo
             if (!_form->bEditMode) Utility::ShowMessageAsync(ONVIFSuccessText(*videoEncoding));
             co_return co_await WriteWANAccessAsync(run);
         }
+        if (run.IsCancelled()) co_return;
         if (!outcome.sRefusal.isNull()) co_return Utility::ShowMessageAsync(outcome.sRefusal);
-        if (run.IsCancelled() || !FallBack(outcome.sFailure)) co_return;
+        if (!FallBack(outcome.sFailure)) co_return;
     } while (true);
 }
 
@@ -216,8 +217,9 @@ Task<> StreamTest::TestRTSPStream() {
     for (;;) {
         const Outcome outcome = co_await PlayRTSPAsync(uri, -1, run);
         if (outcome.bPlayed) break;
+        if (run.IsCancelled()) co_return;
         if (!outcome.sRefusal.isNull()) co_return Utility::ShowMessageAsync(outcome.sRefusal);
-        if (run.IsCancelled() || !FallBack(outcome.sFailure)) co_return;
+        if (!FallBack(outcome.sFailure)) co_return;
     }
     if (!_form->bEditMode) Utility::ShowMessageAsync(RTSPSuccessText(*videoEncoding));
     co_await ValidateSnapshotURL(run);
@@ -274,9 +276,11 @@ Task<> StreamTest::TestMJPEGAsync() {
     if (bPlayed) {
         Utility::ShowMessageAsync(
             "Congratulations! The video URL has been validated, and you can save this configuration now.");
+    } else if (run.IsCancelled()) {
+        co_return;
     } else if (decoder.bCredentialsRefused) {
         Utility::ShowMessageAsync(decoder.sVideoFailureInformation);  // as the camera's view says it
-    } else if (!run.IsCancelled()) {
+    } else {
         Utility::ShowMessageAsync("Sorry, the streaming failed. Message from the MJPEG decoder: " +
                                   decoder.sVideoFailureInformation);
     }
