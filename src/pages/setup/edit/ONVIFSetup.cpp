@@ -1,5 +1,6 @@
 #include "pages/setup/edit/ONVIFSetup.h"
 
+#include "cameras/CredentialRefusals.h"
 #include "cameras/NVTUtility.h"
 #include "cameras/ViewModels.h"
 #include "cameras/setup/ConfigurationChoice.h"
@@ -103,7 +104,8 @@ Task<> ONVIFSetup::RefreshAsync(NVTInfo camera) {
         if (bRefused) {
             // The camera is shown as it was stored, so that its password can be put right, tested and saved; asking
             // it anything more with the refused one would only count against the account.
-            Utility::ShowMessageAsync(IPSecurity::CredentialsRefusedText());
+            const QString sHeld = CredentialRefusals::Of(camera);
+            Utility::ShowMessageAsync(sHeld.isNull() ? IPSecurity::CredentialsRefusedText() : sHeld);
         } else if (d->aPofile.empty() && d->aMediaProfiles.empty()) {
             co_return Utility::ShowMessageAsync(
                 "Unable to retrieve profiles. Please make sure the device is still accessible.");

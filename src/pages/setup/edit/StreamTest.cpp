@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 
+#include "cameras/CredentialRefusals.h"
 #include "cameras/NVTUtility.h"
 #include "cameras/access/AccessControl.h"
 #include "cameras/setup/DeviceSetup.h"
@@ -172,9 +173,12 @@ Task<> StreamTest::TestVideo(std::shared_ptr<NVTInfo> niTemp, QString sProfileTo
         const auto sUri = co_await IPCameraUtility::GetStreamingURL(niTemp, sProfileToken, "TestVideo", run);
         if (run.IsCancelled()) co_return;
         if (sUri.isEmpty()) {
-            // Another profile would be asked with the same credentials.
-            if (IPSecurity::IsCredentialsRefusal(*niTemp->onvifDevice))
-                co_return Utility::ShowMessageAsync(niTemp->onvifDevice->sError);
+            // Another profile would be asked with the same credentials. Held back, they are told as the view tells
+            // them.
+            if (IPSecurity::IsCredentialsRefusal(*niTemp->onvifDevice)) {
+                const QString sHeld = CredentialRefusals::Of(*niTemp);
+                co_return Utility::ShowMessageAsync(sHeld.isNull() ? niTemp->onvifDevice->sError : sHeld);
+            }
             co_return Utility::ShowMessageAsync(
                 "Unable to retrieve the streaming URL for the selected media profile.  Please try a different media "
                 "profile and try again. ");
@@ -304,7 +308,7 @@ Task<StreamTest::Outcome> StreamTest::PlayRTSPAsync(QUrl uri, int iOverwritePort
         videoEncoding = decoder.videoEncoding();
     } else if (decoder.State().bCredentialsRefused) {
         outcome.sRefusal = decoder.sVideoFailureInformation;
-    } else if (decoder.bVideoPlayStarted == false) {
+    } else if (!decoder.sVideoFailureInformation.isEmpty()) {
         outcome.sFailure = decoder.sVideoFailureInformation;
     } else if (decoder.State().bGivenUp) {
         outcome.sFailure = *sLastStatus;  // it says why it stopped
@@ -338,7 +342,9 @@ Task<bool> StreamTest::PlayAsync(VideoDecoder* decoder, QUrl uri, CancelToken ru
         return mjpeg && mjpeg->IsAskingAgain();
     };
     const QDeadlineTimer deadline(Scaled(12s));
-    while (isUndecided() && (!deadline.hasExpired() || isLoggingIn()) && co_await Delay(100ms, run)) {
+    const QDeadlineTimer latest(Scaled(12s + LogInRefusals::kLogInTimeout));
+    while (isUndecided() && (!deadline.hasExpired() || (isLoggingIn() && !latest.hasExpired())) &&
+           co_await Delay(100ms, run)) {
     }
     co_return !run.IsCancelled() && decoder->bVideoPlayStarted == true;
 }
