@@ -20,6 +20,8 @@ constexpr auto kRetryPause = 3s;
 constexpr auto kTeardownPause = 100ms;
 constexpr auto kClosedPause = 1s;
 constexpr auto kStreamedPause = 4s;
+/// How often credentials held back for log-ins without a verdict ask whether they may go again.
+constexpr auto kHeldPoll = 5s;
 
 }  // namespace
 
@@ -33,6 +35,14 @@ RTSPClient::RTSPClient(RTSPOptions options, DecoderLog& log, MediaPipeline& pipe
         auto& sent = _publisher.State().logInSent;
         sent = bUnderWay ? std::optional(Clock::now()) : std::nullopt;
         _publisher.Publish();
+        // The camera gets its time for the oldest: cameras that slow down failed log-ins refuse late, and a
+        // refusal that nobody hears would be sent again.
+        if (const auto since = _authenticator.LogInSince()) {
+            const auto left = *since + Scaled(LogInRefusals::kLogInTimeout) - Clock::now();
+            _logInTimer.start(std::max(0ms, std::chrono::ceil<std::chrono::milliseconds>(left)));
+        } else {
+            _logInTimer.stop();
+        }
     });
     _authenticator.OnWaiting([this](bool bWaiting) {
         // Nothing is asked of the camera meanwhile, so its silence counts from the end of the wait.
@@ -51,6 +61,11 @@ RTSPClient::RTSPClient(RTSPOptions options, DecoderLog& log, MediaPipeline& pipe
     _disconnectedTimer.setSingleShot(true);
     _disconnectedTimer.callOnTimeout([this] { ReconnectAfterBreak(); });
 
+    _logInTimer.setSingleShot(true);
+    _logInTimer.callOnTimeout([this] { Guarded([&] { OnLogInTimeout(); }); });
+    _heldTimer.setSingleShot(true);
+    _heldTimer.callOnTimeout([this] { Guarded([&] { AskAgainWhenLetGo(); }); });
+
     _dtimerSocketWatch.callOnTimeout([this] { Guarded([&] { ConnectionSockeWatchTimer_Tick(); }); });
     _dtimerSocketWatch.start(Scaled(kWatchInterval));
     RequestRun();
@@ -63,7 +78,9 @@ RTSPClient::~RTSPClient() {
 Task<> RTSPClient::StopAsync() {
     _bGivenUp = true;
     _run.Cancel();
-    for (auto* timer : {&_dtimerSocketWatch, &_retryTimer, &_disconnectedTimer}) timer->stop();
+    for (auto* timer : {&_dtimerSocketWatch, &_retryTimer, &_disconnectedTimer, &_logInTimer, &_heldTimer}) {
+        timer->stop();
+    }
     _probes = {};
 
     const auto guard = co_await _alClose.LockAsync();
@@ -203,6 +220,49 @@ void RTSPClient::OnAuthenticationFailed() {
     StopWatching();
 }
 
+void RTSPClient::OnNoAnswer() {
+    // Not a refusal, which only the user can mend: once the count lets the credentials go again, they go.
+    _dtimerSocketWatch.stop();
+    auto& state = _publisher.State();
+    state.bWaitingForTurn = true;
+    state.sVideoFailureInformation = _log.LastStatus();
+    _publisher.Publish();
+    _heldTimer.start(Scaled(kHeldPoll));
+}
+
+void RTSPClient::AskAgainWhenLetGo() {
+    if (_bGivenUp) return;
+    if (LogInRefusals::TurnOf(_authenticator.HeldLogIn()) == LogInRefusals::Turn::HeldBack) {
+        return _heldTimer.start(Scaled(kHeldPoll));
+    }
+    _publisher.State().bWaitingForTurn = false;
+    _publisher.Publish();
+    _dtimerSocketWatch.start();
+    RequestRun();
+}
+
+void RTSPClient::OnLogInTimeout() {
+    if (_bGivenUp || !_connection) return;
+    // Its credentials went, and the camera counts them, whatever it makes of them: ended so, they count as a refusal
+    // would until an acceptance.
+    _authenticator.GiveUp();
+    _log.ShowStatus("The camera has not answered the user name and password in time.");
+    if (_uiRTPRTCPPacketCount > kProvenPacketCount) return RequestRun();
+    EndRun();
+    StopWatching();
+    auto& state = _publisher.State();
+    state.bVideoPlayStarted = false;
+    state.sVideoFailureInformation = _log.LastStatus();
+    _publisher.Publish();
+    // A verdict that comes later would find the log-in over, and the session would answer it with another.
+    Detach(GiveUpConnectionAsync());
+}
+
+Task<> RTSPClient::GiveUpConnectionAsync() {
+    const auto guard = co_await _alClose.LockAsync();
+    co_await CloseAsync();
+}
+
 void RTSPClient::OnRefused(const QString& sReason) {
     // The next connection would be refused the same way. Whoever watches the outcome may start again.
     _bGivenUp = true;
@@ -254,7 +314,8 @@ void RTSPClient::ConnectionSockeWatchTimer_Tick() {
     const auto statistics = Statistics();
     // A camera that has not said a word since the start has been silent for long enough by the first tick.
     if (statistics.iTCPDataCount > 0) _bHeardFrom = true;
-    if (_authenticator.IsWaiting()) return;
+    // Nothing has been asked of the camera while a request waits to open the stream, and a log-in has its own time.
+    if (_authenticator.IsWaiting() || _authenticator.LogInSince()) return;
     const auto quietSince = std::max({_dtRunStart, _dtWaited, statistics.dtLastSocketActivity});
     if (_bHeardFrom && Clock::now() - quietSince <= Scaled(kSilenceMax)) return;
 

@@ -188,9 +188,10 @@ void RTSPConnection::LogText(const QString& sText) {
     _log.LogRTSPCommunication(sText);
 }
 
-void RTSPConnection::Write(const QByteArray& request) {
+bool RTSPConnection::Write(const QByteArray& request) {
     auto& socket = _options.transportProtocol == TransportProtocol::HTTP ? _post : _data;
-    if (socket.state() == QAbstractSocket::ConnectedState && socket.bytesToWrite() < kUnsentMax) socket.write(request);
+    if (socket.state() != QAbstractSocket::ConnectedState || socket.bytesToWrite() >= kUnsentMax) return false;
+    return socket.write(request) == request.size();
 }
 
 void RTSPConnection::WriteGetLeg(const QByteArray& request) {

@@ -27,6 +27,7 @@ public:
         virtual void OnDisconnected() = 0;
         virtual void OnRestartNeeded() = 0;
         virtual void OnAuthenticationFailed() = 0;
+        virtual void OnNoAnswer() = 0;
         virtual void OnRefused(const QString& sReason) = 0;
         virtual void OnDescribed(const MediaDescription& description) = 0;
         virtual void OnPacket(PackeType pt, std::span<const std::uint8_t> abPacket, TimePoint arrival) = 0;
@@ -69,7 +70,7 @@ private:
     void LogText(const QString& sText) override;
 
     // RTSPSession::Listener
-    void Write(const QByteArray& request) override;
+    bool Write(const QByteArray& request) override;
     void WriteGetLeg(const QByteArray& request) override;
     QString LocalPort(PackeType pt) const override;
     void OnDescribed(const MediaDescription& description) override { _listener.OnDescribed(description); }
@@ -77,6 +78,7 @@ private:
     void OnSource(const QString& sHost) override { _udp.value().AllowSource(sHost); }
     void OnRestartNeeded() override { _listener.OnRestartNeeded(); }
     void OnAuthenticationFailed() override { _listener.OnAuthenticationFailed(); }
+    void OnNoAnswer() override { _listener.OnNoAnswer(); }
     void OnRefused(const QString& sReason) override { _listener.OnRefused(sReason); }
 
     const RTSPOptions& _options;

@@ -115,17 +115,15 @@ TEST_P(RTSPRefusals, ALogInThatIsNeverAnsweredEndsWithoutAVerdictAtItsTimeOut) {
     // A second view of it waits meanwhile: it neither sends without the credentials nor takes 401s.
     const auto iAsked = camera.Requests().size();
     const auto iRefusals = camera.Refusals().size();
-    const auto started = std::chrono::steady_clock::now();
     auto waiting = View(camera, GetParam());
     ASSERT_TRUE(WaitFor([&] { return waiting->decoder.State().bWaitingForTurn; }));
     EXPECT_EQ(camera.Requests().size() - iAsked, camera.Refusals().size() - iRefusals) << "only the challenges";
     EXPECT_LE(camera.Refusals().size() - iRefusals, 2u) << "one 401 to a request without credentials for each layer";
     EXPECT_EQ(camera.LogIns(sFirst), 1);
 
-    // Then the silent log-in ends without a verdict at its request's own time-out, not at the count's, and the
-    // camera is seen.
+    // Then the silent log-in ends without a verdict at its time-out, which the view tells, and the camera is seen.
     EXPECT_TRUE(waiting->WaitForPictures(2));
-    EXPECT_LT(std::chrono::steady_clock::now() - started, Scaled(20s)) << "not at the count's time-out";
+    EXPECT_TRUE(first->WaitForStatus("The camera has not answered the user name and password in time."));
     EXPECT_EQ(camera.RefusedLogIns(), 0);
     EXPECT_EQ(LogInRefusals::RefusedOf(elsewhere.account), 3) << "those of the service that gave them";
     EXPECT_EQ(LogInRefusals::TurnOf(elsewhere), LogInRefusals::Turn::Go);
