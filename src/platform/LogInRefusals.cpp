@@ -781,6 +781,8 @@ void LogInRefusals::Spend(const LogIn& login) {
     AddUpTo(login, kMax);
 }
 
+void LogInRefusals::Doubt(const LogIn&) {}
+
 void LogInRefusals::Forget(const QByteArray& account) {
     Tallies& tallies = Tallies::Instance();
     const std::scoped_lock lock(tallies.mutex);

@@ -34,6 +34,10 @@ Beside the script, the peer can be a strict camera:
     expire_sessions
                 true: a connection whose session has had no request that the camera took within its
                 time-out is closed, as recorders end sessions
+    request_log a file to which each request is added as a JSON line once it has been answered, or once its
+                connection has ended: its first line, whether it carried credentials, whether the camera took it,
+                whether a 401 to it only renewed the nonce, the connection's number, and when it came and was
+                answered (wall-clock seconds), so that a run of the app can be counted on the wire
     addresses   the only Request-URIs that RTSP requests may name, with {port} filled in; any
                 other gets 404
     media       {"video": "jpeg" or "h264", "audio": "pcmu", "pcma" or "aac", "units": 4,
@@ -45,6 +49,7 @@ Beside the script, the peer can be a strict camera:
 import asyncio
 import base64
 import collections
+import json
 import hashlib
 import re
 import socket
@@ -142,6 +147,7 @@ class ScriptedRtsp:
         login_delay=0,
         renew_nonce=None,
         expire_sessions=False,
+        request_log=None,
     ):
         self.script = script
         self.refusal_delay = refusal_delay
@@ -151,6 +157,7 @@ class ScriptedRtsp:
         self.expire_sessions = expire_sessions
         self.expired = 0
         self.renewals = 0
+        self.request_log = open(request_log, "a", buffering=1) if request_log else None
         self.digest = Digest(**digest) if digest else None
         self.addresses = addresses
         self.media = media
@@ -213,6 +220,8 @@ class ScriptedRtsp:
         connection = Connection(writer)
         self.open += 1
         self.accepted += 1
+        connection_number = self.accepted
+        entry = None
         self.writers.add(writer)
         expiry = asyncio.ensure_future(self.expire(connection)) if self.expire_sessions else None
         try:
@@ -229,19 +238,39 @@ class ScriptedRtsp:
                         continue
                     connection = self.get_legs[header(request, "x-sessioncookie")]
                     answers, tunnelled = connection.writer, True
-                answered = await self.refuse(request, answers)
+                answered = await self.refuse(request, answers, entry)
                 if not answered:
                     entry["taken"] = True
                     connection.taken = time.monotonic()
                     answered = await self.reply(request, answers, connection)
                 entry["answered"] = time.monotonic() if answered else None
+                self.log(entry, connection_number)
+                entry = None
         except (asyncio.IncompleteReadError, ConnectionError):
+            if entry is not None:
+                self.log(entry, connection_number)
             writer.close()
             connection.stop()
             self.open -= 1
             self.writers.discard(writer)
             if expiry:
                 expiry.cancel()
+
+    def log(self, entry, connection_number):
+        if not self.request_log:
+            return
+        offset = time.time() - time.monotonic()
+        text = entry["text"]
+        line = {
+            "request": text.split("\r\n", 1)[0],
+            "credentials": "\r\nAuthorization: " in text,
+            "taken": entry["taken"],
+            "renewal": entry.get("renewal", False),
+            "connection": connection_number,
+            "time": entry["time"] + offset,
+            "answered": entry["answered"] + offset if entry.get("answered") else None,
+        }
+        self.request_log.write(json.dumps(line) + "\n")
 
     async def expire(self, connection):
         while True:
@@ -269,7 +298,7 @@ class ScriptedRtsp:
 
         asyncio.run_coroutine_threadsafe(close_all(), self.loop).result()
 
-    async def refuse(self, request, writer):
+    async def refuse(self, request, writer, entry=None):
         """Answers a request that a strict camera would not take, and says whether it did."""
         method, target, version = request.split("\r\n", 1)[0].split(" ", 2)
         protocol = version.split("/")[0]
@@ -292,6 +321,8 @@ class ScriptedRtsp:
             {"request": f"{method} {target}", "status": int(status), "credentials": bool(authorization), "renewal": renewal}
         )
         self.renewals += renewal
+        if entry is not None:
+            entry["renewal"] = renewal
         if status == "401" and authorization and self.login_delay:
             if self.login_delay < 0:
                 await asyncio.Event().wait()  # it never answers; the connection ends only from the other side

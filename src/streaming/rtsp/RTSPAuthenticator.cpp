@@ -46,6 +46,12 @@ void RTSPAuthenticator::Closed() {
     TellUnderWay();
 }
 
+void RTSPAuthenticator::SessionLost() {
+    if (_options.sUserName.isEmpty()) return;
+    if (_rtsp.bAccepted) LogInRefusals::Doubt(LogInOf(Layer::RTSP));
+    if (_http.bAccepted) LogInRefusals::Doubt(LogInOf(Layer::HTTP));
+}
+
 std::optional<RTSPAuthenticator::TimePoint> RTSPAuthenticator::LogInSince() const {
     std::optional<TimePoint> since;
     const auto note = [&](const Sent& sent) {

@@ -36,6 +36,8 @@ public:
     void Closed();
     /// No verdict is waited for any longer on this connection, which is given up: as `Closed`.
     void GiveUp() { Closed(); }
+    /// The session of this connection was lost: the camera may have been given another password meanwhile.
+    void SessionLost();
 
     /// What may go with a request now. With `Turn::Go`, `sLine` is the "Authorization" line with its line end, empty
     /// while none has been asked for. With `Turn::Wait` the request is to be held and asked for again: other log-ins

@@ -204,6 +204,7 @@ void RTSPClient::ReconnectAfterBreak() {
     // A UDP stream may outlive its RTSP connection. While datagrams still come, it is left to the watch.
     if (Clock::now() - Statistics().dtLastSocketActivity < Scaled(kRetryPause) / 2) return;
 
+    _authenticator.SessionLost();
     _log.ShowStatus("Disconnected. Trying to reconnect...");
     _log.AddLog("iRead == -2. iCurrentSocketID: " + QString::number(_iCurrentSocketID));
     RequestRun();
@@ -320,6 +321,7 @@ void RTSPClient::ConnectionSockeWatchTimer_Tick() {
     if (_bHeardFrom && Clock::now() - quietSince <= Scaled(kSilenceMax)) return;
 
     if (_uiRTPRTCPPacketCount > kProvenPacketCount) {
+        _authenticator.SessionLost();
         _log.ShowStatus("Connection timed out. Trying to reconnect...");
         RequestRun();
         return;

@@ -1,5 +1,7 @@
 #include "streaming/rtsp/RTSPConnection.h"
 
+#include <sys/socket.h>
+
 #include <QNetworkProxy>
 
 #include "core/Log.h"
@@ -19,6 +21,13 @@ constexpr auto kPostRetryPause = 10ms;
 constexpr auto kCongestionPause = 10ms;
 /// How long the rest of an answer may take before its declared length is doubted.
 constexpr auto kQuietTime = 1000ms;
+
+/// Whether the other end has closed its side of the connection, though what it sent before may not all be read yet.
+bool HasEnded(const QTcpSocket& socket) {
+    if (socket.bytesAvailable() > 0) return false;
+    char cByte = 0;
+    return ::recv(static_cast<int>(socket.socketDescriptor()), &cByte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+}
 
 }  // namespace
 
@@ -191,6 +200,9 @@ void RTSPConnection::LogText(const QString& sText) {
 bool RTSPConnection::Write(const QByteArray& request) {
     auto& socket = _options.transportProtocol == TransportProtocol::HTTP ? _post : _data;
     if (socket.state() != QAbstractSocket::ConnectedState || socket.bytesToWrite() >= kUnsentMax) return false;
+    // Some cameras end the connection with each 401. What would answer it there reaches nobody who reads it, and the
+    // next connection answers the challenge instead.
+    if (HasEnded(_data)) return false;
     return socket.write(request) == request.size();
 }
 

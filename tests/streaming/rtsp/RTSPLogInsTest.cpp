@@ -96,15 +96,6 @@ TEST_P(RTSPLogIns, AWallOfASlowRecorderLogsInTogetherAndEndsEverySession) {
         EXPECT_EQ(recorder.EndedSessions() - iEnded, kCells) << "each session is ended on the recorder";
     }
     EXPECT_EQ(recorder.RefusedLogIns(), 0);
-
-    // Its password changes while the app is closed: the next start costs four refusals.
-    recorder.SetPassword("changed");
-    std::vector<std::unique_ptr<Viewer>> wall;
-    for (int i = 0; i < kCells; ++i) wall.push_back(View(recorder, GetParam()));
-    ASSERT_TRUE(WaitFor([&] {
-        return std::ranges::all_of(wall, [](const auto& cell) { return cell->decoder.State().bCredentialsRefused; });
-    })) << recorder.RefusedLogIns();
-    EXPECT_EQ(recorder.RefusedLogIns(), LogInRefusals::kMax);
 }
 
 TEST_P(RTSPLogIns, ARecorderThatLeavesKeepAlivesUnansweredKeepsEveryCell) {
@@ -123,20 +114,26 @@ TEST_P(RTSPLogIns, ARecorderThatLeavesKeepAlivesUnansweredKeepsEveryCell) {
 }
 
 TEST_P(RTSPLogIns, APasswordChangedWhileAWallPlaysCostsFour) {
-    // The recorder keeps its sessions and refuses each keep-alive with the old password, taking 0.2 s over each
-    // answer. The cells began together, and their keep-alives, every 5 s, reach it spread over that time.
+    // The recorder takes 0.2 s over each answer. It ends every session when the password changes, or keeps them and
+    // refuses each keep-alive with the old password. The cells began together, and their keep-alives, every 5 s,
+    // reach it spread over that time.
     constexpr int kCells = 9;
-    const auto options = Recorder(10, {{"answer_delay", 0.2}});
-    ScriptedRtsp recorder(options["script"], options);
-    std::vector<std::unique_ptr<Viewer>> wall;
-    for (int i = 0; i < kCells; ++i) wall.push_back(View(recorder, GetParam()));
-    for (const auto& cell : wall) ASSERT_TRUE(cell->WaitForPictures(2));
-    recorder.SetPassword("changed", true);
-    ASSERT_TRUE(WaitFor([&] {
-        return std::ranges::all_of(wall, [](const auto& cell) { return cell->decoder.State().bCredentialsRefused; });
-    })) << recorder.RefusedLogIns();
-    wall.clear();
-    EXPECT_EQ(recorder.RefusedLogIns(), LogInRefusals::kMax);
+    for (const bool bKeepSessions : {false, true}) {
+        SCOPED_TRACE(bKeepSessions ? "kept" : "ended");
+        LogInRefusals::ForgetAll();
+        const auto options = Recorder(10, {{"answer_delay", 0.2}});
+        ScriptedRtsp recorder(options["script"], options);
+        std::vector<std::unique_ptr<Viewer>> wall;
+        for (int i = 0; i < kCells; ++i) wall.push_back(View(recorder, GetParam()));
+        for (const auto& cell : wall) ASSERT_TRUE(cell->WaitForPictures(2));
+        recorder.SetPassword("changed", bKeepSessions);
+        ASSERT_TRUE(WaitFor([&] {
+            return std::ranges::all_of(wall,
+                                       [](const auto& cell) { return cell->decoder.State().bCredentialsRefused; });
+        })) << recorder.RefusedLogIns();
+        wall.clear();
+        EXPECT_EQ(recorder.RefusedLogIns(), LogInRefusals::kMax);
+    }
 }
 
 }  // namespace

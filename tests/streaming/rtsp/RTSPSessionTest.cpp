@@ -187,6 +187,7 @@ TEST_F(RTSPSessionTest, PrefersAnAnswerableDigestToBasic) {
     };
     session.Start();
     for (const auto& [sChallenge, sExpected] : cases) {
+        LogInRefusals::ForgetAll();  // each answer is refused, and four would hold the next back
         Answer(401, 0, "WWW-Authenticate: " + sChallenge);
         EXPECT_THAT(sent.back(), HasSubstr(sExpected));
         EXPECT_THAT(sent.back(), HasSubstr("Accept-Language: en-US"));
