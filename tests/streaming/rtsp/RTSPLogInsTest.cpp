@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include "Viewer.h"
+#include "core/Strings.h"
 #include "platform/LogInRefusals.h"
 #include "streaming/rtsp/StreamState.h"
 #include "support/ScriptedRtsp.h"
@@ -96,6 +97,21 @@ TEST_P(RTSPLogIns, AWallOfASlowRecorderLogsInTogetherAndEndsEverySession) {
         EXPECT_EQ(recorder.EndedSessions() - iEnded, kCells) << "each session is ended on the recorder";
     }
     EXPECT_EQ(recorder.RefusedLogIns(), 0);
+
+    // Its password changes while the app is closed; the acceptance is the one stored from the run before. The next
+    // start costs four refusals.
+    recorder.SetPassword("changed");
+    for (const QString sScheme : {"rtsp", "http"}) {
+        QUrl service = recorder.Url();
+        service.setScheme(sScheme);
+        LogInRefusals::Doubt(LogInRefusals::LogInOf(service, "admin", "secret"));
+    }
+    std::vector<std::unique_ptr<Viewer>> wall;
+    for (int i = 0; i < kCells; ++i) wall.push_back(View(recorder, GetParam()));
+    ASSERT_TRUE(WaitFor([&] {
+        return std::ranges::all_of(wall, [](const auto& cell) { return cell->decoder.State().bCredentialsRefused; });
+    })) << recorder.RefusedLogIns();
+    EXPECT_EQ(recorder.RefusedLogIns(), LogInRefusals::kMax);
 }
 
 TEST_P(RTSPLogIns, ARecorderThatLeavesKeepAlivesUnansweredKeepsEveryCell) {
@@ -134,6 +150,47 @@ TEST_P(RTSPLogIns, APasswordChangedWhileAWallPlaysCostsFour) {
         wall.clear();
         EXPECT_EQ(recorder.RefusedLogIns(), LogInRefusals::kMax);
     }
+}
+
+struct Silence {
+    const char* sName;
+    double fLogInDelay;  // seconds, at a tenth of the time, in which the app waits 3 s; negative: never
+};
+
+class RTSPUnansweredLogIns : public testing::TestWithParam<Silence> {
+protected:
+    void SetUp() override { LogInRefusals::ForgetAll(); }
+};
+
+INSTANTIATE_TEST_SUITE_P(, RTSPUnansweredLogIns,
+                         testing::Values(Silence{"RefusesAfterTheAppGaveUp", 4.0}, Silence{"NeverAnswers", -1}),
+                         [](const auto& info) { return info.param.sName; });
+
+TEST_P(RTSPUnansweredLogIns, CountAndHoldTheCameraBackAsNoAnswer) {
+    // A camera that takes longer over a wrong password than the app waits for it, or never answers one. Each view
+    // that gives up is opened again, as a camera view does.
+    SetTimeScale(0.1);
+    auto options = ScriptedRtsp::Strict("secret");
+    options["login_delay"] = GetParam().fLogInDelay;
+    ScriptedRtsp camera(options["script"], options);
+    std::unique_ptr<Viewer> viewer;
+    for (int iView = 0; iView < LogInRefusals::kMax; ++iView) {
+        viewer = View(camera, TCP, "wrong");
+        ASSERT_TRUE(viewer->WaitForStatus("The camera has not answered the user name and password in time.")) << iView;
+        EXPECT_TRUE(WaitFor([&] { return viewer->decoder.State().bGivenUp; })) << iView;
+        EXPECT_FALSE(viewer->decoder.State().bCredentialsRefused) << iView;
+    }
+    // Then the credentials are held back for a while, and the view says why.
+    viewer = View(camera, TCP, "wrong");
+    ASSERT_TRUE(viewer->WaitForStatus(XRUtils::GetString("the_camera_gave_no_answer_to_the_user_name_and_password_")));
+    EXPECT_TRUE(viewer->decoder.State().bWaitingForTurn);
+    EXPECT_FALSE(viewer->decoder.State().bCredentialsRefused);
+    EXPECT_EQ(camera.LogIns(), LogInRefusals::kMax);
+    EXPECT_EQ(LogInRefusals::HoldOf(Account(camera, "wrong")), LogInRefusals::Hold::Unanswered);
+
+    // Once the count lets it go, the held view asks again by itself.
+    LogInRefusals::Forget(Account(camera, "wrong").account);
+    EXPECT_TRUE(WaitFor([&] { return camera.LogIns() > LogInRefusals::kMax; }));
 }
 
 }  // namespace
