@@ -42,6 +42,10 @@ bool IsDescription(const RTSPResponse& response) {
     return QStringView(response.sBody).trimmed().startsWith(u"v=0");
 }
 
+std::chrono::milliseconds KeepAliveInterval(std::chrono::seconds timeout) {
+    return std::max<std::chrono::milliseconds>(timeout - kKeepAliveMargin, timeout.count() * 500ms);
+}
+
 bool IsKeepAlive(const QString& sMethod) {
     return sMethod == "OPTIONS" || sMethod == "GET_PARAMETER";
 }
@@ -114,14 +118,6 @@ void RTSPSession::Start() {
     _log.ShowStatus("Requesting media stream information....");
     Describe(false);
 }
-
-namespace {
-
-std::chrono::milliseconds KeepAliveInterval(std::chrono::seconds timeout) {
-    return std::max<std::chrono::milliseconds>(timeout - kKeepAliveMargin, timeout.count() * 500ms);
-}
-
-}  // namespace
 
 void RTSPSession::KeepAlive(TimePoint now) {
     // A keep-alive that waits for its turn keeps the session as well as a second one would.
