@@ -34,10 +34,10 @@ Beside the script, the peer can be a strict camera:
     expire_sessions
                 true: a connection whose session has had no request that the camera took within its
                 time-out is closed, as recorders end sessions
-    request_log a file to which each request is added as a JSON line once it has been answered, or once its
-                connection has ended: its first line, whether it carried credentials, whether the camera took it,
-                whether a 401 to it only renewed the nonce, the connection's number, and when it came and was
-                answered (wall-clock seconds), so that a run of the app can be counted on the wire
+    request_log a file to which each request is added as a JSON line as it comes (its first line, whether it
+                carried credentials, its connection's number, the wall-clock time) and, under the same number,
+                once it is answered (whether the camera took it, whether a 401 to it only renewed the nonce, and
+                when), so that a run of the app can be counted on the wire
     addresses   the only Request-URIs that RTSP requests may name, with {port} filled in; any
                 other gets 404
     media       {"video": "jpeg" or "h264", "audio": "pcmu", "pcma" or "aac", "units": 4,
@@ -221,7 +221,6 @@ class ScriptedRtsp:
         self.open += 1
         self.accepted += 1
         connection_number = self.accepted
-        entry = None
         self.writers.add(writer)
         expiry = asyncio.ensure_future(self.expire(connection)) if self.expire_sessions else None
         try:
@@ -230,6 +229,7 @@ class ScriptedRtsp:
                 request = (await read).decode()
                 entry = {"text": request, "tunnelled": tunnelled, "time": time.monotonic(), "taken": False}
                 self.received.append(entry)
+                self.log(entry, connection_number)
                 if request.startswith("GET "):
                     self.get_legs[header(request, "x-sessioncookie")] = connection
                 elif request.startswith("POST "):
@@ -245,10 +245,7 @@ class ScriptedRtsp:
                     answered = await self.reply(request, answers, connection)
                 entry["answered"] = time.monotonic() if answered else None
                 self.log(entry, connection_number)
-                entry = None
         except (asyncio.IncompleteReadError, ConnectionError):
-            if entry is not None:
-                self.log(entry, connection_number)
             writer.close()
             connection.stop()
             self.open -= 1
@@ -257,19 +254,17 @@ class ScriptedRtsp:
                 expiry.cancel()
 
     def log(self, entry, connection_number):
+        """A line when the request comes, and another with the same number once it has been answered."""
         if not self.request_log:
             return
         offset = time.time() - time.monotonic()
         text = entry["text"]
-        line = {
-            "request": text.split("\r\n", 1)[0],
-            "credentials": "\r\nAuthorization: " in text,
-            "taken": entry["taken"],
-            "renewal": entry.get("renewal", False),
-            "connection": connection_number,
-            "time": entry["time"] + offset,
-            "answered": entry["answered"] + offset if entry.get("answered") else None,
-        }
+        line = {"number": id(entry), "request": text.split("\r\n", 1)[0], "connection": connection_number}
+        if "answered" in entry:
+            line |= {"taken": entry["taken"], "renewal": entry.get("renewal", False)}
+            line["answered"] = entry["answered"] + offset if entry["answered"] else None
+        else:
+            line |= {"credentials": "\r\nAuthorization: " in text, "time": entry["time"] + offset}
         self.request_log.write(json.dumps(line) + "\n")
 
     async def expire(self, connection):

@@ -18,6 +18,8 @@ constexpr auto kRunSpacing = 3s;
 constexpr auto kRetryPause = 3s;
 /// The camera gets time to read TEARDOWN, to notice the closed sockets, and to release a session that was streaming.
 constexpr auto kTeardownPause = 100ms;
+/// How long the answer to TEARDOWN is awaited before the connection closes.
+constexpr auto kTeardownAnswerMax = 2s;
 constexpr auto kClosedPause = 1s;
 constexpr auto kStreamedPause = 4s;
 /// How often credentials held back for log-ins without a verdict ask whether they may go again.
@@ -137,7 +139,12 @@ Task<> RTSPClient::InstantiateDataReceivingSocketAsync(int iSocketID, CancelToke
 Task<> RTSPClient::CloseAsync() {
     if (!_connection) co_return;
     if (Statistics().iTCPDataCount > 0) _bHeardFrom = true;
-    Guarded("Exception in Close().", [&] { _connection->Teardown(); });
+    AsyncEvent tornDown;
+    tornDown.Set();
+    Guarded("Exception in Close().", [&] { tornDown = _connection->Teardown(); });
+    // A busy recorder may not have read TEARDOWN yet, and closing a connection on which media still arrive resets it,
+    // which drops what the recorder has not read: the session would stay open there.
+    co_await tornDown.WaitAsync(Scaled(kTeardownAnswerMax));
     // This also lets a call from the connection return before the connection goes.
     co_await Delay(kTeardownPause);
     _connection.reset();

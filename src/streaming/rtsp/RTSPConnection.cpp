@@ -67,6 +67,7 @@ void RTSPConnection::Connect(Sender& sender, Signal signal, void (RTSPConnection
         try {
             // What the camera answers to the requests that went last is still read as the connection closes.
             if (!_bClosing || handler == &RTSPConnection::ReadData) (this->*handler)();
+            if (_bClosing && handler == &RTSPConnection::OnDataError) _tornDown.Set();
         } catch (const std::exception& ex) {
             _log.ShowStatus("Error occurred: " + MessageOf(ex));
             PCLUtility::AddLogEx(ex);
@@ -79,9 +80,11 @@ void RTSPConnection::Open() {
     _data.connectToHost(_options.sHost, static_cast<quint16>(_options.iPort));
 }
 
-void RTSPConnection::Teardown() {
+AsyncEvent RTSPConnection::Teardown() {
     _bClosing = true;
-    _session.Teardown();
+    _iTeardownSeq = _session.Teardown();
+    if (!_iTeardownSeq || _data.state() != QAbstractSocket::ConnectedState) _tornDown.Set();
+    return _tornDown;
 }
 
 QString RTSPConnection::EndPoint() const {
@@ -185,7 +188,11 @@ void RTSPConnection::OnPacket(PackeType pt, std::span<const std::uint8_t> abPack
 }
 
 void RTSPConnection::OnResponse(const RTSPResponse& response) {
-    if (_bClosing) return _session.AnsweredAfterTeardown(response);
+    if (_bClosing) {
+        const auto iCSeq = response.NumberHeader(u"CSeq");
+        if (!response.bHTTP && (!iCSeq || iCSeq == _iTeardownSeq)) _tornDown.Set();
+        return _session.AnsweredAfterTeardown(response);
+    }
     _session.ProcessRTSPResponse(response);
 }
 

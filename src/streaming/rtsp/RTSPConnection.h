@@ -5,6 +5,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include "platform/Async.h"
 #include "platform/Error.h"
 #include "streaming/rtsp/Demultiplexer.h"
 #include "streaming/rtsp/RTSPSession.h"
@@ -40,8 +41,9 @@ public:
     ~RTSPConnection() override;
 
     void Open();
-    /// Ends the session, if there is one, and takes nothing in any more.
-    void Teardown();
+    /// Ends the session, if there is one, and takes nothing in any more. The event is set once the camera has
+    /// answered TEARDOWN, or ended the connection, or at once when there was no session.
+    AsyncEvent Teardown();
 
     /// Only the UDP transport has a way back.
     void SendRTCPReport(std::span<const std::uint8_t> report);
@@ -101,4 +103,6 @@ private:
     bool _bConnected = false;
     bool _bPostConnected = false;
     bool _bClosing = false;
+    std::optional<std::int64_t> _iTeardownSeq;
+    AsyncEvent _tornDown;
 };

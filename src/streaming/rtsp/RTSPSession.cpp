@@ -128,14 +128,15 @@ void RTSPSession::KeepAlive(TimePoint now) {
     SendRTSPCommand("OPTIONS", _options.Address(), {SessionHeader()});
 }
 
-void RTSPSession::Teardown() {
+std::optional<std::int64_t> RTSPSession::Teardown() {
     _playTimer.stop();
     _turnTimer.stop();
     _outbox.clear();
     _unanswered.clear();
-    if (_sSession.isEmpty()) return;
-    SendRTSPCommand("TEARDOWN", _sPlayPath, {SessionHeader()});
+    if (_sSession.isEmpty()) return std::nullopt;
+    const auto iCSeq = SendRTSPCommand("TEARDOWN", _sPlayPath, {SessionHeader()});
     _sSession.clear();
+    return iCSeq;
 }
 
 void RTSPSession::ProcessRTSPResponse(const RTSPResponse& response) {

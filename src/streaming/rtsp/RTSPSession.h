@@ -64,8 +64,8 @@ public:
     void ProcessRTSPResponse(const RTSPResponse& response);
     /// To be called as packets arrive: sends OPTIONS when the session is about to expire.
     void KeepAlive(TimePoint now);
-    /// Sends TEARDOWN if there is a session; nothing that waits for its turn goes any more.
-    void Teardown();
+    /// Sends TEARDOWN if there is a session, and gives its CSeq; nothing that waits for its turn goes any more.
+    std::optional<std::int64_t> Teardown();
     /// An answer that comes after TEARDOWN, as the connection closes: only what became of the credentials counts.
     void AnsweredAfterTeardown(const RTSPResponse& response) { _authenticator.AnsweredAfterTeardown(response); }
 
