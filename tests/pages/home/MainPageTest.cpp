@@ -15,6 +15,7 @@
 #include "driver/CameraRecords.h"
 #include "pages/home/MainPage.h"
 #include "pages/home/tiles/TileRefresh.h"
+#include "platform/DigestAuthenticationHeader.h"
 #include "platform/FileSystem.h"
 #include "platform/Folders.h"
 #include "platform/HttpAuthentication.h"
@@ -309,6 +310,10 @@ TEST(MainPage, APasswordChangedOnTheCameraWhileItPlaysCostsFourLogInsInAll) {
     Await(TileRefresh::GetSnapshotAndUpdateTile(tile));  // with the nonce that the stream's log-in was given
     ASSERT_TRUE(WaitFor([&] { return HasPicture(*tile); }));
 
+    const auto nonceOf = [](const nlohmann::json& request) {
+        return DigestAuthenticationHeader::Parameter(QString::fromStdString(request.at("authorization")), "nonce");
+    };
+    const QString sAccepted = nonceOf(server.Requests().back());
     server.Set({{"password", "changed"}});
     server.BreakOff();
     Await(std::move(view.task));
@@ -317,7 +322,15 @@ TEST(MainPage, APasswordChangedOnTheCameraWhileItPlaysCostsFourLogInsInAll) {
         Await(TileRefresh::GetSnapshotAndUpdateTile(tile));
         Await(std::move(reopened.task));
     }
-    EXPECT_EQ(server.Refusals(), LogInRefusals::kMax);
+    // The camera gives a new nonce with each challenge: the paths that asked with the one that it had taken before
+    // were answered with a new one, which judges nothing. Four answers to the nonces that it gave were refused.
+    int iRefused = 0;
+    for (const auto& request : server.Requests()) {
+        iRefused += !request.at("accepted") && !request.at("authorization").get<std::string>().empty() &&
+                    nonceOf(request) != sAccepted;
+    }
+    EXPECT_EQ(iRefused, LogInRefusals::kMax);
+    EXPECT_EQ(LogInRefusals::RefusedOf(CredentialRefusals::LogInOf(*camera).account), LogInRefusals::kMax);
     EXPECT_EQ(tile->sStatus(), sRefused);
     EXPECT_EQ(CredentialRefusals::Of(*camera), sRefused);
 }

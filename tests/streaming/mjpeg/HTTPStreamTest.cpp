@@ -114,6 +114,41 @@ TEST(HTTPStream, AStaleNonceThatWasJustGivenIsARefusal) {
     EXPECT_EQ(LogInRefusals::RefusedOf(LogInRefusals::LogInOf(camera.Url(), "admin", "secret").account), 1);
 }
 
+TEST(HTTPStream, ACameraThatRenewsItsNonceTakesTheRightPasswordOnAndOn) {
+    // Each time the camera answers the nonce that it took before with 401 and a new nonce, not called stale: the old
+    // one has had its time, and the credentials were not judged.
+    MjpegServer camera({{"authentication", "digest"}});
+    ASSERT_TRUE(Open(camera.SnapshotUrl())->stream);
+    for (int i = 0; i < 2 * LogInRefusals::kMax; ++i) {
+        camera.NewNonce();
+        ASSERT_TRUE(Open(camera.SnapshotUrl())->stream) << i;
+    }
+    EXPECT_EQ(camera.Requests().size(), 2U + 2 * 2 * LogInRefusals::kMax);
+    const auto login = LogInRefusals::LogInOf(camera.Url(), MjpegServer::kUser, MjpegServer::kPassword);
+    EXPECT_EQ(LogInRefusals::RefusedOf(login.account), 0);
+    EXPECT_TRUE(LogInRefusals::IsAccepted(login));
+
+    // The same with a password that has changed on the camera: the answer to the new nonce is the refusal.
+    camera.Set({{"password", "changed"}});
+    camera.NewNonce();
+    EXPECT_TRUE(Open(camera.SnapshotUrl())->bCredentialsRefused);
+    EXPECT_EQ(LogInRefusals::RefusedOf(login.account), 1);
+}
+
+TEST(HTTPStream, ALogInHasTheTimeThatASlowCameraTakesToRefuseIt) {
+    // Cameras slow down failed log-ins. Six paths ask at once: four log in, and the camera's refusals come later than
+    // the ten seconds that the first request of each has. They are heard, and the other two are held back.
+    MjpegServer camera(
+        {{"authentication", "digest"}, {"password", "changed"}, {"slow_answers", {{"/snapshot.jpg", 12}}}});
+    std::vector<Task<std::shared_ptr<HTTPStream>>> opening;
+    for (int i = 0; i < 6; ++i) {
+        opening.push_back(
+            HTTPStream::GetHTTPStreamAsync(camera.SnapshotUrl(), MjpegServer::kUser, MjpegServer::kPassword));
+    }
+    for (auto& task : opening) EXPECT_TRUE(Await(std::move(task))->bCredentialsRefused);
+    EXPECT_EQ(camera.Refusals(), LogInRefusals::kMax);
+}
+
 TEST(HTTPStream, AnswersTheWellFormedChallengeWhereAMalformedOneComesFirst) {
     for (const char* sAuthentication : {"digest", "all"}) {
         MjpegServer camera({{"authentication", sAuthentication}, {"malformed_first", true}});
