@@ -299,6 +299,44 @@ TEST(MainPage, OfTwoCamerasBehindOneAddressWithTheSameCredentialsTheOneThatRefus
     EXPECT_EQ(refusing.Refusals(), LogInRefusals::kMax);
 }
 
+TEST(MainPage, AnRtspCameraIsNotTheRefusingMjpegCameraOnPortEightyOfItsHost) {
+    const QString sRefused = XRUtils::GetString("the_camera_refused_the_user_name_or_password_");
+    MjpegServer refusing({{"port", 80}, {"authentication", "digest"}, {"password", "its own"}});
+    MjpegServer pictures({{"authentication", "digest"}, {"colour", "blue"}});
+    const auto gate = MjpegCamera("Gate", refusing);
+    // Its stream on 554, the default port, and its snapshots on a port of their own, with the same credentials.
+    const auto porch = MjpegCamera("Porch", pictures);
+    porch->mvtTye = NVTType::RTSP;
+    porch->sAddress = "rtsp://127.0.0.1/stream";
+    porch->transportProtocol = onvif::TransportProtocol::TCP;
+    porch->sUriSnapshot = pictures.SnapshotUrl().toString();
+    ListCameras({gate, porch});
+    const auto gateTile = std::make_shared<DeviceItem>(gate);
+    const auto porchTile = std::make_shared<DeviceItem>(porch);
+    for (int i = 0; i < 6; ++i) Await(TileRefresh::GetSnapshotAndUpdateTile(gateTile));
+    ASSERT_EQ(refusing.Refusals(), LogInRefusals::kMax);
+    ASSERT_EQ(gateTile->sStatus(), sRefused);
+
+    Await(TileRefresh::GetSnapshotAndUpdateTile(porchTile));
+    EXPECT_TRUE(WaitFor([&] { return HasPicture(*porchTile); }));
+    EXPECT_NE(porchTile->sStatus(), sRefused);
+    EXPECT_TRUE(CredentialRefusals::OfSomePath(*porch).isNull());
+
+    // A Refresh of it, or a Save that changed it, gives the tries back at its own services only.
+    CredentialRefusals::Forget(*porch);
+    for (int i = 0; i < 2; ++i) Await(TileRefresh::GetSnapshotAndUpdateTile(gateTile));
+    EXPECT_EQ(refusing.Refusals(), LogInRefusals::kMax);
+
+    // Through the tunnel its HTTP service is the one on the stream's port, not the neighbour's.
+    porch->transportProtocol = onvif::TransportProtocol::HTTP;
+    const auto services = CredentialRefusals::LogInsOf(*porch);
+    const auto has = [&](const char* sService) {
+        return std::ranges::count(services, QString(sService), &LogInRefusals::LogIn::sService) == 1;
+    };
+    EXPECT_TRUE(has("http://127.0.0.1:554"));
+    EXPECT_FALSE(has("http://127.0.0.1:80"));
+}
+
 TEST(MainPage, APasswordChangedOnTheCameraWhileItPlaysCostsFourLogInsInAll) {
     const QString sRefused = XRUtils::GetString("the_camera_refused_the_user_name_or_password_");
     MjpegServer server({{"authentication", "digest"}, {"fresh_nonce", true}});
