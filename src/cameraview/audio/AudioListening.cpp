@@ -144,11 +144,14 @@ Task<> AudioListening::ListenAsync(std::shared_ptr<NVTInfo> camera, CancelToken 
                 authorization = authentication.Answer(*head, "GET", uri);
             }
             if (!authorization.isEmpty()) continue;
-            if (authentication.Refused() || authentication.HeldBack()) {
-                _state->SetTip(XRUtils::GetString("the_camera_refused_the_user_name_or_password_"));
+            // Told until something else is, since a picture coming meanwhile says nothing of the sound.
+            if (authentication.HeldBackUnanswered()) {
+                _state->SetLastingTip(XRUtils::GetString("the_camera_gave_no_answer_to_the_user_name_and_password_"));
+            } else if (authentication.Refused() || authentication.HeldBack()) {
+                _state->SetLastingTip(XRUtils::GetString("the_camera_refused_the_user_name_or_password_"));
             } else if (authentication.HasCredentials()) {
                 // Nothing was refused: no credentials can answer what it asks for.
-                _state->SetTip(
+                _state->SetLastingTip(
                     "Listening failed: the phone asks for a kind of authentication that cannot be answered.");
             }
             co_return PCLUtility::AddLog("Quarnel audio was refused for " + sURL);
