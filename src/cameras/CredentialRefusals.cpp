@@ -204,18 +204,32 @@ QString OfSomePath(const NVTInfo& camera) {
     return hold == LogInRefusals::Hold::None ? QString() : TextOf(hold, {});
 }
 
-QString Of(const QUuid& gID, const QString& sAddress, const QString& sUserName, const QString& sPassword) {
+namespace {
+
+/// Why the credentials stand held back, and the text noted with them.
+std::pair<LogInRefusals::Hold, QString> HoldAndNoteOf(const QUuid& gID, const QString& sAddress,
+                                                      const QString& sUserName, const QString& sPassword) {
     TakeOverEarlierEntry(gID, sAddress, sUserName, sPassword);
     const LogInRefusals::LogIn login = LogInOf(sAddress, sUserName, sPassword);
-    if (login.IsEmpty()) return {};
+    if (login.IsEmpty()) return {LogInRefusals::Hold::None, {}};
     const QJsonObject entry = Stored()[gID.toString(QUuid::WithoutBraces)].toObject();
     const bool bNoted = entry["account"].toString() == QString::fromLatin1(login.account);
     LogInRefusals::Hold hold = LogInRefusals::HoldOf(login);
     // Its address may have taken the credentials, while the path that gave up with them is still held back.
     if (hold == LogInRefusals::Hold::None && bNoted)
         hold = LogInRefusals::HoldOf(NotedLogInOf(entry, sUserName, sPassword));
-    if (hold == LogInRefusals::Hold::None) return {};
-    return TextOf(hold, bNoted ? entry["text"].toString() : QString());
+    return {hold, bNoted ? entry["text"].toString() : QString()};
+}
+
+}  // namespace
+
+QString Of(const QUuid& gID, const QString& sAddress, const QString& sUserName, const QString& sPassword) {
+    const auto [hold, sNoted] = HoldAndNoteOf(gID, sAddress, sUserName, sPassword);
+    return hold == LogInRefusals::Hold::None ? QString() : TextOf(hold, sNoted);
+}
+
+LogInRefusals::Hold HoldOf(const NVTInfo& camera) {
+    return HoldAndNoteOf(camera.gID, camera.sAddress, camera.sUserName, camera.sPassword).first;
 }
 
 void Forget(const NVTInfo& camera, const QList<QUrl>& used) {
