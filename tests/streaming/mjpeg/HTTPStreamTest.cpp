@@ -149,6 +149,35 @@ TEST(HTTPStream, ALogInHasTheTimeThatASlowCameraTakesToRefuseIt) {
     EXPECT_EQ(camera.Refusals(), LogInRefusals::kMax);
 }
 
+TEST(HTTPStream, LogInsThatGetNoAnswerCountAndAreToldAsNoAnswer) {
+    // A camera that never answers a request with credentials. Six paths ask at once: four log in and are given up
+    // after a log-in's time; the other two are held back, and say that the camera gave no answer.
+    MjpegServer camera({{"authentication", "digest"}, {"unanswered", true}});
+    SetTimeScale(0.05);
+    std::vector<Task<std::shared_ptr<HTTPStream>>> opening;
+    for (int i = 0; i < 6; ++i) {
+        opening.push_back(
+            HTTPStream::GetHTTPStreamAsync(camera.SnapshotUrl(), MjpegServer::kUser, MjpegServer::kPassword));
+    }
+    int iHeldBack = 0;
+    for (auto& task : opening) {
+        const auto opened = Await(std::move(task));
+        EXPECT_FALSE(opened->stream);
+        EXPECT_FALSE(opened->bCredentialsRefused);
+        if (opened->bCredentialsUnanswered) {
+            ++iHeldBack;
+            EXPECT_EQ(opened->sError, XRUtils::GetString("the_camera_gave_no_answer_to_the_user_name_and_password_"));
+        }
+    }
+    SetTimeScale(1);
+    EXPECT_EQ(iHeldBack, 2);
+    const auto requests = camera.Requests();
+    EXPECT_EQ(std::ranges::count_if(requests, [](const auto& request) { return request.at("authorization") != ""; }),
+              LogInRefusals::kMax);
+    const auto login = LogInRefusals::LogInOf(camera.Url(), MjpegServer::kUser, MjpegServer::kPassword);
+    EXPECT_EQ(LogInRefusals::HoldOf(login), LogInRefusals::Hold::Unanswered);
+}
+
 TEST(HTTPStream, AnswersTheWellFormedChallengeWhereAMalformedOneComesFirst) {
     for (const char* sAuthentication : {"digest", "all"}) {
         MjpegServer camera({{"authentication", sAuthentication}, {"malformed_first", true}});
