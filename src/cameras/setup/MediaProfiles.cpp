@@ -12,13 +12,15 @@ namespace {
 
 constexpr auto kSecondTryPause = 3000ms;
 
-Task<> ReadMedia2ProfilesAsync(SetupContext setup) {
+/// These two tell whether the device refused the credentials.
+Task<bool> ReadMedia2ProfilesAsync(SetupContext setup) {
     try {
         const auto sAddress = RequireDevice(setup.d)->sMedia2ServiceXAddr();
-        if (sAddress.isEmpty()) co_return;
+        if (sAddress.isEmpty()) co_return false;
         setup.Show("Retrieving media 2 profiles...");
-        auto answer = co_await setup.Connect<onvif::Media2Client>(sAddress).GetProfilesAsync({}, {"All"});
-        if (!answer || answer->Profiles.empty()) co_return;
+        const auto client = setup.Connect<onvif::Media2Client>(sAddress);
+        auto answer = co_await client.GetProfilesAsync({}, {"All"});
+        if (!answer || answer->Profiles.empty()) co_return client.IsRefused();
         std::erase_if(answer->Profiles, [](const auto& profile) { return !profile.Configurations; });
         setup.d->aMediaProfiles = std::move(answer->Profiles);
     } catch (const std::exception& ex) {
@@ -26,15 +28,18 @@ Task<> ReadMedia2ProfilesAsync(SetupContext setup) {
         if (KindOf(ex) != ErrorKind::TimedOut)
             Utility::LogMessageJsonExAsynch("Exception from getting Media 2 profiles:", ex);
     }
+    co_return false;
 }
 
-Task<> ReadMediaProfilesAsync(SetupContext setup) {
+Task<bool> ReadMediaProfilesAsync(SetupContext setup) {
     try {
         const auto client = setup.Connect<onvif::MediaClient>(RequireDevice(setup.d)->sMediaServiceXAddr());
         setup.Show("Retrieving media profiles...");
         auto answer = co_await client.GetProfilesAsync();
+        // A second try would be one more refused log-in.
+        if (!answer && client.IsRefused()) co_return true;
         if (!answer) {
-            if (!co_await Delay(Scaled(kSecondTryPause), setup.bCallerDisposed)) co_return;
+            if (!co_await Delay(Scaled(kSecondTryPause), setup.bCallerDisposed)) co_return false;
             answer = co_await client.GetProfilesAsync();
         }
         if (answer && !answer->Profiles.empty()) {
@@ -42,18 +47,21 @@ Task<> ReadMediaProfilesAsync(SetupContext setup) {
         } else {
             setup.Show("Null GetProfilesResponse");
         }
+        co_return !answer && client.IsRefused();
     } catch (const std::exception& ex) {
         PCLUtility::AddLogEx(ex);
     }
+    co_return false;
 }
 
 }  // namespace
 
-Task<> RetrieveMediaProfiles(std::shared_ptr<ONVIFDevice> d, QString sUserName, QString sPassword,
-                             QDateTime dtONVIFDevicetime, StatusSetter StatusPropertySetter, CancelToken cancel) {
+Task<bool> RetrieveMediaProfiles(std::shared_ptr<ONVIFDevice> d, QString sUserName, QString sPassword,
+                                 QDateTime dtONVIFDevicetime, StatusSetter StatusPropertySetter, CancelToken cancel) {
     const SetupContext setup{d, sUserName, sPassword, DeviceClock(dtONVIFDevicetime), StatusPropertySetter, cancel};
-    co_await ReadMedia2ProfilesAsync(setup);
-    if (!setup.IsCallerGone()) co_await ReadMediaProfilesAsync(setup);
+    // The Media service would be asked with the same credentials.
+    if (co_await ReadMedia2ProfilesAsync(setup)) co_return true;
+    co_return !setup.IsCallerGone() && co_await ReadMediaProfilesAsync(setup);
 }
 
 Task<std::vector<onvif::Profile>> GetMediaProfilesAsync(std::shared_ptr<NVTInfo> ni, QDateTime dtONVIFDevicetime) {

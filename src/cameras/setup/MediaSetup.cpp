@@ -79,9 +79,9 @@ private:
     }
 
     Task<> ReadProfilesAsync() const {
-        return RetrieveMediaProfiles(_setup.d, _setup.sUserName, _setup.sPassword, _setup.clock.Now(),
-                                     UntilDisposed(_setup.StatusPropertySetter, _setup.bCallerDisposed),
-                                     _setup.bCallerDisposed);
+        co_await RetrieveMediaProfiles(_setup.d, _setup.sUserName, _setup.sPassword, _setup.clock.Now(),
+                                       UntilDisposed(_setup.StatusPropertySetter, _setup.bCallerDisposed),
+                                       _setup.bCallerDisposed);
     }
 
     Task<> ReadCapabilitiesAsync() {

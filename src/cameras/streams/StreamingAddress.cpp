@@ -3,6 +3,7 @@
 #include "cameras/device/Clients.h"
 #include "cameras/device/DeviceTime.h"
 #include "cameras/list/StoredSecrets.h"
+#include "cameras/setup/DeviceSetup.h"
 #include "core/Log.h"
 #include "core/Reports.h"
 #include "core/Settings.h"
@@ -18,6 +19,8 @@ QString Accept(ONVIFDevice& d, onvif::TransportProtocol protocol, const QString&
     return protocol == onvif::TransportProtocol::HTTP ? d.CheckPortOverwriting(sUri) : sUri;
 }
 
+/// Empty when the device told none: then the Media service is asked, unless the device refused the credentials
+/// (`sError` says so), which it would refuse the same.
 Task<QString> GetStreamingURLFromMedia2Service(std::shared_ptr<NVTInfo> ni, QDateTime dtONVIFDevicetime,
                                                QString sProfileToken) {
     const QString sRetrieving = "Retrieving streaming URL from Media 2 Service ";
@@ -28,6 +31,11 @@ Task<QString> GetStreamingURLFromMedia2Service(std::shared_ptr<NVTInfo> ni, QDat
         if (answer && !answer->Uri.isEmpty()) {
             PCLUtility::AddLog(sRetrieving + "returned. Uri: " + answer->Uri);
             co_return Accept(*d, ni->transportProtocol, answer->Uri);
+        }
+        if (client.IsRefused()) {
+            PCLUtility::AddLog(sRetrieving + "failed: the credentials were refused.");
+            d->sError = CredentialsRefusedText();
+            co_return {};
         }
         PCLUtility::AddLog(sRetrieving + "failed. Trying Media Service....");
     } catch (const std::exception& ex) {
@@ -46,8 +54,9 @@ Task<QString> GetStreamingURL(std::shared_ptr<NVTInfo> ni, QDateTime dtONVIFDevi
     try {
         const DeviceClock clock(dtONVIFDevicetime);
         if (ni->onvifDevice->GetMediaProfile(sProfileToken)) {
+            ni->onvifDevice->sError = "";
             const auto sUri = co_await GetStreamingURLFromMedia2Service(ni, clock.Now(), sProfileToken);
-            if (!sUri.isEmpty()) co_return sUri;
+            if (!sUri.isEmpty() || IsCredentialsRefusal(*ni->onvifDevice)) co_return sUri;
         }
         co_return co_await GetStreamingURLFromMediaService(ni, clock.Now(), sProfileToken);
     } catch (const std::exception& ex) {
@@ -67,7 +76,7 @@ Task<QString> GetStreamingURLFromMediaService(std::shared_ptr<NVTInfo> ni, QDate
         if (const auto answer = co_await client.GetStreamUriAsync(setup, sProfileToken)) {
             co_return Accept(*d, setup.Transport->Protocol, answer->Uri);
         }
-        d->sError = "No streaming URI";
+        d->sError = client.IsRefused() ? CredentialsRefusedText() : "No streaming URI";
     } catch (const std::exception& ex) {
         d->sError = "Retrieving streaming URI failed with error: " + MessageOf(ex);
     }

@@ -8,6 +8,7 @@
 #include "cameras/snapshots/Snapshot.h"
 #include "core/SettingKeys.h"
 #include "core/Settings.h"
+#include "core/Strings.h"
 #include "pages/setup/edit/AddEditDevice.h"
 #include "platform/LogInRefusals.h"
 #include "support/Connections.h"
@@ -210,45 +211,88 @@ TEST(Testing, RefusesWhatSavingRefusesAndConnectsNowhere) {
     SetTimeScale(0.1);  // a test that tried would go through three transports
     ColouredCamera camera("red");
     AppDriver app;
+    // Save and Test of the same entries say the same, and neither sends anything.
     const auto expectRefusal = [&](const QString& sMessage, NVTType type, const QString& sScreenshot = {}) {
-        const int iAttempts = TcpConnectionAttempts();
-        app.Click("buttonTest");
-        ASSERT_TRUE(WaitFor([] { return Utility::IsPopupOpen(); }));
-        if (!sScreenshot.isEmpty()) Screenshots(app, sScreenshot);
-        EXPECT_EQ(app.TakeMessage(), sMessage);
-        RunFor(300ms);
-        EXPECT_EQ(TcpConnectionAttempts(), iAttempts);
-        EXPECT_FALSE(app.IsShown("spProgress"));
-        if (type == NVTType::RTSP || type == NVTType::ONVIF) {
-            EXPECT_EQ(app.Text("listPickerTransportProtocol"), QString("HTTP"));  // no transport was given up
+        for (const QString sButton : {"btSave", "buttonTest"}) {
+            SCOPED_TRACE(sButton.toStdString());
+            const int iAttempts = TcpConnectionAttempts();
+            app.Click(sButton);
+            ASSERT_TRUE(WaitFor([] { return Utility::IsPopupOpen(); }));
+            if (!sScreenshot.isEmpty()) Screenshots(app, sScreenshot + (sButton == "btSave" ? "-save" : ""));
+            EXPECT_EQ(app.TakeMessage(), sMessage);
+            RunFor(300ms);
+            EXPECT_EQ(TcpConnectionAttempts(), iAttempts);
+            EXPECT_TRUE(app.WaitForPage(PageId::AddEditDevice));
+            EXPECT_FALSE(app.IsShown("spProgress"));
+            if (type == NVTType::RTSP || type == NVTType::ONVIF) {
+                EXPECT_EQ(app.Text("listPickerTransportProtocol"), QString("HTTP"));  // no transport was given up
+            }
         }
     };
-    const std::tuple<NVTType, QString, const char*> addresses[] = {
-        {NVTType::RTSP, "rtsp://127.0.0.1:0/x", "rtsp://home.example.org/media.amp"},
-        {NVTType::RTSP, "http://127.0.0.1/live", "rtsp://home.example.org/media.amp"},
-        {NVTType::MJPEG, "http://127.0.0.1:0/video.mjpg", "http://home.example.org/axis-cgi/mjpg/video.cgi"},
-        {NVTType::MJPEG, "http://127.0.0.1:65536/video.mjpg", "http://home.example.org/axis-cgi/mjpg/video.cgi"},
-        {NVTType::QUARNEL, "127.0.0.1:0", "phone.example.com"},
+    const QString kInvalid = "The address is not valid. It should look like this:\n";
+    const QString kRTSP = kInvalid + "rtsp://home.example.org/media.amp";
+    const QString kMJPEG = kInvalid + "http://home.example.org/axis-cgi/mjpg/video.cgi";
+    const QString kPhone = kInvalid + "phone.example.com";
+    const QString kSnapshot =
+        "The snapshot address is not valid. It should look like this:\nhttp://home.example.org/snapshot.jpg";
+    struct Entry {
+        NVTType type;
+        const char* sField;
+        QString sText;
+        QString sMessage;
     };
-    for (const auto& [type, sAddress, sExample] : addresses) {
-        SCOPED_TRACE(sAddress.toStdString());
+    const Entry entries[] = {
+        {NVTType::RTSP, "tbAddress", "rtsp://127.0.0.1:0/x", kRTSP},
+        {NVTType::RTSP, "tbAddress", "rtsp://127.0.0.1:65536/x", kRTSP},
+        {NVTType::RTSP, "tbAddress", "rtsp://127.0.0.1:-1/x", kRTSP},
+        {NVTType::RTSP, "tbAddress", "rtsp://127.0.0.1:abc/x", kRTSP},
+        {NVTType::RTSP, "tbAddress", "", "Please enter the address of the camera."},
+        {NVTType::RTSP, "tbAddress", "127.0.0.1/live", kRTSP},
+        {NVTType::RTSP, "tbAddress", "rtsp:/127.0.0.1/live", kRTSP},
+        {NVTType::RTSP, "tbAddress", "rtsp:///live", kRTSP},
+        {NVTType::RTSP, "tbAddress", "http://127.0.0.1/live", kRTSP},
+        {NVTType::RTSP, "tbSnapshotAddress", "http://127.0.0.1:0/snapshot.jpg", kSnapshot},
+        {NVTType::RTSP, "tbSnapshotAddress", "http://127.0.0.1:65536/snapshot.jpg", kSnapshot},
+        {NVTType::RTSP, "tbSnapshotAddress", "http://127.0.0.1:-1/snapshot.jpg", kSnapshot},
+        {NVTType::RTSP, "tbSnapshotAddress", "http://127.0.0.1:abc/snapshot.jpg", kSnapshot},
+        {NVTType::RTSP, "tbSnapshotAddress", "snapshot.jpg", kSnapshot},
+        {NVTType::MJPEG, "tbAddress", "http://127.0.0.1:0/video.mjpg", kMJPEG},
+        {NVTType::MJPEG, "tbAddress", "http://127.0.0.1:65536/video.mjpg", kMJPEG},
+        {NVTType::MJPEG, "tbAddress", "http://127.0.0.1:-1/video.mjpg", kMJPEG},
+        {NVTType::MJPEG, "tbAddress", "rtsp://127.0.0.1/video", kMJPEG},
+        {NVTType::QUARNEL, "tbAddress", "127.0.0.1:0", kPhone},
+        {NVTType::QUARNEL, "tbAddress", "127.0.0.1:65536", kPhone},
+        {NVTType::QUARNEL, "tbAddress", "127.0.0.1:-1", kPhone},
+        {NVTType::QUARNEL, "tbAddress", "127.0.0.1:abc", kPhone},
+    };
+    for (const auto& [type, sField, sText, sMessage] : entries) {
+        SCOPED_TRACE(sText.toStdString());
         app.Open(PageId::AddEditDevice, AddEditParameters{.nvttype = type});
-        app.Type("tbAddress", sAddress);
-        expectRefusal(QString("The address is not valid. It should look like this:\n") + sExample, type,
-                      type == NVTType::MJPEG ? "test-refused-address" : "");
+        app.Type("tbName", "Yard");
+        // A snapshot address is tried only after the stream; this one would play.
+        app.Type("tbAddress", sField == std::string("tbAddress") ? sText : "rtsp://127.0.0.1:9/live");
+        if (sField != std::string("tbAddress")) app.Type(sField, sText);
+        const bool bShown = sText.endsWith(":65536/video.mjpg") || sText.endsWith(":abc/snapshot.jpg");
+        expectRefusal(sMessage, type, bShown ? "test-refused-" + QString(sField) : "");
+        EXPECT_EQ(TheList()->size(), 0u);
     }
 
+    // The set-up reads the snapshot of the chosen profile beside the test that it starts, which may end first: the
+    // refusals below are counted from when that read is done.
     SetTimeScale(1);
+    camera.device.Delay({"GetSnapshotUri"}, 1500ms);
     app.Open(PageId::AddEditDevice, AddEditParameters{});
     EXPECT_THAT(SetUpAt(app, camera.device.Address()), Says("Congratulations!"));
+    ASSERT_TRUE(WaitForSnapshot(app));
+    app.Type("tbName", "Gate");
     SetTimeScale(0.1);
-    const auto iAsked = camera.device.Operations().size();
+    const auto asked = camera.device.Operations();
     app.Click("cbRTSP_OverwritePort");
     app.Type("tbRTSPPort", "0");
     expectRefusal("The RTSP port must be a number from 1 to 65535.", NVTType::ONVIF, "test-refused-port");
     app.Type("tbAddress", "127.0.0.1:0");  // set-up would say it in its own words
     expectRefusal("The address is not valid. It should look like this:\ncamera.example.com", NVTType::ONVIF);
-    EXPECT_EQ(camera.device.Operations().size(), iAsked);
+    EXPECT_EQ(camera.device.Operations().mid(asked.size()), QStringList());
     app.Type("tbAddress", camera.device.Address());
     SetTimeScale(1);
     app.Type("tbRTSPPort", QString::number(camera.stream.Port()));
@@ -449,7 +493,7 @@ TEST(Editing, ATestOfAWrongPasswordCostsFourAtMostAndItsSaveAddsNone) {
     RunFor(5s);
     const int iTested = server.Refusals();
     EXPECT_LE(iTested, LogInRefusals::kMax);
-    app.TakeMessage();  // what the test found
+    EXPECT_EQ(app.TakeMessage(), XRUtils::GetString("the_camera_refused_the_user_name_or_password_"));
     Save(app);
     RunFor(5s);  // the tile's turns
     EXPECT_LE(server.Refusals(), LogInRefusals::kMax) << "the save has given no tries back";

@@ -76,7 +76,8 @@ TEST(NewUser, AddsAnRTSPAddressWhoseServerHasNoTunnel) {
 
     app.Type("tbAddress", "camera");
     app.Click("buttonTest");
-    EXPECT_EQ(app.TakeMessage(), "The RTSP URL seems to be invalid.  Please check it.");
+    EXPECT_EQ(app.TakeMessage(),
+              "The address is not valid. It should look like this:\nrtsp://home.example.org/media.amp");
 
     EnterCredentials(app, MjpegServer::kPassword);
     app.Type("tbAddress", QString("rtsp://127.0.0.1:%1/stream").arg(front.Port()));

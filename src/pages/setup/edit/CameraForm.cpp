@@ -33,10 +33,15 @@ AddressHints HintsFor(NVTType type) {
     }
 }
 
+/// Port 0 cannot be connected to; the address would only fail later, as the app's fault. A port out of range, or one
+/// that is no number, makes the address invalid.
+bool NamesHostAndPort(const QUrl& url) {
+    return url.isValid() && !url.host().isEmpty() && url.port() != 0;
+}
+
 /// Whether the address names a host in the form that this kind of camera is reached by.
 bool IsAbsoluteFor(NVTType type, const QString& sAddress) {
-    // Port 0 cannot be connected to; the address would only fail later, as the app's fault.
-    const auto namesHost = [](const QUrl& url) { return url.isValid() && !url.host().isEmpty() && url.port() != 0; };
+    const auto namesHost = NamesHostAndPort;
     switch (type) {
         case NVTType::ONVIF: {
             // Saving takes an address with a scheme or a path down to its host and port, as set-up does.
@@ -60,6 +65,7 @@ bool IsAbsoluteFor(NVTType type, const QString& sAddress) {
 }
 
 constexpr int kPortMax = 65535;
+constexpr auto kSnapshotExample = "http://home.example.org/snapshot.jpg";
 
 }  // namespace
 
@@ -115,6 +121,11 @@ QString CameraForm::AddressRefusal() const {
     if (IsONVIF() && bONVIF_RTSP_OverwritePort &&
         (iONVIF_RTSP_OverwritePort < 1 || iONVIF_RTSP_OverwritePort > kPortMax))
         return XRUtils::GetString("the_rtsp_port_must_be_a_number_from_1_to_65535_");
+    // The tile would ask it at every refresh.
+    if (IsRTSP() && !sSnapshotURL.trimmed().isEmpty() && !NamesHostAndPort(QUrl(sSnapshotURL.trimmed()))) {
+        return XRUtils::GetString("the_snapshot_address_is_not_valid_it_should_look_like_this_") + '\n' +
+               kSnapshotExample;
+    }
     return {};
 }
 

@@ -70,7 +70,8 @@ public:
     void WriteTo(NVTInfo& camera) const;
     /// Why the entries cannot make a camera that works, naming the entry; null when they can.
     QString SaveRefusal() const;
-    /// The same for the entries that say where the camera is reached, which a test would try.
+    /// The same for the entries that say where the camera is reached, and where its snapshots are, which a test would
+    /// try.
     QString AddressRefusal() const;
     /// A phone camera is reached by host and port: an address pasted from its page is cut down to them.
     void ShortenPhoneAddress();

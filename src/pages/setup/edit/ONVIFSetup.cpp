@@ -1,5 +1,6 @@
 #include "pages/setup/edit/ONVIFSetup.h"
 
+#include "cameras/CredentialRefusals.h"
 #include "cameras/NVTUtility.h"
 #include "cameras/ViewModels.h"
 #include "cameras/setup/ConfigurationChoice.h"
@@ -89,25 +90,31 @@ Task<> ONVIFSetup::RefreshAsync(NVTInfo camera) {
     const auto self = shared_from_this();
     const auto d = std::make_shared<ONVIFDevice>(*camera.onvifDevice);
     d->sError.clear();  // it may still tell of a stream address that could not be had
+    bool bRefused = false;
     if (!d->bSupportAccessControl()) {
         const auto run = _form->BeginRun("Retrieving System time...");
         const auto dtDevice = co_await GetDeviceDateTimeAsync();
         if (run.IsCancelled()) co_return;
 
         _form->SetStatus("Retrieving media profiles...");
-        co_await IPSecurity::RetrieveMediaProfiles(d, camera.sUserName, camera.sPassword, dtDevice, {}, run);
+        bRefused = co_await IPSecurity::RetrieveMediaProfiles(d, camera.sUserName, camera.sPassword, dtDevice, {}, run);
         if (run.IsCancelled()) co_return;
 
         _form->EndRun(run);
-        if (d->aPofile.empty() && d->aMediaProfiles.empty()) {
+        if (bRefused) {
+            // The camera is shown as it was stored, so that its password can be put right, tested and saved; asking
+            // it anything more with the refused one would only count against the account.
+            const QString sHeld = CredentialRefusals::Of(camera);
+            Utility::ShowMessageAsync(sHeld.isNull() ? IPSecurity::CredentialsRefusedText() : sHeld);
+        } else if (d->aPofile.empty() && d->aMediaProfiles.empty()) {
             co_return Utility::ShowMessageAsync(
                 "Unable to retrieve profiles. Please make sure the device is still accessible.");
         }
     }
-    ONVIFDeviceInfoRetrievalCallback(d);
+    ONVIFDeviceInfoRetrievalCallback(d, !bRefused);
 }
 
-void ONVIFSetup::ONVIFDeviceInfoRetrievalCallback(std::shared_ptr<ONVIFDevice> d) {
+void ONVIFSetup::ONVIFDeviceInfoRetrievalCallback(std::shared_ptr<ONVIFDevice> d, bool bAskDevice) {
     if (!d->sError.isEmpty()) return Utility::ShowMessageAsync(ContactFailureText(d->sError));
 
     _deviceInfo = DeviceProperties(*d);
@@ -126,7 +133,7 @@ void ONVIFSetup::ONVIFDeviceInfoRetrievalCallback(std::shared_ptr<ONVIFDevice> d
     emit _form->changed();
     emit listsChanged();
     emit changed();
-    if (!bIsONVIFNVT) return;
+    if (!bIsONVIFNVT || !bAskDevice) return;
     emit configured();
     listPickerMediaProfile_SelectionChanged(_iProfile);
 }

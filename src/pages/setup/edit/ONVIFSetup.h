@@ -61,7 +61,8 @@ signals:
 private:
     bool IsDataRetrieved() const { return !_deviceInfo.isEmpty(); }
     QString ShownSnapshotURL() const { return PCLUtility::MaskSecrets(sONVIFSnapshotURL); }
-    void ONVIFDeviceInfoRetrievalCallback(std::shared_ptr<ONVIFDevice> d);
+    /// Without `bAskDevice` neither the stream nor the snapshot is tried.
+    void ONVIFDeviceInfoRetrievalCallback(std::shared_ptr<ONVIFDevice> d, bool bAskDevice = true);
     void ConfigureNVT(const std::shared_ptr<ONVIFDevice>& d);
     /// These two list the profiles and give the token of the one to watch; null when there is none.
     QString OfferMedia2Profiles(ONVIFDevice& d);

@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 
+#include "cameras/CredentialRefusals.h"
 #include "cameras/NVTUtility.h"
 #include "cameras/access/AccessControl.h"
 #include "cameras/setup/DeviceSetup.h"
@@ -14,9 +15,11 @@
 #include "core/Settings.h"
 #include "core/Shell.h"
 #include "pages/setup/edit/WANAccess.h"
+#include "platform/LogInRefusals.h"
 #include "playback/MediaPlayer.h"
 #include "streaming/mjpeg/MJPEGDecoder.h"
 #include "streaming/rtsp/RTSPDecoder.h"
+#include "streaming/rtsp/StreamState.h"
 
 namespace {
 
@@ -38,10 +41,6 @@ QString RTSPSuccessText(VideoEncoding encoding) {
         case VideoEncoding::JPEG: return "Congratulations! You have a JPEG encoded stream.  You can save it now.";
         default: return "Unknown video encoding";
     }
-}
-
-bool NamesHost(const QUrl& uri) {
-    return uri.isValid() && !uri.host().isEmpty();
 }
 
 /// What saving would refuse is not tried either: a port of 0, say, would only fail over every transport, as if the
@@ -174,6 +173,12 @@ Task<> StreamTest::TestVideo(std::shared_ptr<NVTInfo> niTemp, QString sProfileTo
         const auto sUri = co_await IPCameraUtility::GetStreamingURL(niTemp, sProfileToken, "TestVideo", run);
         if (run.IsCancelled()) co_return;
         if (sUri.isEmpty()) {
+            // Another profile would be asked with the same credentials. Held back, they are told as the view tells
+            // them.
+            if (IPSecurity::IsCredentialsRefusal(*niTemp->onvifDevice)) {
+                const QString sHeld = CredentialRefusals::Of(*niTemp);
+                co_return Utility::ShowMessageAsync(sHeld.isNull() ? niTemp->onvifDevice->sError : sHeld);
+            }
             co_return Utility::ShowMessageAsync(
                 "Unable to retrieve the streaming URL for the selected media profile.  Please try a different media "
                 "profile and try again. ");
@@ -182,11 +187,15 @@ Task<> StreamTest::TestVideo(std::shared_ptr<NVTInfo> niTemp, QString sProfileTo
         Set(sRTSPURL, sUri);
         const int iOverwritePort = _form->bONVIF_RTSP_OverwritePort ? _form->iONVIF_RTSP_OverwritePort : -1;
         _sRTSPPort = QString::number(_form->bONVIF_RTSP_OverwritePort ? iOverwritePort : QUrl(sUri).port(554));
-        if (co_await PlayRTSPAsync(QUrl(sUri), iOverwritePort, run)) {
+        const Outcome outcome = co_await PlayRTSPAsync(QUrl(sUri), iOverwritePort, run);
+        if (outcome.bPlayed) {
             if (!_form->bEditMode) Utility::ShowMessageAsync(ONVIFSuccessText(*videoEncoding));
             co_return co_await WriteWANAccessAsync(run);
         }
-    } while (!run.IsCancelled() && FallBack());
+        if (run.IsCancelled()) co_return;
+        if (!outcome.sRefusal.isNull()) co_return Utility::ShowMessageAsync(outcome.sRefusal);
+        if (!FallBack(outcome.sFailure)) co_return;
+    } while (true);
 }
 
 Task<> StreamTest::WriteWANAccessAsync(CancelToken run) {
@@ -203,14 +212,18 @@ Task<> StreamTest::WriteWANAccessAsync(CancelToken run) {
 
 Task<> StreamTest::TestRTSPStream() {
     const auto self = shared_from_this();
-    const QUrl uri(_form->sAddress.trimmed());
-    if (!NamesHost(uri)) co_return Utility::ShowMessageAsync("The RTSP URL seems to be invalid.  Please check it.");
+    // Saving refuses every address that names no RTSP host and port, and a snapshot address that names none.
     if (SaysWhySavingRefuses(*_form)) co_return;
+    const QUrl uri(_form->sAddress.trimmed());
 
     const auto run = _form->BeginRun();
     const auto end = qScopeGuard([&] { _form->EndRun(run); });
-    while (!co_await PlayRTSPAsync(uri, -1, run)) {
-        if (run.IsCancelled() || !FallBack()) co_return;
+    for (;;) {
+        const Outcome outcome = co_await PlayRTSPAsync(uri, -1, run);
+        if (outcome.bPlayed) break;
+        if (run.IsCancelled()) co_return;
+        if (!outcome.sRefusal.isNull()) co_return Utility::ShowMessageAsync(outcome.sRefusal);
+        if (!FallBack(outcome.sFailure)) co_return;
     }
     if (!_form->bEditMode) Utility::ShowMessageAsync(RTSPSuccessText(*videoEncoding));
     co_await ValidateSnapshotURL(run);
@@ -243,15 +256,11 @@ Task<> StreamTest::ValidateSnapshotURL(CancelToken run) {
 
 Task<> StreamTest::TestMJPEGAsync() {
     const auto self = shared_from_this();
-    QUrl uri(_form->sAddress.trimmed());
-    if (_form->IsQuarnel()) {
-        _form->ShortenPhoneAddress();
-        uri = QUrl("http://" + _form->sAddress + "/mjpeg", QUrl::StrictMode);
-        if (!NamesHost(uri))
-            co_return Utility::ShowMessageAsync("The address appears to be incorrect.  Please check it.");
-    }
-    // An address that cannot be parsed is one that saving refuses, and in the same words.
+    // Saving takes a phone's address down to its host and port first, and refuses what then names none.
+    _form->ShortenPhoneAddress();
     if (SaysWhySavingRefuses(*_form)) co_return;
+    const QUrl uri = _form->IsQuarnel() ? QUrl("http://" + _form->sAddress + "/mjpeg", QUrl::StrictMode)
+                                        : QUrl(_form->sAddress.trimmed());
 
     const auto run = _form->BeginRun();
     const auto end = qScopeGuard([&] { _form->EndRun(run); });
@@ -271,24 +280,40 @@ Task<> StreamTest::TestMJPEGAsync() {
     if (bPlayed) {
         Utility::ShowMessageAsync(
             "Congratulations! The video URL has been validated, and you can save this configuration now.");
-    } else if (!run.IsCancelled()) {
+    } else if (run.IsCancelled()) {
+        co_return;
+    } else if (decoder.bCredentialsRefused) {
+        Utility::ShowMessageAsync(decoder.sVideoFailureInformation);  // as the camera's view says it
+    } else {
         Utility::ShowMessageAsync("Sorry, the streaming failed. Message from the MJPEG decoder: " +
                                   decoder.sVideoFailureInformation);
     }
 }
 
-Task<bool> StreamTest::PlayRTSPAsync(QUrl uri, int iOverwritePort, CancelToken run) {
+Task<StreamTest::Outcome> StreamTest::PlayRTSPAsync(QUrl uri, int iOverwritePort, CancelToken run) {
     RTSPDecoder decoder;
     decoder.img = _canvas;
     decoder.MpeVideo = std::make_shared<MediaPlayer>(_canvas);
     decoder.MpeAudio = std::make_shared<MediaPlayer>();
     decoder.transportProtocol = _form->transportProtocolSelected();
     decoder.iRTSP_OverwritePort = iOverwritePort;
-    decoder.StatusPropertySetter = std::bind_front(&CameraForm::SetStatus, _form);
+    const auto sLastStatus = std::make_shared<QString>();
+    decoder.StatusPropertySetter = [form = _form, sLastStatus](const QString& sStatus) {
+        *sLastStatus = sStatus;
+        form->SetStatus(sStatus);
+    };
 
-    const bool bPlayed = co_await PlayAsync(&decoder, uri, run);
-    if (bPlayed) videoEncoding = decoder.videoEncoding();
-    co_return bPlayed;
+    Outcome outcome{.bPlayed = co_await PlayAsync(&decoder, uri, run)};
+    if (outcome.bPlayed) {
+        videoEncoding = decoder.videoEncoding();
+    } else if (decoder.State().bCredentialsRefused) {
+        outcome.sRefusal = decoder.sVideoFailureInformation;
+    } else if (!decoder.sVideoFailureInformation.isEmpty()) {
+        outcome.sFailure = decoder.sVideoFailureInformation;
+    } else if (decoder.State().bGivenUp) {
+        outcome.sFailure = *sLastStatus;  // it says why it stopped
+    }
+    co_return outcome;
 }
 
 Task<bool> StreamTest::PlayAsync(VideoDecoder* decoder, QUrl uri, CancelToken run) {
@@ -305,13 +330,26 @@ Task<bool> StreamTest::PlayAsync(VideoDecoder* decoder, QUrl uri, CancelToken ru
         return !decoder->bVideoPlayStarted ||
                (*decoder->bVideoPlayStarted && _canvas->PresentedCount() == iPicturesBefore);
     };
+    // Nor is a log-in cut short, as the camera's view does not cut it short: the camera has counted it, and whether
+    // it refused the password is what the user needs to hear.
+    const auto isLoggingIn = [&] {
+        if (const auto* rtsp = dynamic_cast<const RTSPDecoder*>(decoder)) {
+            const StreamState& state = rtsp->State();
+            return state.bWaitingForTurn || (state.logInSent && std::chrono::steady_clock::now() - *state.logInSent <
+                                                                    Scaled(LogInRefusals::kLogInTimeout));
+        }
+        const auto* mjpeg = dynamic_cast<const MJPEGDecoder*>(decoder);
+        return mjpeg && mjpeg->IsAskingAgain();
+    };
     const QDeadlineTimer deadline(Scaled(12s));
-    while (isUndecided() && !deadline.hasExpired() && co_await Delay(100ms, run)) {
+    const QDeadlineTimer latest(Scaled(12s + LogInRefusals::kLogInTimeout));
+    while (isUndecided() && (!deadline.hasExpired() || (isLoggingIn() && !latest.hasExpired())) &&
+           co_await Delay(100ms, run)) {
     }
     co_return !run.IsCancelled() && decoder->bVideoPlayStarted == true;
 }
 
-bool StreamTest::FallBack() {
+bool StreamTest::FallBack(const QString& sFailure) {
     switch (_form->transportProtocolSelected()) {
         case TransportProtocol::HTTP:
             _form->SetTransport(TransportProtocol::TCP);
@@ -329,7 +367,8 @@ bool StreamTest::FallBack() {
     }
     Utility::ShowMessageAsync(
         "Sorry, video streaming failed. Please make sure that the IP address is correct and you can connect to this "
-        "device from this phone.");
+        "device from this phone." +
+        (sFailure.isEmpty() ? QString() : NL + NL + PCLUtility::MaskSecrets(sFailure)));
     _form->SetTransport(TransportProtocol::TCP);
     return false;
 }

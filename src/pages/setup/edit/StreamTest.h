@@ -53,11 +53,21 @@ private:
     Task<> ValidateSnapshotURL(CancelToken run);
     Task<> TestMJPEGAsync();
 
-    /// One attempt over the chosen transport. Whether it played.
-    Task<bool> PlayRTSPAsync(QUrl uri, int iOverwritePort, CancelToken run);
+    /// How an attempt to play ended.
+    struct Outcome {
+        bool bPlayed = false;
+        /// The camera refused the credentials, or they are held back: what the view says of that, else null. No
+        /// other transport would be told otherwise.
+        QString sRefusal;
+        /// What the decoder found wrong, where it came to that; else empty.
+        QString sFailure;
+    };
+    /// One attempt over the chosen transport.
+    Task<Outcome> PlayRTSPAsync(QUrl uri, int iOverwritePort, CancelToken run);
     Task<bool> PlayAsync(VideoDecoder* decoder, QUrl uri, CancelToken run);
-    /// Chooses the next transport after a failed attempt. False, with a message, after the last.
-    bool FallBack();
+    /// Chooses the next transport after a failed attempt. False, with a message that ends in `sFailure`, after the
+    /// last.
+    bool FallBack(const QString& sFailure);
 
     const std::shared_ptr<CameraForm> _form;
     const std::shared_ptr<ONVIFSetup> _setup;
