@@ -51,7 +51,11 @@ Task<> ReadMediaProfilesAsync(SetupContext setup) {
 
 Task<> RetrieveMediaProfiles(std::shared_ptr<ONVIFDevice> d, QString sUserName, QString sPassword,
                              QDateTime dtONVIFDevicetime, StatusSetter StatusPropertySetter, CancelToken cancel) {
-    const SetupContext setup{d, sUserName, sPassword, DeviceClock(dtONVIFDevicetime), StatusPropertySetter, cancel};
+    return RetrieveMediaProfiles(
+        SetupContext{d, sUserName, sPassword, DeviceClock(dtONVIFDevicetime), StatusPropertySetter, cancel});
+}
+
+Task<> RetrieveMediaProfiles(SetupContext setup) {
     co_await ReadMedia2ProfilesAsync(setup);
     if (!setup.IsCallerGone()) co_await ReadMediaProfilesAsync(setup);
 }
