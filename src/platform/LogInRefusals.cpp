@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -16,6 +17,7 @@
 #include <pthread.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <QDateTime>
@@ -29,116 +31,44 @@
 #include "platform/DataProtection.h"
 #include "platform/FileSystem.h"
 #include "platform/Folders.h"
+#include "platform/LogInBook.h"
+#include "platform/LogInRule.h"
 
 namespace {
 
 using LogInRefusals::kMax;
+using LogInRefusals::Book::Accounts;
+using LogInRefusals::Book::Verdict;
 
-/// How often a log-in that waits for its turn looks again; those under way end with the answer to one request.
-constexpr std::chrono::milliseconds kTurnPoll{50};
+/// How often a log-in that waits for its turn looks again for what other processes have ended; what ends in this
+/// process wakes it at once.
+constexpr std::chrono::milliseconds kTurnPoll{100};
 
-/// What one service has made of an account's credentials.
-struct Service {
-    int iRefused = 0;        ///< since its last acceptance
-    bool bAccepted = false;  ///< it has taken them, and not refused them since
-
-    bool operator==(const Service&) const = default;
-};
-
-/// What the services of one account have made of its credentials.
-struct Services {
-    std::map<QString, Service> services;
-    int iSince = 0;  ///< refusals since the latest acceptance of any of its services
-    /// Since then a service that had accepted the credentials has refused them: the password has changed on the
-    /// device, and its other services that accepted them would refuse them too.
-    bool bTurned = false;
-    qint64 iChanged = 0;  ///< when a verdict last changed them, in seconds since the epoch
-
-    bool empty() const { return services.empty(); }
-    /// The verdicts alike, whenever they came.
-    bool operator==(const Services& other) const {
-        return services == other.services && iSince == other.iSince && bTurned == other.bTurned;
-    }
-};
-/// Every account that a service has refused or accepted.
-using Book = std::map<QByteArray, Services>;
-
-/// The refusals of an account in all, each service's since its own last acceptance.
-int TotalOf(const Services& account) {
-    int iTotal = 0;
-    for (const auto& [sService, service] : account.services) iTotal += service.iRefused;
-    return iTotal;
+/// Milliseconds on the boot clock, which every process of the machine shares, which counts while the machine
+/// sleeps, and which no one can set.
+std::int64_t BootNow() {
+    timespec now{};
+    ::clock_gettime(CLOCK_BOOTTIME, &now);
+    return std::int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1'000'000;
 }
 
-Service ServiceIn(const Services* account, const QString& sService) {
-    if (!account) return {};
-    const auto it = account->services.find(sService);
-    return it != account->services.end() ? it->second : Service{};
+/// Names this boot of the machine: times on the boot clock of another boot tell nothing.
+const QByteArray& BootId() {
+    static const QByteArray boot = [] {
+        QFile file("/proc/sys/kernel/random/boot_id");
+        return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray();
+    }();
+    return boot;
 }
 
-/// The refusals since the latest acceptance are some of those that the services keep.
-void Tidy(Services& account) {
-    account.iSince = std::clamp(account.iSince, 0, std::min(kMax, TotalOf(account)));
-    if (account.iSince == 0) account.bTurned = false;
-}
-
-/// One more refusal at a service, which ends its acceptance.
-void AddRefusal(Services& account, const QString& sService) {
-    Service& service = account.services[sService];
-    service.iRefused = std::min(kMax, service.iRefused + 1);
-    if (service.bAccepted) account.bTurned = true;
-    service.bAccepted = false;
-    account.iSince = std::min(kMax, account.iSince + 1);
+/// How long a log-in without a verdict counts, as it applies now.
+std::int64_t UnansweredFor() {
+    return Scaled(LogInRefusals::kUnansweredFor).count();
 }
 
 /// Where the processes of a profile keep the book, and the lock of its changes.
 QString StorePath() {
     return Folders::Config() + "/log-in-refusals.json";
-}
-
-/// The book as the file holds it, written over what the file held: members that a later version adds, to the file or
-/// to an entry, are kept for it.
-QByteArray Encode(const Book& book, const QJsonObject& stored) {
-    const QJsonObject storedAccounts = stored["accounts"].toObject();
-    QJsonObject accounts;
-    for (const auto& [account, services] : book) {
-        const QJsonObject storedEntries = storedAccounts[QString::fromLatin1(account)].toObject();
-        QJsonObject entries;
-        if (services.iSince > 0) entries["since"] = services.iSince;
-        if (services.bTurned) entries["turned"] = true;
-        if (services.iChanged > 0) entries["changed"] = services.iChanged;
-        for (const auto& [sService, service] : services.services) {
-            QJsonObject fields = storedEntries[sService].toObject();
-            fields["refused"] = service.iRefused;
-            fields["accepted"] = service.bAccepted;
-            entries.insert(sService, fields);
-        }
-        accounts.insert(QString::fromLatin1(account), entries);
-    }
-    QJsonObject file = stored;
-    file["accounts"] = accounts;
-    return QJsonDocument(file).toJson(QJsonDocument::Compact);
-}
-
-/// What the file holds; entries that make no sense are left out, so that a hand-edited file cannot lock a camera.
-Book Decode(const QJsonObject& stored) {
-    Book book;
-    const QJsonObject accounts = stored["accounts"].toObject();
-    for (auto account = accounts.begin(); account != accounts.end(); ++account) {
-        const QJsonObject entries = account->toObject();
-        Services services;
-        for (auto entry = entries.begin(); entry != entries.end(); ++entry) {
-            const QJsonObject fields = entry->toObject();
-            const Service service{std::clamp(fields["refused"].toInt(), 0, kMax), fields["accepted"].toBool()};
-            if (service != Service{} && entry.key().contains("://")) services.services[entry.key()] = service;
-        }
-        services.iSince = entries["since"].toInt();
-        services.bTurned = entries["turned"].toBool();
-        services.iChanged = entries["changed"].toInteger();
-        Tidy(services);
-        if (!services.empty()) book[account.key().toLatin1()] = std::move(services);
-    }
-    return book;
 }
 
 /// Tells a file that has been replaced, as every change does, from the one that was read.
@@ -163,7 +93,7 @@ constexpr qsizetype kLargestFile = qsizetype{1} << 24;
 
 /// What the file holds: nothing when it is missing, and an empty book when it is damaged or too large, which is set
 /// aside. Better four more tries than a camera that is never asked again. Throws when it cannot be read.
-Book Load(const QString& sPath, Stamp& stamp, QJsonObject* stored = nullptr) {
+Accounts Load(const QString& sPath, Stamp& stamp, QJsonObject* stored = nullptr) {
     stamp = Stamp::Of(sPath);
     if (stamp.size < 0) return {};
     QJsonParseError error{};
@@ -176,12 +106,7 @@ Book Load(const QString& sPath, Stamp& stamp, QJsonObject* stored = nullptr) {
         return {};
     }
     if (stored) *stored = document.object();
-    return Decode(document.object());
-}
-
-/// Milliseconds since the epoch: attempts under way are compared across processes, which share no steady clock.
-qint64 Now() {
-    return QDateTime::currentMSecsSinceEpoch();
+    return LogInRefusals::Book::Decode(document.object(), BootId(), BootNow(), UnansweredFor());
 }
 
 /// The start of a process, in clock ticks since boot, or -1 when it is not running: a pid alone may have been
@@ -210,7 +135,7 @@ bool IsRunning(const QString& sKey) {
 struct UnderWay {
     QByteArray account;
     QString sService;
-    qint64 iUntil = 0;  ///< milliseconds since the epoch
+    std::int64_t iUntil = 0;  ///< on the boot clock, in milliseconds
 };
 
 /// The attempts under way in every process of the profile, each process's under its key, in one small file that is
@@ -244,7 +169,7 @@ public:
             if (content.size() > kLargestFile) break;  // damaged: read as empty, and written anew
         }
         const QJsonObject processes = QJsonDocument::fromJson(content).object()["processes"].toObject();
-        const qint64 iNow = Now();
+        const std::int64_t iNow = BootNow();
         for (auto process = processes.begin(); process != processes.end(); ++process) {
             if (process.key() == _sOwnKey || !IsRunning(process.key())) continue;
             const QJsonArray held = process->toObject()["held"].toArray();
@@ -280,7 +205,7 @@ public:
         for (const UnderWay& underWay : own) {
             attempts.append(QJsonObject{{"account", QString::fromLatin1(underWay.account)},
                                         {"service", underWay.sService},
-                                        {"until", underWay.iUntil}});
+                                        {"until", static_cast<qint64>(underWay.iUntil)}});
         }
         QJsonObject entry{{"attempts", attempts}};
         if (held) {
@@ -322,21 +247,36 @@ private:
 /// This process's attempt under way.
 struct Own : UnderWay {
     std::uint64_t iId = 0;
+    QByteArray id;       ///< among the attempts of every process
+    bool bPlace = true;  ///< it takes one of the places that the other processes see
+};
+
+/// Someone that waits for a place, in order of arrival.
+struct Waiter {
+    LogInRefusals::LogIn login;
+    std::chrono::milliseconds timeout{};
+    LogInRefusals::Kind kind = LogInRefusals::Kind::LogIn;
+    AsyncEvent given;
+    std::optional<LogInRefusals::Attempt> attempt;  ///< given to it
 };
 
 struct Tallies {
     std::mutex mutex;
-    Book book;    // as the file held it when it was read last, with this process's changes
-    Stamp stamp;  // of the file as it was read
+    Accounts book;  // as the file held it when it was read last, with this process's changes
+    Stamp stamp;    // of the file as it was read
     QString sPath;
     std::vector<Own> underWay;  // this process's attempts that have not ended
     std::uint64_t iLastId = 0;
     QString sProcess = ProcessKey(::getpid());
+    QByteArray token = Aes::RandomBytes(8).toHex();  // names this process's attempts among all
     std::function<void()> heard;
+    /// The services that accepted the credentials in this process, each with its account.
+    std::set<std::pair<QByteArray, QString>> confirmed;
+    std::deque<std::shared_ptr<Waiter>> waiters;
 
     /// A change that the book has taken and the file not yet, with the attempt whose verdict it is.
     struct Unwritten {
-        std::function<void(Book&)> change;
+        std::function<void(Accounts&)> change;
         std::uint64_t iAttempt = 0;
         std::uint64_t iNumber = 0;  ///< among this process's changes, in order
     };
@@ -361,12 +301,15 @@ struct Tallies {
                                  child.underWay.clear();
                                  child.onTheirWay.clear();
                                  child.unwritten.clear();
+                                 child.waiters.clear();
+                                 child.confirmed.clear();
                                  new (&child.wake) std::condition_variable;
                                  child.bWriter = false;
                                  child.writing.reset();
                                  child.held.reset();
                                  child.stamp = {};
                                  child.sProcess = ProcessKey(::getpid());
+                                 child.token = Aes::RandomBytes(8).toHex();
                              });
             return new Tallies;
         }();
@@ -382,7 +325,7 @@ struct Tallies {
             sPath = sNow;
             Stamp now;
             QJsonObject stored;
-            Book loaded = Load(sNow, now, &stored);
+            Accounts loaded = Load(sNow, now, &stored);
             // The file may hold the change that the writer is writing, and says which.
             const qint64 iWritten = stored["written"][sProcess].toInteger();
             for (const Unwritten& change : unwritten) {
@@ -394,22 +337,40 @@ struct Tallies {
         }
     }
 
-    const Services* Find(const QByteArray& account) {
+    const LogInRefusals::Book::Account* Find(const QByteArray& account) {
         Read();
         const auto it = book.find(account);
         return it != book.end() ? &it->second : nullptr;
     }
 
-    /// Drops this process's attempts whose time is up.
-    void DropTimedOut() {
-        const qint64 iNow = Now();
-        std::erase_if(underWay, [&](const Own& own) { return own.iUntil <= iNow; });
+    /// A log-in of this process whose time is up without a verdict has had no answer: from now on it counts as a
+    /// refusal would, in the book, until its verdict comes or `kUnansweredFor` has passed. Under `mutex`.
+    void EndTimedOut() {
+        const std::int64_t iNow = BootNow();
+        for (auto it = underWay.begin(); it != underWay.end();) {
+            if (it->iUntil > iNow) {
+                ++it;
+                continue;
+            }
+            const Own own = *it;
+            it = underWay.erase(it);
+            const LogInRefusals::LogIn login{own.account, own.sService};
+            confirmed.erase({own.account, own.sService});
+            if (Change(
+                    [login, id = own.id, iUntil = iNow + UnansweredFor()](Accounts& changed) {
+                        LogInRefusals::Book::Take(changed, login, LogInRefusals::Kind::LogIn, Verdict::Unanswered, id,
+                                                  iUntil);
+                    },
+                    own.bPlace ? own.iId : 0) &&
+                own.bPlace) {
+                onTheirWay.push_back(own);
+            }
+        }
     }
 
     /// Under `mutex` and the lock of the file of attempts under way, where it could be opened: the attempts of every
     /// process on the log-in's account and on its service.
     std::pair<int, int> UnderWayOn(const LogInRefusals::LogIn& login, const UnderWayFile* file) {
-        DropTimedOut();
         int iAccount = 0;
         int iService = 0;
         const auto add = [&](const UnderWay& attempt) {
@@ -422,10 +383,13 @@ struct Tallies {
         return {iAccount, iService};
     }
 
-    /// What this process has under way for the other processes: its attempts, and those whose verdicts are on their
-    /// way to the file.
+    /// What this process has under way for the other processes: its attempts that take a place, and those whose
+    /// verdicts are on their way to the file.
     std::vector<UnderWay> Shown() const {
-        std::vector<UnderWay> shown(underWay.begin(), underWay.end());
+        std::vector<UnderWay> shown;
+        for (const Own& own : underWay) {
+            if (own.bPlace) shown.push_back(own);
+        }
         shown.insert(shown.end(), onTheirWay.begin(), onTheirWay.end());
         return shown;
     }
@@ -434,7 +398,6 @@ struct Tallies {
     void Publish() {
         UnderWayFile file(UnderWayPath());
         if (!file.Open(sProcess)) return;
-        DropTimedOut();
         file.Write(Shown(), held);
     }
 
@@ -443,15 +406,15 @@ struct Tallies {
     /// Makes the change to what this process knows at once, and to the file on the writer's thread: verdicts come on
     /// the UI thread too, and a write waits for the file's lock and for the disk. True when it changes anything.
     /// Under `mutex`. `iAttempt` stays under way for the other processes until the change is in the file.
-    bool Change(const std::function<void(Book&)>& change, std::uint64_t iAttempt = 0) {
+    bool Change(const std::function<void(Accounts&)>& change, std::uint64_t iAttempt = 0) {
         // Most verdicts change nothing, such as each acceptance of a service that has accepted before.
         Read();
-        Book trial = book;
+        Accounts trial = book;
         change(trial);
         if (trial == book) return false;
         // What the accounts that it changes were told last, so that those that no camera holds go in time.
-        const auto stamped = [change, iNow = QDateTime::currentSecsSinceEpoch()](Book& changed) {
-            const Book before = changed;
+        const auto stamped = [change, iNow = QDateTime::currentSecsSinceEpoch()](Accounts& changed) {
+            const Accounts before = changed;
             change(changed);
             for (auto& [account, services] : changed) {
                 const auto it = before.find(account);
@@ -490,14 +453,15 @@ private:
             }
             const QString sOwnKey = sProcess;
             lock.unlock();
-            std::optional<std::pair<Book, Stamp>> written;
+            std::optional<std::pair<Accounts, Stamp>> written;
             try {
                 const FileLock fileLock(sStore + ".lock");
                 Stamp now;
                 QJsonObject stored;
-                const Book current = Load(sStore, now, &stored);
-                Book changed = current;
+                const Accounts current = Load(sStore, now, &stored);
+                Accounts changed = current;
                 change(changed);
+                LogInRefusals::Book::Prune(changed, BootNow());
                 if (holders) {
                     const qint64 iStale = QDateTime::currentSecsSinceEpoch() - 24 * 3600;
                     std::erase_if(changed, [&](const auto& entry) {
@@ -513,7 +477,8 @@ private:
                     }
                     numbers.insert(sOwnKey, static_cast<qint64>(iNumber));
                     stored["written"] = numbers;
-                    FileSystem::ReplaceFile(sStore, Encode(changed, stored), FileSystem::Access::Private);
+                    FileSystem::ReplaceFile(sStore, LogInRefusals::Book::Encode(changed, stored, BootId()),
+                                            FileSystem::Access::Private);
                     now = Stamp::Of(sStore);
                 }
                 written.emplace(std::move(changed), now);
@@ -535,25 +500,111 @@ private:
     }
 };
 
-/// Takes empty entries away, so that the book holds only what tells something.
-void Prune(Book& book, const QByteArray& account) {
-    const auto it = book.find(account);
-    if (it == book.end()) return;
-    std::erase_if(it->second.services, [](const auto& entry) { return entry.second == Service{}; });
-    Tidy(it->second);
-    if (it->second.empty()) book.erase(it);
+}  // namespace
+
+/// Gives the count the attempts it makes.
+struct LogInRefusals::AttemptOf {
+    static Attempt Answer(Turn turn) {
+        Attempt attempt;
+        attempt._answer = turn;
+        return attempt;
+    }
+    static Attempt Valid(const LogIn& login, Kind kind, std::uint64_t iId, QByteArray id) {
+        Attempt attempt;
+        attempt._answer = Turn::Go;
+        attempt._bValid = true;
+        attempt._login = login;
+        attempt._kind = kind;
+        attempt._iId = iId;
+        attempt._id = std::move(id);
+        return attempt;
+    }
+};
+
+namespace {
+
+using LogInRefusals::Attempt;
+using LogInRefusals::AttemptOf;
+using LogInRefusals::Kind;
+using LogInRefusals::LogIn;
+using LogInRefusals::Turn;
+namespace Rule = LogInRefusals::Rule;
+
+/// What the rule is told of a log-in, apart from the log-ins under way. Under `mutex`.
+Rule::Known KnownOf(Tallies& tallies, const LogIn& login, Kind kind) {
+    tallies.EndTimedOut();
+    Rule::Known known = LogInRefusals::Book::KnownOf(tallies.Find(login.account), login.sService, BootNow());
+    known.kind = kind;
+    known.bConfirmed = tallies.confirmed.contains({login.account, login.sService});
+    return known;
 }
 
-/// Adds refusals to a service where its account has fewer than `iUpTo` in all, and ends its acceptance.
-void AddRefusals(Book& book, const LogInRefusals::LogIn& login, int iUpTo) {
-    Services& account = book[login.account];
-    const int iAdded = std::max(0, std::min(kMax, iUpTo) - TotalOf(account));
-    Service& service = account.services[login.sService];
-    service.bAccepted = false;
-    service.iRefused += iAdded;
-    account.iSince += iAdded;
-    Prune(book, login.account);
+/// What the count answers now, and with `Turn::Go` and `bTake`, the attempt taken. Under `mutex`.
+Attempt Consider(Tallies& tallies, const LogIn& login, std::chrono::milliseconds timeout, Kind kind, bool bTake) {
+    if (login.IsEmpty()) return AttemptOf::Valid(login, kind, 0, {});
+    Rule::Known known = KnownOf(tallies, login, kind);
+    Rule::Decision decision = Rule::Decide(known);
+    // Only a log-in that would take a place needs to know what is under way, here and in the other processes.
+    UnderWayFile file(Tallies::UnderWayPath());
+    bool bShared = false;
+    if (decision.turn != Turn::HeldBack && !(decision.turn == Turn::Go && !decision.bPlace)) {
+        // Under the lock of the file of attempts under way, which every process takes to add one: two processes
+        // cannot both take the last place.
+        bShared = file.Open(tallies.sProcess);
+        std::tie(known.iUnderWay, known.iUnderWayHere) = tallies.UnderWayOn(login, bShared ? &file : nullptr);
+        decision = Rule::Decide(known);
+    } else if (decision.turn == Turn::Go) {
+        // A log-in that takes no place still counts, in this process, for the services that count what is under way.
+        std::tie(known.iUnderWay, known.iUnderWayHere) = tallies.UnderWayOn(login, nullptr);
+    }
+    if (decision.turn != Turn::Go) return AttemptOf::Answer(decision.turn);
+    if (!bTake) return AttemptOf::Answer(Turn::Go);
+    // A request of an accepted session is not under way: the camera judged its credentials at the log-in.
+    const bool bSession = kind == Kind::Session && !known.bTurned;
+    if (bSession) return AttemptOf::Valid(login, Kind::Session, 0, {});
+    Own own;
+    own.account = login.account;
+    own.sService = login.sService;
+    own.iUntil = BootNow() + std::max<std::int64_t>(timeout.count(), 0);
+    own.iId = ++tallies.iLastId;
+    own.id = tallies.token + '-' + QByteArray::number(static_cast<qulonglong>(own.iId));
+    own.bPlace = decision.bPlace;
+    tallies.underWay.push_back(own);
+    if (bShared && own.bPlace) file.Write(tallies.Shown(), tallies.held);
+    return AttemptOf::Valid(login, Kind::LogIn, own.iId, own.id);
 }
+
+/// Gives the places that are free now to those that wait for them, longest first, and tells those that are held back.
+/// Under `mutex`.
+void Grant(Tallies& tallies) {
+    for (auto it = tallies.waiters.begin(); it != tallies.waiters.end();) {
+        Waiter& waiter = **it;
+        Attempt attempt = Consider(tallies, waiter.login, waiter.timeout, waiter.kind, true);
+        if (attempt.Answer() == Turn::Wait) {
+            ++it;
+            continue;
+        }
+        waiter.attempt.emplace(std::move(attempt));
+        waiter.given.Set();
+        it = tallies.waiters.erase(it);
+    }
+}
+
+/// Leaves the queue when the wait ends, however it ends: a place given meanwhile was never used.
+struct InQueue {
+    std::shared_ptr<Waiter> waiter;
+
+    ~InQueue() {
+        std::optional<Attempt> unused;
+        {
+            Tallies& tallies = Tallies::Instance();
+            const std::scoped_lock lock(tallies.mutex);
+            std::erase(tallies.waiters, waiter);
+            unused = std::exchange(waiter->attempt, std::nullopt);
+        }
+        if (unused) unused->Dropped();
+    }
+};
 
 }  // namespace
 
@@ -582,199 +633,156 @@ LogInRefusals::Attempt::Attempt(Attempt&& other) noexcept
     : _login(std::move(other._login)),
       _bValid(std::exchange(other._bValid, false)),
       _answer(other._answer),
-      _iId(other._iId) {}
+      _kind(other._kind),
+      _iId(other._iId),
+      _id(std::move(other._id)) {}
 
 LogInRefusals::Attempt& LogInRefusals::Attempt::operator=(Attempt&& other) noexcept {
     if (this != &other) {
-        End(0);
+        End(Ending::Unanswered);
         _login = std::move(other._login);
         _bValid = std::exchange(other._bValid, false);
         _answer = other._answer;
+        _kind = other._kind;
         _iId = other._iId;
+        _id = std::move(other._id);
     }
     return *this;
 }
 
 LogInRefusals::Attempt::~Attempt() {
-    End(0);
+    End(Ending::Unanswered);
 }
 
-namespace {
-
-/// What the count answers a log-in, given what its account has under way in all processes and on its service.
-///
-/// A service that has refused these credentials itself is held back once the account has had its `kMax` refusals.
-/// One that has not is not held back by refusals elsewhere, such as a working camera behind the address of a refusing
-/// one at another port: it gets its own try, one attempt at a time, and once it has refused, the account's four hold
-/// it back too. So a wrong password costs a device `kMax` and at most one more for each of its services that had not
-/// been tried. Beyond that try, each attempt under way counts as a refusal would, since a wrong password (or one
-/// changed on the device) refuses every request that carries it: with the refusals since the latest acceptance on the
-/// account, the attempts under way never pass `kMax`; at a service that has refused, with all the account's refusals;
-/// at one that has accepted, with none but its own, until a service that had accepted has refused (the password has
-/// changed on the device): from then on it has its own try, and beyond it counts as one that has not been tried.
-/// Refusals before the latest acceptance hold back only the services that gave them.
-LogInRefusals::Turn Decide(const Services* account, const QString& sService, int iUnderWay, int iUnderWayHere) {
-    using LogInRefusals::Turn;
-    const Service own = ServiceIn(account, sService);
-    const int iRefused = account ? TotalOf(*account) : 0;
-    const int iSince = account ? account->iSince : 0;
-    if (own.iRefused > 0) {
-        if (iRefused >= kMax) return Turn::HeldBack;
-        return iRefused + iUnderWay < kMax ? Turn::Go : Turn::Wait;
-    }
-    // Once a service that had accepted has refused, the others that accepted have their own try, and beyond it
-    // count the refusals since the latest acceptance as a service that has not been tried does.
-    const bool bTurned = account && account->bTurned;
-    if ((!own.bAccepted || bTurned) && iUnderWayHere == 0) return Turn::Go;
-    // Else a service that has accepted is not kept back by refusals elsewhere: they may be another camera's behind
-    // the same address, and a stream through a tunnel needs two places at once.
-    const int iCounted = own.bAccepted && !bTurned ? 0 : iSince;
-    return iCounted + iUnderWay < kMax ? Turn::Go : Turn::Wait;
-}
-
-/// What the count answers now, and with `Turn::Go` and `bTake`, the attempt taken: its id, 0 for an empty log-in.
-std::pair<LogInRefusals::Turn, std::uint64_t> TryBegin(const LogInRefusals::LogIn& login,
-                                                       std::chrono::milliseconds timeout, bool bTake) {
-    using LogInRefusals::Turn;
-    if (login.IsEmpty()) return {Turn::Go, 0};
+LogInRefusals::Attempt LogInRefusals::Attempt::Begin(const LogIn& login, std::chrono::milliseconds timeout, Kind kind) {
     Tallies& tallies = Tallies::Instance();
     const std::scoped_lock lock(tallies.mutex);
-    // Under the lock of the file of attempts under way, which every process takes to add one: two processes cannot
-    // both take the last place. The book is read under it too, so that a verdict that another process has written
-    // meanwhile is known here before its attempt leaves that file.
-    UnderWayFile file(Tallies::UnderWayPath());
-    const bool bShared = file.Open(tallies.sProcess);
-    const Services* services = tallies.Find(login.account);
-    const auto [iUnderWay, iUnderWayHere] = tallies.UnderWayOn(login, bShared ? &file : nullptr);
-    const Turn turn = Decide(services, login.sService, iUnderWay, iUnderWayHere);
-    if (turn != Turn::Go || !bTake) return {turn, 0};
-    Own own;
-    own.account = login.account;
-    own.sService = login.sService;
-    own.iUntil = Now() + std::max<qint64>(timeout.count(), 0);
-    own.iId = ++tallies.iLastId;
-    tallies.underWay.push_back(own);
-    if (bShared) file.Write(tallies.Shown(), tallies.held);
-    return {turn, own.iId};
-}
-
-/// Whether a service of the account that had accepted its credentials has refused them since.
-bool IsTurned(const QByteArray& account) {
-    Tallies& tallies = Tallies::Instance();
-    const std::scoped_lock lock(tallies.mutex);
-    const Services* services = tallies.Find(account);
-    return services && services->bTurned;
-}
-
-}  // namespace
-
-LogInRefusals::Attempt LogInRefusals::Attempt::Begin(const LogIn& login, std::chrono::milliseconds timeout,
-                                                     Kind kind) {
-    Attempt attempt;
-    if (kind == Kind::Session && !login.IsEmpty() && !IsTurned(login.account)) {
-        // A request of an accepted session takes no place: the camera judged its credentials at the log-in.
-        attempt._answer = Turn::Go;
-    } else {
-        std::tie(attempt._answer, attempt._iId) = TryBegin(login, timeout, true);
-    }
-    if (attempt._answer != Turn::Go) return attempt;
-    attempt._login = login;
-    attempt._bValid = true;
-    return attempt;
+    Grant(tallies);  // those that have waited longer come first
+    return Consider(tallies, login, timeout, kind, true);
 }
 
 Task<LogInRefusals::Attempt> LogInRefusals::Attempt::BeginAsync(LogIn login, std::chrono::milliseconds timeout,
                                                                 CancelToken cancel, Kind kind) {
-    for (;;) {
-        Attempt attempt = Begin(login, timeout, kind);
+    Tallies& tallies = Tallies::Instance();
+    const auto waiter = std::make_shared<Waiter>(Waiter{login, timeout, kind, {}, {}});
+    {
+        const std::scoped_lock lock(tallies.mutex);
+        Grant(tallies);
+        Attempt attempt = Consider(tallies, login, timeout, kind, true);
         if (attempt.Answer() != Turn::Wait) co_return attempt;
-        // Those under way end with the answers to their requests, here or in another process.
-        if (!co_await Delay(kTurnPoll, cancel)) co_return attempt;
+        tallies.waiters.push_back(waiter);
     }
+    const InQueue queued{waiter};
+    for (;;) {
+        // What ends in this process gives its place at once; what ends in another is seen at the next look.
+        co_await waiter->given.WaitAsync(kTurnPoll, cancel);
+        const std::scoped_lock lock(tallies.mutex);
+        if (cancel.IsCancelled()) break;
+        if (!waiter->attempt) Grant(tallies);
+        if (waiter->attempt) {
+            Attempt attempt = std::move(*waiter->attempt);
+            waiter->attempt.reset();
+            co_return attempt;
+        }
+    }
+    co_return AttemptOf::Answer(Turn::Wait);
 }
 
 LogInRefusals::Turn LogInRefusals::TurnOf(const LogIn& login) {
-    return TryBegin(login, {}, false).first;
+    Tallies& tallies = Tallies::Instance();
+    const std::scoped_lock lock(tallies.mutex);
+    return Consider(tallies, login, {}, Kind::LogIn, false).Answer();
 }
 
 void LogInRefusals::Attempt::Refused() {
-    End(1);
+    End(Ending::Refused);
 }
 
 void LogInRefusals::Attempt::Accepted() {
-    End(-1);
+    End(Ending::Accepted);
 }
 
 void LogInRefusals::Attempt::Dropped() {
-    End(0);
+    End(Ending::Dropped);
 }
 
 void LogInRefusals::Attempt::Unanswered() {
-    End(0);
+    End(Ending::Unanswered);
 }
 
-void LogInRefusals::Attempt::End(int iVerdict) {
+void LogInRefusals::Attempt::End(Ending ending) {
     if (!std::exchange(_bValid, false) || _login.IsEmpty()) return;
     _answer = Turn::HeldBack;
+    Verdict verdict = ending == Ending::Refused    ? Verdict::Refused
+                      : ending == Ending::Accepted ? Verdict::Accepted
+                      : ending == Ending::Dropped  ? Verdict::Dropped
+                                                   : Verdict::Unanswered;
+    // A request of an accepted session that gets no answer tells nothing of its credentials.
+    if (_kind == Kind::Session && verdict == Verdict::Unanswered) verdict = Verdict::Dropped;
     Tallies& tallies = Tallies::Instance();
     std::function<void()> heard;
     {
         const std::scoped_lock lock(tallies.mutex);
-        // A verdict that comes after the attempt's time-out still counts: the camera has counted it.
-        const auto verdict = [login = _login, iVerdict](Book& book) {
-            Services& account = book[login.account];
-            if (iVerdict > 0) {
-                AddRefusal(account, login.sService);
-            } else {
-                account.services[login.sService] = {0, true};
-                account.iSince = 0;
-                account.bTurned = false;
-            }
-        };
-        const bool bChanged = iVerdict != 0 && tallies.Change(verdict, _iId);
-        // For the other processes it stays under way until its verdict is in the file.
         const auto own = std::ranges::find(tallies.underWay, _iId, &Own::iId);
-        if (own != tallies.underWay.end()) {
-            if (bChanged) tallies.onTheirWay.push_back(*own);
+        const bool bUnderWay = _iId != 0 && own != tallies.underWay.end();
+        // Its place, where it has one, stays taken for the other processes until the verdict is in the file.
+        const bool bPlace = bUnderWay && own->bPlace;
+        // A verdict that comes after the attempt's time-out still counts: the camera has counted it.
+        const auto change = [login = _login, kind = _kind, verdict, id = _id, iUntil = BootNow() + UnansweredFor()](
+                                Accounts& book) { LogInRefusals::Book::Take(book, login, kind, verdict, id, iUntil); };
+        const bool bChanged = tallies.Change(change, bPlace ? _iId : 0);
+        const std::pair key{_login.account, _login.sService};
+        if (verdict == Verdict::Accepted) {
+            tallies.confirmed.insert(key);
+        } else if (verdict == Verdict::Refused && _kind == Kind::Session) {
+            std::erase_if(tallies.confirmed, [&](const auto& entry) { return entry.first == _login.account; });
+        } else if (verdict != Verdict::Dropped) {
+            tallies.confirmed.erase(key);
+        }
+        if (bUnderWay) {
+            if (bChanged && bPlace) tallies.onTheirWay.push_back(*own);
             tallies.underWay.erase(own);
         }
         tallies.Publish();
-        if (bChanged) heard = tallies.heard;
+        Grant(tallies);
+        if (bChanged && verdict != Verdict::Dropped) heard = tallies.heard;
     }
     if (heard) heard();
 }
 
-bool LogInRefusals::IsHeldBack(const LogIn& login) {
-    if (login.IsEmpty()) return false;
+LogInRefusals::Hold LogInRefusals::HoldOf(const LogIn& login) {
+    if (login.IsEmpty()) return Hold::None;
     // What is under way never holds back, so this needs only the verdicts.
     Tallies& tallies = Tallies::Instance();
     const std::scoped_lock lock(tallies.mutex);
-    return Decide(tallies.Find(login.account), login.sService, 0, 0) == Turn::HeldBack;
+    return Rule::Decide(KnownOf(tallies, login, Kind::LogIn)).hold;
 }
 
-LogInRefusals::Hold LogInRefusals::HoldOf(const LogIn& login) {
-    return IsHeldBack(login) ? Hold::Refused : Hold::None;
+bool LogInRefusals::IsHeldBack(const LogIn& login) {
+    return HoldOf(login) != Hold::None;
 }
 
 bool LogInRefusals::IsAccepted(const LogIn& login) {
     if (login.IsEmpty()) return false;
     Tallies& tallies = Tallies::Instance();
     const std::scoped_lock lock(tallies.mutex);
-    return ServiceIn(tallies.Find(login.account), login.sService).bAccepted;
+    return Book::ServiceIn(tallies.Find(login.account), login.sService).bAccepted;
 }
 
 int LogInRefusals::RefusedOf(const QByteArray& account) {
     Tallies& tallies = Tallies::Instance();
     const std::scoped_lock lock(tallies.mutex);
-    const Services* services = tallies.Find(account);
-    return services ? std::min(kMax, TotalOf(*services)) : 0;
+    const Book::Account* services = tallies.Find(account);
+    return services ? std::min(kMax, Book::TotalOf(*services)) : 0;
 }
 
 void LogInRefusals::AddUpTo(const LogIn& login, int iRefused) {
     if (login.IsEmpty() || iRefused <= 0) return;
     Tallies& tallies = Tallies::Instance();
     const std::scoped_lock lock(tallies.mutex);
-    tallies.Change([login, iRefused](Book& book) { AddRefusals(book, login, iRefused); });
+    tallies.Change([login, iRefused](Accounts& book) { Book::AddUpTo(book, login, iRefused); });
+    tallies.confirmed.erase({login.account, login.sService});
+    Grant(tallies);
 }
 
 void LogInRefusals::Spend(const LogIn& login) {
@@ -784,34 +792,23 @@ void LogInRefusals::Spend(const LogIn& login) {
 void LogInRefusals::Forget(const QByteArray& account) {
     Tallies& tallies = Tallies::Instance();
     const std::scoped_lock lock(tallies.mutex);
-    tallies.Change([account](Book& book) {
-        const auto it = book.find(account);
-        if (it == book.end()) return;
-        // That a service took these credentials stays true until it refuses them. Forgetting it would let a
-        // refusal for want of a right, such as an ONVIF NotAuthorized to a User-level account, pass for a wrong
-        // password again.
-        for (auto& [sService, service] : it->second.services) service.iRefused = 0;
-        Prune(book, account);
-    });
+    tallies.Change([account](Accounts& book) { Book::Forget(book, account, nullptr); });
+    Grant(tallies);
 }
 
 void LogInRefusals::Forget(const QByteArray& account, const QStringList& services) {
     Tallies& tallies = Tallies::Instance();
     const std::scoped_lock lock(tallies.mutex);
-    tallies.Change([account, services](Book& book) {
-        const auto it = book.find(account);
-        if (it == book.end()) return;
-        for (auto& [sService, service] : it->second.services) {
-            if (services.contains(sService)) service.iRefused = 0;
-        }
-        Prune(book, account);
-    });
+    tallies.Change([account, services](Accounts& book) { Book::Forget(book, account, &services); });
+    Grant(tallies);
 }
 
 void LogInRefusals::ForgetAll() {
     Tallies& tallies = Tallies::Instance();
     const std::scoped_lock lock(tallies.mutex);
-    tallies.Change([](Book& book) { book.clear(); });
+    tallies.Change([](Accounts& book) { book.clear(); });
+    tallies.confirmed.clear();
+    Grant(tallies);
 }
 
 void LogInRefusals::Flush() {

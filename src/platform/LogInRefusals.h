@@ -16,18 +16,15 @@
 /// to a camera (RTSP, HTTP and SOAP alike) counts here.
 ///
 /// A service is a scheme, host and port ("rtsp://cam.local:554"); an account is a host with one user name and
-/// password. Each service of an account keeps its own refusals since its last acceptance, and whether it has accepted
-/// the credentials and not refused them since. A service that has refused the credentials itself is held back once
-/// the account has had four refusals in all; one that has not (it has accepted them, or was never tried) is not held
-/// back by refusals elsewhere, and gets its own try. Its acceptance clears only its own refusals, and a refusal on it
-/// ends its acceptance. Only an acceptance clears: an answer that is neither (a 403, a 5xx, a time-out, a dropped
-/// connection) drops the attempt, which neither counts nor clears.
+/// password. A log-in is the first request with credentials on its connection, or the first that answers a new
+/// challenge: the camera judges the credentials. Log-ins are what the count bounds; the later requests of a session
+/// that its service accepted take no place, until one of them is refused (the password has changed on the device).
 ///
-/// Attempts under way count as refusals would, in every process of the profile: with the refusals since the account's
-/// latest acceptance (at a service that has refused, all the account's; at one that has accepted, none but its own,
-/// until a service that had accepted refuses, as when the password has changed on the device), they never pass four
-/// on an account, apart from the one try of a service that has not refused. So a wrong password costs a device four,
-/// and at most one more for each other service of it.
+/// Each service of an account keeps its own refusals since its last acceptance, and whether it has accepted the
+/// credentials and not refused them since. A log-in that went and got no verdict (a time-out, a hang-up, a process
+/// killed meanwhile) counts as a refusal would until an acceptance or `kUnansweredFor`; an answer that is neither
+/// (a 403, a 5xx, a redirect, a 401 with a newer nonce) counts nothing. The rule that turns this, and the log-ins
+/// under way, into go, wait or held back is `LogInRefusals::Rule::Decide` (platform/LogInRule.h).
 ///
 /// The count is shared by the processes of a profile and kept across a restart. Only a keyed hash of the credentials
 /// is kept. Any thread.
@@ -81,8 +78,11 @@ enum class Kind {
 /// told to the user as no answer.
 enum class Hold { None, Refused, Unanswered };
 
-/// A log-in on its way. It counts against its account until it has ended, so that paths that try at once never go
-/// past `kMax` together; dropping it without a verdict ends it as if it had never been sent.
+struct AttemptOf;
+
+/// A request with credentials on its way. A log-in counts against its account until it has ended, so that paths that
+/// try at once never go past `kMax` together. Every path says how it ended; one that is destroyed without a verdict
+/// ends as `Unanswered()`, so an attempt whose credentials did not leave must be `Dropped()`.
 class Attempt {
 public:
     Attempt() = default;
@@ -90,13 +90,14 @@ public:
     Attempt& operator=(Attempt&& other) noexcept;
     ~Attempt();
 
-    /// An attempt for the log-in when the count answers `Turn::Go`, else a null one whose `Answer()` says why. It
-    /// ends without a verdict once `timeout` has passed, the time-out of the request that carries it, or when it is
-    /// dropped. An empty log-in gives a valid attempt that counts nothing.
+    /// An attempt for the log-in when the count answers `Turn::Go`, else a null one whose `Answer()` says why. Once
+    /// `timeout` has passed without a verdict, the time the caller gives the camera, it counts as unanswered; a
+    /// verdict that comes later takes its place. An empty log-in gives a valid attempt that counts nothing.
     static Attempt Begin(const LogIn& login, std::chrono::milliseconds timeout = kAttemptTimeout,
                          Kind kind = Kind::LogIn);
     /// The same, waiting while the count answers `Turn::Wait`: a valid attempt, or a null one when the log-in is held
-    /// back or `cancel` ends the wait (then `Answer()` is `Turn::Wait`).
+    /// back or `cancel` ends the wait (then `Answer()` is `Turn::Wait`). Waiters get free places in the order they
+    /// came, as soon as a place frees in this process, and within a tenth of a second when it frees in another.
     static Task<Attempt> BeginAsync(LogIn login, std::chrono::milliseconds timeout = kAttemptTimeout,
                                     CancelToken cancel = {}, Kind kind = Kind::LogIn);
 
@@ -117,24 +118,29 @@ public:
     void Unanswered();
 
 private:
-    void End(int iVerdict);
+    friend struct AttemptOf;
+    enum class Ending { Refused, Accepted, Dropped, Unanswered };
+    void End(Ending ending);
 
     LogIn _login;
     bool _bValid = false;
     Turn _answer = Turn::HeldBack;
-    std::uint64_t _iId = 0;  ///< among this process's attempts under way
+    Kind _kind = Kind::LogIn;  ///< as it went: a request of a session that has turned goes as a log-in
+    std::uint64_t _iId = 0;    ///< among this process's attempts under way; 0 for one that is not
+    QByteArray _id;            ///< among the attempts of every process
 };
 
 /// What `Attempt::Begin` would answer now, taking no attempt.
 Turn TurnOf(const LogIn& login);
 
-/// Whether the log-in is held back: its service has refused the credentials, and its account has had `kMax` refusals.
+/// Whether the log-in is held back: its service has refused the credentials or given no verdict, and its account has
+/// had `kMax` refusals and log-ins without one.
 bool IsHeldBack(const LogIn& login);
-/// Why the log-in is held back, or `Hold::None`.
+/// Why the log-in is held back, or `Hold::None`: `Hold::Unanswered` where log-ins without a verdict are part of it.
 Hold HoldOf(const LogIn& login);
 /// Whether its service has accepted these credentials and not refused them since.
 bool IsAccepted(const LogIn& login);
-/// The refusals of the account in all, at most `kMax`.
+/// The refusals of the account in all, at most `kMax`; log-ins without a verdict are not among them.
 int RefusedOf(const QByteArray& account);
 /// Takes so many refusals on the log-in's service where its account has fewer in all, such as those that an earlier
 /// version kept; its acceptance ends.

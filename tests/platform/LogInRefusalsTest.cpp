@@ -47,6 +47,27 @@ struct LogInRefusalsTest : testing::Test {
     }
 };
 
+/// What the file holds once this process has written its verdicts.
+QJsonObject Stored(const QString& sFile) {
+    Flush();
+    return QJsonDocument::fromJson(FileSystem::ReadFile(sFile)).object();
+}
+
+/// Runs `work` in a process of its own, as a window opened with --new-window or the tile-update task would, and
+/// gives its exit code.
+int InAnotherProcess(const std::function<bool()>& work) {
+    Flush();  // what this one has counted is in the file
+    const pid_t child = fork();
+    if (child == 0) {
+        const bool bDone = work();
+        Flush();
+        _exit(bDone ? 0 : 1);
+    }
+    int iStatus = 0;
+    waitpid(child, &iStatus, 0);
+    return WIFEXITED(iStatus) ? WEXITSTATUS(iStatus) : -1;
+}
+
 TEST_F(LogInRefusalsTest, ServicesAreSchemeHostAndPort) {
     const std::pair<const char*, const char*> cases[] = {
         {"http://Cam.Local/a?b", "http://cam.local:80"},    {"https://cam.local/", "https://cam.local:443"},
@@ -66,7 +87,7 @@ TEST_F(LogInRefusalsTest, ServicesAreSchemeHostAndPort) {
 
 /// One step of what a device's services have made of the credentials before the count is asked.
 struct Step {
-    enum Kind { Refusal, Acceptance, Pending } kind;
+    enum Kind { Refusal, Acceptance, Unanswered, Pending } kind;
     int iService;  ///< of `first`, `second` and `stream`
     int iTimes = 1;
 };
@@ -124,10 +145,19 @@ TEST_F(LogInRefusalsTest, TheCountAnswersGoWaitOrHeldBack) {
          {{Acceptance, kSecond}, {Refusal, kFirst, 4}, {Pending, kSecond, 3}},
          kSecond,
          Turn::Go},
-        {"an accepted service has four under way at most",
-         {{Acceptance, kSecond}, {Pending, kSecond, 4}},
+        {"a service that accepted in this process lets its log-ins go together",
+         {{Acceptance, kSecond}, {Pending, kSecond, 6}},
          kSecond,
+         Turn::Go},
+        {"and they count for a service that refused",
+         {{Refusal, kFirst, 2}, {Acceptance, kSecond}, {Pending, kSecond, 2}},
+         kFirst,
          Turn::Wait},
+        {"log-ins without a verdict count as refusals would",
+         {{Refusal, kFirst, 1}, {Unanswered, kFirst, 2}, {Pending, kStream}},
+         kFirst,
+         Turn::Wait},
+        {"and hold back, told as no answer", {{Refusal, kFirst, 2}, {Unanswered, kStream, 2}}, kStream, Turn::HeldBack},
         {"an accepted service with three under way", {{Acceptance, kSecond}, {Pending, kSecond, 3}}, kSecond, Turn::Go},
         {"a password changed on the device: once an accepted service refuses, the others count what it refused",
          {{Acceptance, kSecond}, {Acceptance, kStream}, {Refusal, kSecond, 3}, {Pending, kStream}},
@@ -163,6 +193,7 @@ TEST_F(LogInRefusalsTest, TheCountAnswersGoWaitOrHeldBack) {
             for (int i = 0; i < step.iTimes; ++i) {
                 if (step.kind == Refusal) Refuse(logins[step.iService]);
                 if (step.kind == Acceptance) Accept(logins[step.iService]);
+                if (step.kind == Unanswered) Attempt::Begin(logins[step.iService]).Unanswered();
                 if (step.kind == Pending) underWay.push_back(Attempt::Begin(logins[step.iService]));
             }
         }
@@ -218,49 +249,125 @@ TEST_F(LogInRefusalsTest, AWrongPasswordCostsADeviceFourAndOneForEachServiceThat
     EXPECT_EQ(refusedAt[stream.sService], 1) << "its own try";
 }
 
-TEST_F(LogInRefusalsTest, AnAttemptWithNoAnswerEndsAtItsOwnTimeOut) {
-    std::vector<Attempt> unanswered;
-    for (int i = 0; i < kMax; ++i) unanswered.push_back(Attempt::Begin(first, 2s));
-    const Attempt patient = Attempt::Begin(first, 1h);
-    EXPECT_EQ(patient.Answer(), Turn::Wait);
-    Task<Attempt> waiting = Attempt::BeginAsync(first);
-    RunFor(100ms);
-    EXPECT_FALSE(waiting.isReady());
-    EXPECT_TRUE(Await(std::move(waiting), 5s).IsValid());
-    // Their time is up: neither counted nor cleared, and a late verdict still counts.
+TEST_F(LogInRefusalsTest, ALogInWithoutAVerdictCountsAsARefusalWouldUntilItsVerdictOrItsTimeComes) {
+    // Credentials that went without an answer, and an attempt that is destroyed without a verdict, count; credentials
+    // that the camera did not judge do not.
+    Attempt::Begin(first).Unanswered();
+    {
+        const Attempt lost = Attempt::Begin(first);
+    }
+    Attempt::Begin(first).Dropped();
+    {
+        Attempt moved = Attempt::Begin(first);
+        Attempt(std::move(moved)).Dropped();
+        EXPECT_FALSE(moved.IsValid());
+    }
     EXPECT_EQ(RefusedOf(first.account), 0);
-    unanswered[0].Refused();
+    EXPECT_EQ(HoldOf(first), Hold::None);
+    // Two more whose time runs out: the four hold the service back, told as no answer, also a path that waited.
+    Attempt late = Attempt::Begin(first, 50ms);
+    Attempt dropped = Attempt::Begin(first, 50ms);
+    ASSERT_TRUE(late.IsValid() && dropped.IsValid());
+    Task<Attempt> waiting = Attempt::BeginAsync(first);
+    EXPECT_EQ(Await(std::move(waiting)).Answer(), Turn::HeldBack);
+    EXPECT_EQ(HoldOf(first), Hold::Unanswered);
+    EXPECT_EQ(HoldOf(second), Hold::None) << "a service that was not tried has its own try";
+    // A refusal after the time-out still counts, in place of its log-in without a verdict; an answer that is no
+    // verdict takes that log-in away.
+    late.Refused();
     EXPECT_EQ(RefusedOf(first.account), 1);
-    // A waiting path that is cancelled ends without an attempt.
-    std::vector<Attempt> full;
-    for (int i = 0; i < kMax - 1; ++i) full.push_back(Attempt::Begin(first));
-    CancelToken cancel;
-    Task<Attempt> cancelled = Attempt::BeginAsync(first, kAttemptTimeout, cancel);
-    RunFor(100ms);
-    cancel.Cancel();
-    const Attempt none = Await(std::move(cancelled), 5s);
-    EXPECT_FALSE(none.IsValid());
-    EXPECT_EQ(none.Answer(), Turn::Wait);
+    EXPECT_EQ(HoldOf(first), Hold::Unanswered) << "one refused, three without a verdict";
+    dropped.Dropped();
+    EXPECT_EQ(TurnOf(first), Turn::Go);
+    // An acceptance ends them.
+    Accept(first);
+    EXPECT_EQ(HoldOf(first), Hold::None);
+    EXPECT_EQ(RefusedOf(first.account), 0);
+    // Another process knows them.
+    for (int i = 0; i < kMax; ++i) Attempt::Begin(first).Unanswered();
+    EXPECT_EQ(InAnotherProcess([&] { return HoldOf(first) == Hold::Unanswered; }), 0);
 }
 
-TEST_F(LogInRefusalsTest, AnAttemptDroppedWithoutAVerdictNeitherCountsNorClears) {
+TEST_F(LogInRefusalsTest, AServiceThatGaveNoVerdictIsTriedAgainByItselfOnceItsTimeHasPassed) {
+    SetTimeScale(0.0002);  // 180 ms for a quarter of an hour
+    for (int i = 0; i < kMax; ++i) Attempt::Begin(first).Unanswered();
+    EXPECT_EQ(HoldOf(first), Hold::Unanswered);
+    EXPECT_TRUE(WaitFor([&] { return HoldOf(first) == Hold::None; }));
+    EXPECT_TRUE(Attempt::Begin(first).IsValid());
+    SetTimeScale(1);
+}
+
+TEST_F(LogInRefusalsTest, AWaitingPathGetsAPlaceInTheOrderOfArrivalAsSoonAsOneIsFree) {
     Refuse(first, 2);
-    Accept(second);
-    {
-        Attempt dropped = Attempt::Begin(first);
-        ASSERT_TRUE(dropped.IsValid());
-        Attempt moved = std::move(dropped);
-        EXPECT_FALSE(dropped.IsValid());
+    std::vector<Attempt> full;
+    for (int i = 0; i < 2; ++i) full.push_back(Attempt::Begin(first));
+    ASSERT_TRUE(std::ranges::all_of(full, &Attempt::IsValid));
+    Task<Attempt> earlier = Attempt::BeginAsync(first);
+    Task<Attempt> later = Attempt::BeginAsync(first);
+    EXPECT_EQ(Attempt::Begin(first).Answer(), Turn::Wait) << "those that wait come first";
+    full[0].Dropped();
+    Attempt gotEarlier = Await(std::move(earlier));
+    EXPECT_TRUE(gotEarlier.IsValid());
+    EXPECT_FALSE(later.isReady());
+    full[1].Dropped();
+    Attempt gotLater = Await(std::move(later));
+    EXPECT_TRUE(gotLater.IsValid());
+    // A waiting path that is cancelled ends without an attempt, and leaves the place to the next.
+    CancelToken cancel;
+    Task<Attempt> cancelled = Attempt::BeginAsync(first, kAttemptTimeout, cancel);
+    Task<Attempt> next = Attempt::BeginAsync(first);
+    cancel.Cancel();
+    const Attempt none = Await(std::move(cancelled));
+    EXPECT_FALSE(none.IsValid());
+    EXPECT_EQ(none.Answer(), Turn::Wait);
+    EXPECT_FALSE(next.isReady());
+    gotEarlier.Dropped();
+    Attempt gotNext = Await(std::move(next));
+    EXPECT_TRUE(gotNext.IsValid());
+    gotLater.Dropped();
+    gotNext.Dropped();
+}
+
+TEST_F(LogInRefusalsTest, RequestsOfAnAcceptedSessionTakeNoPlaceUntilOneIsRefused) {
+    Accept(stream);
+    Refuse(first, 3);
+    Attempt last = Attempt::Begin(first);
+    ASSERT_TRUE(last.IsValid());
+    ASSERT_EQ(TurnOf(first), Turn::Wait);
+    // Keep-alives of the accepted session go, and one without an answer counts nothing.
+    for (int i = 0; i < 8; ++i) {
+        Attempt keepAlive = Attempt::Begin(stream, kAttemptTimeout, Kind::Session);
+        ASSERT_TRUE(keepAlive.IsValid());
+        if (i % 2) keepAlive.Unanswered();
     }
-    {
-        Attempt dropped = Attempt::Begin(second);
-        Refuse(stream);  // under way together with it
-    }
-    EXPECT_EQ(RefusedOf(first.account), 3);
-    EXPECT_TRUE(IsAccepted(second));
-    EXPECT_TRUE(Attempt::Begin(first).IsValid()) << "none is under way any more";
-    // The attempts have ended: one of an account that another account's refusals do not touch may begin.
-    EXPECT_TRUE(Attempt::Begin(elsewhere).IsValid());
+    Attempt::Begin(stream, kAttemptTimeout, Kind::Session).Accepted();
+    EXPECT_EQ(HoldOf(first), Hold::None);
+    last.Dropped();
+    // The password changed on the device: a refused keep-alive turns the account, and from then on its requests are
+    // log-ins that count with the others.
+    Attempt::Begin(stream, kAttemptTimeout, Kind::Session).Refused();
+    EXPECT_EQ(RefusedOf(first.account), kMax);
+    EXPECT_EQ(Attempt::Begin(stream, kAttemptTimeout, Kind::Session).Answer(), Turn::HeldBack);
+    EXPECT_EQ(HoldOf(stream), Hold::Refused);
+}
+
+TEST_F(LogInRefusalsTest, AnAcceptanceOfThisProcessLetsLogInsGoTogetherAndOneFromAnEarlierRunLetsOneGoFirst) {
+    ASSERT_EQ(InAnotherProcess([&] {
+                  Attempt::Begin(stream).Accepted();
+                  return true;
+              }),
+              0);
+    ASSERT_TRUE(IsAccepted(stream));
+    Attempt firstOfWall = Attempt::Begin(stream);
+    ASSERT_TRUE(firstOfWall.IsValid());
+    EXPECT_EQ(TurnOf(stream), Turn::Wait);
+    Task<Attempt> waiting = Attempt::BeginAsync(stream);
+    firstOfWall.Accepted();
+    std::vector<Attempt> wall;
+    wall.push_back(Await(std::move(waiting)));
+    for (int i = 1; i < 36; ++i) wall.push_back(Attempt::Begin(stream));
+    EXPECT_TRUE(std::ranges::all_of(wall, &Attempt::IsValid));
+    for (Attempt& cell : wall) cell.Accepted();
 }
 
 TEST_F(LogInRefusalsTest, ForgettingAnAccountGivesItsServicesFourTriesAgainAndKeepsWhatTheyAccepted) {
@@ -284,27 +391,6 @@ TEST_F(LogInRefusalsTest, ForgettingAnAccountGivesItsServicesFourTriesAgainAndKe
     OnCounted({});
     Refuse(second);
     EXPECT_FALSE(IsAccepted(second));
-}
-
-/// What the file holds once this process has written its verdicts.
-QJsonObject Stored(const QString& sFile) {
-    Flush();
-    return QJsonDocument::fromJson(FileSystem::ReadFile(sFile)).object();
-}
-
-/// Runs `work` in a process of its own, as a window opened with --new-window or the tile-update task would, and
-/// gives its exit code.
-int InAnotherProcess(const std::function<bool()>& work) {
-    Flush();  // what this one has counted is in the file
-    const pid_t child = fork();
-    if (child == 0) {
-        const bool bDone = work();
-        Flush();
-        _exit(bDone ? 0 : 1);
-    }
-    int iStatus = 0;
-    waitpid(child, &iStatus, 0);
-    return WIFEXITED(iStatus) ? WEXITSTATUS(iStatus) : -1;
 }
 
 TEST_F(LogInRefusalsTest, TheProcessesOfAProfileShareOneCountAndARestartKeepsTheAcceptances) {
@@ -391,6 +477,7 @@ TEST_F(LogInRefusalsTest, ProcessesThatTryAtOnceWithAWrongPasswordCostFourInAll)
     std::vector<Attempt> underWay;
     for (int i = 0; i < kMax; ++i) underWay.push_back(Attempt::Begin(second));
     EXPECT_TRUE(std::ranges::all_of(underWay, &Attempt::IsValid));
+    for (Attempt& attempt : underWay) attempt.Dropped();
     underWay.clear();
     // Nor does one whose pid a running process has taken since: the parent of this one runs, but started before.
     const QString sUnderWay = Folders::Config() + "/log-ins-under-way.json";

@@ -1,0 +1,191 @@
+#include "platform/LogInBook.h"
+
+#include <algorithm>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QStringList>
+
+namespace LogInRefusals::Book {
+
+namespace {
+
+/// The refusals since the latest acceptance are some of those that the services keep.
+void Tidy(Account& account) {
+    account.iSince = std::clamp(account.iSince, 0, std::min(kMax, TotalOf(account)));
+    if (account.iSince == 0) account.bTurned = false;
+    std::erase_if(account.services, [](const auto& entry) { return entry.second == Service{}; });
+    if (account.unanswered.size() > static_cast<std::size_t>(kMostUnanswered)) {
+        account.unanswered.erase(account.unanswered.begin(), account.unanswered.end() - kMostUnanswered);
+    }
+}
+
+void TidyOrErase(Accounts& book, const QByteArray& key) {
+    const auto it = book.find(key);
+    if (it == book.end()) return;
+    Tidy(it->second);
+    if (it->second.empty()) book.erase(it);
+}
+
+/// One more refusal at a service, which ends its acceptance.
+void AddRefusal(Account& account, const QString& sService) {
+    Service& service = account.services[sService];
+    service.iRefused = std::min(kMax, service.iRefused + 1);
+    if (service.bAccepted) account.bTurned = true;
+    service.bAccepted = false;
+    account.iSince = std::min(kMax, account.iSince + 1);
+}
+
+}  // namespace
+
+int TotalOf(const Account& account) {
+    int iTotal = 0;
+    for (const auto& [sService, service] : account.services) iTotal += service.iRefused;
+    return iTotal;
+}
+
+Service ServiceIn(const Account* account, const QString& sService) {
+    if (!account) return {};
+    const auto it = account->services.find(sService);
+    return it != account->services.end() ? it->second : Service{};
+}
+
+Rule::Known KnownOf(const Account* account, const QString& sService, std::int64_t iNow) {
+    Rule::Known known;
+    if (!account) return known;
+    known.iRefused = std::min(kMax, TotalOf(*account));
+    known.iSince = account->iSince;
+    known.bTurned = account->bTurned;
+    for (const Unanswered& unanswered : account->unanswered) {
+        if (unanswered.iUntil <= iNow) continue;
+        ++known.iUnanswered;
+        if (unanswered.sService == sService) ++known.iOwnUnanswered;
+    }
+    const Service own = ServiceIn(account, sService);
+    known.iOwnRefused = own.iRefused;
+    known.bAccepted = own.bAccepted;
+    return known;
+}
+
+void Take(Accounts& book, const LogIn& login, Kind kind, Verdict verdict, const QByteArray& id, std::int64_t iUntil) {
+    if (login.IsEmpty()) return;
+    Account& account = book[login.account];
+    // A verdict that comes after its attempt's time-out still counts, in place of the log-in without one.
+    if (!id.isEmpty()) std::erase_if(account.unanswered, [&](const Unanswered& entry) { return entry.id == id; });
+    switch (verdict) {
+        case Verdict::Refused:
+            AddRefusal(account, login.sService);
+            // A refused request of a session that was accepted: the password has changed on the device.
+            if (kind == Kind::Session) account.bTurned = true;
+            break;
+        case Verdict::Accepted:
+            account.services[login.sService] = {0, true};
+            account.iSince = 0;
+            account.bTurned = false;
+            std::erase_if(account.unanswered,
+                          [&](const Unanswered& entry) { return entry.sService == login.sService; });
+            break;
+        case Verdict::Unanswered: account.unanswered.push_back({login.sService, id, iUntil}); break;
+        case Verdict::Dropped: break;
+    }
+    TidyOrErase(book, login.account);
+}
+
+void AddUpTo(Accounts& book, const LogIn& login, int iUpTo) {
+    if (login.IsEmpty()) return;
+    Account& account = book[login.account];
+    const int iAdded = std::max(0, std::min(kMax, iUpTo) - TotalOf(account));
+    Service& service = account.services[login.sService];
+    service.bAccepted = false;
+    service.iRefused += iAdded;
+    account.iSince += iAdded;
+    TidyOrErase(book, login.account);
+}
+
+void Forget(Accounts& book, const QByteArray& key, const QStringList* services) {
+    const auto it = book.find(key);
+    if (it == book.end()) return;
+    const auto mine = [&](const QString& sService) { return !services || services->contains(sService); };
+    // That a service took these credentials stays true until it refuses them. Forgetting it would let a refusal for
+    // want of a right, such as an ONVIF NotAuthorized to a User-level account, pass for a wrong password again.
+    for (auto& [sService, service] : it->second.services) {
+        if (mine(sService)) service.iRefused = 0;
+    }
+    std::erase_if(it->second.unanswered, [&](const Unanswered& entry) { return mine(entry.sService); });
+    TidyOrErase(book, key);
+}
+
+void Prune(Accounts& book, std::int64_t iNow) {
+    for (auto it = book.begin(); it != book.end();) {
+        std::erase_if(it->second.unanswered, [&](const Unanswered& entry) { return entry.iUntil <= iNow; });
+        Tidy(it->second);
+        it = it->second.empty() ? book.erase(it) : std::next(it);
+    }
+}
+
+QByteArray Encode(const Accounts& book, const QJsonObject& stored, const QByteArray& boot) {
+    const QJsonObject storedAccounts = stored["accounts"].toObject();
+    QJsonObject accounts;
+    for (const auto& [key, account] : book) {
+        const QJsonObject storedEntries = storedAccounts[QString::fromLatin1(key)].toObject();
+        QJsonObject entries;
+        if (account.iSince > 0) entries["since"] = account.iSince;
+        if (account.bTurned) entries["turned"] = true;
+        if (account.iChanged > 0) entries["changed"] = account.iChanged;
+        if (!account.unanswered.empty()) {
+            QJsonArray unanswered;
+            for (const Unanswered& entry : account.unanswered) {
+                unanswered.append(QJsonObject{{"service", entry.sService},
+                                              {"attempt", QString::fromLatin1(entry.id)},
+                                              {"until", static_cast<qint64>(entry.iUntil)}});
+            }
+            entries["unanswered"] = unanswered;
+        }
+        for (const auto& [sService, service] : account.services) {
+            QJsonObject fields = storedEntries[sService].toObject();
+            fields["refused"] = service.iRefused;
+            fields["accepted"] = service.bAccepted;
+            entries.insert(sService, fields);
+        }
+        accounts.insert(QString::fromLatin1(key), entries);
+    }
+    QJsonObject file = stored;
+    file["accounts"] = accounts;
+    file["boot"] = QString::fromLatin1(boot);
+    return QJsonDocument(file).toJson(QJsonDocument::Compact);
+}
+
+Accounts Decode(const QJsonObject& stored, const QByteArray& boot, std::int64_t iNow, std::int64_t iLongest) {
+    Accounts book;
+    const bool bThisBoot = stored["boot"].toString().toLatin1() == boot;
+    const QJsonObject accounts = stored["accounts"].toObject();
+    for (auto it = accounts.begin(); it != accounts.end(); ++it) {
+        const QJsonObject entries = it->toObject();
+        Account account;
+        for (auto entry = entries.begin(); entry != entries.end(); ++entry) {
+            if (!entry.key().contains("://")) continue;
+            const QJsonObject fields = entry->toObject();
+            const Service service{std::clamp(fields["refused"].toInt(), 0, kMax), fields["accepted"].toBool()};
+            if (service != Service{}) account.services[entry.key()] = service;
+        }
+        account.iSince = entries["since"].toInt();
+        account.bTurned = entries["turned"].toBool();
+        account.iChanged = entries["changed"].toInteger();
+        // The boot clock starts again with each boot: times of another boot tell nothing.
+        if (bThisBoot) {
+            for (const QJsonValue value : entries["unanswered"].toArray()) {
+                const QJsonObject fields = value.toObject();
+                const QString sService = fields["service"].toString();
+                const std::int64_t iUntil = std::min<std::int64_t>(fields["until"].toInteger(), iNow + iLongest);
+                if (sService.contains("://") && iUntil > iNow) {
+                    account.unanswered.push_back({sService, fields["attempt"].toString().toLatin1(), iUntil});
+                }
+            }
+        }
+        Tidy(account);
+        if (!account.empty()) book[it.key().toLatin1()] = std::move(account);
+    }
+    return book;
+}
+
+}  // namespace LogInRefusals::Book

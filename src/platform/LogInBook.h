@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+
+#include "platform/LogInRefusals.h"
+#include "platform/LogInRule.h"
+
+/// The verdicts that the services of each account have given, as log-in-refusals.json keeps them. Data only: the
+/// store reads and writes it, the count changes it.
+namespace LogInRefusals::Book {
+
+/// What one service has made of an account's credentials.
+struct Service {
+    int iRefused = 0;        ///< since its last acceptance
+    bool bAccepted = false;  ///< it has taken them, and not refused them since
+
+    bool operator==(const Service&) const = default;
+};
+
+/// A log-in whose credentials went and that got no verdict: it counts as a refusal would until `iUntil`.
+struct Unanswered {
+    QString sService;
+    QByteArray id;            ///< of its attempt, so that a late verdict takes its place
+    std::int64_t iUntil = 0;  ///< on the boot clock, in milliseconds
+
+    bool operator==(const Unanswered&) const = default;
+};
+
+/// What the services of one account have made of its credentials.
+struct Account {
+    std::map<QString, Service> services;
+    int iSince = 0;  ///< refusals since the latest acceptance of any of its services
+    /// Since then a service, or a request of a session, that had been accepted has been refused: the password has
+    /// changed on the device.
+    bool bTurned = false;
+    std::vector<Unanswered> unanswered;  ///< oldest first
+    qint64 iChanged = 0;                 ///< when a verdict last changed it, in seconds since the epoch
+
+    bool empty() const { return services.empty() && unanswered.empty(); }
+    /// The verdicts alike, whenever they came.
+    bool operator==(const Account& other) const {
+        return services == other.services && iSince == other.iSince && bTurned == other.bTurned &&
+               unanswered == other.unanswered;
+    }
+};
+
+using Accounts = std::map<QByteArray, Account>;
+
+/// Far more log-ins without a verdict than the count needs to hold an account back; older ones go first.
+inline constexpr int kMostUnanswered = 16;
+
+/// The refusals of an account in all, each service's since its own last acceptance.
+int TotalOf(const Account& account);
+Service ServiceIn(const Account* account, const QString& sService);
+
+/// What is known of a log-in's account and service at `iNow` (boot clock, ms), for the rule.
+Rule::Known KnownOf(const Account* account, const QString& sService, std::int64_t iNow);
+
+/// How a request with credentials ended.
+enum class Verdict { Refused, Accepted, Dropped, Unanswered };
+
+/// Takes a verdict on a log-in (`kind` as it went) into the book. `id` names its attempt: a verdict takes the place
+/// of what the same attempt left when it had no answer by its time-out. An unanswered one counts until `iUntil`.
+void Take(Accounts& book, const LogIn& login, Kind kind, Verdict verdict, const QByteArray& id, std::int64_t iUntil);
+
+/// Adds refusals to a service where its account has fewer than `iUpTo` in all, and ends its acceptance.
+void AddUpTo(Accounts& book, const LogIn& login, int iUpTo);
+/// The refusals, and log-ins without a verdict, of the account on these services (all where `services` is null).
+void Forget(Accounts& book, const QByteArray& account, const QStringList* services);
+/// Drops log-ins without a verdict whose time is up at `iNow`, and accounts that hold nothing.
+void Prune(Accounts& book, std::int64_t iNow);
+
+/// The book as the file holds it, written over what the file held: members that a later version adds, to the file or
+/// to an entry, are kept for it. `boot` names the boot whose clock the times of log-ins without a verdict are on.
+QByteArray Encode(const Accounts& book, const QJsonObject& stored, const QByteArray& boot);
+/// What the file holds; entries that make no sense are left out, so that a hand-edited file cannot lock a camera.
+/// Log-ins without a verdict of another boot, and times past `iLongest` ahead of `iNow`, are cut.
+Accounts Decode(const QJsonObject& stored, const QByteArray& boot, std::int64_t iNow, std::int64_t iLongest);
+
+}  // namespace LogInRefusals::Book
