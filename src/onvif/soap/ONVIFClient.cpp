@@ -28,8 +28,6 @@ bool NeedsCredentials(QLatin1String sOperation) {
 }
 
 constexpr QLatin1String kGetDeviceInformation("GetDeviceInformation");
-/// How often a question about the credentials looks for room in the count.
-constexpr std::chrono::milliseconds kRoomPoll{50};
 
 /// The operations that a device has refused an account the right to, in this run, by the log-in at its service and
 /// the operation. They are not asked again with those credentials: each refusal is one more failed log-in in the
@@ -411,8 +409,8 @@ struct Going {
 /// The attempt of the request with the place of the question, taken together: were requests to fill the room between
 /// them, the question could not go out without passing `kMax` should the password be wrong. Where the count has room
 /// for only one of them, as at a service that gets a try of its own beside an account refused elsewhere, the question
-/// goes first, alone: answered, the request follows; refused, it is not sent. Where the device's answer to the question
-/// would prove nothing, none is asked and a refusal stands by itself.
+/// goes first, in the request's place where both go to one service: answered, the request follows; refused, it is not
+/// sent. Where the device's answer to the question would prove nothing, none is asked and a refusal stands by itself.
 Task<Going> BeginWithRoomAsync(LogInRefusals::LogIn login, Asking asking, std::chrono::milliseconds timeout) {
     const LogInRefusals::LogIn question = asking.LogIn();
     bool bProven = false;
@@ -426,27 +424,34 @@ Task<Going> BeginWithRoomAsync(LogInRefusals::LogIn login, Asking asking, std::c
         }
         going.room = LogInRefusals::Attempt::Begin(question, timeout);
         if (going.room.IsValid()) co_return going;
-        going.attempt.Dropped();
         if (going.room.Answer() == LogInRefusals::Turn::HeldBack) {
+            going.attempt.Dropped();
             going.settled = Settled::Refused;
             co_return going;
         }
-        if (LogInRefusals::Attempt alone = LogInRefusals::Attempt::Begin(question, timeout); alone.IsValid()) {
-            const Settled settled = co_await SettleAsync(asking, std::move(alone), Questions::Instance().Now());
-            if (settled == Settled::LacksRight) {
-                bProven = true;
-            } else if (settled == Settled::Refused || settled == Settled::Unknown) {
-                going.settled = settled;
+        LogInRefusals::Attempt first;
+        if (question == login) {
+            first = std::move(going.attempt);
+        } else {
+            going.attempt.Dropped();
+            first = co_await LogInRefusals::Attempt::BeginAsync(question, timeout);
+            if (!first.IsValid()) {
+                going.settled = first.Answer() == LogInRefusals::Turn::HeldBack ? Settled::Refused : Settled::Unknown;
                 co_return going;
             }
-            // Else the request goes alone, and its refusal stands by itself.
-            if (settled == Settled::Stands) {
-                going.attempt = co_await LogInRefusals::Attempt::BeginAsync(login, timeout);
-                co_return going;
-            }
-            continue;
         }
-        co_await Delay(kRoomPoll);
+        const Settled settled = co_await SettleAsync(asking, std::move(first), Questions::Instance().Now());
+        if (settled == Settled::Refused || settled == Settled::Unknown) {
+            going.settled = settled;
+            co_return going;
+        }
+        // Answered, the request follows as one whose refusal is settled already; else it goes alone, and its refusal
+        // stands by itself.
+        bProven = settled == Settled::LacksRight;
+        if (settled == Settled::Stands) {
+            going.attempt = co_await LogInRefusals::Attempt::BeginAsync(login, timeout);
+            co_return going;
+        }
     }
 }
 
