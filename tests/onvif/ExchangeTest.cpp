@@ -145,7 +145,7 @@ TEST(Exchange, RequestsThatStartTogetherWithAWrongPasswordAreRefusedFourTimesAtM
     const auto requests = device.Requests();
     EXPECT_EQ(std::ranges::count_if(requests, [](const DeviceRequest& r) { return !r.sDenial.isEmpty(); }),
               LogInRefusals::kMax);
-    EXPECT_EQ(requests.size(), static_cast<std::size_t>(LogInRefusals::kMax));
+    EXPECT_EQ(std::ranges::count(requests, true, &DeviceRequest::bHasCredentials), LogInRefusals::kMax);
     // The clock is asked without credentials, so nothing holds it back.
     EXPECT_TRUE(Await(client.GetSystemDateAndTimeAsync()));
 }

@@ -607,9 +607,15 @@ Task<bool> ONVIFClient::ExchangeAsync(Call call, MutableRef result) {
         co_return false;
     }
     const std::uint64_t iSent = Questions::Instance().Now();
+    // Whether an answer to GetDeviceInformation shows the password to be right is asked beside it, so that nothing
+    // goes out after the answer, when the caller may have gone.
+    std::optional<Task<Proof>> proof;
+    if (bCredentials && call.operation.sName == kGetDeviceInformation)
+        proof.emplace(ProofAtAsync(client.sServiceAddress));
     Posted posted = co_await PostAsync(client.sServiceAddress, SoapAction(client.sNameSpace, call.operation.sName),
                                        std::move(call.request));
     client.bTimedOut = posted.bTimedOut;
+    const Proof shown = proof ? co_await std::move(*proof) : Proof::Unknown;
     if (!posted.response) {
         EndUnheard(going.attempt, posted.lost);
         going.room.Dropped();
@@ -624,8 +630,7 @@ Task<bool> ONVIFClient::ExchangeAsync(Call call, MutableRef result) {
     if (verdict == Verdict::Answered && reading.bSuccess && NeedsCredentials(call.operation.sName)) {
         // Some devices answer GetDeviceInformation to anyone: its answer shows the password to be right only where
         // the device refuses it without one.
-        const bool bShown = call.operation.sName != kGetDeviceInformation ||
-                            co_await ProofAtAsync(client.sServiceAddress) == Proof::Proves;
+        const bool bShown = call.operation.sName != kGetDeviceInformation || shown == Proof::Proves;
         if (bShown)
             going.attempt.Accepted();
         else

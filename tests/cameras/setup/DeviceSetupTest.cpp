@@ -107,8 +107,11 @@ TEST_F(DeviceSetup, MediaCameraBehindPortForwardingEndsInAStreamThatPlays) {
               (kFirstContact + QStringList{"GetProfiles", "GetServiceCapabilities"} + kConfigurations + kOwnProfile +
                kOwnProfile + QStringList{"GetConfigurations", "GetProfiles", "GetSnapshotUri"}));
     EXPECT_THAT(device.Complaints(), IsEmpty());
-    const auto requests = device.Requests();
+    auto requests = device.Requests();
     EXPECT_FALSE(requests.front().bHasCredentials);
+    // Those without credentials carry no stamp.
+    std::erase_if(requests, [](const DeviceRequest& request) { return !request.bHasCredentials; });
+    requests.insert(requests.begin(), DeviceRequest{});
     for (std::size_t i = 1; i < requests.size(); ++i) {
         EXPECT_GE(StampOf(requests[1]).msecsTo(StampOf(requests[i])), qint64(i - 1) * 150 - 2000)
             << "the stamps lag at request " << i;
@@ -179,7 +182,9 @@ TEST_F(DeviceSetup, WrongPasswordAndSilenceAreFailures) {
     SimulatedDevice device;
     Await(Start(device, false, "wrong"));
     EXPECT_EQ(d->sError, XRUtils::GetString("the_camera_refused_the_user_name_or_password_"));
-    EXPECT_EQ(device.Operations(), (QStringList{"GetSystemDateAndTime", "GetDeviceInformation"}));
+    // The second asks without credentials whether the answer would show them to be right.
+    EXPECT_EQ(device.Operations(),
+              (QStringList{"GetSystemDateAndTime", "GetDeviceInformation", "GetDeviceInformation"}));
 
     d = nullptr;
     device.Stall({"*"});

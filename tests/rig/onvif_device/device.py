@@ -39,6 +39,10 @@ class Rule:
     body: str = ""
 
     def applies_to(self, record):
+        # A request without the token that the device wants is refused as it comes: rules script the answers to
+        # requests with credentials.
+        if record.get("anonymous"):
+            return False
         names = ("*", record["operation"], f"{record['service']}.{record['operation']}")
         values = [value for _, value in record["arguments"]]
         return self.times != 0 and self.operation in names and (not self.argument or self.argument in values)
