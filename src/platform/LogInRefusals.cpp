@@ -789,6 +789,13 @@ void LogInRefusals::Spend(const LogIn& login) {
     AddUpTo(login, kMax);
 }
 
+void LogInRefusals::Doubt(const LogIn& login) {
+    if (login.IsEmpty()) return;
+    Tallies& tallies = Tallies::Instance();
+    const std::scoped_lock lock(tallies.mutex);
+    tallies.confirmed.erase({login.account, login.sService});
+}
+
 void LogInRefusals::Forget(const QByteArray& account) {
     Tallies& tallies = Tallies::Instance();
     const std::scoped_lock lock(tallies.mutex);

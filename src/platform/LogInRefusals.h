@@ -147,6 +147,10 @@ int RefusedOf(const QByteArray& account);
 void AddUpTo(const LogIn& login, int iRefused);
 /// Holds the log-in back from now on: its service's acceptance ends and the account counts `kMax` refusals.
 void Spend(const LogIn& login);
+/// Sessions that the log-in's service had accepted were lost (their connection broke or fell silent), as when the
+/// password has changed on the device: its acceptance is no longer taken as confirmed in this process, as one stored
+/// from an earlier run is not, so that the log-ins that follow do not all go together.
+void Doubt(const LogIn& login);
 /// The account may be tried `kMax` times again: its refusals are gone, in every process. The services that have
 /// accepted its credentials still count as accepted, since only a refusal of their own ends that.
 void Forget(const QByteArray& account);

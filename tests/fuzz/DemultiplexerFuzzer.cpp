@@ -30,8 +30,9 @@ struct Client final : Demultiplexer::Listener, RTSPSession::Listener {
     void LogText(const QString& sText) override { log.LogRTSPCommunication(sText); }
 
     /// Whatever the camera has said, a request stays one request.
-    void Write(const QByteArray& request) override {
+    bool Write(const QByteArray& request) override {
         if (request.indexOf("\r\n\r\n") != request.size() - 4) std::abort();
+        return true;
     }
     void WriteGetLeg(const QByteArray& request) override { Write(request); }
     QString LocalPort(PackeType) const override { return {}; }
@@ -40,6 +41,7 @@ struct Client final : Demultiplexer::Listener, RTSPSession::Listener {
     void OnSource(const QString&) override {}
     void OnRestartNeeded() override {}
     void OnAuthenticationFailed() override {}
+    void OnNoAnswer() override {}
     void OnRefused(const QString&) override {}
 
     RTSPOptions options{.StreamingUri = QUrl("rtsp://camera/live"), .sUserName = "user"};

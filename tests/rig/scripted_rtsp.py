@@ -25,6 +25,19 @@ Beside the script, the peer can be a strict camera:
                 also takes a new nonce, as a camera does when it starts); both drop every connection
     refusal_delay
                 seconds that the strict camera takes over each 401, as a camera under load does
+    answer_delay
+                seconds that it takes over every answer, as a busy recorder does
+    login_delay seconds that it takes over a 401 to a request that carried credentials, as cameras do
+                that slow down failed log-ins; a negative number: it never answers such a request
+    renew_nonce seconds after which it renews its nonce: a keep-alive (OPTIONS, GET_PARAMETER) signed on
+                an older one gets 401 with the new nonce, without stale=true, as some cameras do
+    expire_sessions
+                true: a connection whose session has had no request that the camera took within its
+                time-out is closed, as recorders end sessions
+    request_log a file to which each request is added as a JSON line as it comes (its first line, whether it
+                carried credentials, its connection's number, the wall-clock time) and, under the same number,
+                once it is answered (whether the camera took it, whether a 401 to it only renewed the nonce, and
+                when), so that a run of the app can be counted on the wire
     addresses   the only Request-URIs that RTSP requests may name, with {port} filled in; any
                 other gets 404
     media       {"video": "jpeg" or "h264", "audio": "pcmu", "pcma" or "aac", "units": 4,
@@ -36,6 +49,7 @@ Beside the script, the peer can be a strict camera:
 import asyncio
 import base64
 import collections
+import json
 import hashlib
 import re
 import socket
@@ -74,6 +88,15 @@ class Digest:
     def __init__(self, user, password):
         self.user, self.password = user, password
         self.nonce = "5e2a1f07"
+        self.since = time.monotonic()
+
+    def renew(self):
+        self.nonce = "%08x" % (int(self.nonce, 16) + 1)
+        self.since = time.monotonic()
+
+    def nonce_of(self, authorization):
+        match = re.search(r'nonce="([^"]*)"', authorization)
+        return match.group(1) if match else ""
 
     def challenge(self):
         return f'WWW-Authenticate: Digest realm="{self.REALM}", nonce="{self.nonce}", qop="auth"\r\n'
@@ -103,6 +126,8 @@ class Connection:
         self.writer = writer
         self.tracks = []  # ("tcp", channel) or ("udp", client port)
         self.media = None
+        self.timeout = None  # of its session, once set up
+        self.taken = time.monotonic()  # when the camera last took a request of it
 
     def stop(self):
         if self.media:
@@ -111,9 +136,28 @@ class Connection:
 
 
 class ScriptedRtsp:
-    def __init__(self, script, digest=None, addresses=None, media=None, refusal_delay=0):
+    def __init__(
+        self,
+        script,
+        digest=None,
+        addresses=None,
+        media=None,
+        refusal_delay=0,
+        answer_delay=0,
+        login_delay=0,
+        renew_nonce=None,
+        expire_sessions=False,
+        request_log=None,
+    ):
         self.script = script
         self.refusal_delay = refusal_delay
+        self.answer_delay = answer_delay
+        self.login_delay = login_delay
+        self.renew_nonce = renew_nonce
+        self.expire_sessions = expire_sessions
+        self.expired = 0
+        self.renewals = 0
+        self.request_log = open(request_log, "a", buffering=1) if request_log else None
         self.digest = Digest(**digest) if digest else None
         self.addresses = addresses
         self.media = media
@@ -136,8 +180,29 @@ class ScriptedRtsp:
         return {"port": self.port}
 
     def requests(self):
-        """Every request so far: its text, whether it came through the tunnel, and when."""
+        """Every request so far: its text, whether it came through the tunnel, when, whether the camera took it,
+        and when it was answered (none while it is not)."""
         return list(self.received)
+
+    def most_logins_at_once(self):
+        """The most requests with credentials that were ever waiting for their answers at once."""
+        events = []
+        for request in self.received:
+            # The tunnel's POST leg is never answered; its credentials go with the GET leg's log-in.
+            if "\r\nAuthorization: " in request["text"] and not request["text"].startswith("POST "):
+                events += [(request["time"], 1), (request.get("answered") or float("inf"), -1)]
+        most = pending = 0
+        for _, change in sorted(events, key=lambda event: (event[0], event[1])):
+            pending += change
+            most = max(most, pending)
+        return most
+
+    def expired_sessions(self):
+        """How many connections it has closed because their sessions had nothing taken within their time-outs."""
+        return self.expired
+
+    def nonce_renewals(self):
+        return self.renewals
 
     def refusals(self):
         """The request line and status of every request that the strict camera refused."""
@@ -155,12 +220,16 @@ class ScriptedRtsp:
         connection = Connection(writer)
         self.open += 1
         self.accepted += 1
+        connection_number = self.accepted
         self.writers.add(writer)
+        expiry = asyncio.ensure_future(self.expire(connection)) if self.expire_sessions else None
         try:
             while True:
                 read = read_tunnelled(reader) if tunnelled else reader.readuntil(END_OF_HEADER)
                 request = (await read).decode()
-                self.received.append({"text": request, "tunnelled": tunnelled, "time": time.monotonic()})
+                entry = {"text": request, "tunnelled": tunnelled, "time": time.monotonic(), "taken": False}
+                self.received.append(entry)
+                self.log(entry, connection_number)
                 if request.startswith("GET "):
                     self.get_legs[header(request, "x-sessioncookie")] = connection
                 elif request.startswith("POST "):
@@ -169,13 +238,42 @@ class ScriptedRtsp:
                         continue
                     connection = self.get_legs[header(request, "x-sessioncookie")]
                     answers, tunnelled = connection.writer, True
-                if not await self.refuse(request, answers):
-                    await self.reply(request, answers, connection)
+                answered = await self.refuse(request, answers, entry)
+                if not answered:
+                    entry["taken"] = True
+                    connection.taken = time.monotonic()
+                    answered = await self.reply(request, answers, connection)
+                entry["answered"] = time.monotonic() if answered else None
+                self.log(entry, connection_number)
         except (asyncio.IncompleteReadError, ConnectionError):
             writer.close()
             connection.stop()
             self.open -= 1
             self.writers.discard(writer)
+            if expiry:
+                expiry.cancel()
+
+    def log(self, entry, connection_number):
+        """A line when the request comes, and another with the same number once it has been answered."""
+        if not self.request_log:
+            return
+        offset = time.time() - time.monotonic()
+        text = entry["text"]
+        line = {"number": id(entry), "request": text.split("\r\n", 1)[0], "connection": connection_number}
+        if "answered" in entry:
+            line |= {"taken": entry["taken"], "renewal": entry.get("renewal", False)}
+            line["answered"] = entry["answered"] + offset if entry["answered"] else None
+        else:
+            line |= {"credentials": "\r\nAuthorization: " in text, "time": entry["time"] + offset}
+        self.request_log.write(json.dumps(line) + "\n")
+
+    async def expire(self, connection):
+        while True:
+            await asyncio.sleep(0.05)
+            if connection.timeout and time.monotonic() - connection.taken > connection.timeout:
+                self.expired += 1
+                connection.writer.transport.abort()
+                return
 
     def set_password(self, password, keep_sessions=False):
         """The user changes the camera's password; the camera ends every session, as many do then, or keeps them."""
@@ -195,13 +293,19 @@ class ScriptedRtsp:
 
         asyncio.run_coroutine_threadsafe(close_all(), self.loop).result()
 
-    async def refuse(self, request, writer):
+    async def refuse(self, request, writer, entry=None):
         """Answers a request that a strict camera would not take, and says whether it did."""
         method, target, version = request.split("\r\n", 1)[0].split(" ", 2)
         protocol = version.split("/")[0]
         start = f"{protocol}/1.0 %s\r\nCSeq: {header(request, 'CSeq')}\r\n"
         status = ""
-        if self.digest and not self.digest.accepts(method, target, header(request, "Authorization")):
+        authorization = header(request, "Authorization")
+        renewal = False
+        if self.digest and self.renew_nonce is not None and method in ("OPTIONS", "GET_PARAMETER"):
+            if time.monotonic() - self.digest.since > self.renew_nonce and self.digest.nonce_of(authorization) == self.digest.nonce:
+                self.digest.renew()
+            renewal = bool(authorization) and self.digest.nonce_of(authorization) != self.digest.nonce
+        if self.digest and not self.digest.accepts(method, target, authorization):
             status, text = "401", start % "401 Unauthorized" + self.digest.challenge() + "\r\n"
         elif self.addresses is not None and protocol == "RTSP":
             if target not in (address.replace("{port}", str(self.port)) for address in self.addresses):
@@ -209,10 +313,19 @@ class ScriptedRtsp:
         if not status:
             return False
         self.refused.append(
-            {"request": f"{method} {target}", "status": int(status), "credentials": bool(header(request, "Authorization"))}
+            {"request": f"{method} {target}", "status": int(status), "credentials": bool(authorization), "renewal": renewal}
         )
+        self.renewals += renewal
+        if entry is not None:
+            entry["renewal"] = renewal
+        if status == "401" and authorization and self.login_delay:
+            if self.login_delay < 0:
+                await asyncio.Event().wait()  # it never answers; the connection ends only from the other side
+            await asyncio.sleep(self.login_delay)
         if status == "401" and self.refusal_delay:
             await asyncio.sleep(self.refusal_delay)  # it has counted the log-in on receipt
+        if self.answer_delay:
+            await asyncio.sleep(self.answer_delay)
         writer.write(text.encode())
         return True
 
@@ -230,9 +343,15 @@ class ScriptedRtsp:
         replies = self.script.get(method, [[]])
         steps = replies[min(self.counts[method], len(replies) - 1)]
         self.counts[method] += 1
+        if self.answer_delay and steps:
+            await asyncio.sleep(self.answer_delay)
         for step in steps:
             if isinstance(step, str):
-                writer.write(self.fill(step, request, writer, transport).encode())
+                text = self.fill(step, request, writer, transport)
+                timeout = re.search(r"^Session:.*?;\s*timeout=(\d+)", text, re.MULTILINE)
+                if timeout:
+                    connection.timeout = int(timeout.group(1))
+                writer.write(text.encode())
             elif "hex" in step:
                 data = bytes.fromhex(step["hex"])
                 for _ in range(step.get("times", 1)):
@@ -248,6 +367,7 @@ class ScriptedRtsp:
             connection.media = live_media.LiveMedia(self.media, lambda track, data: self.send(connection, track, data))
         elif method == "TEARDOWN":
             connection.stop()
+        return bool(steps)
 
     def fill(self, text, request, writer, transport):
         text = text.replace("{cseq}", header(request, "CSeq")).replace("{transport}", transport)

@@ -72,8 +72,18 @@ std::vector<std::pair<std::string, int>> ScriptedRtsp::Refusals() {
 
 int ScriptedRtsp::RefusedLogIns() {
     int iRefused = 0;
-    for (const auto& refusal : Call("refusals")) iRefused += refusal["status"] == 401 && refusal["credentials"] == true;
+    for (const auto& refusal : Call("refusals")) {
+        iRefused += refusal["status"] == 401 && refusal["credentials"] == true && refusal["renewal"] == false;
+    }
     return iRefused;
+}
+
+int ScriptedRtsp::EndedSessions() {
+    int iEnded = 0;
+    for (const auto& request : Call("requests")) {
+        iEnded += QString::fromStdString(request["text"]).startsWith("TEARDOWN ") && request["taken"] == true;
+    }
+    return iEnded;
 }
 
 StrictCamera::StrictCamera(const std::string& sPassword, nlohmann::json options)

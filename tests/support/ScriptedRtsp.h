@@ -44,8 +44,17 @@ public:
     int Connections() { return Call("connections"); }
     /// The request lines and statuses of the requests that the camera refused.
     std::vector<std::pair<std::string, int>> Refusals();
-    /// How many requests that carried credentials a strict camera has refused: the log-ins that it counts.
+    /// How many requests that carried credentials a strict camera has refused: the log-ins that it counts. A 401 that
+    /// only renews its nonce counts nothing.
     int RefusedLogIns();
+    /// How many TEARDOWNs it has taken: the sessions that were ended properly.
+    int EndedSessions();
+    /// The most requests with credentials that were ever waiting for their answers at once.
+    int MostLogInsAtOnce() { return Call("most_logins_at_once"); }
+    /// How many connections it closed because their sessions had nothing taken within their time-outs.
+    int ExpiredSessions() { return Call("expired_sessions"); }
+    /// How many keep-alives it met with 401 and a renewed nonce.
+    int NonceRenewals() { return Call("nonce_renewals"); }
     /// A strict camera's password changes, and it drops every connection, or with `bKeepSessions` lets them play on.
     void SetPassword(const std::string& sPassword, bool bKeepSessions = false) {
         Call("set_password", {{"password", sPassword}, {"keep_sessions", bKeepSessions}});

@@ -4,6 +4,7 @@
 #include "cameraview/ViewState.h"
 #include "controls/Commands.h"
 #include "core/Strings.h"
+#include "platform/LogInRefusals.h"
 #include "streaming/mjpeg/MJPEGDecoder.h"
 #include "streaming/rtsp/RTSPDecoder.h"
 #include "streaming/rtsp/StreamState.h"
@@ -13,6 +14,8 @@ namespace {
 constexpr auto kInterval = 500ms;
 /// An RTSP decoder that has never played gives up within two of its ticks after ten seconds of silence.
 constexpr auto kVerdictMax = 2 * StreamWatchDog::REFRESH_TIMEOUT_MS;
+/// How long a decoder may wait for the verdict on a log-in: its own time for it, and a moment to give it up.
+constexpr auto kLogInWait = LogInRefusals::kLogInTimeout + 2s;
 
 bool HasFailed(const RTSPDecoder& rtsp) {
     return rtsp.bVideoPlayStarted == false || rtsp.State().bGivenUp;
@@ -136,9 +139,9 @@ bool StreamWatchDog::LeavesDecoderAlone() const {
     if (stream.bCredentialsRefused || stream.bWaitingForTurn) return true;
     // The software decoder is left to its own reconnecting for as long as it tries.
     if (rtsp->bUseOpenSouce) return !stream.bGivenUp;
-    // A slow camera's log-in is not cut short, even where the decoder has given up on its silence: the camera has
-    // counted the request already, and a new decoder would not hear that it refused it.
-    if (!_bPlayed && stream.logInSent && Clock::now() - *stream.logInSent < Scaled(REFRESH_TIMEOUT_MS)) return true;
+    // A slow camera's log-in is not cut short: the camera has counted the request already, and a new decoder would
+    // not hear that it refused it. The decoder gives it its time, and then ends it as unanswered.
+    if (!_bPlayed && stream.logInSent && Clock::now() - *stream.logInSent < Scaled(kLogInWait)) return true;
     // A new decoder would start again from nothing, and its texts would hide why this one has no picture yet.
     return !_bPlayed && !HasFailed(*rtsp) && Clock::now() - _watchedSince < Scaled(kVerdictMax);
 }

@@ -11,23 +11,59 @@
 
 using LogInRefusals::Turn;
 
+using LogInRefusals::Hold;
+using LogInRefusals::Kind;
+
+namespace {
+
+/// Whether a request opens the stream, so that nothing has been asked of the camera while it waits.
+bool Opens(RTSPAuthenticator::Layer layer, const QString& sMethod) {
+    return layer == RTSPAuthenticator::Layer::HTTP || sMethod == "DESCRIBE";
+}
+
+}  // namespace
+
 void RTSPAuthenticator::Connected() {
     Closed();
-    if (_bAnswering) return;
+    if (_bAnswering) {
+        // The challenge goes on, but what this connection sends on it is judged anew.
+        _rtsp.bAccepted = false;
+        _http.bAccepted = false;
+        return;
+    }
     _rtsp = {};
     _http = {};
 }
 
 void RTSPAuthenticator::Closed() {
+    // The credentials went, and the camera has counted them; what it thought of them will not be heard.
+    for (auto& [iCSeq, sent] : _attempts) sent.attempt.Unanswered();
     _attempts.clear();
+    if (_tunnelAttempt) _tunnelAttempt->attempt.Unanswered();
     _tunnelAttempt.reset();
     _bTunnelLogIn = false;
     SetWaiting(false);
     TellUnderWay();
 }
 
+void RTSPAuthenticator::SessionLost() {
+    if (_options.sUserName.isEmpty()) return;
+    if (_rtsp.bAccepted) LogInRefusals::Doubt(LogInOf(Layer::RTSP));
+    if (_http.bAccepted) LogInRefusals::Doubt(LogInOf(Layer::HTTP));
+}
+
+std::optional<RTSPAuthenticator::TimePoint> RTSPAuthenticator::LogInSince() const {
+    std::optional<TimePoint> since;
+    const auto note = [&](const Sent& sent) {
+        if (sent.kind == Kind::LogIn && (!since || sent.sent < *since)) since = sent.sent;
+    };
+    for (const auto& [iCSeq, sent] : _attempts) note(sent);
+    if (_tunnelAttempt) note(*_tunnelAttempt);
+    return since;
+}
+
 void RTSPAuthenticator::TellUnderWay(bool bSent) {
-    const bool bUnderWay = !_attempts.empty() || _tunnelAttempt.has_value();
+    const bool bUnderWay = LogInSince().has_value();
     if ((bSent || bUnderWay != std::exchange(_bToldUnderWay, bUnderWay)) && _onUnderWay) _onUnderWay(bUnderWay);
 }
 
@@ -45,37 +81,57 @@ RTSPAuthenticator::Authorization RTSPAuthenticator::AuthorizationLine(Layer laye
     if (layer == Layer::HTTP && sMethod == "POST") {
         return {Turn::Go, _bTunnelLogIn ? LineFor(challenge, sMethod, sUri) : QString()};
     }
-    // TEARDOWN goes as the connection closes, so it cannot wait: without a place of its own among the log-ins under
-    // way it goes without the credentials. A password changed on the camera refuses it like any other request, and
-    // its answer, heard before the connection goes, counts.
+    // Once the camera has taken credentials signed on this challenge, the requests that follow on the connection are
+    // those of its session; until then, each is a log-in that the camera judges.
+    const Kind kind = challenge.bAccepted ? Kind::Session : Kind::LogIn;
+    const auto timeout = Scaled(LogInRefusals::kLogInTimeout);
+    const auto sent = [&](LogInRefusals::Attempt attempt) {
+        Sent record{sMethod, std::move(attempt), kind, challenge.digest.nonce, std::chrono::steady_clock::now()};
+        if (iCSeq) {
+            _attempts[*iCSeq] = std::move(record);
+        } else {
+            _tunnelAttempt = std::move(record);
+            _bTunnelLogIn = true;
+        }
+        TellUnderWay(kind == Kind::LogIn);
+        return Authorization{Turn::Go, LineFor(challenge, sMethod, sUri)};
+    };
+
+    // TEARDOWN goes as the connection closes, so it cannot wait. It carries the credentials that the session used,
+    // which take no place; only where a request of an accepted session has been refused since (the password changed
+    // on the camera) does it need one, and without one it goes without them.
     if (sMethod == "TEARDOWN") {
-        auto attempt = LogInRefusals::Attempt::Begin(LogInOf(layer), Scaled(kAnswerTimeout));
+        auto attempt = LogInRefusals::Attempt::Begin(LogInOf(layer), timeout, kind);
         if (!attempt.IsValid() || !iCSeq) return {};
-        _attempts[*iCSeq] = {sMethod, std::move(attempt)};
-        TellUnderWay(true);
-        return {Turn::Go, LineFor(challenge, sMethod, sUri)};
+        return sent(std::move(attempt));
     }
 
     // A request of the same method still unanswered, such as a keep-alive that the camera leaves unanswered, will
-    // not be: it refused nothing, and under way it would hold back the host's other services.
-    if (iCSeq) std::erase_if(_attempts, [&](const auto& sent) { return sent.second.sMethod == sMethod; });
-    // One whose answer has not come in its time ends without a verdict, and no longer stands among those under way
-    // for the host's others; an answer that comes after still counts, since the camera has counted the request.
-    auto attempt = LogInRefusals::Attempt::Begin(LogInOf(layer), Scaled(kAnswerTimeout));
-    SetWaiting(attempt.Answer() == Turn::Wait);
+    // not be: its credentials went without a verdict.
+    if (iCSeq) {
+        for (auto it = _attempts.begin(); it != _attempts.end();) {
+            if (it->second.sMethod != sMethod) {
+                ++it;
+                continue;
+            }
+            it->second.attempt.Unanswered();
+            it = _attempts.erase(it);
+        }
+    }
+    auto attempt = LogInRefusals::Attempt::Begin(LogInOf(layer), timeout, kind);
+    if (Opens(layer, sMethod)) SetWaiting(attempt.Answer() == Turn::Wait);
     if (!attempt.IsValid()) {
         TellUnderWay();
-        return {attempt.Answer(), {}};
+        const auto hold = attempt.Answer() == Turn::HeldBack ? LogInRefusals::HoldOf(LogInOf(layer)) : Hold::None;
+        return {attempt.Answer(), {}, hold};
     }
-    Sent sent{sMethod, std::move(attempt)};
-    if (iCSeq) {
-        _attempts[*iCSeq] = std::move(sent);
-    } else {
-        _tunnelAttempt = std::move(sent);
-        _bTunnelLogIn = true;
-    }
-    TellUnderWay(true);
-    return {Turn::Go, LineFor(challenge, sMethod, sUri)};
+    return sent(std::move(attempt));
+}
+
+void RTSPAuthenticator::NotSent(std::optional<std::int64_t> iCSeq) {
+    auto unsent = iCSeq ? _attempts.extract(*iCSeq) : decltype(_attempts)::node_type();
+    if (!unsent.empty()) unsent.mapped().attempt.Dropped();
+    TellUnderWay();
 }
 
 QString RTSPAuthenticator::LineFor(Challenge& challenge, const QString& sMethod, const QString& sUri) {
@@ -89,9 +145,15 @@ QString RTSPAuthenticator::LineFor(Challenge& challenge, const QString& sMethod,
            "\r\n";
 }
 
-void RTSPAuthenticator::HoldBack(Layer layer) {
+void RTSPAuthenticator::HoldBack(Layer layer, Hold hold) {
     SetWaiting(false);
     TellUnderWay();
+    _heldLayer = layer;
+    if (hold == Hold::Unanswered) {
+        // Log-ins that got no verdict hold it back for a while, not a refusal: the camera may only have stalled.
+        _log.ShowStatus(XRUtils::GetString("the_camera_gave_no_answer_to_the_user_name_and_password_"));
+        return;
+    }
     _sRefusedService = LogInOf(layer).sService;
     const QString sLayer = layer == Layer::HTTP ? "HTTP" : "RTSP";
     _log.ShowStatus("Unable to authenticate the user for " + sLayer +
@@ -121,12 +183,15 @@ RTSPAuthenticator::Challenge RTSPAuthenticator::Choose(const RTSPResponse& respo
     return strongest ? Challenge{AuthenticationMethod::Digest, *strongest} : chosen;
 }
 
-bool RTSPAuthenticator::HandleAuthorizationResponse(const RTSPResponse& response) {
+RTSPAuthenticator::Challenged RTSPAuthenticator::HandleAuthorizationResponse(const RTSPResponse& response) {
     const Layer layer = response.bHTTP ? Layer::HTTP : Layer::RTSP;
     const QString sLayer = response.bHTTP ? "HTTP" : "RTSP";
     _log.ShowStatus(sLayer + " authorization request received. Authorizing...");
 
-    if (auto chosen = Choose(response); chosen.method != AuthenticationMethod::None) {
+    auto chosen = Choose(response);
+    auto sent = TakeSent(response);
+    const bool bRenewed = sent && Judge(*sent, chosen);
+    if (chosen.method != AuthenticationMethod::None) {
         Challenge& known = ChallengeOf(layer);
         // A count belongs to its nonce: a new nonce starts at one, and the camera's own again goes on counting.
         if (chosen.method == known.method && chosen.digest.nonce == known.digest.nonce) {
@@ -147,52 +212,74 @@ bool RTSPAuthenticator::HandleAuthorizationResponse(const RTSPResponse& response
     // While the next request answers the challenge, the log-in is still under way; the count decides whether it
     // may go.
     _bAnswering = true;
-    if (auto attempt = TakeAttempt(response); attempt.IsValid()) attempt.Refused();
-    if (!_options.sUserName.isEmpty() && ChallengeOf(layer).method != AuthenticationMethod::None) return true;
+    if (!_options.sUserName.isEmpty() && ChallengeOf(layer).method != AuthenticationMethod::None) {
+        return bRenewed ? Challenged::Renewed : Challenged::Answer;
+    }
 
     // Nothing that could be sent would answer it.
     TellUnderWay();
     _log.ShowStatus("Unable to authenticate the user for " + sLayer +
                     ".  Please make sure you are using the correct credential.");
-    return false;
+    return Challenged::Unanswerable;
 }
 
-void RTSPAuthenticator::Answered(std::optional<std::int64_t> iCSeq, bool bDescribed) {
+bool RTSPAuthenticator::Judge(Sent& sent, const Challenge& chosen) {
+    // Some cameras answer a request of a session on a nonce that they have since renewed with 401 and the new nonce,
+    // calling it stale or not. Credentials that answered the challenge of the previous 401 have had their verdict,
+    // whatever nonce comes with it; so have those signed on the nonce that the camera gives again.
+    const bool bRenewed = sent.kind == Kind::Session && chosen.method == AuthenticationMethod::Digest &&
+                          !sent.sNonce.isEmpty() && chosen.digest.nonce != sent.sNonce;
+    if (bRenewed) {
+        sent.attempt.Dropped();
+    } else {
+        sent.attempt.Refused();
+    }
+    TellUnderWay();
+    return bRenewed;
+}
+
+void RTSPAuthenticator::Answered(std::optional<std::int64_t> iCSeq, int iStatus, bool bDescribed) {
     _bAnswering = false;
     // A camera that leaves out the CSeq answers in order.
-    auto attempt = iCSeq               ? _attempts.extract(*iCSeq)
-                   : _attempts.empty() ? decltype(_attempts)::node_type()
-                                       : _attempts.extract(_attempts.begin());
-    if (bDescribed && !attempt.empty() && attempt.mapped().attempt.IsValid()) attempt.mapped().attempt.Accepted();
+    auto answered = iCSeq               ? _attempts.extract(*iCSeq)
+                    : _attempts.empty() ? decltype(_attempts)::node_type()
+                                        : _attempts.extract(_attempts.begin());
+    if (!answered.empty()) {
+        Sent& sent = answered.mapped();
+        const bool bSuccess = iStatus >= 200 && iStatus < 300;
+        if (bSuccess && (bDescribed || sent.kind == Kind::LogIn)) {
+            sent.attempt.Accepted();
+            if (sent.sNonce == _rtsp.digest.nonce) _rtsp.bAccepted = true;
+        } else {
+            sent.attempt.Dropped();
+        }
+    }
     TellUnderWay();
 }
 
 void RTSPAuthenticator::AnsweredAfterTeardown(const RTSPResponse& response) {
     if (response.bHTTP) return;
-    if (response.iStatus != 401) return Answered(response.NumberHeader(u"CSeq"), false);
-    if (auto attempt = TakeAttempt(response); attempt.IsValid()) attempt.Refused();
-    TellUnderWay();
+    if (response.iStatus != 401) return Answered(response.NumberHeader(u"CSeq"), response.iStatus, false);
+    if (auto sent = TakeSent(response)) Judge(*sent, Choose(response));
 }
 
 void RTSPAuthenticator::TunnelOpened() {
     _bAnswering = false;
+    _http.bAccepted = true;
     if (auto opened = std::exchange(_tunnelAttempt, std::nullopt)) opened->attempt.Accepted();
     TellUnderWay();
 }
 
-LogInRefusals::Attempt RTSPAuthenticator::TakeAttempt(const RTSPResponse& response) {
-    if (response.bHTTP) {
-        auto tunnel = std::exchange(_tunnelAttempt, std::nullopt);
-        return tunnel ? std::move(tunnel->attempt) : LogInRefusals::Attempt();
-    }
-    if (_attempts.empty()) return {};
+std::optional<RTSPAuthenticator::Sent> RTSPAuthenticator::TakeSent(const RTSPResponse& response) {
+    if (response.bHTTP) return std::exchange(_tunnelAttempt, std::nullopt);
+    if (_attempts.empty()) return std::nullopt;
     // A camera that leaves out the CSeq answers in order.
     const auto iCSeq = response.NumberHeader(u"CSeq");
     auto it = iCSeq ? _attempts.find(*iCSeq) : _attempts.begin();
-    if (it == _attempts.end()) return {};
-    auto attempt = std::move(it->second.attempt);
+    if (it == _attempts.end()) return std::nullopt;
+    Sent sent = std::move(it->second);
     _attempts.erase(it);
-    return attempt;
+    return sent;
 }
 
 const LogInRefusals::LogIn& RTSPAuthenticator::LogInOf(Layer layer) {

@@ -21,10 +21,7 @@ enum class AuthenticationMethod { None = 0, Basic = 1, Digest = 2 };
 class RTSPAuthenticator {
 public:
     enum class Layer { RTSP, HTTP };
-
-    /// How long a request that carries the credentials counts as under way without an answer: the silence after which
-    /// the connection is given up on.
-    static constexpr std::chrono::milliseconds kAnswerTimeout{10'000};
+    using TimePoint = std::chrono::steady_clock::time_point;
 
     /// Both must outlive the authenticator.
     RTSPAuthenticator(const RTSPOptions& options, DecoderLog& log) : _options(options), _log(log) {}
@@ -34,47 +31,75 @@ public:
     /// Only while a challenge is being answered (the camera closes the connection with each 401, as the tunnel's
     /// HTTP server does) is that challenge answered on the next connection.
     void Connected();
-    /// The connection has closed: its requests that have had no answer, such as TEARDOWN, neither count nor clear,
+    /// The connection has closed: the credentials of its requests that have had no answer went without a verdict,
     /// and nothing waits for its turn any longer.
     void Closed();
+    /// No verdict is waited for any longer on this connection, which is given up: as `Closed`.
+    void GiveUp() { Closed(); }
+    /// The session of this connection was lost: the camera may have been given another password meanwhile.
+    void SessionLost();
 
     /// What may go with a request now. With `Turn::Go`, `sLine` is the "Authorization" line with its line end, empty
     /// while none has been asked for. With `Turn::Wait` the request is to be held and asked for again: other log-ins
-    /// to the account are under way. With `Turn::HeldBack` it is not to be sent: `HoldBack` ends the stream.
+    /// to the account are under way. With `Turn::HeldBack` it is not to be sent, and `hold` says why.
     struct Authorization {
         LogInRefusals::Turn turn = LogInRefusals::Turn::Go;
         QString sLine;
+        LogInRefusals::Hold hold = LogInRefusals::Hold::None;
     };
     /// `sUri` is the Request-URI as the request line gives it, which a Digest answer names; `iCSeq` is the request's
     /// CSeq, or none for the tunnel's legs.
     Authorization AuthorizationLine(Layer layer, const QString& sMethod, const QString& sUri,
                                     std::optional<std::int64_t> iCSeq = std::nullopt);
-    /// The count holds the credentials back: says so, and names the service in `RefusedService`.
-    void HoldBack(Layer layer);
+    /// The request whose authorization line was just given could not be written: its credentials never left.
+    void NotSent(std::optional<std::int64_t> iCSeq);
+    /// The count holds the credentials back: says why, and names the service in `RefusedService`.
+    void HoldBack(Layer layer, LogInRefusals::Hold hold);
 
-    /// Takes the challenge of a 401 answer, and counts it as a refused log-in where its request carried the
-    /// credentials. False when no request could answer it: there is no user name, or no challenge that can be met.
-    bool HandleAuthorizationResponse(const RTSPResponse& response);
-    /// The camera has answered a request with something other than 401. Many cameras answer OPTIONS without looking
-    /// at the credentials, so only a media description (`bDescribed`) given for them is their acceptance; a 403,
-    /// a 5xx or any other answer neither counts nor clears.
-    void Answered(std::optional<std::int64_t> iCSeq, bool bDescribed);
+    /// What a 401 asks of the session.
+    enum class Challenged {
+        /// Nothing that could be sent would answer it: there is no user name, or no challenge that can be met.
+        Unanswerable,
+        /// The next request answers the challenge.
+        Answer,
+        /// It refused nothing: it answers a request of an accepted session with a newer nonce than the one the
+        /// request was signed on, as cameras that renew their nonces do. That request is to go again, once.
+        Renewed,
+    };
+    /// Takes the challenge of a 401 answer, and tells the count what became of the credentials of its request: a
+    /// refusal where they answered the challenge that the previous 401 gave, or were signed on a nonce that the
+    /// camera still gives; nothing where the camera only renews its nonce.
+    Challenged HandleAuthorizationResponse(const RTSPResponse& response);
+    /// The camera has answered a request with something other than 401. A success for credentials that answered a
+    /// challenge, or a media description given for them, is their acceptance: the camera judged them, and later
+    /// requests of the connection that are signed on that challenge are requests of the session. Many cameras answer
+    /// OPTIONS without looking at the credentials, so a success for them after that tells nothing new; a 403, a
+    /// 5xx or any other answer neither counts nor clears.
+    void Answered(std::optional<std::int64_t> iCSeq, int iStatus, bool bDescribed);
     /// An answer that comes while the connection closes, after TEARDOWN: only what became of the credentials that
     /// went with its request is taken from it.
     void AnsweredAfterTeardown(const RTSPResponse& response);
     /// The tunnel's HTTP server has answered its GET leg with "200 OK": it took the credentials, which the POST leg
     /// then carries too.
     void TunnelOpened();
+    /// Once the credentials are held back: the log-in that was held back.
+    const LogInRefusals::LogIn& HeldLogIn() { return LogInOf(_heldLayer); }
     /// Once the credentials are held back: the service whose refusals hold them back.
     const QString& RefusedService() const { return _sRefusedService; }
-    /// Whether a request waits for its turn.
+    /// Whether a request that opens the stream waits for its turn. Requests of a session that plays may wait too,
+    /// but the stream goes on meanwhile, and so do the watches.
     bool IsWaiting() const { return _bWaiting; }
-    /// `told` hears of each request that carries the credentials (true), and when none is under way any longer
-    /// (false): each has been answered, other than by a 401 that the next request answers, or its connection has
-    /// closed. The camera has counted such a request already, and would count it refused without anyone hearing of it
-    /// if the connection were dropped now.
+    /// When the oldest log-in of this connection that has had no answer went, if one has.
+    std::optional<TimePoint> LogInSince() const;
+    /// The log-in of the credentials at the RTSP service or at the tunnel's HTTP server.
+    const LogInRefusals::LogIn& LogInOf(Layer layer);
+    /// `told` hears of each log-in that goes (true), and when none is under way any longer (false): each has been
+    /// answered, other than by a 401 that the next request answers, or its connection has closed. The camera has
+    /// counted such a log-in already, and would count it refused without anyone hearing of it if the connection
+    /// were dropped now.
     void OnLogInUnderWay(std::function<void(bool)> told) { _onUnderWay = std::move(told); }
-    /// `told` hears when a request begins to wait for its turn (true) and when none waits any longer (false).
+    /// `told` hears when a request that opens the stream begins to wait for its turn (true) and when none waits any
+    /// longer (false).
     void OnWaiting(std::function<void(bool)> told) { _onWaiting = std::move(told); }
 
 private:
@@ -84,15 +109,22 @@ private:
         /// The last count that went with the digest's nonce, and the client nonce of a session form's key.
         std::uint32_t nc = 0;
         QString sCnonce;
+        /// The camera took credentials signed on it on this connection.
+        bool bAccepted = false;
     };
     struct Sent {
         QString sMethod;
         LogInRefusals::Attempt attempt;
+        LogInRefusals::Kind kind = LogInRefusals::Kind::LogIn;
+        /// The nonce that the credentials were signed on; empty for Basic.
+        QString sNonce;
+        TimePoint sent;
     };
 
     static Challenge Choose(const RTSPResponse& response);
-    const LogInRefusals::LogIn& LogInOf(Layer layer);
-    LogInRefusals::Attempt TakeAttempt(const RTSPResponse& response);
+    std::optional<Sent> TakeSent(const RTSPResponse& response);
+    /// Ends the attempt of a request that a 401 answered, and says whether the camera only renewed its nonce.
+    bool Judge(Sent& sent, const Challenge& chosen);
     Challenge& ChallengeOf(Layer layer) { return layer == Layer::HTTP ? _http : _rtsp; }
     QString LineFor(Challenge& challenge, const QString& sMethod, const QString& sUri);
     void SetWaiting(bool bWaiting);
@@ -107,6 +139,7 @@ private:
     std::optional<LogInRefusals::LogIn> _rtspLogIn;
     std::optional<LogInRefusals::LogIn> _httpLogIn;
     QString _sRefusedService;
+    Layer _heldLayer = Layer::RTSP;
     /// The RTSP requests of this connection that carried credentials and have not been answered, by CSeq.
     std::map<std::int64_t, Sent> _attempts;
     /// The tunnel's GET leg of this connection, while it carries credentials and has had no answer.

@@ -18,8 +18,12 @@ constexpr auto kRunSpacing = 3s;
 constexpr auto kRetryPause = 3s;
 /// The camera gets time to read TEARDOWN, to notice the closed sockets, and to release a session that was streaming.
 constexpr auto kTeardownPause = 100ms;
+/// How long the answer to TEARDOWN is awaited before the connection closes.
+constexpr auto kTeardownAnswerMax = 2s;
 constexpr auto kClosedPause = 1s;
 constexpr auto kStreamedPause = 4s;
+/// How often credentials held back for log-ins without a verdict ask whether they may go again.
+constexpr auto kHeldPoll = 5s;
 
 }  // namespace
 
@@ -33,6 +37,14 @@ RTSPClient::RTSPClient(RTSPOptions options, DecoderLog& log, MediaPipeline& pipe
         auto& sent = _publisher.State().logInSent;
         sent = bUnderWay ? std::optional(Clock::now()) : std::nullopt;
         _publisher.Publish();
+        // The camera gets its time for the oldest: cameras that slow down failed log-ins refuse late, and a
+        // refusal that nobody hears would be sent again.
+        if (const auto since = _authenticator.LogInSince()) {
+            const auto left = *since + Scaled(LogInRefusals::kLogInTimeout) - Clock::now();
+            _logInTimer.start(std::max(0ms, std::chrono::ceil<std::chrono::milliseconds>(left)));
+        } else {
+            _logInTimer.stop();
+        }
     });
     _authenticator.OnWaiting([this](bool bWaiting) {
         // Nothing is asked of the camera meanwhile, so its silence counts from the end of the wait.
@@ -51,6 +63,11 @@ RTSPClient::RTSPClient(RTSPOptions options, DecoderLog& log, MediaPipeline& pipe
     _disconnectedTimer.setSingleShot(true);
     _disconnectedTimer.callOnTimeout([this] { ReconnectAfterBreak(); });
 
+    _logInTimer.setSingleShot(true);
+    _logInTimer.callOnTimeout([this] { Guarded([&] { OnLogInTimeout(); }); });
+    _heldTimer.setSingleShot(true);
+    _heldTimer.callOnTimeout([this] { Guarded([&] { AskAgainWhenLetGo(); }); });
+
     _dtimerSocketWatch.callOnTimeout([this] { Guarded([&] { ConnectionSockeWatchTimer_Tick(); }); });
     _dtimerSocketWatch.start(Scaled(kWatchInterval));
     RequestRun();
@@ -63,7 +80,9 @@ RTSPClient::~RTSPClient() {
 Task<> RTSPClient::StopAsync() {
     _bGivenUp = true;
     _run.Cancel();
-    for (auto* timer : {&_dtimerSocketWatch, &_retryTimer, &_disconnectedTimer}) timer->stop();
+    for (auto* timer : {&_dtimerSocketWatch, &_retryTimer, &_disconnectedTimer, &_logInTimer, &_heldTimer}) {
+        timer->stop();
+    }
     _probes = {};
 
     const auto guard = co_await _alClose.LockAsync();
@@ -120,7 +139,12 @@ Task<> RTSPClient::InstantiateDataReceivingSocketAsync(int iSocketID, CancelToke
 Task<> RTSPClient::CloseAsync() {
     if (!_connection) co_return;
     if (Statistics().iTCPDataCount > 0) _bHeardFrom = true;
-    Guarded("Exception in Close().", [&] { _connection->Teardown(); });
+    AsyncEvent tornDown;
+    tornDown.Set();
+    Guarded("Exception in Close().", [&] { tornDown = _connection->Teardown(); });
+    // A busy recorder may not have read TEARDOWN yet, and closing a connection on which media still arrive resets it,
+    // which drops what the recorder has not read: the session would stay open there.
+    co_await tornDown.WaitAsync(Scaled(kTeardownAnswerMax));
     // This also lets a call from the connection return before the connection goes.
     co_await Delay(kTeardownPause);
     _connection.reset();
@@ -187,6 +211,7 @@ void RTSPClient::ReconnectAfterBreak() {
     // A UDP stream may outlive its RTSP connection. While datagrams still come, it is left to the watch.
     if (Clock::now() - Statistics().dtLastSocketActivity < Scaled(kRetryPause) / 2) return;
 
+    _authenticator.SessionLost();
     _log.ShowStatus("Disconnected. Trying to reconnect...");
     _log.AddLog("iRead == -2. iCurrentSocketID: " + QString::number(_iCurrentSocketID));
     RequestRun();
@@ -201,6 +226,49 @@ void RTSPClient::OnAuthenticationFailed() {
     state.bVideoPlayStarted = false;
     state.sVideoFailureInformation = _log.LastStatus();
     StopWatching();
+}
+
+void RTSPClient::OnNoAnswer() {
+    // Not a refusal, which only the user can mend: once the count lets the credentials go again, they go.
+    _dtimerSocketWatch.stop();
+    auto& state = _publisher.State();
+    state.bWaitingForTurn = true;
+    state.sVideoFailureInformation = _log.LastStatus();
+    _publisher.Publish();
+    _heldTimer.start(Scaled(kHeldPoll));
+}
+
+void RTSPClient::AskAgainWhenLetGo() {
+    if (_bGivenUp) return;
+    if (LogInRefusals::TurnOf(_authenticator.HeldLogIn()) == LogInRefusals::Turn::HeldBack) {
+        return _heldTimer.start(Scaled(kHeldPoll));
+    }
+    _publisher.State().bWaitingForTurn = false;
+    _publisher.Publish();
+    _dtimerSocketWatch.start();
+    RequestRun();
+}
+
+void RTSPClient::OnLogInTimeout() {
+    if (_bGivenUp || !_connection) return;
+    // Its credentials went, and the camera counts them, whatever it makes of them: ended so, they count as a refusal
+    // would until an acceptance.
+    _authenticator.GiveUp();
+    _log.ShowStatus("The camera has not answered the user name and password in time.");
+    if (_uiRTPRTCPPacketCount > kProvenPacketCount) return RequestRun();
+    EndRun();
+    StopWatching();
+    auto& state = _publisher.State();
+    state.bVideoPlayStarted = false;
+    state.sVideoFailureInformation = _log.LastStatus();
+    _publisher.Publish();
+    // A verdict that comes later would find the log-in over, and the session would answer it with another.
+    Detach(GiveUpConnectionAsync());
+}
+
+Task<> RTSPClient::GiveUpConnectionAsync() {
+    const auto guard = co_await _alClose.LockAsync();
+    co_await CloseAsync();
 }
 
 void RTSPClient::OnRefused(const QString& sReason) {
@@ -254,11 +322,13 @@ void RTSPClient::ConnectionSockeWatchTimer_Tick() {
     const auto statistics = Statistics();
     // A camera that has not said a word since the start has been silent for long enough by the first tick.
     if (statistics.iTCPDataCount > 0) _bHeardFrom = true;
-    if (_authenticator.IsWaiting()) return;
+    // Nothing has been asked of the camera while a request waits to open the stream, and a log-in has its own time.
+    if (_authenticator.IsWaiting() || _authenticator.LogInSince()) return;
     const auto quietSince = std::max({_dtRunStart, _dtWaited, statistics.dtLastSocketActivity});
     if (_bHeardFrom && Clock::now() - quietSince <= Scaled(kSilenceMax)) return;
 
     if (_uiRTPRTCPPacketCount > kProvenPacketCount) {
+        _authenticator.SessionLost();
         _log.ShowStatus("Connection timed out. Trying to reconnect...");
         RequestRun();
         return;

@@ -36,6 +36,12 @@ private:
     void ProbeAfterTimeout();
     void ReconnectAfterBreak();
     void ConnectionSockeWatchTimer_Tick();
+    /// A log-in has had no answer in its time: the connection is given up, and the stream with it where it never
+    /// worked.
+    void OnLogInTimeout();
+    Task<> GiveUpConnectionAsync();
+    /// While the count holds the credentials back for log-ins that got no verdict: asks again once it lets them go.
+    void AskAgainWhenLetGo();
     TransportStatistics Statistics() const;
 
     // RTSPConnection::Listener
@@ -44,6 +50,7 @@ private:
     void OnDisconnected() override;
     void OnRestartNeeded() override { RequestRun(); }
     void OnAuthenticationFailed() override;
+    void OnNoAnswer() override;
     void OnRefused(const QString& sReason) override;
     void OnDescribed(const MediaDescription& description) override;
     void OnPacket(PackeType pt, std::span<const std::uint8_t> abPacket, Clock::time_point arrival) override;
@@ -71,4 +78,6 @@ private:
     QTimer _dtimerSocketWatch;
     QTimer _retryTimer;
     QTimer _disconnectedTimer;
+    QTimer _logInTimer;  // runs while a log-in awaits the camera's verdict
+    QTimer _heldTimer;   // runs while log-ins without a verdict hold the credentials back
 };

@@ -1,5 +1,7 @@
 #include "streaming/rtsp/RTSPConnection.h"
 
+#include <sys/socket.h>
+
 #include <QNetworkProxy>
 
 #include "core/Log.h"
@@ -19,6 +21,13 @@ constexpr auto kPostRetryPause = 10ms;
 constexpr auto kCongestionPause = 10ms;
 /// How long the rest of an answer may take before its declared length is doubted.
 constexpr auto kQuietTime = 1000ms;
+
+/// Whether the other end has closed its side of the connection, though what it sent before may not all be read yet.
+bool HasEnded(const QTcpSocket& socket) {
+    if (socket.bytesAvailable() > 0) return false;
+    char cByte = 0;
+    return ::recv(static_cast<int>(socket.socketDescriptor()), &cByte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+}
 
 }  // namespace
 
@@ -58,6 +67,7 @@ void RTSPConnection::Connect(Sender& sender, Signal signal, void (RTSPConnection
         try {
             // What the camera answers to the requests that went last is still read as the connection closes.
             if (!_bClosing || handler == &RTSPConnection::ReadData) (this->*handler)();
+            if (_bClosing && handler == &RTSPConnection::OnDataError) _tornDown.Set();
         } catch (const std::exception& ex) {
             _log.ShowStatus("Error occurred: " + MessageOf(ex));
             PCLUtility::AddLogEx(ex);
@@ -70,9 +80,11 @@ void RTSPConnection::Open() {
     _data.connectToHost(_options.sHost, static_cast<quint16>(_options.iPort));
 }
 
-void RTSPConnection::Teardown() {
+AsyncEvent RTSPConnection::Teardown() {
     _bClosing = true;
-    _session.Teardown();
+    _iTeardownSeq = _session.Teardown();
+    if (!_iTeardownSeq || _data.state() != QAbstractSocket::ConnectedState) _tornDown.Set();
+    return _tornDown;
 }
 
 QString RTSPConnection::EndPoint() const {
@@ -176,7 +188,11 @@ void RTSPConnection::OnPacket(PackeType pt, std::span<const std::uint8_t> abPack
 }
 
 void RTSPConnection::OnResponse(const RTSPResponse& response) {
-    if (_bClosing) return _session.AnsweredAfterTeardown(response);
+    if (_bClosing) {
+        const auto iCSeq = response.NumberHeader(u"CSeq");
+        if (!response.bHTTP && (!iCSeq || iCSeq == _iTeardownSeq)) _tornDown.Set();
+        return _session.AnsweredAfterTeardown(response);
+    }
     _session.ProcessRTSPResponse(response);
 }
 
@@ -188,9 +204,13 @@ void RTSPConnection::LogText(const QString& sText) {
     _log.LogRTSPCommunication(sText);
 }
 
-void RTSPConnection::Write(const QByteArray& request) {
+bool RTSPConnection::Write(const QByteArray& request) {
     auto& socket = _options.transportProtocol == TransportProtocol::HTTP ? _post : _data;
-    if (socket.state() == QAbstractSocket::ConnectedState && socket.bytesToWrite() < kUnsentMax) socket.write(request);
+    if (socket.state() != QAbstractSocket::ConnectedState || socket.bytesToWrite() >= kUnsentMax) return false;
+    // Some cameras end the connection with each 401. What would answer it there reaches nobody who reads it, and the
+    // next connection answers the challenge instead.
+    if (HasEnded(_data)) return false;
+    return socket.write(request) == request.size();
 }
 
 void RTSPConnection::WriteGetLeg(const QByteArray& request) {

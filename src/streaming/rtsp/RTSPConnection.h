@@ -5,6 +5,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include "platform/Async.h"
 #include "platform/Error.h"
 #include "streaming/rtsp/Demultiplexer.h"
 #include "streaming/rtsp/RTSPSession.h"
@@ -27,6 +28,7 @@ public:
         virtual void OnDisconnected() = 0;
         virtual void OnRestartNeeded() = 0;
         virtual void OnAuthenticationFailed() = 0;
+        virtual void OnNoAnswer() = 0;
         virtual void OnRefused(const QString& sReason) = 0;
         virtual void OnDescribed(const MediaDescription& description) = 0;
         virtual void OnPacket(PackeType pt, std::span<const std::uint8_t> abPacket, TimePoint arrival) = 0;
@@ -39,8 +41,9 @@ public:
     ~RTSPConnection() override;
 
     void Open();
-    /// Ends the session, if there is one, and takes nothing in any more.
-    void Teardown();
+    /// Ends the session, if there is one, and takes nothing in any more. The event is set once the camera has
+    /// answered TEARDOWN, or ended the connection, or at once when there was no session.
+    AsyncEvent Teardown();
 
     /// Only the UDP transport has a way back.
     void SendRTCPReport(std::span<const std::uint8_t> report);
@@ -69,7 +72,7 @@ private:
     void LogText(const QString& sText) override;
 
     // RTSPSession::Listener
-    void Write(const QByteArray& request) override;
+    bool Write(const QByteArray& request) override;
     void WriteGetLeg(const QByteArray& request) override;
     QString LocalPort(PackeType pt) const override;
     void OnDescribed(const MediaDescription& description) override { _listener.OnDescribed(description); }
@@ -77,6 +80,7 @@ private:
     void OnSource(const QString& sHost) override { _udp.value().AllowSource(sHost); }
     void OnRestartNeeded() override { _listener.OnRestartNeeded(); }
     void OnAuthenticationFailed() override { _listener.OnAuthenticationFailed(); }
+    void OnNoAnswer() override { _listener.OnNoAnswer(); }
     void OnRefused(const QString& sReason) override { _listener.OnRefused(sReason); }
 
     const RTSPOptions& _options;
@@ -99,4 +103,6 @@ private:
     bool _bConnected = false;
     bool _bPostConnected = false;
     bool _bClosing = false;
+    std::optional<std::int64_t> _iTeardownSeq;
+    AsyncEvent _tornDown;
 };

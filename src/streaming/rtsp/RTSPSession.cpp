@@ -1,5 +1,8 @@
 #include "streaming/rtsp/RTSPSession.h"
 
+#include <cmath>
+#include <mutex>
+
 #include <QRegularExpression>
 #include <QUuid>
 
@@ -18,10 +21,14 @@ using Layer = RTSPAuthenticator::Layer;
 
 constexpr auto kDefaultSessionTimeout = 15s;
 constexpr auto kKeepAliveMargin = 5s;
+/// The part of the keep-alive interval over which the sessions of an account are spread.
+constexpr double kKeepAliveSpread = 0.9;
 /// PLAY does not wait for the answer to the audio SETUP, so that a camera that ignores it still gives video.
 constexpr auto kAudioSetupPause = 200ms;
 /// How often a request that waits for its turn to carry the credentials asks again.
 constexpr auto kTurnPoll = 50ms;
+/// Requests kept for sending again; a camera that answers none of them is asked no more of them.
+constexpr std::size_t kUnansweredMax = 32;
 
 constexpr auto kUserAgent = "User-Agent:TRV";
 constexpr auto kBlocksize = "Blocksize:3000";
@@ -33,6 +40,28 @@ QString Lines(const QStringList& lines) {
 /// Some cameras send their description without a Content-Type, or with a wrong one; its first line tells it.
 bool IsDescription(const RTSPResponse& response) {
     return QStringView(response.sBody).trimmed().startsWith(u"v=0");
+}
+
+std::chrono::milliseconds KeepAliveInterval(std::chrono::seconds timeout) {
+    return std::max<std::chrono::milliseconds>(timeout - kKeepAliveMargin, timeout.count() * 500ms);
+}
+
+bool IsKeepAlive(const QString& sMethod) {
+    return sMethod == "OPTIONS" || sMethod == "GET_PARAMETER";
+}
+
+/// Where in the keep-alive interval the next session of an account refreshes itself, as a fraction of it: each
+/// session of an account takes the next of a sequence that spreads them evenly whatever their number, so that a
+/// password changed on the camera meets few of them on the wire at once, rather than a wall's worth.
+double KeepAlivePhase(const QByteArray& account) {
+    static std::mutex mutex;
+    static std::map<QByteArray, std::uint32_t> sessions;
+    constexpr double kGoldenSection = 0.6180339887498949;
+    const std::scoped_lock lock(mutex);
+    if (sessions.size() > 1000) sessions.clear();
+    const auto iSession = sessions[account]++;
+    const double fPhase = iSession * kGoldenSection;
+    return fPhase - std::floor(fPhase);
 }
 
 }  // namespace
@@ -91,21 +120,23 @@ void RTSPSession::Start() {
 }
 
 void RTSPSession::KeepAlive(TimePoint now) {
-    const auto interval =
-        std::max<std::chrono::milliseconds>(_sessionTimeout - kKeepAliveMargin, _sessionTimeout.count() * 500ms);
     // A keep-alive that waits for its turn keeps the session as well as a second one would.
-    if (_sSession.isEmpty() || now - _dtSessionRefresh <= interval || !_outbox.empty()) return;
+    if (_sSession.isEmpty() || now - _dtSessionRefresh <= KeepAliveInterval(_sessionTimeout) || !_outbox.empty()) {
+        return;
+    }
     _dtSessionRefresh = now;
     SendRTSPCommand("OPTIONS", _options.Address(), {SessionHeader()});
 }
 
-void RTSPSession::Teardown() {
+std::optional<std::int64_t> RTSPSession::Teardown() {
     _playTimer.stop();
     _turnTimer.stop();
     _outbox.clear();
-    if (_sSession.isEmpty()) return;
-    SendRTSPCommand("TEARDOWN", _sPlayPath, {SessionHeader()});
+    _unanswered.clear();
+    if (_sSession.isEmpty()) return std::nullopt;
+    const auto iCSeq = SendRTSPCommand("TEARDOWN", _sPlayPath, {SessionHeader()});
     _sSession.clear();
+    return iCSeq;
 }
 
 void RTSPSession::ProcessRTSPResponse(const RTSPResponse& response) {
@@ -132,7 +163,10 @@ void RTSPSession::Classify(const RTSPResponse& response) {
     const auto sContentType = response.Header(u"Content-Type").value_or(QString());
     const bool bDescribed =
         bOK && (sContentType.startsWith("application/sdp", Qt::CaseInsensitive) || IsDescription(response));
-    if (response.iStatus != 401) _authenticator.Answered(iCSeq, bDescribed);
+    if (response.iStatus != 401) {
+        _authenticator.Answered(iCSeq, response.iStatus, bDescribed);
+        if (iCSeq) _unanswered.erase(*iCSeq);
+    }
     if (bOK && response.Header(u"Public")) {
         OnOptionsAnswer(response);
     } else if (response.iStatus == 401) {
@@ -164,11 +198,15 @@ void RTSPSession::OnOptionsAnswer(const RTSPResponse& response) {
 }
 
 void RTSPSession::OnUnauthorized(const RTSPResponse& response) {
-    const bool bAnswerable = _authenticator.HandleAuthorizationResponse(response);
+    using Challenged = RTSPAuthenticator::Challenged;
+    const auto challenged = _authenticator.HandleAuthorizationResponse(response);
+    const auto iCSeq = response.NumberHeader(u"CSeq");
+    if (challenged == Challenged::Renewed && iCSeq && _sMethodLast != "DESCRIBE") return SendAgain(*iCSeq);
+    if (iCSeq) _unanswered.erase(*iCSeq);
     // Other requests are not repeated; the next one answers the new challenge.
     if (!response.bHTTP && _sMethodLast != "DESCRIBE") return;
 
-    if (!bAnswerable) {
+    if (challenged == Challenged::Unanswerable) {
         // A camera that asks for what cannot be given would ask every further connection the same.
         _outbox.clear();
         _listener.OnRefused(_log.LastStatus());
@@ -268,17 +306,21 @@ bool RTSPSession::ReadGrantedPair(const QString& sTransport, int iCSeq) {
 
 void RTSPSession::ReadSessionHeader(const QString& sValue) {
     _sSession = sValue.section(';', 0, 0).trimmed();
-    _dtSessionRefresh = std::chrono::steady_clock::now();
 
-    const auto sTimeout = GetSDPParam("timeout", sValue).trimmed();
-    if (sTimeout.isEmpty()) return;
-    bool bOk = false;
-    const std::chrono::seconds timeout(sTimeout.toInt(&bOk));
-    if (bOk) {
-        _sessionTimeout = timeout < 1s ? kDefaultSessionTimeout : timeout;
-    } else {
-        Utility::LogMessageJsonAsync("Exception in parsing a session timeout value: " + sTimeout);
+    if (const auto sTimeout = GetSDPParam("timeout", sValue).trimmed(); !sTimeout.isEmpty()) {
+        bool bOk = false;
+        const std::chrono::seconds timeout(sTimeout.toInt(&bOk));
+        if (bOk) {
+            _sessionTimeout = timeout < 1s ? kDefaultSessionTimeout : timeout;
+        } else {
+            Utility::LogMessageJsonAsync("Exception in parsing a session timeout value: " + sTimeout);
+        }
     }
+    // The first keep-alive comes sooner by the session's phase; then each comes a whole interval after the last.
+    const auto fPhase = KeepAlivePhase(_authenticator.LogInOf(Layer::RTSP).account);
+    _dtSessionRefresh =
+        std::chrono::steady_clock::now() - std::chrono::duration_cast<std::chrono::milliseconds>(
+                                               KeepAliveInterval(_sessionTimeout) * kKeepAliveSpread * fPhase);
 }
 
 void RTSPSession::Describe(bool bRepeat) {
@@ -311,7 +353,17 @@ void RTSPSession::Play() {
     SendRTSPCommand("PLAY", _sPlayPath, {"Range: npt=0.000000-", "x-prebuffer: maxtime=2.000000", SessionHeader()});
 }
 
-void RTSPSession::SendRTSPCommand(const QString& sMethod, const QString& sAddress, const QStringList& headers) {
+void RTSPSession::SendAgain(std::int64_t iCSeq) {
+    const auto request = _unanswered.extract(iCSeq);
+    if (request.empty()) return;
+    const auto& [sMethod, sAddress, headers] = request.mapped();
+    const auto iAgain = SendRTSPCommand(sMethod, sAddress, headers);
+    for (auto* iSeq : {&_iVideoSetupSeq, &_iAudioSetupSeq, &_iPlaySeq}) {
+        if (*iSeq == iCSeq) *iSeq = iAgain;
+    }
+}
+
+std::int64_t RTSPSession::SendRTSPCommand(const QString& sMethod, const QString& sAddress, const QStringList& headers) {
     _log.LogRTSPCommunication("Sending RTSP command: " + sMethod + "...");
 
     static const QRegularExpression letter("[A-Za-z]");
@@ -325,21 +377,27 @@ void RTSPSession::SendRTSPCommand(const QString& sMethod, const QString& sAddres
     const QStringList start{sMethod + ' ' + sTarget + " RTSP/1.0", "CSeq: " + QString::number(iCSeq)};
     const auto sCommand = Lines(start + headers) + kUserAgent + "\r\n";
     _sMethodLast = sMethod;
+    if (_unanswered.size() >= kUnansweredMax) _unanswered.erase(_unanswered.begin());
+    _unanswered[iCSeq] = {sMethod, sAddress, headers};
 
-    const Outgoing request{Layer::RTSP, sMethod, sTarget, iCSeq, [this, sMethod, sCommand](const QString& sLine) {
-                               WriteRTSPCommand(sMethod, sCommand, sLine);
-                           }};
+    const Outgoing request{
+        Layer::RTSP, sMethod, sTarget, iCSeq,
+        [this, sMethod, iCSeq, sCommand](const QString& sLine) { WriteRTSPCommand(sMethod, iCSeq, sCommand, sLine); }};
     // TEARDOWN goes as the connection closes, ahead of anything that still waits.
     if (sMethod == "TEARDOWN") {
         request.write(_authenticator.AuthorizationLine(Layer::RTSP, sMethod, sTarget, iCSeq).sLine);
     } else {
         Send(request);
     }
+    return iCSeq;
 }
 
-void RTSPSession::WriteRTSPCommand(const QString& sMethod, const QString& sCommand, const QString& sAuthorization) {
+void RTSPSession::WriteRTSPCommand(const QString& sMethod, std::int64_t iCSeq, const QString& sCommand,
+                                   const QString& sAuthorization) {
     const auto request = (sCommand + sAuthorization + "\r\n").toUtf8();
-    _listener.Write(_options.transportProtocol == TransportProtocol::HTTP ? request.toBase64() : request);
+    if (!_listener.Write(_options.transportProtocol == TransportProtocol::HTTP ? request.toBase64() : request)) {
+        return _authenticator.NotSent(iCSeq);
+    }
     _log.LogRTSPCommunication(QString("Finished sending RTSP command: %1, icSeq: %2").arg(sMethod).arg(_icSeq));
 }
 
@@ -349,19 +407,30 @@ void RTSPSession::Send(Outgoing request) {
 }
 
 void RTSPSession::Flush() {
+    using LogInRefusals::Hold;
     using LogInRefusals::Turn;
     while (!_outbox.empty()) {
         const Outgoing& next = _outbox.front();
         const auto authorization = _authenticator.AuthorizationLine(next.layer, next.sMethod, next.sTarget, next.iCSeq);
-        if (authorization.turn == Turn::Wait) {
-            // Other log-ins to the account are under way, and the count hears at once when one ends.
+        // Other log-ins to the account are under way, and the count hears at once when one ends; one held back just
+        // now may be let go again.
+        if (authorization.turn == Turn::Wait ||
+            (authorization.turn == Turn::HeldBack && authorization.hold == Hold::None)) {
             _turnTimer.start(kTurnPoll);
             return;
         }
         if (authorization.turn == Turn::HeldBack) {
+            if (IsKeepAlive(next.sMethod) && authorization.hold != Hold::Refused) {
+                // Log-ins elsewhere that got no verdict end no stream that plays: the next keep-alive asks again.
+                _log.AddLog("A keep-alive was held back: " + next.sMethod);
+                _unanswered.erase(next.iCSeq.value_or(-1));
+                _outbox.pop_front();
+                continue;
+            }
             const Layer layer = next.layer;
             _outbox.clear();
-            _authenticator.HoldBack(layer);
+            _authenticator.HoldBack(layer, authorization.hold);
+            if (authorization.hold == Hold::Unanswered) return _listener.OnNoAnswer();
             return _listener.OnAuthenticationFailed();
         }
         const auto write = next.write;

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <map>
 #include <optional>
 
 #include <QTimer>
@@ -25,8 +26,8 @@ public:
     class Listener {
     public:
         virtual ~Listener() = default;
-        /// One whole request, encoded for the transport.
-        virtual void Write(const QByteArray& request) = 0;
+        /// One whole request, encoded for the transport. False when it could not go.
+        virtual bool Write(const QByteArray& request) = 0;
         /// The tunnel's GET leg, for the connection that receives.
         virtual void WriteGetLeg(const QByteArray& request) = 0;
         /// The local port on which datagrams of that kind are expected.
@@ -40,6 +41,8 @@ public:
         virtual void OnRestartNeeded() = 0;
         /// The credentials are held back: the camera has refused them, and the account has had its refusals.
         virtual void OnAuthenticationFailed() = 0;
+        /// The credentials are held back for a while: log-ins with them got no verdict. Nothing is asked meanwhile.
+        virtual void OnNoAnswer() = 0;
         /// The video cannot be set up or played, for the reason given: the camera refused it, or its description
         /// leaves nothing that could be set up.
         virtual void OnRefused(const QString& sReason) = 0;
@@ -61,8 +64,8 @@ public:
     void ProcessRTSPResponse(const RTSPResponse& response);
     /// To be called as packets arrive: sends OPTIONS when the session is about to expire.
     void KeepAlive(TimePoint now);
-    /// Sends TEARDOWN if there is a session; nothing that waits for its turn goes any more.
-    void Teardown();
+    /// Sends TEARDOWN if there is a session, and gives its CSeq; nothing that waits for its turn goes any more.
+    std::optional<std::int64_t> Teardown();
     /// An answer that comes after TEARDOWN, as the connection closes: only what became of the credentials counts.
     void AnsweredAfterTeardown(const RTSPResponse& response) { _authenticator.AnsweredAfterTeardown(response); }
 
@@ -80,8 +83,12 @@ private:
     QString TransportHeader(PackeType rtp, PackeType rtcp) const;
     void SetUpAudio();
     void Play();
-    void SendRTSPCommand(const QString& sMethod, const QString& sAddress, const QStringList& headers);
-    void WriteRTSPCommand(const QString& sMethod, const QString& sCommand, const QString& sAuthorization);
+    /// Gives the request's CSeq.
+    std::int64_t SendRTSPCommand(const QString& sMethod, const QString& sAddress, const QStringList& headers);
+    void WriteRTSPCommand(const QString& sMethod, std::int64_t iCSeq, const QString& sCommand,
+                          const QString& sAuthorization);
+    /// Sends a request again, whose credentials met a nonce that the camera has renewed since.
+    void SendAgain(std::int64_t iCSeq);
 
     /// A request on its way out, and what writes it once its authorization line is known.
     struct Outgoing {
@@ -111,6 +118,13 @@ private:
     bool _bRepeatedAfter551 = false;
 
     std::deque<Outgoing> _outbox;
+    /// What the requests still unanswered were, by CSeq, so that one can go again.
+    struct Request {
+        QString sMethod;
+        QString sAddress;
+        QStringList headers;
+    };
+    std::map<std::int64_t, Request> _unanswered;
     QTimer _turnTimer;  // asks again for the turn of the first request in the outbox
 
     QString _sPlayPath;

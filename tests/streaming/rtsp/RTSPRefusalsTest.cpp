@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include "Viewer.h"
+#include "core/Strings.h"
 #include "platform/LogInRefusals.h"
 #include "streaming/rtsp/StreamState.h"
 #include "support/ScriptedRtsp.h"
@@ -115,20 +116,25 @@ TEST_P(RTSPRefusals, ALogInThatIsNeverAnsweredEndsWithoutAVerdictAtItsTimeOut) {
     // A second view of it waits meanwhile: it neither sends without the credentials nor takes 401s.
     const auto iAsked = camera.Requests().size();
     const auto iRefusals = camera.Refusals().size();
-    const auto started = std::chrono::steady_clock::now();
     auto waiting = View(camera, GetParam());
     ASSERT_TRUE(WaitFor([&] { return waiting->decoder.State().bWaitingForTurn; }));
     EXPECT_EQ(camera.Requests().size() - iAsked, camera.Refusals().size() - iRefusals) << "only the challenges";
     EXPECT_LE(camera.Refusals().size() - iRefusals, 2u) << "one 401 to a request without credentials for each layer";
     EXPECT_EQ(camera.LogIns(sFirst), 1);
 
-    // Then the silent log-in ends without a verdict at its request's own time-out, not at the count's, and the
-    // camera is seen.
-    EXPECT_TRUE(waiting->WaitForPictures(2));
-    EXPECT_LT(std::chrono::steady_clock::now() - started, Scaled(20s)) << "not at the count's time-out";
+    // Then the silent log-in ends without a verdict at its time-out, which the view tells. It counts as a refusal
+    // would, so the account has had four, and the waiting view is held back for a while as the camera's silence, not
+    // as refused.
+    EXPECT_TRUE(first->WaitForStatus("The camera has not answered the user name and password in time."));
+    EXPECT_TRUE(waiting->WaitForStatus(XRUtils::GetString("the_camera_gave_no_answer_to_the_user_name_and_password_")));
+    EXPECT_FALSE(waiting->decoder.State().bCredentialsRefused);
     EXPECT_EQ(camera.RefusedLogIns(), 0);
+    EXPECT_EQ(camera.LogIns(sFirst), 1);
     EXPECT_EQ(LogInRefusals::RefusedOf(elsewhere.account), 3) << "those of the service that gave them";
-    EXPECT_EQ(LogInRefusals::TurnOf(elsewhere), LogInRefusals::Turn::Go);
+    QUrl silentService = camera.Url();
+    if (GetParam() == HTTP) silentService.setScheme("http");
+    EXPECT_EQ(LogInRefusals::HoldOf(LogInRefusals::LogInOf(silentService, "admin", "secret")),
+              LogInRefusals::Hold::Unanswered);
 }
 
 TEST_P(RTSPRefusals, ViewsClosedAfterThePasswordChangedOnTheCameraCostFourRefusalsInAll) {

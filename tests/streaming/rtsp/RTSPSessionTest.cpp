@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 
 #include "core/Log.h"
+#include "platform/LogInRefusals.h"
 #include "streaming/rtsp/DecoderLog.h"
 #include "streaming/rtsp/RTSPAuthenticator.h"
 #include "streaming/rtsp/RTSPResponse.h"
@@ -31,7 +32,10 @@ struct RTSPSessionTest : testing::Test, RTSPSession::Listener {
         Answer(200, 1, "Transport: RTP/AVP/TCP;interleaved=0-1\r\nSession: " + sSession);
     }
 
-    void Write(const QByteArray& request) override { sent.push_back(request.toStdString()); }
+    bool Write(const QByteArray& request) override {
+        sent.push_back(request.toStdString());
+        return true;
+    }
     void WriteGetLeg(const QByteArray& request) override { Write(request); }
     QString LocalPort(PackeType pt) const override { return QString::number(5000 + static_cast<int>(pt)); }
     void OnDescribed(const MediaDescription&) override {}
@@ -39,12 +43,14 @@ struct RTSPSessionTest : testing::Test, RTSPSession::Listener {
     void OnSource(const QString&) override {}
     void OnRestartNeeded() override { ++iRestarts; }
     void OnAuthenticationFailed() override { bRefused = true; }
+    void OnNoAnswer() override { bNoAnswer = true; }
     void OnRefused(const QString& sReason) override { refusals << sReason; }
 
     std::vector<std::string> sent;
     std::map<PackeType, int> channels;
     int iRestarts = 0;
     bool bRefused = false;
+    bool bNoAnswer = false;
     QStringList refusals;
     QString sStatus;
 
@@ -181,6 +187,7 @@ TEST_F(RTSPSessionTest, PrefersAnAnswerableDigestToBasic) {
     };
     session.Start();
     for (const auto& [sChallenge, sExpected] : cases) {
+        LogInRefusals::ForgetAll();  // each answer is refused, and four would hold the next back
         Answer(401, 0, "WWW-Authenticate: " + sChallenge);
         EXPECT_THAT(sent.back(), HasSubstr(sExpected));
         EXPECT_THAT(sent.back(), HasSubstr("Accept-Language: en-US"));
@@ -220,6 +227,74 @@ TEST_F(RTSPSessionTest, RepeatsNoRequestButDescribeAfterAChallenge) {
     EXPECT_FALSE(bRefused);
     session.Teardown();
     EXPECT_THAT(sent.back(), HasSubstr("Authorization: Basic "));
+}
+
+TEST_F(RTSPSessionTest, TellsARenewedNonceFromARefusal) {
+    // The session was set up on the nonce "a", which the camera took with DESCRIBE; then it answers a keep-alive with
+    // 401 and a nonce of its choice, calling it stale or not.
+    struct Case {
+        const char* sName;
+        QString sNonce;  // that the 401 brings
+        bool bAgain;     // the keep-alive goes again, and nothing counts
+    };
+    const Case cases[] = {
+        {"Renewed", R"("b")", true},
+        {"RenewedAndStale", R"("b", stale=true)", true},
+        {"Kept", R"("a")", false},
+        {"KeptAndStale", R"("a", stale=true)", false},
+    };
+    const auto login = LogInRefusals::LogInOf(options.StreamingUri, "admin", "secret");
+    const auto challenge = [](const QString& sNonce) {
+        return "WWW-Authenticate: Digest realm=\"r\", nonce=" + sNonce + ", qop=\"auth\"";
+    };
+    for (const auto& [sName, sNonce, bAgain] : cases) {
+        SCOPED_TRACE(sName);
+        LogInRefusals::ForgetAll();
+        sent.clear();
+        RTSPAuthenticator fresh{options, log};
+        RTSPSession another{options, fresh, log, *this};
+        const auto answer = [&](int iStatus, int iCSeq, const QString& sHeaders = {}, const QString& sBody = {}) {
+            const auto sHead = QString("RTSP/1.0 %1 X\r\nCSeq: %2\r\n").arg(iStatus).arg(iCSeq) + sHeaders + "\r\n\r\n";
+            another.ProcessRTSPResponse({.iStatus = iStatus, .sHead = sHead, .sBody = sBody});
+        };
+        another.Start();
+        answer(401, 0, challenge(R"("a")"));
+        answer(200, 1, "Content-Type: application/sdp", kJPEG);
+        answer(200, 2, "Transport: RTP/AVP/TCP;interleaved=0-1\r\nSession: 1;timeout=4");
+        answer(200, 3);
+        another.KeepAlive(std::chrono::steady_clock::now() + 10s);
+        ASSERT_THAT(sent.back(), StartsWith("OPTIONS "));
+        const auto iSent = sent.size();
+
+        answer(401, 4, challenge(sNonce));
+        EXPECT_EQ(LogInRefusals::RefusedOf(login.account), bAgain ? 0 : 1);
+        if (!bAgain) {
+            EXPECT_EQ(sent.size(), iSent) << "a refusal is not answered by sending the same again";
+            continue;
+        }
+        ASSERT_EQ(sent.size(), iSent + 1);
+        EXPECT_THAT(sent.back(), StartsWith("OPTIONS rtsp://cam/cam1 RTSP/1.0\r\nCSeq: 5\r\nSession: 1\r\n"));
+        EXPECT_THAT(sent.back(), HasSubstr(R"(nonce="b")"));
+        // The camera judges credentials on its new nonce: a 401 to them is a refusal, and they do not go again.
+        answer(401, 5, challenge(R"("c")"));
+        EXPECT_EQ(LogInRefusals::RefusedOf(login.account), 1);
+        EXPECT_EQ(sent.size(), iSent + 1);
+    }
+}
+
+TEST_F(RTSPSessionTest, SetsUpAgainOnARenewedNonce) {
+    // The nonce that DESCRIBE was taken with runs out before the SETUP: the SETUP goes again, and its answer counts.
+    LogInRefusals::ForgetAll();
+    const QString sChallenge = "WWW-Authenticate: Digest realm=\"r\", nonce=";
+    session.Start();
+    Answer(401, 0, sChallenge + R"("a")");
+    Describe(kJPEG, 1);
+    Answer(401, 2, sChallenge + R"("b")");
+    ASSERT_THAT(sent.back(), StartsWith("SETUP rtsp://cam/cam1/v RTSP/1.0\r\nCSeq: 3\r\n"));
+    Answer(200, 3, "Transport: RTP/AVP/TCP;interleaved=0-1\r\nSession: 1");
+    EXPECT_THAT(sent.back(), StartsWith("PLAY "));
+    EXPECT_THAT(sent.back(), HasSubstr(R"(nonce="b")"));
+    EXPECT_EQ(LogInRefusals::RefusedOf(LogInRefusals::LogInOf(options.StreamingUri, "admin", "secret").account), 0);
 }
 
 TEST_F(RTSPSessionTest, EndsWithoutARefusalWhenNoRequestCouldAnswerTheChallenge) {

@@ -1,0 +1,196 @@
+// What the count bounds of RTSP cameras: log-ins, not the requests of a session that a camera has taken, against
+// cameras and recorders that renew their nonces, take their time, or leave requests unanswered.
+
+#include <gmock/gmock.h>
+
+#include "Viewer.h"
+#include "core/Strings.h"
+#include "platform/LogInRefusals.h"
+#include "streaming/rtsp/StreamState.h"
+#include "support/ScriptedRtsp.h"
+#include "support/Wait.h"
+
+namespace {
+
+using nlohmann::json;
+using enum TransportProtocol;
+
+std::unique_ptr<Viewer> View(ScriptedRtsp& camera, TransportProtocol protocol, const QString& sPassword = "secret") {
+    auto viewer = std::make_unique<Viewer>(camera.Url(), protocol);
+    viewer->decoder.sUserName = "admin";
+    viewer->decoder.sPassword = sPassword;
+    viewer->decoder.StartDecoding();
+    return viewer;
+}
+
+/// A strict camera whose sessions time out after `iTimeout` seconds, with further options.
+json Recorder(int iTimeout, const json& options, bool bMedia = true) {
+    auto strict = ScriptedRtsp::Strict("secret");
+    const auto sSession = "Session: 4711;timeout=" + std::to_string(iTimeout) + "\r\n";
+    strict["script"]["SETUP"] = Always(kOK + sSession + "Transport: {transport}\r\n\r\n");
+    strict["script"]["PLAY"] = Always(kOK + sSession + "\r\n");
+    if (!bMedia) strict.erase("media");
+    strict.update(options);
+    return strict;
+}
+
+LogInRefusals::LogIn Account(ScriptedRtsp& camera, const QString& sPassword = "secret") {
+    return LogInRefusals::LogInOf(camera.Url(), "admin", sPassword);
+}
+
+class RTSPLogIns : public testing::TestWithParam<TransportProtocol> {
+protected:
+    void SetUp() override { LogInRefusals::ForgetAll(); }
+};
+
+INSTANTIATE_TEST_SUITE_P(, RTSPLogIns, testing::Values(TCP, HTTP), testing::PrintToStringParamName());
+
+TEST_P(RTSPLogIns, ACameraThatRenewsItsNonceOnKeepAlivesPlaysOn) {
+    // Its keep-alives come twice a second, and it answers one on a nonce older than 0.75 s with 401 and a new nonce,
+    // without calling the old one stale.
+    const auto options = Recorder(1, {{"renew_nonce", 0.75}});
+    for (int iStart = 0; iStart < 2; ++iStart) {  // and again after a restart
+        ScriptedRtsp camera(options["script"], options);
+        auto viewer = View(camera, GetParam());
+        ASSERT_TRUE(viewer->WaitForPictures(2)) << iStart;
+        ASSERT_TRUE(WaitFor([&] { return camera.NonceRenewals() > LogInRefusals::kMax + 1; })) << iStart;
+        EXPECT_TRUE(viewer->WaitForPictures(10)) << iStart;
+        EXPECT_FALSE(viewer->decoder.State().bCredentialsRefused) << iStart;
+        EXPECT_EQ(camera.RefusedLogIns(), 0) << iStart;
+        EXPECT_EQ(LogInRefusals::RefusedOf(Account(camera).account), 0) << iStart;
+        EXPECT_TRUE(LogInRefusals::IsAccepted(Account(camera))) << iStart;
+        EXPECT_EQ(camera.Count("DESCRIBE"), 2) << iStart << ": one connection";
+    }
+}
+
+TEST_P(RTSPLogIns, AWallOfASlowRecorderLogsInTogetherAndEndsEverySession) {
+    // A recorder that takes 0.2 s over each answer, and 36 cells of one account. Its requests are answered in turn
+    // on each connection, so that a wall whose requests wait for four places plays in the time of a dozen rounds.
+    constexpr int kCells = 36;
+    const auto options = Recorder(60, {{"answer_delay", 0.2}}, false);
+    ScriptedRtsp recorder(options["script"], options);
+    for (const char* sProfile : {"Fresh", "Accepted"}) {
+        SCOPED_TRACE(sProfile);
+        const auto iAsked = recorder.Requests().size();
+        std::vector<std::unique_ptr<Viewer>> wall;
+        for (int i = 0; i < kCells; ++i) wall.push_back(View(recorder, GetParam()));
+        ASSERT_TRUE(WaitFor([&] {
+            return std::ranges::all_of(
+                wall, [](const auto& cell) { return cell->statuses.contains("Media streaming has started."); });
+        }));
+        // Only the log-ins wait for places; the requests of the sessions that the recorder has taken go together.
+        EXPECT_GT(recorder.MostLogInsAtOnce(), LogInRefusals::kMax);
+        const auto requests = recorder.Call("requests");
+        const double fFirst = requests[iAsked]["time"];
+        double fLast = 0;
+        for (const auto& request : requests) {
+            if (QString::fromStdString(request["text"]).startsWith("PLAY "))
+                fLast = std::max<double>(fLast, request["answered"]);
+        }
+        std::printf("%s: %d cells played %.2f s after the first request\n", sProfile, kCells, fLast - fFirst);
+
+        // All at once, as quitting does.
+        const int iEnded = recorder.EndedSessions();
+        for (const auto& cell : wall) cell->decoder.Dispose();
+        Await(PendingWork::AllDoneAsync());
+        wall.clear();
+        EXPECT_EQ(recorder.EndedSessions() - iEnded, kCells) << "each session is ended on the recorder";
+    }
+    EXPECT_EQ(recorder.RefusedLogIns(), 0);
+
+    // Its password changes while the app is closed; the acceptance is the one stored from the run before. The next
+    // start costs four refusals.
+    recorder.SetPassword("changed");
+    for (const QString sScheme : {"rtsp", "http"}) {
+        QUrl service = recorder.Url();
+        service.setScheme(sScheme);
+        LogInRefusals::Doubt(LogInRefusals::LogInOf(service, "admin", "secret"));
+    }
+    std::vector<std::unique_ptr<Viewer>> wall;
+    for (int i = 0; i < kCells; ++i) wall.push_back(View(recorder, GetParam()));
+    ASSERT_TRUE(WaitFor([&] {
+        return std::ranges::all_of(wall, [](const auto& cell) { return cell->decoder.State().bCredentialsRefused; });
+    })) << recorder.RefusedLogIns();
+    EXPECT_EQ(recorder.RefusedLogIns(), LogInRefusals::kMax);
+}
+
+TEST_P(RTSPLogIns, ARecorderThatLeavesKeepAlivesUnansweredKeepsEveryCell) {
+    // It never answers a keep-alive, but ends a session that has had no request that it took within 4 s.
+    constexpr int kCells = 9;
+    auto options = Recorder(4, {{"expire_sessions", true}});
+    options["script"].erase("OPTIONS");
+    ScriptedRtsp recorder(options["script"], options);
+    std::vector<std::unique_ptr<Viewer>> wall;
+    for (int i = 0; i < kCells; ++i) wall.push_back(View(recorder, GetParam()));
+    for (const auto& cell : wall) ASSERT_TRUE(cell->WaitForPictures(2));
+    ASSERT_TRUE(recorder.WaitForRequest("OPTIONS", 3 * kCells));
+    for (const auto& cell : wall) EXPECT_TRUE(cell->WaitForPictures(2));
+    EXPECT_EQ(recorder.ExpiredSessions(), 0);
+    EXPECT_EQ(recorder.Count("DESCRIBE"), 2 * kCells) << "no cell had to connect again";
+}
+
+TEST_P(RTSPLogIns, APasswordChangedWhileAWallPlaysCostsFour) {
+    // The recorder takes 0.2 s over each answer. It ends every session when the password changes, or keeps them and
+    // refuses each keep-alive with the old password. The cells began together, and their keep-alives, every 5 s,
+    // reach it spread over that time.
+    constexpr int kCells = 9;
+    for (const bool bKeepSessions : {false, true}) {
+        SCOPED_TRACE(bKeepSessions ? "kept" : "ended");
+        LogInRefusals::ForgetAll();
+        const auto options = Recorder(10, {{"answer_delay", 0.2}});
+        ScriptedRtsp recorder(options["script"], options);
+        std::vector<std::unique_ptr<Viewer>> wall;
+        for (int i = 0; i < kCells; ++i) wall.push_back(View(recorder, GetParam()));
+        for (const auto& cell : wall) ASSERT_TRUE(cell->WaitForPictures(2));
+        recorder.SetPassword("changed", bKeepSessions);
+        ASSERT_TRUE(WaitFor([&] {
+            return std::ranges::all_of(wall,
+                                       [](const auto& cell) { return cell->decoder.State().bCredentialsRefused; });
+        })) << recorder.RefusedLogIns();
+        wall.clear();
+        EXPECT_EQ(recorder.RefusedLogIns(), LogInRefusals::kMax);
+    }
+}
+
+struct Silence {
+    const char* sName;
+    double fLogInDelay;  // seconds, at a tenth of the time, in which the app waits 3 s; negative: never
+};
+
+class RTSPUnansweredLogIns : public testing::TestWithParam<Silence> {
+protected:
+    void SetUp() override { LogInRefusals::ForgetAll(); }
+};
+
+INSTANTIATE_TEST_SUITE_P(, RTSPUnansweredLogIns,
+                         testing::Values(Silence{"RefusesAfterTheAppGaveUp", 4.0}, Silence{"NeverAnswers", -1}),
+                         [](const auto& info) { return info.param.sName; });
+
+TEST_P(RTSPUnansweredLogIns, CountAndHoldTheCameraBackAsNoAnswer) {
+    // A camera that takes longer over a wrong password than the app waits for it, or never answers one. Each view
+    // that gives up is opened again, as a camera view does.
+    SetTimeScale(0.1);
+    auto options = ScriptedRtsp::Strict("secret");
+    options["login_delay"] = GetParam().fLogInDelay;
+    ScriptedRtsp camera(options["script"], options);
+    std::unique_ptr<Viewer> viewer;
+    for (int iView = 0; iView < LogInRefusals::kMax; ++iView) {
+        viewer = View(camera, TCP, "wrong");
+        ASSERT_TRUE(viewer->WaitForStatus("The camera has not answered the user name and password in time.")) << iView;
+        EXPECT_TRUE(WaitFor([&] { return viewer->decoder.State().bGivenUp; })) << iView;
+        EXPECT_FALSE(viewer->decoder.State().bCredentialsRefused) << iView;
+    }
+    // Then the credentials are held back for a while, and the view says why.
+    viewer = View(camera, TCP, "wrong");
+    ASSERT_TRUE(viewer->WaitForStatus(XRUtils::GetString("the_camera_gave_no_answer_to_the_user_name_and_password_")));
+    EXPECT_TRUE(viewer->decoder.State().bWaitingForTurn);
+    EXPECT_FALSE(viewer->decoder.State().bCredentialsRefused);
+    EXPECT_EQ(camera.LogIns(), LogInRefusals::kMax);
+    EXPECT_EQ(LogInRefusals::HoldOf(Account(camera, "wrong")), LogInRefusals::Hold::Unanswered);
+
+    // Once the count lets it go, the held view asks again by itself.
+    LogInRefusals::Forget(Account(camera, "wrong").account);
+    EXPECT_TRUE(WaitFor([&] { return camera.LogIns() > LogInRefusals::kMax; }));
+}
+
+}  // namespace
