@@ -162,6 +162,9 @@ void Flush();
 /// running process holds, and that no verdict has changed for a day, goes: a wrong password tried once is not kept
 /// for ever. A process that has not told keeps every account.
 void Holds(const QList<QByteArray>& accounts);
+/// `log` takes what the count has to say once, such as that it keeps to this process where the folder cannot be
+/// written.
+void OnLog(std::function<void(const QString&)> log);
 /// `heard` runs, on the thread of the log-in, after each refusal that is counted and each count that an acceptance
 /// clears.
 void OnCounted(std::function<void()> heard);
