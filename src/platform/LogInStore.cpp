@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 #include <fcntl.h>
@@ -14,6 +15,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+
+#include <nlohmann/json.hpp>
 
 #include "platform/Aes.h"
 #include "platform/Error.h"
@@ -172,6 +175,45 @@ const QByteArray& ThisBoot() {
         return file.open(QIODevice::ReadOnly) ? file.read(kBootSize).trimmed() : QByteArray();
     }();
     return boot;
+}
+
+/// A file of far more accounts than the book keeps, as an older version may have left it, read in two passes that
+/// keep only the accounts that the book would: read whole, such a file takes many times its size. The content
+/// unchanged where it holds no more, or cannot be read.
+QByteArray Trimmed(const QByteArray& content, int iMost) {
+    using Json = nlohmann::ordered_json;
+    using Event = Json::parse_event_t;
+    bool bInAccounts = false;
+    const auto changedOf = [](const Json& account) -> std::int64_t {
+        const auto it = account.find("changed");
+        return it != account.end() && it->is_number_integer() ? it->get<std::int64_t>() : 0;
+    };
+    std::vector<std::int64_t> changed;
+    const Json all = Json::parse(
+        content.begin(), content.end(),
+        [&](int iDepth, Event event, Json& parsed) {
+            if (event == Event::key && iDepth == 1) bInAccounts = parsed == "accounts";
+            if (!bInAccounts || event != Event::object_end || iDepth != 2) return true;
+            changed.push_back(changedOf(parsed));
+            return false;  // nothing of it is kept in this pass
+        },
+        false);
+    if (all.is_discarded() || std::ssize(changed) <= iMost) return content;
+    std::ranges::nth_element(changed, changed.begin() + iMost - 1, std::greater{});
+    const std::int64_t iOldest = changed[iMost - 1];
+    int iKept = 0;
+    bInAccounts = false;
+    const Json kept = Json::parse(
+        content.begin(), content.end(),
+        [&](int iDepth, Event event, Json& parsed) {
+            if (event == Event::key && iDepth == 1) bInAccounts = parsed == "accounts";
+            if (!bInAccounts || event != Event::object_end || iDepth != 2) return true;
+            if (changedOf(parsed) < iOldest || iKept >= iMost) return false;
+            ++iKept;
+            return true;
+        },
+        false);
+    return kept.is_discarded() ? content : QByteArray::fromStdString(kept.dump());
 }
 
 }  // namespace
@@ -375,6 +417,9 @@ void Slots::Forget() {
 }
 
 Loaded Load(const QString& sPath, const QByteArray& boot, std::int64_t iNow, std::int64_t iLongest) {
+    // A large file takes many times its size while it is read: the reader and the writer of this process take turns.
+    static std::mutex reading;
+    const std::scoped_lock lock(reading);
     Loaded loaded;
     const int descriptor = OpenOwn(sPath, O_RDONLY);
     if (descriptor < 0) {
@@ -396,6 +441,8 @@ Loaded Load(const QString& sPath, const QByteArray& boot, std::int64_t iNow, std
         if (content.size() > kLargestFile) break;
     }
     ::close(descriptor);
+    // Far more than the accounts that the book keeps take.
+    if (content.size() > kLargestFile / 16 && content.size() <= kLargestFile) content = Trimmed(content, kMostAccounts);
     QJsonParseError error{};
     const QJsonDocument document =
         content.size() > kLargestFile ? QJsonDocument() : QJsonDocument::fromJson(content, &error);

@@ -805,3 +805,28 @@ TEST_F(LogInRefusalsTest, WhatStandsInPlaceOfAFileAndIsNoRegularFileOfOursIsSetA
         }
     }
 }
+
+TEST_F(LogInRefusalsTest, OfAFileOfFarMoreAccountsThanAreKeptThoseThatChangedLastAreRead) {
+    // As an older version, which kept every account ever tried, may have left it.
+    const QString sFile = Folders::Config() + "/log-in-refusals.json";
+    const LogIn old = LogInOf(QUrl("http://old.local/"), "admin", "tried long ago");
+    const qint64 iNow = QDateTime::currentSecsSinceEpoch();
+    const auto refusedFour = [](qint64 iChanged, const QString& sService) {
+        return QJsonObject{{"changed", iChanged}, {"since", 4}, {sService, QJsonObject{{"refused", 4}}}};
+    };
+    QJsonObject accounts;
+    for (int i = 0; i < 9000; ++i) {
+        accounts.insert(
+            QString::fromLatin1(QCryptographicHash::hash(QByteArray::number(i), QCryptographicHash::Sha256).toHex()),
+            refusedFour(iNow - 1000 - i, "http://10.0.0.1:80"));
+    }
+    accounts.insert(QString::fromLatin1(first.account), refusedFour(iNow, first.sService));
+    accounts.insert(QString::fromLatin1(old.account), refusedFour(iNow - 100'000, old.sService));
+    const QByteArray content = QJsonDocument(QJsonObject{{"accounts", accounts}}).toJson(QJsonDocument::Compact);
+    ASSERT_GT(content.size(), 1 << 20);
+    FileSystem::ReplaceFile(sFile, content);
+    EXPECT_TRUE(IsHeldBack(first));
+    EXPECT_FALSE(IsHeldBack(old));
+    Refuse(second);
+    EXPECT_TRUE(WaitFor([&] { return Stored(sFile)["accounts"].toObject().size() == 4096; }));
+}
