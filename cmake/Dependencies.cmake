@@ -11,6 +11,7 @@ pkg_check_modules(Zip REQUIRED IMPORTED_TARGET libzip)
 pkg_check_modules(Evdev REQUIRED IMPORTED_TARGET libevdev)
 pkg_check_modules(GLib REQUIRED IMPORTED_TARGET glib-2.0)
 pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
+pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
 pkg_check_modules(Xcb REQUIRED IMPORTED_TARGET xcb)
 
 # The system's interpreter, because the test peers need Debian's GObject bindings.

@@ -1,7 +1,12 @@
+#include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 
 #include <QGuiApplication>
 
@@ -16,6 +21,8 @@
 #include "platform/session/DisplayLoss.h"
 #include "platform/session/LaunchChannel.h"
 #include "platform/session/TerminationSignals.h"
+
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -32,6 +39,76 @@ namespace {
     std::perror("Kestrove cannot restart");
     _exit(EXIT_FAILURE);
 }
+
+/// Until the app watches the display itself (DisplayLoss), only Qt hears of its end: Qt exits with status 1 where a
+/// call of Xlib finds the connection broken, aborts where its platform plugin finds it broken as it is set up, and
+/// crashes where its own code reads a reply that never came. Nothing is under way yet, so the run ends there as it
+/// does on the display's end later. A display that could not be reached at all is a failure still.
+class StartingDisplay {
+public:
+    StartingDisplay() : _connection(xcb_connect(nullptr, nullptr)) {
+        iConnection = xcb_connection_has_error(_connection) == 0 ? xcb_get_file_descriptor(_connection) : -1;
+        previous = qInstallMessageHandler(Hear);
+        struct sigaction crash{};
+        crash.sa_sigaction = OnCrash;
+        crash.sa_flags = SA_SIGINFO;
+        sigemptyset(&crash.sa_mask);
+        sigaction(SIGSEGV, &crash, &previousCrashAction);
+    }
+    ~StartingDisplay() {
+        sigaction(SIGSEGV, &previousCrashAction, nullptr);
+        qInstallMessageHandler(previous);
+        iConnection = -1;
+        xcb_disconnect(_connection);
+    }
+    StartingDisplay(const StartingDisplay&) = delete;
+    StartingDisplay& operator=(const StartingDisplay&) = delete;
+
+private:
+    /// Whether the display that was there at the launch has gone: a connection of this object's own, which reads
+    /// nothing of what the server sends it (such as a change of the keyboard's map), is closed within the second.
+    /// The server's end reaches its connections one after another, and Qt's may hear of it first. Safe in a signal's
+    /// handler.
+    static bool Gone() {
+        if (iConnection < 0) return false;
+        for (int iWaits = 0;; ++iWaits) {
+            char sSent[256];
+            const auto iRead = recv(iConnection, sSent, sizeof sSent, MSG_DONTWAIT);
+            if (iRead == 0) return true;
+            if (iRead > 0) continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return true;
+            pollfd connection{.fd = iConnection, .events = POLLIN, .revents = 0};
+            if (iWaits == 10 || poll(&connection, 1, 100) < 0) return false;
+        }
+    }
+
+    [[noreturn]] static void End() {
+        constexpr char sGone[] = "The display has gone as Kestrove was starting.\n";
+        [[maybe_unused]] const auto iWritten = write(STDERR_FILENO, sGone, sizeof sGone - 1);
+        _exit(EXIT_SUCCESS);
+    }
+
+    static void Hear(QtMsgType type, const QMessageLogContext& context, const QString& sMessage) {
+        // The plugin fails too where it cannot be loaded, and then the display is still there.
+        const bool bGone =
+            type == QtFatalMsg && sMessage.contains("no Qt platform plugin could be initialized") && Gone();
+        if (!bGone) previous(type, context, sMessage);
+        if (bGone || (type == QtWarningMsg && sMessage.startsWith("The X11 connection broke"))) {
+            std::fflush(nullptr);
+            End();
+        }
+    }
+
+    static void OnCrash(int, siginfo_t* info, void*) {
+        if (reinterpret_cast<std::uintptr_t>(info->si_addr) < 4096 && Gone()) End();
+        sigaction(SIGSEGV, &previousCrashAction, nullptr);  // the same access, made again, crashes as before
+    }
+
+    static inline QtMessageHandler previous = nullptr;
+    static inline struct sigaction previousCrashAction{};
+    static inline int iConnection = -1;
+    xcb_connection_t* const _connection;
+};
 
 Task<> RunTaskAndEndAsync(QString sTaskName) {
     co_await TileUpdateBackgroundTask::Run(sTaskName);
@@ -59,7 +136,9 @@ int main(int argc, char** argv) try {
     // Only with GLib's loop can the end of the display be taken out of the loop and the work under way be finished
     // (DisplayLoss), so the choice of Qt's own loop is not followed.
     qunsetenv("QT_NO_GLIB");
+    std::optional<StartingDisplay> starting(std::in_place);
     QGuiApplication qt(argc, argv);
+    starting.reset();
     QGuiApplication::setApplicationDisplayName(PCLUtility::sAppName);
     QGuiApplication::setDesktopFileName("kestrove");
     QGuiApplication::setQuitOnLastWindowClosed(false);

@@ -8,6 +8,7 @@
 #include "driver/CameraRecords.h"
 #include "driver/Recordings.h"
 #include "pages/common/layouts/LayoutFiles.h"
+#include "platform/session/LaunchChannel.h"
 #include "support/MediaJudge.h"
 #include "support/Peer.h"
 #include "support/RtspServer.h"
@@ -154,6 +155,81 @@ TEST_F(DisplayEnd, AsTheWindowIsMadeEndsAsATerminationDoes) {
     EXPECT_EQ(StatusOnceTheDisplayHasGone(app), 0);
 }
 
+/// The display as the app sees it, through a relay that makes it go at a chosen request.
+Peer DisplayGoingAt(const OwnDisplay& display, const nlohmann::json& cut) {
+    return Peer("display_relay", {{"server", display.Environment()["DISPLAY"].toStdString()}, {"cut", cut}});
+}
+
+/// Where the display goes while Qt sets itself up, and Qt would read a reply that never came, find its platform
+/// plugin without a connection or hear of the break from Xlib: nothing is under way yet.
+class DisplayEndAsQtSetsItselfUp : public DisplayEnd, public testing::WithParamInterface<const char*> {};
+
+TEST_P(DisplayEndAsQtSetsItselfUp, EndsWithoutAFailure) {
+    Peer relay = DisplayGoingAt(_display, nlohmann::json::parse(GetParam()));
+    AppProcess app({}, {{"DISPLAY", QString::fromStdString(relay.Info().at("display"))}, {"QT_QPA_PLATFORM", "xcb"}});
+    EXPECT_EQ(app.Wait(), 0);
+    EXPECT_TRUE(app.Log().contains("The display has gone as Kestrove was starting.")) << "ended by something else";
+    EXPECT_FALSE(relay.Call("cut").is_null());
+}
+
+INSTANTIATE_TEST_SUITE_P(, DisplayEndAsQtSetsItselfUp,
+                         testing::Values(R"({"request": 16, "occurrence": 5})",    // an atom's name
+                                         R"({"request": 43, "answered": true})"),  // its first round trip
+                         [](const auto& info) {
+                             return info.index == 0 ? "AsItLearnsItsAtoms" : "AfterItsFirstRoundTrip";
+                         });
+
+TEST_F(DisplayEnd, ThatCannotBeReachedAtTheStartIsAFailure) {
+    _display.End();
+    AppProcess app({}, _display.Environment());
+    EXPECT_NE(app.Wait(), 0);
+    EXPECT_FALSE(app.Log().contains("The display has gone"));
+}
+
+TEST_F(DisplayEnd, BeforeTheAppWatchesItEndsAsATerminationDoes) {
+    // A window of this profile that takes the launch and never answers holds the start for its patience, after the
+    // connection to the display and before the app's first request of its own: the display goes meanwhile.
+    Peer holder("launch_holder", {{"path", (LaunchChannel::ProfileFolder() + "/launch").toStdString()}});
+    AppProcess app({}, _display.Environment());
+    ASSERT_TRUE(WaitFor([&] { return holder.Call("accepted") == 1; }));
+    _display.End();
+    EXPECT_EQ(StatusOnceTheDisplayHasGone(app), 0);
+}
+
+QHash<QString, QString> DrawnThroughOpenGL(QHash<QString, QString> environment) {
+    environment.insert({{"QT_QUICK_BACKEND", "rhi"},
+                        {"QSG_RHI_BACKEND", "opengl"},
+                        {"QSG_RENDER_LOOP", "threaded"},
+                        {"QSG_INFO", "1"}});  // tells which render loop and which OpenGL it got
+    return environment;
+}
+
+TEST_F(DisplayEnd, AsOpenGLIsFirstAskedEndsAsATerminationDoes) {
+    // Qt asks OpenGL whether it may draw on a thread of its own as the window is made, and OpenGL's client library
+    // takes a reply that never came for one that did.
+    Peer relay = DisplayGoingAt(_display, {{"extension", "GLX"}, {"minor", 21}, {"answered", true}});  // GetFBConfigs
+    auto environment = DrawnThroughOpenGL(_display.Environment());
+    environment.insert({{"DISPLAY", QString::fromStdString(relay.Info().at("display"))}, {"QSG_RENDER_LOOP", "basic"}});
+    AppProcess app({}, environment);
+
+    EXPECT_EQ(StatusOnceTheDisplayHasGone(app), 0);
+    EXPECT_FALSE(relay.Call("cut").is_null());
+}
+
+TEST_F(DisplayEnd, AsTheRenderThreadMakesItsFirstFrameEndsAsATerminationDoes) {
+    // The window is shown, and the render thread makes its OpenGL context while the UI thread waits for its first
+    // frame: the display goes as the context's drawable is made.
+    Peer relay = DisplayGoingAt(_display, {{"extension", "GLX"}, {"minor", 27}, {"after_map", true}});
+    auto environment = DrawnThroughOpenGL(_display.Environment());
+    environment.insert("DISPLAY", QString::fromStdString(relay.Info().at("display")));
+    AppProcess app({}, environment);
+
+    EXPECT_EQ(StatusOnceTheDisplayHasGone(app), 0);
+    if (!app.Log().contains("threaded render loop")) GTEST_SKIP() << "No render thread of its own on this display.";
+    EXPECT_FALSE(relay.Call("cut").is_null()) << "the display went before the window was shown";
+    EXPECT_FALSE(app.Log().contains("Too much data requested")) << "a reply that never came was read";
+}
+
 /// Where the display goes under a renderer that draws through OpenGL on a thread of its own, as where there is a
 /// graphics card: it meets the break in a call of Xlib and may wait there for good, so the end must not wait for it,
 /// nor stop where the UI thread was already waiting for its next frame.
@@ -164,12 +240,7 @@ TEST_P(DisplayEndUnderARenderThread, EndsAsATerminationDoesAndFinishesTheRecordi
     const auto camera = SetUpCamera(_device, "Gate");
     ListCameras({camera});
     SetSettingValue(Settings::sRecordingKey, true);
-    auto environment = _display.Environment();
-    environment.insert({{"QT_QUICK_BACKEND", "rhi"},
-                        {"QSG_RHI_BACKEND", "opengl"},
-                        {"QSG_RENDER_LOOP", "threaded"},
-                        {"QSG_INFO", "1"}});  // tells which render loop and which OpenGL it got
-    AppProcess app({"GID=" + camera->sID()}, environment);
+    AppProcess app({"GID=" + camera->sID()}, DrawnThroughOpenGL(_display.Environment()));
     ASSERT_TRUE(app.WaitForLog(kRecordingStarted));
     ASSERT_TRUE(app.WaitForLog("Video rendering started."));
     if (!app.Log().contains("threaded render loop") || !app.Log().contains("OpenGL VENDOR")) {

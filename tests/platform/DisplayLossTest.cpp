@@ -15,7 +15,7 @@
 #include "platform/session/DisplayLoss.h"
 #include "support/Wait.h"
 
-#include <X11/Xlib.h>  // last: its macros would change what precedes them
+#include <X11/Xlibint.h>  // last: its macros would change what precedes them
 #include <xcb/xcb.h>
 
 namespace {
@@ -24,7 +24,8 @@ const char* const kChild = "KESTROVE_DISPLAY_LOSS_CHILD";
 // Which of Xlib and xcb was the last to write to the display, and which call of Xlib meets the break: a title or a
 // cursor set on the UI thread, a call on another thread, a title set on the UI thread, which then waits for another
 // thread's call of Xlib, as for a renderer that draws through it, or a call on another thread that the UI thread waits
-// for before it has heard of the break, as it waits for a renderer to take the next frame.
+// for before it has heard of the break, as it waits for a renderer to take the next frame, and such a call that reads
+// its reply.
 const char* const kLastWriter = "KESTROVE_DISPLAY_LOSS_LAST_WRITER";
 const char* const kCall = "KESTROVE_DISPLAY_LOSS_CALL";
 
@@ -35,13 +36,6 @@ TEST(DisplayLossOnTheDisplay, SetsATitleOrCursorOnceTheServerHasEnded) {
     if (!qEnvironmentVariableIsSet(kChild)) GTEST_SKIP() << "run by the test below";
     const DisplayLoss loss([] {
         auto* const display = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->display();
-        if (qEnvironmentVariable(kCall) == "titleThenRenderer") {
-            std::thread renderer([display] {
-                XStoreName(display, DefaultRootWindow(display), "After");
-                XFlush(display);
-            });
-            renderer.join();
-        }
         // As in the app, the work is finished on a later turn of the event loop, and other work that was asked for
         // before it meets the display's end once more, as a title set again.
         QMetaObject::invokeMethod(
@@ -59,6 +53,14 @@ TEST(DisplayLossOnTheDisplay, SetsATitleOrCursorOnceTheServerHasEnded) {
                 _exit(EXIT_SUCCESS);
             },
             Qt::QueuedConnection);
+        if (qEnvironmentVariable(kCall) == "titleThenRenderer") {
+            // The UI thread then waits for a renderer, which meets the break too and can never answer.
+            std::thread renderer([display] {
+                XStoreName(display, DefaultRootWindow(display), "After");
+                XFlush(display);
+            });
+            renderer.join();
+        }
     });
     QWindow window;
     window.resize(320, 200);
@@ -87,6 +89,21 @@ TEST(DisplayLossOnTheDisplay, SetsATitleOrCursorOnceTheServerHasEnded) {
             XFillRectangle(display, DefaultRootWindow(display), DefaultGC(display, DefaultScreen(display)), 0, 0, 8, 8);
             XSync(display, false);
         }).join();
+    } else if (qEnvironmentVariable(kCall) == "awaitedThreadReadingItsReply") {
+        auto* const display = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->display();
+        std::thread([dpy = display] {  // the name that Xlib's request macros use
+            // As OpenGL's client library asks the server something: it reads the reply without looking whether one
+            // came.
+            LockDisplay(dpy);
+            xGenericReply reply{};
+            [[maybe_unused]] xReq* request = nullptr;
+            GetEmptyReq(GetInputFocus, request);
+            _XReply(dpy, reinterpret_cast<xReply*>(&reply), 0, xFalse);
+            char sRest[8];
+            _XRead(dpy, sRest, sizeof sRest);
+            UnlockDisplay(dpy);
+        })
+            .join();
     } else if (qEnvironmentVariable(kCall) == "thread") {
         auto* const display = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->display();
         std::thread([display] {
@@ -147,13 +164,11 @@ TEST_P(DisplayLossAtAnXlibCall, LetsTheWorkUnderWayFinish) {
     EXPECT_FALSE(sOutput.contains("would exceed buffer size")) << sOutput.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(, DisplayLossAtAnXlibCall,
-                         testing::Values(XlibBreak{"Xlib", "title"}, XlibBreak{"Xlib", "cursor"},
-                                         XlibBreak{"xcb", "title"}, XlibBreak{"xcb", "cursor"},
-                                         XlibBreak{"xcb", "thread"}, XlibBreak{"xcb", "titleThenRenderer"},
-                                         XlibBreak{"xcb", "awaitedThread"}),
-                         [](const auto& info) {
-                             return std::string(info.param.sLastWriter) + "LastThen" + info.param.sCall;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    , DisplayLossAtAnXlibCall,
+    testing::Values(XlibBreak{"Xlib", "title"}, XlibBreak{"Xlib", "cursor"}, XlibBreak{"xcb", "title"},
+                    XlibBreak{"xcb", "cursor"}, XlibBreak{"xcb", "thread"}, XlibBreak{"xcb", "titleThenRenderer"},
+                    XlibBreak{"xcb", "awaitedThread"}, XlibBreak{"xcb", "awaitedThreadReadingItsReply"}),
+    [](const auto& info) { return std::string(info.param.sLastWriter) + "LastThen" + info.param.sCall; });
 
 }  // namespace

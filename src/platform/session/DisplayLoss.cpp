@@ -1,14 +1,19 @@
 #include "platform/session/DisplayLoss.h"
 
 #include <glib.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
+#include <string>
 #include <thread>
 #include <utility>
 
@@ -20,8 +25,10 @@
 #include <QTimer>
 #include <QWindow>
 
-#include <X11/Xlibint.h>  // last: its macros would change what follows
-#undef Expose             // an X event's name, which is also Qt's
+#include <xcb/xcb.h>
+
+#include <X11/Xlib.h>  // last: its macros would change what follows
+#undef Expose          // an X event's name, which is also Qt's
 
 namespace {
 
@@ -41,12 +48,16 @@ Display* display = nullptr;
 constexpr auto kUiThreadSilence = std::chrono::seconds(10);
 // Past this, a thread that met the break takes it that the UI thread waits for it.
 constexpr auto kUiThreadAwaits = std::chrono::seconds(2);
-// Where Xlib's output buffer ends while Xlib holds the socket. While xcb holds it, the display's end of the buffer is
-// its start, so that the next request takes the socket back first; after the break it cannot, and the request would be
-// written through null. Read once the display is there, under its lock.
-char* xlibBufferEnd = nullptr;
-// Whether this thread's call of Xlib that met the break is to return.
-thread_local bool bReturning = false;
+// The UI thread, to be interrupted where it waits for a thread that met the break.
+pthread_t uiThread{};
+pid_t iUiThreadId = 0;
+// Delivered to the UI thread only, by a thread that met the break and that the UI thread waits for.
+const int iFinishSignal = SIGRTMIN + 3;
+struct sigaction previousFinishAction{};
+std::atomic_bool bUiThreadInterrupted = false;
+// Qt's connection to the display, which tells whether a crash came of its end.
+xcb_connection_t* connection = nullptr;
+struct sigaction previousCrashAction{};
 // Whether the work under way is being finished without the display (UI thread only).
 bool bFinishing = false;
 // Whether any thread has met the break: set before that thread waits in it, so that from then on the UI thread no
@@ -62,6 +73,11 @@ std::atomic_bool bBroken = false;
 bool OnUiThread() {
     const QCoreApplication* app = QCoreApplication::instance();
     return app && QThread::currentThread() == app->thread();
+}
+
+/// Also where Qt's thread data cannot be looked up, as in a signal's handler.
+bool OnTheUiThreadAsMade() {
+    return iUiThreadId != 0 && pthread_equal(pthread_self(), uiThread);
 }
 
 bool IsDisplaySource(GSource* source) {
@@ -133,6 +149,11 @@ RendererWaits* rendererWaits = nullptr;
     }
 }
 
+/// Each turn of the loop that read the display would come back to where the break was met.
+void StopReadingTheDisplay() {
+    if (GSource* const source = g_main_current_source(); IsDisplaySource(source)) g_source_destroy(source);
+}
+
 void Handle(QtMsgType type, const QMessageLogContext& context, const QString& sMessage) {
     if (type != QtWarningMsg || !IsDefaultCategory(context.category) || bDefaultWarningsShown) {
         previous(type, context, sMessage);
@@ -141,8 +162,14 @@ void Handle(QtMsgType type, const QMessageLogContext& context, const QString& sM
 
     // From here on, returning would let Qt call exit().
     if (!OnUiThread()) EndAtOnce();
-    // Each turn of the loop that read the display would come back here.
-    if (GSource* const source = g_main_current_source(); IsDisplaySource(source)) g_source_destroy(source);
+    StopReadingTheDisplay();
+    FinishWithoutDisplay();
+}
+
+/// Runs on the UI thread, where it waited for a thread that met the break (as for a renderer to take its next frame)
+/// and that can never answer: the wait is left for good, and the work under way is finished from here.
+void FinishInsteadOfWaiting(int) {
+    StopReadingTheDisplay();
     FinishWithoutDisplay();
 }
 
@@ -156,71 +183,68 @@ bool UiThreadAnswers(std::chrono::milliseconds within) {
     return *answered;
 }
 
-/// From here on Xlib drops every request and fails every reply, without writing through null and without hearing of
-/// the break again: a call made after the break returns as from a display that answers nothing.
-void SilenceXlib(Display* broken) {
-    if (broken->bufmax == broken->buffer && xlibBufferEnd) {
-        broken->bufptr = broken->buffer;
-        broken->bufmax = xlibBufferEnd;
-    }
+/// Whether the UI thread sleeps, in a wait rather than at work: what it waits for, while its event loop does not turn,
+/// is most likely a thread that met the break.
+bool UiThreadWaits() {
+    std::ifstream stat("/proc/self/task/" + std::to_string(iUiThreadId) + "/stat");
+    std::string sLine;
+    std::getline(stat, sLine);
+    const auto iEnd = sLine.rfind(')');  // the thread's name, which may hold anything, comes before its state
+    return iEnd != std::string::npos && iEnd + 2 < sLine.size() && (sLine[iEnd + 2] == 'S' || sLine[iEnd + 2] == 'D');
 }
 
-/// A thread other than the UI thread that met the break waits here while the UI thread finishes the work under way.
-/// Where the UI thread does not answer, it most likely waits for this thread, as for a renderer to take the next frame:
-/// then Xlib is silenced and the call returns, which lets the UI thread go on. Should the UI thread still not answer,
-/// the process ends at once.
-void WaitWhileTheUiThreadFinishes(Display* broken) {
+/// A thread other than the UI thread that met the break waits here, for good, while the UI thread finishes the work
+/// under way. It never returns: the caller would go on to read a reply that cannot come (Mesa's GLX reads one without
+/// looking whether it came, and Xlib aborts). Where the UI thread does not answer and waits, it most likely waits for
+/// this thread, as for a renderer to take the next frame: it is then interrupted in that wait, to finish from there.
+/// Should the UI thread still not answer, the process ends at once.
+[[noreturn]] void WaitWhileTheUiThreadFinishes() {
     QMetaObject::invokeMethod(qApp, [] { FinishWithoutDisplay(); }, Qt::QueuedConnection);
-    while (UiThreadAnswers(kUiThreadAwaits)) std::this_thread::sleep_for(kUiThreadSilence);
-
-    SilenceXlib(broken);
-    std::thread([] {
+    for (;;) {
+        while (UiThreadAnswers(kUiThreadAwaits)) std::this_thread::sleep_for(kUiThreadAwaits);
+        if (UiThreadWaits() && !bUiThreadInterrupted.exchange(true)) pthread_kill(uiThread, iFinishSignal);
         if (!UiThreadAnswers(kUiThreadSilence)) EndAtOnce();
-    }).detach();
-    bReturning = true;
-    // Xlib let go of its lock before it called the handler, and the caller lets go of it again on the way out.
-    LockDisplay(broken);
+    }
 }
 
 /// Xlib keeps the display locked to the thread that met the break, for the exit it expects to follow: every other
 /// thread's call would wait for that thread for ever, where no handler hears of it (a renderer that the UI thread then
 /// waits for, and the process would never end). Unlocked, those calls meet the break themselves.
-void GoOnWithoutTheDisplay(Display* broken) {
+[[noreturn]] void GoOnWithoutTheDisplay(Display* broken) {
     bBroken = true;
     XUnlockDisplay(broken);
-    if (!OnUiThread()) return WaitWhileTheUiThreadFinishes(broken);
+    if (!OnUiThread()) WaitWhileTheUiThreadFinishes();
     FinishWithoutDisplay();
 }
 
 /// Called by Xlib, on whichever thread made the call that found the connection broken, with the display locked to
 /// that thread. Returning would hand the caller a request that Xlib could not give (Xlib then writes through a null
-/// pointer where xcb had the connection last), so the work under way is finished from here, on the UI thread; only a
-/// thread that the UI thread waits for returns, once Xlib has been silenced.
+/// pointer where xcb had the connection last) or a reply that never came, so no call returns from here: the work
+/// under way is finished from here on the UI thread, and every other thread waits here for the end.
 int OnXlibBreak(Display* broken) {
-    if (bReturning) {
-        // Met again by a thread that returns (Xlib, silenced, may still look at the socket): locked as the first time.
-        XUnlockDisplay(broken);
-        LockDisplay(broken);
-    } else {
-        GoOnWithoutTheDisplay(broken);
+    GoOnWithoutTheDisplay(broken);
+}
+
+/// Libraries that ask the display through xcb, with no handler to call where it has gone (OpenGL's client library as
+/// it makes a context, Qt's own code), take the missing reply for one that came and read through null. Such a crash,
+/// once the connection is broken, is where that thread met the break; any other is left to whoever handled it before.
+void OnCrash(int, siginfo_t* info, void*) {
+    const auto iAddress = reinterpret_cast<std::uintptr_t>(info->si_addr);
+    if (connection && iAddress < 4096 && xcb_connection_has_error(connection) != 0) {
+        bBroken = true;
+        if (!OnTheUiThreadAsMade()) WaitWhileTheUiThreadFinishes();
+        // Should the finishing stop in what the crash left behind, the process ends all the same.
+        alarm(static_cast<unsigned>(kUiThreadSilence.count()));
+        StopReadingTheDisplay();
+        FinishWithoutDisplay();
     }
-    return 0;
+    sigaction(SIGSEGV, &previousCrashAction, nullptr);  // the same access, made again, crashes as before
 }
 
-/// Xlib would exit() if this were not set. Called after the handler above: returns at once to a thread that is to
-/// return; otherwise reached only where a handler of another's has taken the place of ours and returned.
+/// Xlib would exit() if this were not set. Reached only where a handler of another's has taken the place of ours and
+/// returned.
 void GoOnAfterXlibBreak(Display* broken, void*) {
-    if (!bReturning) GoOnWithoutTheDisplay(broken);
-}
-
-/// Where Xlib's buffer ends: a request makes Xlib take the socket, if xcb held it, and so set the buffer's true end.
-char* XlibBufferEnd(Display* display) {
-    XLockDisplay(display);
-    XNoOp(display);
-    char* const end = display->bufmax;
-    XUnlockDisplay(display);
-    XFlush(display);
-    return end;
+    GoOnWithoutTheDisplay(broken);
 }
 
 }  // namespace
@@ -238,11 +262,25 @@ DisplayLoss::DisplayLoss(std::function<void()> onDisplayLoss) {
     QLoggingCategory::installFilter(HearDefaultWarnings);
     const auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     if (x11 && x11->display()) {
+        // Nothing is asked of the display here: it may have gone already, and a request would meet Qt's handler, which
+        // exits.
         display = x11->display();
-        xlibBufferEnd = XlibBufferEnd(display);
+        connection = x11->connection();
         previousXlib = XSetIOErrorHandler(OnXlibBreak);
         XSetIOErrorExitHandler(display, GoOnAfterXlibBreak, nullptr);
     }
+    uiThread = pthread_self();
+    iUiThreadId = gettid();
+    bUiThreadInterrupted = false;
+    struct sigaction finish{};
+    finish.sa_handler = FinishInsteadOfWaiting;
+    sigemptyset(&finish.sa_mask);
+    sigaction(iFinishSignal, &finish, &previousFinishAction);
+    struct sigaction crash{};
+    crash.sa_sigaction = OnCrash;
+    crash.sa_flags = SA_SIGINFO;
+    sigemptyset(&crash.sa_mask);
+    sigaction(SIGSEGV, &crash, &previousCrashAction);
 }
 
 DisplayLoss::~DisplayLoss() {
@@ -250,8 +288,11 @@ DisplayLoss::~DisplayLoss() {
         XSetIOErrorExitHandler(display, nullptr, nullptr);  // Xlib's own again
         XSetIOErrorHandler(previousXlib);
         display = nullptr;
-        xlibBufferEnd = nullptr;
+        connection = nullptr;
     }
+    sigaction(SIGSEGV, &previousCrashAction, nullptr);
+    sigaction(iFinishSignal, &previousFinishAction, nullptr);
+    iUiThreadId = 0;
     QLoggingCategory::installFilter(previousFilter);
     qInstallMessageHandler(previous);
     delete std::exchange(rendererWaits, nullptr);

@@ -12,11 +12,14 @@
 /// the event loop on without the display, never returning to the code that met the break. `onLoss` must then end the
 /// process, as a termination signal's handler does, without destroying a window drawn through OpenGL or Vulkan: its
 /// renderer may be a thread that met the break, and such windows are kept from every event that would wait for it. A
-/// thread other than the UI thread that meets the break in a call of Xlib waits in it while the UI thread does all
-/// that; where the UI thread does not answer, as where it already waited for that thread (a renderer to take the next
-/// frame), Xlib is made to drop whatever is asked of it from then on and the call returns, so that the UI thread can go
-/// on. Where the UI thread still does not answer or the break is met where Qt gives no way on, the process ends at
-/// once with EXIT_FAILURE, destroying nothing.
+/// thread other than the UI thread that meets the break in a call of Xlib waits in it for good while the UI thread does
+/// all that, since its caller would read a reply that never came; where the UI thread does not answer, as where it
+/// already waited for that thread (a renderer to take the next frame), it is interrupted in that wait and does all
+/// that from there. Where the UI thread still does not answer or the break is met where Qt gives no way on, the
+/// process ends at once with EXIT_FAILURE, destroying nothing. A crash on a null address once Qt's connection is
+/// broken is taken for the break too: libraries that ask the display through xcb (OpenGL's client library, Qt's own
+/// code) read a reply that never came, with no handler to call. Nothing is asked of the display here: it may have
+/// gone already.
 class DisplayLoss {
 public:
     explicit DisplayLoss(std::function<void()> onLoss);
