@@ -361,7 +361,7 @@ private:
             std::optional<std::tuple<Accounts, Store::Stamp, std::uint64_t>> written;
             {
                 const Store::BookLock bookLock(sStore + ".lock", kFlushAtMost);
-                if (!bookLock.IsHeld()) outcome = Busy;
+                if (bookLock.IsBusy()) outcome = Busy;
                 try {
                     if (bookLock.IsHeld()) {
                         written = WriteOnce(sStore, bChange ? change : std::function<void(Accounts&)>(), iNumber, token,

@@ -53,7 +53,8 @@ LogIn LogInOf(const QUrl& url, const QString& sUserName, const QString& sPasswor
 /// refusal that did not happen.
 enum class Turn { Go, Wait, HeldBack };
 
-/// How long an attempt counts when its request gives no time-out of its own.
+/// How long a log-in is under way when its request gives no time-out of its own; after it, without a verdict, it counts
+/// as one that got no answer.
 inline constexpr std::chrono::milliseconds kAttemptTimeout{30'000};
 /// How long a log-in waits for the camera's verdict before its connection is given up: cameras that slow down failed
 /// log-ins refuse late, and a refusal that is not heard is sent again.

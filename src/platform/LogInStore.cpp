@@ -302,8 +302,10 @@ std::optional<Slots::Gate> Slots::Enter() {
     // Whoever holds it holds it for a few reads and a write; one that holds it longer is stopped, and is not waited
     // for: once it has been found held for long, it is tried once a call until it is free again.
     const bool bHeldForLong = _heldForLong.isValid() && _heldForLong.elapsed() < 200;
-    for (int iTry = 0; !TryLock(_file->descriptor, kGate, 1, F_WRLCK); ++iTry) {
-        if (bHeldForLong || iTry >= 80) {
+    QElapsedTimer trying;
+    trying.start();
+    while (!TryLock(_file->descriptor, kGate, 1, F_WRLCK)) {
+        if (bHeldForLong || trying.elapsed() >= 10) {
             _heldForLong.start();
             return std::nullopt;
         }
@@ -508,7 +510,11 @@ BookLock::BookLock(const QString& sPath, std::chrono::milliseconds timeout) {
     if (_descriptor < 0) return;
     const QDeadlineTimer deadline(timeout);
     while (::flock(_descriptor, LOCK_EX | LOCK_NB) != 0) {
-        if ((errno != EWOULDBLOCK && errno != EINTR) || deadline.hasExpired()) return;
+        if (errno != EWOULDBLOCK && errno != EINTR) return;
+        if (deadline.hasExpired()) {
+            _bBusy = true;
+            return;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     _bHeld = true;

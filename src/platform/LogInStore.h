@@ -165,10 +165,13 @@ public:
     BookLock& operator=(const BookLock&) = delete;
 
     bool IsHeld() const { return _bHeld; }
+    /// Not held because another holds it, rather than because the file cannot be made.
+    bool IsBusy() const { return _bBusy; }
 
 private:
     int _descriptor = -1;
     bool _bHeld = false;
+    bool _bBusy = false;
 };
 
 }  // namespace LogInRefusals::Store

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -829,4 +830,19 @@ TEST_F(LogInRefusalsTest, OfAFileOfFarMoreAccountsThanAreKeptThoseThatChangedLas
     EXPECT_FALSE(IsHeldBack(old));
     Refuse(second);
     EXPECT_TRUE(WaitFor([&] { return Stored(sFile)["accounts"].toObject().size() == 4096; }));
+}
+
+TEST_F(LogInRefusalsTest, WhereTheFolderCannotBeWrittenTheCountKeepsToThisProcessAndSaysSoOnce) {
+    QStringList notes;
+    OnLog([&](const QString& sNote) { notes << sNote; });
+    ASSERT_EQ(::mount("tmpfs", QFile::encodeName(Folders::Config()).constData(), "tmpfs", MS_RDONLY, nullptr), 0);
+    Refuse(first, 2);
+    Refuse(stream, 2);
+    Flush();
+    EXPECT_TRUE(IsHeldBack(first));
+    EXPECT_EQ(HoldOf(stream), Hold::Refused);
+    EXPECT_TRUE(Attempt::Begin(second).IsValid()) << "its own try";
+    EXPECT_EQ(notes.filter("keeps to this process").size(), 1) << notes.join('\n').toStdString();
+    EXPECT_EQ(notes.filter("cannot be kept").size(), 1) << notes.join('\n').toStdString();
+    OnLog({});
 }
