@@ -268,6 +268,14 @@ struct Tallies {
         }
     }
 
+    /// Takes over the slots of processes that died, where there are any, so that what is read of the book holds
+    /// what they left unwritten. Under `mutex`.
+    void TakeOverAnyDead() {
+        if (Reach() != Store::Reach::Shared) return;
+        if (std::ranges::all_of(shared.Others(), &Store::Seen::bLive)) return;
+        if (const auto gate = shared.Enter()) TakeOverTheDead(shared.Others());
+    }
+
     /// The log-ins of every process on the log-in's account, and on its service: this process's, and those in
     /// `others`.
     std::pair<int, int> UnderWayOn(const LogInRefusals::LogIn& login, const std::vector<Store::Seen>& others) const {
@@ -495,6 +503,7 @@ namespace Rule = LogInRefusals::Rule;
 /// What the rule is told of a log-in, apart from the log-ins under way. Under `mutex`.
 Rule::Known KnownOf(Tallies& tallies, const LogIn& login, Kind kind) {
     tallies.EndTimedOut();
+    tallies.TakeOverAnyDead();
     Rule::Known known = LogInRefusals::Book::KnownOf(tallies.Find(login.account), login.sService, BootNow());
     known.kind = kind;
     known.bConfirmed = tallies.confirmed.contains({login.account, login.sService});
@@ -742,12 +751,14 @@ bool LogInRefusals::IsAccepted(const LogIn& login) {
     if (login.IsEmpty()) return false;
     Tallies& tallies = Tallies::Instance();
     const std::scoped_lock lock(tallies.mutex);
+    tallies.TakeOverAnyDead();
     return Book::ServiceIn(tallies.Find(login.account), login.sService).bAccepted;
 }
 
 int LogInRefusals::RefusedOf(const QByteArray& account) {
     Tallies& tallies = Tallies::Instance();
     const std::scoped_lock lock(tallies.mutex);
+    tallies.TakeOverAnyDead();
     const Book::Account* services = tallies.Find(account);
     return services ? std::min(kMax, Book::TotalOf(*services)) : 0;
 }
