@@ -444,7 +444,7 @@ Loaded Load(const QString& sPath, const QByteArray& boot, std::int64_t iNow, std
     }
     ::close(descriptor);
     // Far more than the accounts that the book keeps take.
-    if (content.size() > kLargestFile / 16 && content.size() <= kLargestFile) content = Trimmed(content, kMostAccounts);
+    if (content.size() > kLargestFile / 64 && content.size() <= kLargestFile) content = Trimmed(content, kMostAccounts);
     QJsonParseError error{};
     const QJsonDocument document =
         content.size() > kLargestFile ? QJsonDocument() : QJsonDocument::fromJson(content, &error);

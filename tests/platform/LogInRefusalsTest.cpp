@@ -816,7 +816,7 @@ TEST_F(LogInRefusalsTest, OfAFileOfFarMoreAccountsThanAreKeptThoseThatChangedLas
         return QJsonObject{{"changed", iChanged}, {"since", 4}, {sService, QJsonObject{{"refused", 4}}}};
     };
     QJsonObject accounts;
-    for (int i = 0; i < 9000; ++i) {
+    for (int i = 0; i < 4200; ++i) {
         accounts.insert(
             QString::fromLatin1(QCryptographicHash::hash(QByteArray::number(i), QCryptographicHash::Sha256).toHex()),
             refusedFour(iNow - 1000 - i, "http://10.0.0.1:80"));
@@ -824,7 +824,7 @@ TEST_F(LogInRefusalsTest, OfAFileOfFarMoreAccountsThanAreKeptThoseThatChangedLas
     accounts.insert(QString::fromLatin1(first.account), refusedFour(iNow, first.sService));
     accounts.insert(QString::fromLatin1(old.account), refusedFour(iNow - 100'000, old.sService));
     const QByteArray content = QJsonDocument(QJsonObject{{"accounts", accounts}}).toJson(QJsonDocument::Compact);
-    ASSERT_GT(content.size(), 1 << 20);
+    ASSERT_GT(content.size(), 1 << 18);
     FileSystem::ReplaceFile(sFile, content);
     EXPECT_TRUE(IsHeldBack(first));
     EXPECT_FALSE(IsHeldBack(old));
