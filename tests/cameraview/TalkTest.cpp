@@ -139,8 +139,9 @@ TEST(Talk, AWrongPasswordIsRefusedFourTimesInAllOverTheTalksAndThenNotSent) {
 
 TEST(Talk, TalksThatTheCameraTakesWithoutAWordCountNothing) {
     // A camera that takes the sound says nothing until it ends: talks that the user ends heard no verdict to count,
-    // and the right password goes on at every press.
+    // and the right password goes on at every press. Each connection is heard for a verdict a while after its talk.
     ToneMicrophones microphones;
+    SetTimeScale(0.1);
     Peer speaker("talk_peer", {{"digest", true}});
     const QUrl url(QString("http://127.0.0.1:%1/talk").arg(speaker.Port()));
     for (int i = 0; i < 2 * LogInRefusals::kMax; ++i) {
@@ -154,7 +155,37 @@ TEST(Talk, TalksThatTheCameraTakesWithoutAWordCountNothing) {
         ASSERT_TRUE(WaitFor([&] { return AllClosed(speaker); })) << i;
         EXPECT_EQ(speaker.Call("talks").back().at("accepted"), true) << i;
     }
+    SetTimeScale(1);
     EXPECT_EQ(LogInRefusals::HoldOf(LogInRefusals::LogInOf(url, "admin", "secret")), LogInRefusals::Hold::None);
+}
+
+TEST(Talk, ARefusalThatComesAfterTheUserLetGoStillCounts) {
+    // A camera that slows down failed log-ins refuses after the user has let go of the button. Were it not heard, each
+    // short press would send the wrong password again without end.
+    ToneMicrophones microphones;
+    LogInRefusals::ForgetAll();
+    Peer speaker("talk_peer", {{"digest", true}, {"refusal_delay", 1.0}});
+    const QUrl url(QString("http://127.0.0.1:%1/talk").arg(speaker.Port()));
+    const auto login = LogInRefusals::LogInOf(url, "admin", "wrong");
+    const auto withCredentials = [&] {
+        const auto talks = speaker.Call("talks");
+        return std::ranges::count_if(talks, [](const auto& talk) {
+            return std::ranges::any_of(talk.at("head"), [](const auto& line) {
+                return line.template get<std::string>().starts_with("Authorization: ");
+            });
+        });
+    };
+    for (int i = 0; i < 2 * LogInRefusals::kMax; ++i) {
+        if (LogInRefusals::TurnOf(login) == LogInRefusals::Turn::HeldBack) break;
+        const auto iBefore = withCredentials();
+        {
+            const OutgoingAudio talk(url.toString(), {}, "admin", "wrong");
+            ASSERT_TRUE(WaitFor([&] { return withCredentials() > iBefore; })) << i;
+        }
+        ASSERT_TRUE(WaitFor([&] { return AllClosed(speaker); })) << i;
+    }
+    EXPECT_EQ(withCredentials(), LogInRefusals::kMax);
+    EXPECT_EQ(LogInRefusals::HoldOf(login), LogInRefusals::Hold::Refused);
 }
 
 TEST(Talk, ARefusalThatComesAfterTheWaitForItStillCountsAndEndsTheTalk) {

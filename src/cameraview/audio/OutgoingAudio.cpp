@@ -2,6 +2,7 @@
 
 #include <deque>
 
+#include <QTimer>
 #include <QtEndian>
 
 #include "cameraview/audio/TalkRequest.h"
@@ -63,6 +64,8 @@ private:
     std::unique_ptr<TcpConnection> _tcpClientPOST;
     /// The credentials of the connection that carries the sound, until the camera's answer to them is known.
     std::unique_ptr<HttpAuthentication> _authentication;
+    /// Until when the camera's verdict on the credentials that went with the sound is awaited after the talk ends.
+    QDeadlineTimer _verdictDue;
     std::deque<QByteArray> queueSpeechData;
     /// The connection is the one that carries the sound.
     bool _bAuthorized = false;
@@ -142,6 +145,7 @@ Task<> OutgoingAudio::Talk::SendDataAsync() {
         co_return;
     }
     _bAuthorized = true;
+    _verdictDue = QDeadlineTimer(Scaled(kVerdictTime));
     SendQueued();
     if (_authentication) co_await HearVerdictAsync();
 }
@@ -179,10 +183,11 @@ Task<> OutgoingAudio::Talk::HearVerdictAsync() {
         }
         co_return;
     }
-    if (_ended.IsCancelled() || !authentication->Settle(*head, _request.uri)) co_return;
+    if (!authentication->Settle(*head, _request.uri)) co_return;
     _bAuthorized = false;
     _tcpClientPOST->Close();
-    Utility::ShowMessageAsync(XRUtils::GetString("the_camera_refused_the_user_name_or_password_"));
+    if (!_ended.IsCancelled())
+        Utility::ShowMessageAsync(XRUtils::GetString("the_camera_refused_the_user_name_or_password_"));
 }
 
 Task<bool> OutgoingAudio::Talk::InitiateTransmitConnectionAsync(std::optional<QByteArray> answer) {
@@ -207,7 +212,8 @@ Task<bool> OutgoingAudio::Talk::InitiateTransmitConnectionAsync(std::optional<QB
 
 Task<> OutgoingAudio::Talk::ConnectAsync() {
     _ended.ThrowIfCancelled();
-    _tcpClientPOST = std::make_unique<TcpConnection>(_ended);
+    // Ended by `End`, which may leave the connection that carries the credentials open for their verdict.
+    _tcpClientPOST = std::make_unique<TcpConnection>();
     const bool bTls = _request.uri.scheme() == "https";
     co_await _tcpClientPOST->ConnectAsync(
         _request.uri.host(), static_cast<quint16>(_request.uri.port(bTls ? 443 : 80)), Scaled(kConnectTime),
@@ -247,10 +253,18 @@ void OutgoingAudio::Talk::SendQueued() {
 
 void OutgoingAudio::Talk::End() {
     Guarded("Exception in DisposeAsync():", [this] {
+        // A camera that slows down failed log-ins may refuse after the user has let go. Its refusal is still heard for
+        // the rest of the credentials' time, so that short talks cannot send a wrong password without end.
+        const bool bAwaitingVerdict = _bAuthorized && _authentication && !_verdictDue.hasExpired();
         _bAuthorized = false;
         _ended.Cancel();
         _mc.reset();
-        if (_tcpClientPOST) _tcpClientPOST->Close();
+        if (!_tcpClientPOST) return;
+        if (!bAwaitingVerdict) return _tcpClientPOST->Close();
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(_verdictDue.remainingTimeAsDuration());
+        QTimer::singleShot(left, [self = shared_from_this()] {
+            if (self->_tcpClientPOST) self->_tcpClientPOST->Close();
+        });
     });
 }
 
