@@ -301,6 +301,46 @@ TEST(CameraView, MJPEGViewsThatRefuseTogetherCostFourAndARefreshInOneGivesItsTri
     EXPECT_TRUE(ui.View(0).State()->sTip().contains(sRefused));
 }
 
+TEST(CameraView, ViewsThatSetUpTheirStalledStreamsAgainCostFourWhereThePasswordChanged) {
+    SetTimeScale(0.2);
+    // A recorder whose streams stall after a few packets, their connections left open, and whose password changes
+    // meanwhile, its sessions kept: each view gives its stream up and sets it up again by itself, and the stored
+    // acceptance of the account no longer holds.
+    constexpr int kCells = 9;
+    auto options = ScriptedRtsp::Strict("secret");
+    options["answer_delay"] = 0.5;
+    options["media_packets"] = 40;
+    ScriptedRtsp recorder(options["script"], options);
+    ViewDriver ui(3);
+    for (int i = 0; i < kCells; ++i) {
+        const auto record =
+            CameraAt(recorder.Url({}, "/channel" + QString::number(i)), "Channel " + QString::number(i));
+        record->sUserName = "admin";
+        record->sPassword = "secret";
+        ui.Show(record, {}, i);
+    }
+    for (int i = 0; i < kCells; ++i) {
+        ASSERT_TRUE(WaitFor([&] {
+            const auto& decoder = ui.View(i).State()->decoder;
+            return decoder && decoder->bVideoPlayStarted == true;
+        })) << i;
+    }
+    recorder.SetPassword("changed", true);
+    // The DESCRIBEs with the old password that the recorder refused: the log-ins of the streams set up again. (Each
+    // view also ends its stalled session, and a TEARDOWN answered after the view has stopped listening is not heard.)
+    const auto refusedLogIns = [&] {
+        int iRefused = 0;
+        for (const auto& request : recorder.Call("requests")) {
+            const auto sText = QString::fromStdString(request["text"]);
+            iRefused += sText.startsWith("DESCRIBE ") && sText.contains("\r\nAuthorization: ") && !request["taken"];
+        }
+        return iRefused;
+    };
+    ASSERT_TRUE(WaitFor([&] { return refusedLogIns() >= LogInRefusals::kMax; }, Scaled(120s)));
+    RunFor(Scaled(30s));
+    EXPECT_EQ(refusedLogIns(), LogInRefusals::kMax);
+}
+
 TEST(CameraView, KeepsShowingWhyASilentCameraShowsNothingWhileItTriesAgain) {
     SetTimeScale(0.25);  // the time it takes is judged, so leave a busy machine some room
     ScriptedRtsp camera(ScriptedRtsp::Silent());
