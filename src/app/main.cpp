@@ -100,8 +100,10 @@ private:
     }
 
     static void OnCrash(int, siginfo_t* info, void*) {
-        if (reinterpret_cast<std::uintptr_t>(info->si_addr) < 4096 && Gone()) End();
+        const bool bMet = info->si_code > 0;  // not sent by another
+        if (bMet && reinterpret_cast<std::uintptr_t>(info->si_addr) < 4096 && Gone()) End();
         sigaction(SIGSEGV, &previousCrashAction, nullptr);  // the same access, made again, crashes as before
+        if (!bMet) raise(SIGSEGV);                          // a sent signal is not sent again: handed on once returned
     }
 
     static inline QtMessageHandler previous = nullptr;

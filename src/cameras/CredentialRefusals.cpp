@@ -17,6 +17,8 @@
 namespace CredentialRefusals {
 namespace {
 
+constexpr int kRtspPort = 554;
+
 // The settings hold an object by camera id: {"account": the keyed hash of the credentials, "text": what the user is
 // told, and "service" where the path that gave up is another service than that of the camera's address}. Earlier
 // versions kept the count there too, under an unkeyed hash of host, user name and password, with "refused"; such an
@@ -90,7 +92,8 @@ void TakeOverEarlierEntry(const QUuid& gID, const QString& sAddress, const QStri
 
 /// The addresses that the camera's paths take with its credentials, as far as the record and the stream addresses
 /// found for it tell: its own, its streams' (on the port that overrides theirs, and the HTTP server in front of an
-/// RTSP tunnel), its snapshots', its talk-back's and its ONVIF services'. Any may be empty.
+/// RTSP tunnel where it streams through one), its snapshots', its talk-back's and the services that its ONVIF device
+/// named. Nothing is assumed: a neighbour at another port of the same host is another camera. Any may be empty.
 QList<QUrl> AddressesOf(const NVTInfo& camera) {
     QList<QUrl> addresses{UrlOf(camera.sAddress)};
     QList<QUrl> streams;
@@ -107,10 +110,6 @@ QList<QUrl> AddressesOf(const NVTInfo& camera) {
                 if (!sStored.isEmpty()) streams.append(QUrl(StoredSecrets::OpenSecret(sStored)));
             }
         }
-        QUrl standard = UrlOf(camera.sAddress);
-        standard.setScheme("rtsp");
-        standard.setPort(-1);
-        streams.append(standard);
         addresses.append(QUrl(device->sSnapshotUri()));
         if (device->muSnapShot) addresses.append(QUrl(device->muSnapShot->Uri));
         for (const auto& [sProfile, sUri] : device->dictMediaUriHTTPStream) addresses.append(QUrl(sUri));
@@ -121,11 +120,15 @@ QList<QUrl> AddressesOf(const NVTInfo& camera) {
             addresses.append(QUrl(sService));
         }
     }
+    const bool bTunnel = camera.transportProtocol == onvif::TransportProtocol::HTTP;
     for (QUrl stream : std::as_const(streams)) {
         if (stream.host().isEmpty()) continue;
         if (camera.iONVIF_RTSP_OverwritePort >= 0) stream.setPort(camera.iONVIF_RTSP_OverwritePort);
         addresses.append(stream);
+        if (!bTunnel || stream.scheme() != "rtsp") continue;
+        // The tunnel's HTTP server is the one on the stream's own port.
         QUrl tunnel = stream;
+        tunnel.setPort(stream.port(kRtspPort));
         tunnel.setScheme("http");
         addresses.append(tunnel);
     }
@@ -133,6 +136,14 @@ QList<QUrl> AddressesOf(const NVTInfo& camera) {
         if (!sAddress.trimmed().isEmpty()) addresses.append(UrlOf(sAddress));
     }
     return addresses;
+}
+
+/// What the user is told of credentials held back: refused, or without an answer.
+QString TextOf(LogInRefusals::Hold hold, const QString& sNoted) {
+    if (hold == LogInRefusals::Hold::Unanswered) {
+        return XRUtils::GetString("the_camera_gave_no_answer_to_the_user_name_and_password_");
+    }
+    return sNoted.isEmpty() ? XRUtils::GetString("the_camera_refused_the_user_name_or_password_") : sNoted;
 }
 
 /// Gives the credentials their tries back at these services, each under the account of its host.
@@ -183,23 +194,42 @@ QString Of(const NVTInfo& camera) {
 
 QString OfSomePath(const NVTInfo& camera) {
     if (QString sText = Of(camera); !sText.isNull()) return sText;
-    const auto logins = LogInsOf(camera);
-    if (std::ranges::none_of(logins, &LogInRefusals::IsHeldBack)) return {};
-    return XRUtils::GetString("the_camera_refused_the_user_name_or_password_");
+    LogInRefusals::Hold hold = LogInRefusals::Hold::None;
+    for (const auto& login : LogInsOf(camera)) {
+        // A refusal anywhere is what the user can mend, so it is told before a silence.
+        if (const auto held = LogInRefusals::HoldOf(login); held != LogInRefusals::Hold::None && hold != held) {
+            if (hold == LogInRefusals::Hold::None || held == LogInRefusals::Hold::Refused) hold = held;
+        }
+    }
+    return hold == LogInRefusals::Hold::None ? QString() : TextOf(hold, {});
 }
 
-QString Of(const QUuid& gID, const QString& sAddress, const QString& sUserName, const QString& sPassword) {
+namespace {
+
+/// Why the credentials stand held back, and the text noted with them.
+std::pair<LogInRefusals::Hold, QString> HoldAndNoteOf(const QUuid& gID, const QString& sAddress,
+                                                      const QString& sUserName, const QString& sPassword) {
     TakeOverEarlierEntry(gID, sAddress, sUserName, sPassword);
     const LogInRefusals::LogIn login = LogInOf(sAddress, sUserName, sPassword);
-    if (login.IsEmpty()) return {};
+    if (login.IsEmpty()) return {LogInRefusals::Hold::None, {}};
     const QJsonObject entry = Stored()[gID.toString(QUuid::WithoutBraces)].toObject();
     const bool bNoted = entry["account"].toString() == QString::fromLatin1(login.account);
-    if (!LogInRefusals::IsHeldBack(login)) {
-        // Its address has taken the credentials, but the path that gave up with them may still be held back.
-        if (!bNoted || !LogInRefusals::IsHeldBack(NotedLogInOf(entry, sUserName, sPassword))) return {};
-    }
-    const QString sText = bNoted ? entry["text"].toString() : QString();
-    return sText.isEmpty() ? XRUtils::GetString("the_camera_refused_the_user_name_or_password_") : sText;
+    LogInRefusals::Hold hold = LogInRefusals::HoldOf(login);
+    // Its address may have taken the credentials, while the path that gave up with them is still held back.
+    if (hold == LogInRefusals::Hold::None && bNoted)
+        hold = LogInRefusals::HoldOf(NotedLogInOf(entry, sUserName, sPassword));
+    return {hold, bNoted ? entry["text"].toString() : QString()};
+}
+
+}  // namespace
+
+QString Of(const QUuid& gID, const QString& sAddress, const QString& sUserName, const QString& sPassword) {
+    const auto [hold, sNoted] = HoldAndNoteOf(gID, sAddress, sUserName, sPassword);
+    return hold == LogInRefusals::Hold::None ? QString() : TextOf(hold, sNoted);
+}
+
+LogInRefusals::Hold HoldOf(const NVTInfo& camera) {
+    return HoldAndNoteOf(camera.gID, camera.sAddress, camera.sUserName, camera.sPassword).first;
 }
 
 void Forget(const NVTInfo& camera, const QList<QUrl>& used) {

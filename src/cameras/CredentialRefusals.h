@@ -32,6 +32,9 @@ void Note(const NVTInfo& camera, const QString& sText, const QString& sService =
 /// The text of the refusal while the camera's present credentials stand refused, at the service of its address or at
 /// the one noted with them, else a null text.
 QString Of(const NVTInfo& camera);
+/// Why the camera's present credentials are held back, as `Of` tells it: `Hold::Unanswered` where log-ins with them
+/// got no answer, which the count lets go again after a while by itself.
+LogInRefusals::Hold HoldOf(const NVTInfo& camera);
 /// The same, also while a path of the camera's own that its address does not tell, such as its snapshots' at another
 /// port, stands refused: what a tile goes by, whose snapshots may come from such a path.
 QString OfSomePath(const NVTInfo& camera);

@@ -55,12 +55,19 @@ void ViewState::Save_niCurrent() const {
 }
 
 void ViewState::SetTip(const QString& sTip) {
+    _bLastingTip = false;
     if (std::exchange(_sTip, sTip) != sTip) emit tipChanged();
+}
+
+void ViewState::SetLastingTip(const QString& sTip) {
+    SetTip(sTip);
+    _bLastingTip = !sTip.isEmpty();
 }
 
 void ViewState::ShowDecoderStatus(const QString& sStatus) {
     _sDecoderStatus = sStatus;
-    if (!_bHoldingStatus) SetTip(sStatus);
+    if (_bHoldingStatus || (sStatus.isEmpty() && _bLastingTip)) return;
+    SetTip(sStatus);
 }
 
 void ViewState::ShowVerdict() {

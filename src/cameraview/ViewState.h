@@ -64,6 +64,9 @@ public:
     /// The status text; the last writer wins.
     QString sTip() const { return _sTip; }
     void SetTip(const QString& sTip);
+    /// A text that stays until another one is written: the decoder's "" at each picture does not clear it, as it
+    /// clears passing texts. For what the user is to read about a part of the view, such as why there is no sound.
+    void SetLastingTip(const QString& sTip);
     /// A status text of the decoder. While an earlier decoder's verdict stands, a new decoder's texts wait for its own
     /// verdict, so that a retry does not hide why there is no picture.
     void ShowDecoderStatus(const QString& sStatus);
@@ -124,6 +127,7 @@ private:
     QString _sDeviceName;
     QString _sTip;
     QString _sDecoderStatus;
+    bool _bLastingTip = false;
     bool _bVerdict = false;
     bool _bHoldingStatus = false;
     bool _bShowStatus = true;

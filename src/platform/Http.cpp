@@ -16,9 +16,9 @@ void RemoveHeader(HttpHeaders& headers, QByteArrayView name) {
     std::erase_if(headers, [&](const auto& header) { return header.first.compare(name, Qt::CaseInsensitive) == 0; });
 }
 
-/// One request and the head of its answer, on a new connection.
+/// One request and the head of its answer, on a new connection. `*pbSent` turns true once the request has gone out.
 Task<std::shared_ptr<HttpBodyStream>> ExchangeAsync(HttpRequest request, QByteArray authorization,
-                                                    QDeadlineTimer deadline) {
+                                                    QDeadlineTimer deadline, bool* pbSent) {
     if (!authorization.isEmpty()) {
         RemoveHeader(request.headers, "Authorization");
         request.headers.emplace_back("Authorization", authorization);
@@ -30,6 +30,7 @@ Task<std::shared_ptr<HttpBodyStream>> ExchangeAsync(HttpRequest request, QByteAr
     co_await connection->ConnectAsync(request.url.host(), static_cast<quint16>(request.url.port(bTls ? 443 : 80)),
                                       deadline, bTls ? TcpConnection::Security::Tls : TcpConnection::Security::None);
     connection->Write(message);
+    *pbSent = true;
 
     QByteArray received;
     for (;;) {
@@ -44,19 +45,48 @@ Task<std::shared_ptr<HttpBodyStream>> ExchangeAsync(HttpRequest request, QByteAr
     }
 }
 
+/// The later of the request's deadline and the time that a log-in is given for the camera's verdict: cameras that
+/// slow down failed log-ins refuse late, and a refusal that is not heard is sent again.
+QDeadlineTimer LogInDeadline(QDeadlineTimer deadline) {
+    const QDeadlineTimer verdict(Scaled(LogInRefusals::kLogInTimeout));
+    return deadline.isForever() || deadline > verdict ? deadline : verdict;
+}
+
 /// Takes the turn of the request's credentials, waiting while log-ins with them are under way. That wait is not the
-/// server's to answer for, so the deadline that it gives takes nothing of the request's time for it. Throws
-/// `Cancelled` when the request ends first: a request that is told to wait never goes without its credentials for that.
+/// server's to answer for, so it takes nothing of the request's time. Gives the deadline of the exchange that carries
+/// them. Throws `Cancelled` when the request ends first: a request that is told to wait never goes without its
+/// credentials for that.
 Task<QDeadlineTimer> TakeTurnAsync(HttpAuthentication& authentication, QUrl url, CancelToken cancel,
                                    QDeadlineTimer deadline) {
     const bool bForever = deadline.isForever();
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline.remainingTimeAsDuration());
+    const auto timeout = std::max(left, std::chrono::milliseconds(Scaled(LogInRefusals::kLogInTimeout)));
     const auto turn = co_await authentication.AwaitTurnAsync(
-        std::move(url), bForever ? LogInRefusals::kAttemptTimeout : left, std::move(cancel));
+        std::move(url), bForever ? LogInRefusals::kLogInTimeout : timeout, std::move(cancel));
     if (turn == LogInRefusals::Turn::Wait) {
         throw Error(ErrorKind::Cancelled, "The request ended while it waited for its turn to log in.");
     }
     co_return bForever ? deadline : QDeadlineTimer(left);
+}
+
+/// One exchange, whose failure tells the credentials that it carried whether they went out.
+Task<std::shared_ptr<HttpBodyStream>> HeardExchangeAsync(HttpRequest request, QByteArray authorization,
+                                                         QDeadlineTimer deadline, HttpAuthentication& authentication) {
+    bool bSent = false;
+    const bool bLogIn = !authorization.isEmpty();
+    std::exception_ptr failure;
+    try {
+        co_return co_await ExchangeAsync(std::move(request), authorization, bLogIn ? LogInDeadline(deadline) : deadline,
+                                         &bSent);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (bLogIn && bSent) {
+        authentication.Unanswered();  // timed out, hung up or ended by the caller: the camera may judge them still
+    } else {
+        authentication.Dropped();
+    }
+    std::rethrow_exception(failure);
 }
 
 Task<std::shared_ptr<HttpBodyStream>> AuthenticatedExchangeAsync(HttpRequest request, QDeadlineTimer deadline) {
@@ -66,17 +96,21 @@ Task<std::shared_ptr<HttpBodyStream>> AuthenticatedExchangeAsync(HttpRequest req
                                        .log = request.credentials.log});
     if (authentication.HasAcceptedNonce(request.url))
         deadline = co_await TakeTurnAsync(authentication, request.url, request.cancel, deadline);
-    auto stream = co_await ExchangeAsync(request, authentication.Initial(request.method, request.url), deadline);
+    QByteArray authorization = authentication.Initial(request.method, request.url);
+    auto stream = co_await HeardExchangeAsync(request, authorization, deadline, authentication);
     // The verdict on what the last request carried is in before the next turn is asked for.
     while (authentication.WillAnswer(stream->Head(), request.url)) {
         deadline = co_await TakeTurnAsync(authentication, request.url, request.cancel, deadline);
-        const QByteArray answer = authentication.Answer(stream->Head(), request.method, request.url);
-        if (answer.isEmpty()) break;
+        authorization = authentication.Answer(stream->Head(), request.method, request.url);
+        if (authorization.isEmpty()) break;
         stream.reset();  // some cameras serve one connection at a time
-        stream = co_await ExchangeAsync(request, answer, deadline);
+        stream = co_await HeardExchangeAsync(request, authorization, deadline, authentication);
     }
     stream->bCredentialsRefused = authentication.Settle(stream->Head(), request.url);
     stream->bCredentialsHeldBack = authentication.HeldBack();
+    stream->bCredentialsUnanswered = authentication.HeldBackUnanswered();
+    // The body of an answer to a log-in has the time that the log-in had.
+    stream->deadline = authorization.isEmpty() ? deadline : LogInDeadline(deadline);
     co_return stream;
 }
 
@@ -166,9 +200,9 @@ bool Http::IsWebAddress(const QUrl& url) {
 }
 
 Task<HttpResponse> Http::SendAsync(HttpRequest request) {
-    const QDeadlineTimer deadline(request.timeout);
     const auto stream = co_await OpenAsync(std::move(request));
-    const QByteArray body = co_await stream->ReadToEndAsync(std::chrono::milliseconds(deadline.remainingTime()));
+    const QByteArray body = co_await stream->ReadToEndAsync(
+        std::chrono::duration_cast<std::chrono::milliseconds>(stream->deadline.remainingTimeAsDuration()));
     co_return HttpResponse{stream->Head(), body};
 }
 

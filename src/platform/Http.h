@@ -40,7 +40,8 @@ struct HttpRequest {
     HttpHeaders headers;
     QByteArray body;
     HttpCredentials credentials;
-    /// For everything that `SendAsync` or `OpenAsync` does, challenges and redirects included.
+    /// For everything that `SendAsync` or `OpenAsync` does, challenges and redirects included. A request that carries
+    /// credentials has at least `LogInRefusals::kLogInTimeout` for its answer.
     std::chrono::milliseconds timeout = 100s;
     /// For each later read of a stream.
     std::chrono::milliseconds readTimeout = 100s;
@@ -74,6 +75,10 @@ public:
     bool bCredentialsRefused = false;
     /// They were not sent, since the server has refused them before and their account has had its refusals.
     bool bCredentialsHeldBack = false;
+    /// They were held back because log-ins with them got no answer, which is no refusal.
+    bool bCredentialsUnanswered = false;
+    /// The request's, later where a log-in was given the time for its verdict; for reading the body whole.
+    QDeadlineTimer deadline;
 
     /// The next bytes of the body; none at its end. A body that breaks off throws `Reset`.
     Task<QByteArray> ReadAsync(qsizetype maxSize = 256 * 1024) override;

@@ -73,6 +73,26 @@ PlainBasicRefused::PlainBasicRefused(const QUrl& url, std::source_location where
 
 HttpAuthentication::HttpAuthentication(Options options) : _options(std::move(options)) {}
 
+HttpAuthentication::~HttpAuthentication() {
+    // A turn taken for credentials that never went is given back as unused.
+    if (_bHeard || _sent == Sent::Nothing) {
+        _attempt.Dropped();
+    } else {
+        _attempt.Unanswered();
+    }
+}
+
+void HttpAuthentication::Unanswered() {
+    if (std::exchange(_bHeard, true) || _sent == Sent::Nothing) return _attempt.Dropped();
+    Log("No answer came to the credentials.");
+    _attempt.Unanswered();
+}
+
+void HttpAuthentication::Dropped() {
+    _bHeard = true;
+    _attempt.Dropped();
+}
+
 QByteArray HttpAuthentication::Initial(const QByteArray& method, const QUrl& url) {
     if (!HasCredentials()) return {};
     const QString sKey = Key(url);
@@ -119,10 +139,10 @@ bool HttpAuthentication::CanAnswer(const HttpResponseHead& head) const {
 bool HttpAuthentication::WillAnswer(const HttpResponseHead& head, const QUrl& url) {
     if (!HasCredentials() || head.iStatus != 401) return false;
     Hear(head, url);
-    // Not after an answer to a challenge of this exchange that the server has refused. A stale nonce refuses nothing,
-    // unless the server gave it just now in a stale 401, and the new one is answered; so is the challenge after a
-    // nonce that was accepted before, which a camera that restarted may have forgotten.
-    if (_sent == Sent::Answer && _bLastRefused) return false;
+    // Not after credentials that the server has refused. A stale nonce refuses nothing, unless the server gave it
+    // just now in a stale 401, and the new one is answered; so is a newer nonce than one that was accepted before,
+    // which the camera has renewed or, having restarted, forgotten.
+    if (_bLastRefused) return false;
     return CanAnswer(head);
 }
 
@@ -163,7 +183,7 @@ QByteArray HttpAuthentication::Answer(const HttpResponseHead& head, const QByteA
 }
 
 bool HttpAuthentication::Settle(const HttpResponseHead& head, const QUrl& url) {
-    if (_bWithheld && head.iStatus == 401) return _bRefused = true;
+    if (_bWithheld && head.iStatus == 401) return _bRefused = !_bHeldUnanswered;
     Hear(head, url);
     return head.iStatus == 401 && _bRefused;
 }
@@ -174,10 +194,14 @@ void HttpAuthentication::Hear(const HttpResponseHead& head, const QUrl& url) {
     _bLastRefused = false;
     if (head.iStatus == 401) {
         Forget(sKey);
-        if (IsStale(head) && !_bAnswersStaleNonce) {
+        if (RenewsNonce(head)) {
+            // The nonce that the server took before has had its time; some cameras say so without calling it stale.
+            Log("The camera gave a new nonce; answering it.");
+            _attempt.Dropped();
+        } else if (IsStale(head) && !_bAnswersStaleNonce) {
             // The answer was right, only the nonce had had its time: one that the server had taken before, or one
             // that it gave to another process first and takes this count with it for a replay.
-            _attempt = {};
+            _attempt.Dropped();
         } else {
             // Also a stale nonce that the server has just given in its stale 401: it takes no answer in time, and
             // would be asked without end.
@@ -193,8 +217,14 @@ void HttpAuthentication::Hear(const HttpResponseHead& head, const QUrl& url) {
             nonces.accepted.insert_or_assign(sKey, *_digest);
         }
     } else {
-        _attempt = {};  // such as 403 or 503: the credentials were neither taken nor refused
+        _attempt.Dropped();  // such as 403, 503 or a redirect: the credentials were neither taken nor refused
     }
+}
+
+bool HttpAuthentication::RenewsNonce(const HttpResponseHead& head) const {
+    if (_sent != Sent::AcceptedNonce || !_digest) return false;
+    const auto offered = StrongestDigest(head);
+    return !offered || offered->nonce != _digest->nonce;
 }
 
 bool HttpAuthentication::IsStale(const HttpResponseHead& head) {
@@ -228,9 +258,16 @@ bool HttpAuthentication::MayLogIn(const QUrl& url) {
 
 void HttpAuthentication::HoldBack(const QUrl& url) {
     _bWithheld = true;
-    Log(QString("Not sending the credentials to %1: they have been refused there, and %2 times on the camera.")
-            .arg(LogInOf(url).sService)
-            .arg(LogInRefusals::kMax));
+    const LogInRefusals::LogIn login = LogInOf(url);
+    _bHeldUnanswered = LogInRefusals::HoldOf(login) == LogInRefusals::Hold::Unanswered;
+    if (_bHeldUnanswered) {
+        Log(QString("Not sending the credentials to %1 now: log-ins with them have had no answer.")
+                .arg(login.sService));
+    } else {
+        Log(QString("Not sending the credentials to %1: they have been refused there, and %2 times on the camera.")
+                .arg(login.sService)
+                .arg(LogInRefusals::kMax));
+    }
 }
 
 Task<LogInRefusals::Turn> HttpAuthentication::AwaitTurnAsync(QUrl url, std::chrono::milliseconds timeout,

@@ -10,7 +10,11 @@
 // once never send one nonce with one count twice.
 //
 // Every request that carries the credentials is a log-in of their account at the server's service
-// (platform/LogInRefusals.h), also one with a nonce that had been accepted: a 401 to it is a refusal.
+// (platform/LogInRefusals.h), also one with a nonce that had been accepted, and each ends with what the server made of
+// it: a 2xx accepts, a 401 to an answer of the nonce that the server has just given refuses, and a 401 that brings a
+// newer nonce than the one signed (a camera renews its nonces, stale or not) is answered once with the new one and
+// counts nothing, as an answer that is neither (a 403, a 5xx, a redirect) does. Credentials that went out and got no
+// answer (a time-out, a hang-up) count as the count says of log-ins without a verdict.
 
 #include <chrono>
 #include <cstdint>
@@ -47,6 +51,10 @@ public:
     };
 
     explicit HttpAuthentication(Options options);
+    /// Credentials that went out and were not heard of end as `Unanswered` does.
+    ~HttpAuthentication();
+    HttpAuthentication(const HttpAuthentication&) = delete;
+    HttpAuthentication& operator=(const HttpAuthentication&) = delete;
 
     bool HasCredentials() const { return !_options.sUserName.isEmpty(); }
 
@@ -74,14 +82,23 @@ public:
 
     /// Tells the answer to the last request for `url`, which counts when it carried credentials: a 2xx clears the
     /// refusals of the server (its scheme, host and port), a 401 is a refusal (unless it calls the nonce stale, where
-    /// that did not come from a stale 401 just before), and any other answer neither counts nor clears. `Answer` tells
-    /// a 401 itself. True when the server has refused the credentials, or they were held back.
+    /// that did not come from a stale 401 just before, or brings a newer nonce), and any other answer neither counts
+    /// nor clears. `Answer` tells a 401 itself. True when the server has refused the credentials, or they were held
+    /// back for refusals.
     bool Settle(const HttpResponseHead& head, const QUrl& url);
+
+    /// The last request with the credentials went out and no answer came: its connection timed out or was closed.
+    void Unanswered();
+    /// The credentials were not judged: the last request did not leave (no connection could be made), or the exchange
+    /// ended where no answer to them was to be had. Counts nothing.
+    void Dropped();
 
     /// Whether the server has refused the credentials that it was given.
     bool Refused() const { return _bRefused; }
     /// Whether the count held the credentials back, so that they were not sent.
     bool HeldBack() const { return _bWithheld; }
+    /// Whether it held them back because log-ins with them got no answer, rather than for refusals.
+    bool HeldBackUnanswered() const { return _bWithheld && _bHeldUnanswered; }
 
     /// Forgets every nonce, as if the program had just started.
     static void ForgetAll();
@@ -100,6 +117,9 @@ private:
     void HoldBack(const QUrl& url);
     /// Counts the answer to the last request, if that carried credentials and has not been counted.
     void Hear(const HttpResponseHead& head, const QUrl& url);
+    /// Whether a 401 brings a Digest nonce other than the one that the last request was signed on, which the server
+    /// had given before this exchange: that nonce has had its time, and the credentials were not judged.
+    bool RenewsNonce(const HttpResponseHead& head) const;
     /// The strongest Digest challenge of `head` that is well formed, else the strongest that is not.
     std::optional<DigestAuthenticationHeader> StrongestDigest(const HttpResponseHead& head) const;
     static bool IsStale(const HttpResponseHead& head);
@@ -113,6 +133,7 @@ private:
     bool _bAnswersStaleNonce = false;  ///< the last answer was to the new nonce of a stale 401
     bool _bLastRefused = false;        ///< the server refused what the last request carried
     bool _bWithheld = false;
+    bool _bHeldUnanswered = false;
     bool _bRefused = false;
     LogInRefusals::Attempt _attempt;
 };

@@ -17,6 +17,14 @@ std::shared_ptr<NVTInfo> PhoneAt(const Peer& phone, const QString& sUserName = {
     return camera;
 }
 
+/// Whether the view still says `sText` after more pictures have come, which say nothing of the sound.
+bool KeepsSaying(ViewDriver& ui, const QString& sText) {
+    if (!ui.WaitForText(sText)) return false;
+    const ViewState& state = *ui.View().State();
+    const auto shown = state.img->ShownCount();
+    return WaitFor([&] { return state.img->ShownCount() > shown + 3; }) && state.sTip() == sText;
+}
+
 TEST(PhoneCamera, ItsSoundPlaysOverOneConnectionUntilTheViewIsLeft) {
     const Loudspeaker loudspeaker;
     Peer phone("phone_camera");
@@ -57,7 +65,7 @@ TEST(PhoneCamera, ItsSoundGetsThePasswordOnlyWhenThePhoneAsks) {
     const auto camera = PhoneAt(phone, "admin", "wrong");
     ViewDriver ui;
     ui.Show(camera);
-    EXPECT_TRUE(ui.WaitForText(XRUtils::GetString("the_camera_refused_the_user_name_or_password_")));
+    EXPECT_TRUE(KeepsSaying(ui, XRUtils::GetString("the_camera_refused_the_user_name_or_password_")));
     EXPECT_EQ(phone.Call("listening_requests").size(), 2u);
     // The refusal counts with those of the phone's other paths.
     EXPECT_EQ(LogInRefusals::RefusedOf(CredentialRefusals::LogInOf(*camera).account), 1);
@@ -69,8 +77,7 @@ TEST(PhoneCamera, ItsSoundGetsThePasswordOnlyWhenThePhoneAsks) {
     ViewDriver another;
     another.Show(other);
     ASSERT_TRUE(
-        another.WaitForText("Listening failed: the phone asks for a kind of authentication that cannot be "
-                            "answered."));
+        KeepsSaying(another, "Listening failed: the phone asks for a kind of authentication that cannot be answered."));
     EXPECT_EQ(asking.Call("listening_requests").size(), 1u);
     EXPECT_EQ(LogInRefusals::RefusedOf(CredentialRefusals::LogInOf(*other).account), 0);
 }

@@ -137,6 +137,26 @@ TEST(Talk, AWrongPasswordIsRefusedFourTimesInAllOverTheTalksAndThenNotSent) {
     }
 }
 
+TEST(Talk, TalksThatTheCameraTakesWithoutAWordCountNothing) {
+    // A camera that takes the sound says nothing until it ends: talks that the user ends heard no verdict to count,
+    // and the right password goes on at every press.
+    ToneMicrophones microphones;
+    Peer speaker("talk_peer", {{"digest", true}});
+    const QUrl url(QString("http://127.0.0.1:%1/talk").arg(speaker.Port()));
+    for (int i = 0; i < 2 * LogInRefusals::kMax; ++i) {
+        {
+            const OutgoingAudio talk(url.toString(), {}, "admin", "secret");
+            // Its second connection, with the credentials, carries the sound.
+            ASSERT_TRUE(WaitFor([&] {
+                return std::ssize(speaker.Call("talks")) == 2 * (i + 1) && LastBody(speaker).size() > 800;
+            })) << i;
+        }
+        ASSERT_TRUE(WaitFor([&] { return AllClosed(speaker); })) << i;
+        EXPECT_EQ(speaker.Call("talks").back().at("accepted"), true) << i;
+    }
+    EXPECT_EQ(LogInRefusals::HoldOf(LogInRefusals::LogInOf(url, "admin", "secret")), LogInRefusals::Hold::None);
+}
+
 TEST(Talk, ARefusalThatComesAfterTheWaitForItStillCountsAndEndsTheTalk) {
     ToneMicrophones microphones;
     LogInRefusals::ForgetAll();

@@ -49,7 +49,12 @@ TEST(AllOperations, SendWhatTheSchemasAskFor) {
         device.ClearRequests();
         row.Call(device.ServiceAddress(kServices.at(row.sNamespace)));
 
-        const DeviceRequest request = device.Requests().at(0);
+        // GetDeviceInformation is also asked beside it without credentials, which the schemas do not judge.
+        auto requests = device.Requests();
+        std::erase_if(requests, [](const DeviceRequest& r) {
+            return r.sOperation == "GetDeviceInformation" && !r.bHasCredentials;
+        });
+        const DeviceRequest request = requests.at(0);
         const bool bSecured = request.sOperation != "GetSystemDateAndTime";
         EXPECT_EQ(request.sSOAPAction, sAction);
         EXPECT_EQ(request.sAction, bSecured ? sAction : "");

@@ -145,7 +145,7 @@ TEST(Exchange, RequestsThatStartTogetherWithAWrongPasswordAreRefusedFourTimesAtM
     const auto requests = device.Requests();
     EXPECT_EQ(std::ranges::count_if(requests, [](const DeviceRequest& r) { return !r.sDenial.isEmpty(); }),
               LogInRefusals::kMax);
-    EXPECT_EQ(requests.size(), static_cast<std::size_t>(LogInRefusals::kMax));
+    EXPECT_EQ(std::ranges::count(requests, true, &DeviceRequest::bHasCredentials), LogInRefusals::kMax);
     // The clock is asked without credentials, so nothing holds it back.
     EXPECT_TRUE(Await(client.GetSystemDateAndTimeAsync()));
 }
@@ -155,6 +155,14 @@ int RefusedOf(const SimulatedDevice& device) {
     return LogInRefusals::RefusedOf(LogInRefusals::LogInOf(QUrl(device.ServiceAddress("device")),
                                                            SimulatedDevice::kUser, SimulatedDevice::kPassword)
                                         .account);
+}
+
+/// The questions that settled refusals, and GetDeviceInformation asked otherwise with the credentials; not the one
+/// without, which tells whether the device's answers show a password to be right.
+std::vector<DeviceRequest> Questions(SimulatedDevice& device) {
+    auto requests = device.Requests("GetDeviceInformation");
+    std::erase_if(requests, [](const DeviceRequest& request) { return !request.bHasCredentials; });
+    return requests;
 }
 
 QString NotAuthorized() {
@@ -193,7 +201,7 @@ TEST(Exchange, ANotAuthorizedIsSettledByAskingForTheDeviceInformationWithTheSame
     // Each refusal would be one more failed log-in in the camera's log.
     EXPECT_EQ(device.Count("ContinuousMove").iRequests, 1);
     EXPECT_EQ(device.Count("media2.GetProfiles").iRequests, 1);
-    EXPECT_EQ(device.Count("GetDeviceInformation").iRequests, 2);
+    EXPECT_EQ(Questions(device).size(), 2u);
     EXPECT_EQ(RefusedOf(device), 0);
     EXPECT_TRUE(Await(media2.GetVideoEncoderConfigurationsAsync()));
 
@@ -231,9 +239,10 @@ TEST(Exchange, TheQuestionGoesToTheDevicesOwnDeviceService) {
     }
     EXPECT_EQ(device.Count("ContinuousMove").iRequests, 1);
     const auto questions = device.Requests("GetDeviceInformation");
-    ASSERT_EQ(questions.size(), 1u);
-    EXPECT_EQ(questions[0].sPath, "/cam/device");
-    EXPECT_EQ(questions[0].sDenial, "");
+    ASSERT_EQ(questions.size(), 2u);
+    for (const auto& question : questions) EXPECT_EQ(question.sPath, "/cam/device");
+    EXPECT_FALSE(questions[0].bHasCredentials);
+    EXPECT_EQ(questions[1].sDenial, "");
     EXPECT_EQ(RefusedOf(device), 0);
 }
 
@@ -255,15 +264,74 @@ TEST(Exchange, RequestsRefusedTogetherAskOnce) {
                 moving.push_back(ptz.ContinuousMoveAsync({"main", PTZSpeed{Vector2D{0.5f, 0}, {}}}));
             for (auto& task : moving) EXPECT_FALSE(Await(std::move(task)));
             for (const auto& ptz : clients) EXPECT_EQ(ptz.IsRefused(), !bRightPassword);
+            // Those that the question's refusal answered were not sent: the account may have a try left.
+            EXPECT_FALSE(Move(clients[0]));
+            EXPECT_EQ(clients[0].IsRefused(), !bRightPassword);
             EXPECT_EQ(RefusedOf(device, sPassword), bRightPassword ? 0 : LogInRefusals::kMax);
             EXPECT_EQ(device.Count().iRefused, bRightPassword ? 0 : LogInRefusals::kMax);
-            if (bRightPassword) EXPECT_EQ(device.Count("GetDeviceInformation").iRequests, 1);
+            if (bRightPassword) EXPECT_EQ(Questions(device).size(), 1u);
             LogInRefusals::ForgetAll();
         }
     }
 }
 
-TEST(Exchange, OnlyAFaultRefusesTheCredentialsAndOnlyAnAnswerTakesThem) {
+TEST(Exchange, AUserLevelAccountBesideANeighbourThatRefusesTheSameCredentialsIsAskedItsOwnQuestion) {
+    // Two devices behind one host with the same user name and password: A's password has changed on A, and B is a
+    // User-level account with the right one. A's refusals leave B's service its own try.
+    for (const bool bAcceptedFirst : {true, false}) {
+        SCOPED_TRACE(bAcceptedFirst ? "B accepted first" : "B not yet accepted");
+        LogInRefusals::ForgetAll();
+        SimulatedDevice a;
+        SimulatedDevice b{{{"variant", "media2"}, {"rights", "user"}}};
+        const auto aDevice = Connect<DeviceClient>(a, "device");
+        const auto bDevice = Connect<DeviceClient>(b, "device");
+        EXPECT_TRUE(Await(aDevice.GetDeviceInformationAsync()));
+        if (bAcceptedFirst) EXPECT_TRUE(Await(bDevice.GetDeviceInformationAsync()));
+        a.SetPassword("changed on the camera");
+        for (int i = 0; i < 6; ++i) EXPECT_FALSE(Await(aDevice.GetDeviceInformationAsync()));
+        EXPECT_TRUE(aDevice.IsRefused());
+
+        const auto bPTZ = Connect<PTZClient>(b, "ptz");
+        const auto bMedia2 = Connect<Media2Client>(b, "media2");
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_FALSE(Move(bPTZ));
+            EXPECT_FALSE(bPTZ.IsRefused());
+            EXPECT_FALSE(Await(bMedia2.GetProfilesAsync({}, {})));
+            EXPECT_FALSE(bMedia2.IsRefused());
+        }
+        EXPECT_TRUE(Await(bDevice.GetDeviceInformationAsync()));
+        EXPECT_TRUE(Await(bMedia2.GetVideoEncoderConfigurationsAsync()));
+        EXPECT_EQ(b.Count("ContinuousMove").iRequests, 1);
+        EXPECT_EQ(b.Count().iRefused, 0);
+        EXPECT_EQ(LogInRefusals::HoldOf(LogInRefusals::LogInOf(QUrl(b.ServiceAddress("ptz")), SimulatedDevice::kUser,
+                                                               SimulatedDevice::kPassword)),
+                  LogInRefusals::Hold::None);
+        EXPECT_EQ(a.Count().iRefused, LogInRefusals::kMax);
+    }
+}
+
+/// A device that answers GetDeviceInformation to anyone tells nothing of the password by that answer: a refusal of
+/// another request then stands, although the device answers the question.
+TEST(Exchange, WhereTheDeviceAnswersAnyoneARefusalStands) {
+    SimulatedDevice device{{{"open_device_information", true}}};
+    const auto information = PTZWith(device, "wrong");
+    const DeviceClient client(device.ServiceAddress("device"), SimulatedDevice::kUser, "wrong",
+                              QDateTime::currentDateTimeUtc());
+    for (int i = 0; i < 6; ++i) {
+        // Until the account has had its refusals; then nothing goes with those credentials.
+        EXPECT_EQ(Await(client.GetDeviceInformationAsync()).has_value(), i < LogInRefusals::kMax);
+        EXPECT_EQ(client.IsRefused(), i >= LogInRefusals::kMax);
+        EXPECT_FALSE(Move(information));
+        EXPECT_TRUE(information.IsRefused());
+    }
+    EXPECT_EQ(device.Count().iRefused, LogInRefusals::kMax);
+    EXPECT_FALSE(LogInRefusals::IsAccepted(
+        LogInRefusals::LogInOf(QUrl(device.ServiceAddress("device")), SimulatedDevice::kUser, "wrong")));
+    // Asked once without credentials, and never again in this run.
+    EXPECT_EQ(device.Requests("GetDeviceInformation").size() - Questions(device).size(), 1u);
+}
+
+TEST(Exchange, OnlyARefusalRefusesTheCredentialsAndOnlyAnAnswerTakesThem) {
     SetTimeScale(0.005);
     SimulatedDevice device;
     const auto client = Connect<DeviceClient>(device, "device");
@@ -272,10 +340,8 @@ TEST(Exchange, OnlyAFaultRefusesTheCredentialsAndOnlyAnAnswerTakesThem) {
     EXPECT_EQ(RefusedOf(device), 1);
     EXPECT_TRUE(client.IsRefused());
 
-    // A device that wants HTTP authentication refuses no credentials of the envelope. The others say nothing of
-    // them, and none of them is the answer that would show the credentials to be right.
+    // These say nothing of the credentials, and none of them is the answer that would show them to be right.
     const std::function<void()> silent[] = {
-        [&] { device.Answer({"GetScopes", 1}, "<html><body>401 Unauthorized</body></html>", 401); },
         [&] { device.Answer({"GetScopes", 1}, "<html><body>403 Forbidden</body></html>", 403); },
         [&] {
             device.Answer({"GetScopes", 1},
@@ -293,7 +359,7 @@ TEST(Exchange, OnlyAFaultRefusesTheCredentialsAndOnlyAnAnswerTakesThem) {
         EXPECT_EQ(RefusedOf(device), 1);
         device.Behave();
     }
-    EXPECT_EQ(device.Requests("GetScopes").size(), 5u);
+    EXPECT_EQ(device.Requests("GetScopes").size(), 4u);
 
     EXPECT_TRUE(Await(client.GetScopesAsync()));
     EXPECT_EQ(RefusedOf(device), 0);
@@ -317,29 +383,47 @@ TEST(Exchange, APasswordChangedOnTheDeviceIsRefusedFourTimesAtMostAlthoughTheSer
     EXPECT_EQ(device.Requests().size(), static_cast<std::size_t>(LogInRefusals::kMax));
 }
 
-TEST(Exchange, ADeviceThatWantsHttpAuthenticationIsAskedAsOftenAsTheCallerWants) {
-    SimulatedDevice device{{{"rights", "user"}, {"rights_refusal", "http"}}};
-    const auto ptz = Connect<PTZClient>(device, "ptz");
-    for (int i = 0; i < 6; ++i) EXPECT_FALSE(Move(ptz));
-    EXPECT_EQ(device.Requests("ContinuousMove").size(), 6u);
-    EXPECT_EQ(RefusedOf(device), 0);
-    EXPECT_THAT(device.Complaints(), IsEmpty());
+TEST(Exchange, ABare401IsARefusalAndIsSettledAsAFaultIs) {
+    // A User-level account whose missing rights the device answers with HTTP 401 and no fault: nothing counts.
+    SimulatedDevice user{{{"rights", "user"}, {"rights_refusal", "http"}}};
+    const auto ptz = Connect<PTZClient>(user, "ptz");
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_FALSE(Move(ptz));
+        EXPECT_FALSE(ptz.IsRefused());
+    }
+    EXPECT_EQ(user.Requests("ContinuousMove").size(), 1u);
+    EXPECT_EQ(RefusedOf(user), 0);
+    EXPECT_THAT(user.Complaints(), IsEmpty());
+
+    // A device that answers a wrong password so: four refusals, then nothing more is sent.
+    SimulatedDevice device{{{"token_refusal", "http"}}};
+    const auto wrong = PTZWith(device, "wrong");
+    const DeviceClient information(device.ServiceAddress("device"), SimulatedDevice::kUser, "wrong",
+                                   QDateTime::currentDateTimeUtc());
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_FALSE(Move(wrong));
+        EXPECT_TRUE(wrong.IsRefused());
+        EXPECT_FALSE(Await(information.GetDeviceInformationAsync()));
+        EXPECT_TRUE(information.IsRefused());
+    }
+    EXPECT_EQ(device.Count().iRefused, LogInRefusals::kMax);
+    EXPECT_EQ(RefusedOf(device, "wrong"), LogInRefusals::kMax);
 }
 
 TEST(Exchange, TheBodyCountsAndNotTheStatus) {
     SimulatedDevice device;
     const auto client = Connect<DeviceClient>(device, "device");
-    device.Answer({"*", 1}, "<!DOCTYPE html><html><body>" + QString(2000, 'x') + "<br></body></html>", 401);
     device.Answer({"*", 1}, Envelope("<tds:Message>Back soon</tds:Message>"), 500);
     device.Answer({"*", 1}, " \r\n");
+    device.Answer({"*", 1}, "<!DOCTYPE html><html><body>" + QString(2000, 'x') + "<br></body></html>", 401);
 
-    EXPECT_TRUE(Await(client.SystemRebootAsync()).isNull());
-    EXPECT_EQ(client.sONVIFCallError(), "Response is not ONVIF type.");
     EXPECT_EQ(Await(client.SystemRebootAsync()), "Back soon");
     EXPECT_EQ(client.sONVIFCallError(), "");
     EXPECT_TRUE(Await(client.SystemRebootAsync()).isNull());
     EXPECT_EQ(client.sONVIFCallError(), "");
-    EXPECT_EQ(device.Requests().size(), 3u);
+    EXPECT_TRUE(Await(client.SystemRebootAsync()).isNull());
+    EXPECT_EQ(client.sONVIFCallError(), "Response is not ONVIF type.");
+    EXPECT_EQ(device.Requests("SystemReboot").size(), 3u);
 }
 
 TEST(Exchange, NoAnswerGivesNoResultAndNoErrorText) {

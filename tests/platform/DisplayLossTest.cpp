@@ -1,6 +1,8 @@
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -28,6 +30,13 @@ const char* const kChild = "KESTROVE_DISPLAY_LOSS_CHILD";
 // its reply.
 const char* const kLastWriter = "KESTROVE_DISPLAY_LOSS_LAST_WRITER";
 const char* const kCall = "KESTROVE_DISPLAY_LOSS_CALL";
+// Where the finishing itself crashes through null, in this program's own code: on the UI thread or on another.
+const char* const kCrash = "KESTROVE_DISPLAY_LOSS_CRASH";
+
+void CrashThroughNull() {
+    volatile int* volatile nowhere = nullptr;
+    *nowhere = 1;
+}
 
 /// The part of this program that runs on the display, started by the test below with the display in its environment.
 /// It waits on its input, so that the event loop does not run, until the display's server has ended; then it makes a
@@ -36,6 +45,15 @@ TEST(DisplayLossOnTheDisplay, SetsATitleOrCursorOnceTheServerHasEnded) {
     if (!qEnvironmentVariableIsSet(kChild)) GTEST_SKIP() << "run by the test below";
     const DisplayLoss loss([] {
         auto* const display = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->display();
+        if (qEnvironmentVariableIsSet(kCrash)) {
+            QMetaObject::invokeMethod(
+                qApp,
+                [] {
+                    if (qEnvironmentVariable(kCrash) == "uiThread") CrashThroughNull();
+                    std::thread(CrashThroughNull).join();
+                },
+                Qt::QueuedConnection);
+        }
         // As in the app, the work is finished on a later turn of the event loop, and other work that was asked for
         // before it meets the display's end once more, as a title set again.
         QMetaObject::invokeMethod(
@@ -125,7 +143,17 @@ struct XlibBreak {
 
 class DisplayLossAtAnXlibCall : public testing::TestWithParam<XlibBreak> {};
 
-TEST_P(DisplayLossAtAnXlibCall, LetsTheWorkUnderWayFinish) {
+/// As when the session ends or the server crashes; then the part goes on to its call of Xlib.
+void EndTheServer(QProcess& server, QProcess& child) {
+    server.kill();
+    server.waitForFinished();
+    child.write("\n");
+}
+
+/// Runs the part above on a display of its own and, once the window is shown, `end`s it, until the part has ended;
+/// `sOutput` takes what it printed.
+void RunUntilTheEnd(QProcess& child, QString& sOutput, const XlibBreak& where, const QString& sCrash = {},
+                    const std::function<void(QProcess& server, QProcess& child)>& end = EndTheServer) {
     QProcess server;
     server.start("Xvfb",
                  {"-displayfd", "1", "-nolock", "-nolisten", "tcp", "-nolisten", "unix", "-screen", "0", "640x480x24"});
@@ -133,18 +161,17 @@ TEST_P(DisplayLossAtAnXlibCall, LetsTheWorkUnderWayFinish) {
     const QString sDisplay = ":" + QString(server.readLine()).trimmed();
     ASSERT_NE(sDisplay, ":");
 
-    QProcess child;
     auto environment = QProcessEnvironment::systemEnvironment();
     environment.insert(kChild, "1");
-    environment.insert(kLastWriter, GetParam().sLastWriter);
-    environment.insert(kCall, GetParam().sCall);
+    environment.insert(kLastWriter, where.sLastWriter);
+    environment.insert(kCall, where.sCall);
+    if (!sCrash.isEmpty()) environment.insert(kCrash, sCrash);
     environment.insert("DISPLAY", sDisplay);
     environment.insert("QT_QPA_PLATFORM", "xcb");
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(),
                 {"--gtest_filter=DisplayLossOnTheDisplay.SetsATitleOrCursorOnceTheServerHasEnded"});
-    QString sOutput;
     const auto read = [&] {
         sOutput += child.readAllStandardOutput();
         return sOutput;
@@ -153,11 +180,15 @@ TEST_P(DisplayLossAtAnXlibCall, LetsTheWorkUnderWayFinish) {
         << sOutput.toStdString();
     ASSERT_TRUE(read().contains("Shown.")) << sOutput.toStdString();
 
-    server.kill();  // as when the session ends or the server crashes
-    server.waitForFinished();
-    child.write("\n");
+    end(server, child);
     ASSERT_TRUE(WaitFor([&] { return child.state() == QProcess::NotRunning; }));
     read();
+}
+
+TEST_P(DisplayLossAtAnXlibCall, LetsTheWorkUnderWayFinish) {
+    QProcess child;
+    QString sOutput;
+    ASSERT_NO_FATAL_FAILURE(RunUntilTheEnd(child, sOutput, GetParam())) << sOutput.toStdString();
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << sOutput.toStdString();
     EXPECT_EQ(child.exitCode(), EXIT_SUCCESS) << sOutput.toStdString();
     EXPECT_TRUE(sOutput.contains("The work under way is finished.")) << sOutput.toStdString();
@@ -170,5 +201,29 @@ INSTANTIATE_TEST_SUITE_P(
                     XlibBreak{"xcb", "cursor"}, XlibBreak{"xcb", "thread"}, XlibBreak{"xcb", "titleThenRenderer"},
                     XlibBreak{"xcb", "awaitedThread"}, XlibBreak{"xcb", "awaitedThreadReadingItsReply"}),
     [](const auto& info) { return std::string(info.param.sLastWriter) + "LastThen" + info.param.sCall; });
+
+/// A crash of the program's own code once the display has gone is a crash all the same, not where the display's end
+/// was met: it is neither hidden nor taken for the end of a run that finished its work.
+class DisplayLossThenACrash : public testing::TestWithParam<const char*> {};
+
+TEST_P(DisplayLossThenACrash, IsNotTakenForTheDisplaysEnd) {
+    QProcess child;
+    QString sOutput;
+    ASSERT_NO_FATAL_FAILURE(RunUntilTheEnd(child, sOutput, {"Xlib", "title"}, GetParam())) << sOutput.toStdString();
+    EXPECT_FALSE(sOutput.contains("The work under way is finished.")) << sOutput.toStdString();
+    // Without the address sanitizer the signal ends the process; with it, its report does.
+    EXPECT_TRUE(child.exitStatus() == QProcess::CrashExit || sOutput.contains("SEGV")) << sOutput.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(, DisplayLossThenACrash, testing::Values("uiThread", "otherThread"));
+
+TEST(DisplayLossWhileTheDisplayIsThere, LeavesASegmentationFaultSentByAnotherToTheProcess) {
+    QProcess child;
+    QString sOutput;
+    ASSERT_NO_FATAL_FAILURE(RunUntilTheEnd(child, sOutput, {"Xlib", "title"}, {}, [](QProcess&, QProcess& shown) {
+        ::kill(static_cast<pid_t>(shown.processId()), SIGSEGV);  // as a watchdog does for a core dump
+    })) << sOutput.toStdString();
+    EXPECT_TRUE(child.exitStatus() == QProcess::CrashExit || sOutput.contains("SEGV")) << sOutput.toStdString();
+}
 
 }  // namespace

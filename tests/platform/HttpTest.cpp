@@ -131,7 +131,7 @@ TEST(Http, AnswersAChallengeOnceAndPrefersDigest) {
     }
 }
 
-TEST(Http, OnlyASuccessClearsRefusedLogInsAndEveryRequestWithCredentialsCounts) {
+TEST(Http, OnlyASuccessClearsRefusedLogInsAndOnlyAJudgedOneCounts) {
     MjpegServer camera({{"authentication", "digest"}, {"fresh_nonce", true}});
     const HttpCredentials credentials{MjpegServer::kUser, MjpegServer::kPassword};
     const auto login = LogInRefusals::LogInOf(camera.Url(), MjpegServer::kUser, MjpegServer::kPassword);
@@ -147,12 +147,22 @@ TEST(Http, OnlyASuccessClearsRefusedLogInsAndEveryRequestWithCredentialsCounts) 
     EXPECT_EQ(LogInRefusals::RefusedOf(login.account), 0);
     EXPECT_TRUE(LogInRefusals::IsAccepted(login));
 
-    // A password changed on the camera: the request with the nonce that had been accepted is refused too.
+    // A password changed on the camera. Its 401 to the nonce that had been accepted brings a new nonce, which says
+    // only that the old one has had its time: the answer to the new one is the refusal.
     camera.Set({{"password", "changed"}});
     EXPECT_EQ(Send({.url = camera.SnapshotUrl(), .credentials = credentials}).iStatus, 401);
     EXPECT_EQ(camera.Refusals(), 2);
-    EXPECT_EQ(LogInRefusals::RefusedOf(login.account), 2);
+    EXPECT_EQ(LogInRefusals::RefusedOf(login.account), 1);
     EXPECT_FALSE(LogInRefusals::IsAccepted(login));
+
+    // A camera that keeps its nonce refuses the credentials on it: that is the refusal, and nothing is asked again.
+    MjpegServer keeping({{"authentication", "digest"}});
+    EXPECT_EQ(Send({.url = keeping.SnapshotUrl(), .credentials = credentials}).iStatus, 200);
+    keeping.Set({{"password", "changed"}});
+    const int iBefore = LogInRefusals::RefusedOf(login.account);  // the same account: host, user and password
+    EXPECT_EQ(Send({.url = keeping.SnapshotUrl(), .credentials = credentials}).iStatus, 401);
+    EXPECT_EQ(keeping.Requests().size(), 3U);
+    EXPECT_EQ(LogInRefusals::RefusedOf(login.account), iBefore + 1);
     HttpAuthentication::ForgetAll();
     LogInRefusals::ForgetAll();
 }

@@ -35,6 +35,9 @@ DEFAULTS = {
     # seconds that a nonce stays good; a right answer to an older one is told that it is stale, as strict servers do
     # once the password and the count have passed. 0: every answer comes too late. None: nonces never age
     "nonce_lifetime": None,
+    # whether the 401 to a right answer whose nonce has had its time calls it stale; cameras that renew their nonces
+    # only bring the new one
+    "says_stale": True,
     # the Digest challenges are preceded by one without a nonce, as some cameras send it
     "malformed_first": False,
     # each challenge has a nonce of its own, every nonce given stays good, and a count that comes again with its nonce
@@ -57,6 +60,8 @@ DEFAULTS = {
     "stalled": False,  # streams stay open and send nothing
     "delay": 0,  # seconds before a request is answered
     "slow_answers": {},  # a path, and the seconds more before a request for it with credentials is answered
+    "unanswered": False,  # a request with credentials is never answered: the connection stays open until the client
+    # hangs up
     "location": "/snapshot.jpg",
 }
 REALM = "camera"
@@ -151,6 +156,10 @@ class _Handler(BaseHTTPRequestHandler):
         accepted = self._accepts(authorization)
         self._camera.log.append({"path": self.path, "authorization": authorization, "accepted": accepted is True})
         time.sleep(self._options["delay"] + (self._options["slow_answers"].get(self.path, 0) if authorization else 0))
+        if authorization and self._options["unanswered"]:
+            self.close_connection = True
+            self.rfile.read()
+            return
         # A count that came before with this nonce is a copy of a good answer: the nonce is stale.
         if accepted == "again" and self._options["fresh_nonce"]:
             self._camera.replays += 1
@@ -162,7 +171,7 @@ class _Handler(BaseHTTPRequestHandler):
             self._camera.set(stale=False)
             self._camera.new_nonce()
         if not accepted or stale:
-            challenges = self._challenges(stale)
+            challenges = self._challenges(stale and (accepted != "expired" or self._options["says_stale"]))
             self._answer(401, b"Unauthorized", [("WWW-Authenticate", text) for text in challenges])
         elif self.path.startswith("/snapshot"):
             self._answer(200, self._jpeg(), [("Content-Type", "image/jpeg")])

@@ -54,6 +54,11 @@ public:
                                                           [this] { return _client.GetServicesAsync(true); });
         if (answer) _d.services = answer->Service;
         if (_d.services.empty()) _setup.Show("Null result.");
+        // Some devices tell what they are to anyone, and refuse wrong credentials only here.
+        if (*_setup.bRefused) {
+            _d.sError = CredentialsRefusedText();
+            co_return false;
+        }
         co_return !_setup.IsCallerGone();
     }
 

@@ -58,7 +58,11 @@ Task<bool> ReadMediaProfilesAsync(SetupContext setup) {
 
 Task<bool> RetrieveMediaProfiles(std::shared_ptr<ONVIFDevice> d, QString sUserName, QString sPassword,
                                  QDateTime dtONVIFDevicetime, StatusSetter StatusPropertySetter, CancelToken cancel) {
-    const SetupContext setup{d, sUserName, sPassword, DeviceClock(dtONVIFDevicetime), StatusPropertySetter, cancel};
+    return RetrieveMediaProfiles(
+        SetupContext{d, sUserName, sPassword, DeviceClock(dtONVIFDevicetime), StatusPropertySetter, cancel});
+}
+
+Task<bool> RetrieveMediaProfiles(SetupContext setup) {
     // The Media service would be asked with the same credentials.
     if (co_await ReadMedia2ProfilesAsync(setup)) co_return true;
     co_return !setup.IsCallerGone() && co_await ReadMediaProfilesAsync(setup);

@@ -11,12 +11,16 @@ class NVTInfo;
 
 namespace IPSecurity {
 
+struct SetupContext;
+
 /// Reads the Media 2 profiles, where there is that service, and the Media profiles into `d`. Only a good answer
 /// replaces a list. The Media service gets a second try after three seconds. Nothing is asked after `cancel`, nor
 /// after the device has refused the credentials, or they are held back: then the result is true.
 Task<bool> RetrieveMediaProfiles(std::shared_ptr<ONVIFDevice> d, QString sUserName, QString sPassword,
                                  QDateTime dtONVIFDevicetime, StatusSetter StatusPropertySetter = {},
                                  CancelToken cancel = {});
+/// The same within a set-up, which hears of the refusals.
+Task<bool> RetrieveMediaProfiles(SetupContext setup);
 
 /// The profiles of the Media service; none on any failure.
 Task<std::vector<onvif::Profile>> GetMediaProfilesAsync(std::shared_ptr<NVTInfo> ni, QDateTime dtONVIFDevicetime);

@@ -1,6 +1,7 @@
 #include "cameras/setup/MediaSetup.h"
 
 #include "cameras/setup/ConfigurationChoice.h"
+#include "cameras/setup/DeviceSetup.h"
 #include "cameras/setup/MediaProfiles.h"
 #include "cameras/setup/OwnProfiles.h"
 #include "cameras/setup/SetupContext.h"
@@ -78,11 +79,7 @@ private:
         return true;
     }
 
-    Task<> ReadProfilesAsync() const {
-        co_await RetrieveMediaProfiles(_setup.d, _setup.sUserName, _setup.sPassword, _setup.clock.Now(),
-                                       UntilDisposed(_setup.StatusPropertySetter, _setup.bCallerDisposed),
-                                       _setup.bCallerDisposed);
-    }
+    Task<> ReadProfilesAsync() const { co_await RetrieveMediaProfiles(_setup); }
 
     Task<> ReadCapabilitiesAsync() {
         if (auto capabilities =
@@ -171,6 +168,8 @@ Task<> SetUpNVT(std::shared_ptr<ONVIFDevice> d, QString sUserName, QString sPass
     try {
         MediaSetup steps(setup);
         co_await steps.RunAsync(bSlowONVIFRequests);
+        // A device may answer what it is to anyone, and only refuse the credentials from here on.
+        if (!d->sError.isEmpty() && *setup.bRefused) d->sError = CredentialsRefusedText();
     } catch (const std::exception& ex) {
         if (KindOf(ex) != ErrorKind::Cancelled) Utility::LogMessageJsonExAsynch("Exception from SetUpNVT():", ex);
         d->sError = kMediaSetupFailed;

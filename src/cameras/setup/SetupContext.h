@@ -17,10 +17,14 @@ struct SetupContext {
     DeviceClock clock;
     StatusSetter StatusPropertySetter;
     CancelToken bCallerDisposed = {};
+    /// Whether the device has refused the credentials of a request of the set-up.
+    std::shared_ptr<bool> bRefused = std::make_shared<bool>(false);
 
     template <typename Client>
     Client Connect(const QString& sServiceAddress) const {
-        return Client(sServiceAddress, sUserName, sPassword, clock.Now());
+        Client client(sServiceAddress, sUserName, sPassword, clock.Now());
+        client.NoteRefusalsIn(bRefused);
+        return client;
     }
 
     void Show(const QString& sStatus) const {

@@ -84,7 +84,7 @@ Task<QByteArray> FetchAsync(QUrl uri, QString sUserName, QString sPassword, bool
             co_return co_await ImageFromStreamAsync(uri, sUserName, sPassword, bFinal, std::move(answer->stream),
                                                     bDigestOnly, refusal);
         }
-        if (refusal && (answer->bCredentialsRefused || answer->bBasicRefused)) {
+        if (refusal && (answer->bCredentialsRefused || answer->bBasicRefused || answer->bCredentialsUnanswered)) {
             *refusal = {.sText = answer->sError, .bCredentials = answer->bCredentialsRefused};
         }
         PCLUtility::AddLog("Failed to get HTTPStream for: " + uri.toString());
@@ -99,9 +99,10 @@ Task<QByteArray> GetFirstFrameAsync(QUrl uri, QString sUserName, QString sPasswo
     QByteArray picture;
     const CancelToken bClose;
     bool bRefused = false;
+    bool bUnanswered = false;
     const auto take = [&](const QByteArray& frame, const QString& sError, std::int64_t) {
         if (!bClose.IsCancelled() && frame.size() >= kSmallestFrame) picture = frame;
-        if (bRefused && refusal) *refusal = {.sText = sError, .bCredentials = true};
+        if ((bRefused || bUnanswered) && refusal) *refusal = {.sText = sError, .bCredentials = bRefused};
         // The stream's fallback from HTTPS met only Basic, and the tile tells why as the view does.
         if (!bRefused && refusal && frame.isEmpty() &&
             sError == XRUtils::GetString("the_password_was_not_sent_in_the_clear_")) {
@@ -109,7 +110,8 @@ Task<QByteArray> GetFirstFrameAsync(QUrl uri, QString sUserName, QString sPasswo
         }
         bClose.Cancel();
     };
-    co_await MJPEG::StreamMjpeg(uri, sUserName, sPassword, take, bClose, [&] { bRefused = true; });
+    co_await MJPEG::StreamMjpeg(
+        uri, sUserName, sPassword, take, bClose, [&] { bRefused = true; }, {}, [&] { bUnanswered = true; });
     co_return picture;
 }
 

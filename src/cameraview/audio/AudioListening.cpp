@@ -30,12 +30,12 @@ public:
     }
 
     /// The head of an HTTP answer, which a phone sends only when it refuses; nothing when the sound begins at once.
-    Task<std::optional<HttpResponseHead>> TakeHeadAsync() {
+    Task<std::optional<HttpResponseHead>> TakeHeadAsync(QDeadlineTimer deadline) {
         static const QByteArray kHttp = "HTTP/";
         for (;;) {
             if (_received.size() >= kHttp.size() && !_received.startsWith(kHttp)) co_return std::nullopt;
             if (auto head = HttpResponseHead::Take(_received)) co_return head;
-            const QByteArray more = co_await _connection.ReadAsync(QDeadlineTimer::Forever);
+            const QByteArray more = co_await _connection.ReadAsync(deadline);
             if (more.isEmpty()) co_return std::nullopt;
             _received += more;
         }
@@ -124,6 +124,7 @@ Task<> AudioListening::ListenAsync(std::shared_ptr<NVTInfo> camera, CancelToken 
         try {
             co_await socket.ConnectAsync(uri.host(), static_cast<quint16>(uri.port(80)), Scaled(kConnectTime));
         } catch (const Error&) {
+            authentication.Dropped();  // the credentials, if any, did not leave
             if (!ended.IsCancelled()) _state->SetTip("Failed to establish the audio listening channel.");
             co_return;
         }
@@ -134,7 +135,18 @@ Task<> AudioListening::ListenAsync(std::shared_ptr<NVTInfo> camera, CancelToken 
         socket.Write(RequestFor(uri, authorization));
         PCLUtility::AddLog("Quarnel audio request has been sent for " + sURL);
         ConnectionSource input(socket);
-        const auto head = co_await input.TakeHeadAsync();
+        // The credentials have a log-in's time for the phone's verdict; without them the sound may take its time.
+        std::optional<HttpResponseHead> head;
+        try {
+            head = co_await input.TakeHeadAsync(authorization.isEmpty()
+                                                    ? QDeadlineTimer(QDeadlineTimer::Forever)
+                                                    : QDeadlineTimer(Scaled(LogInRefusals::kLogInTimeout)));
+        } catch (const Error& ex) {
+            if (ex.Kind() != ErrorKind::TimedOut) throw;  // ended, or the connection lost: no verdict either way
+            authentication.Unanswered();
+            _state->SetLastingTip("Listening failed: the phone gave no answer to the user name and password.");
+            co_return PCLUtility::AddLog("Quarnel audio had no answer to its credentials for " + sURL);
+        }
         if (head && head->iStatus == 401) {
             // A refusal counts with the camera's other paths, and the credentials wait for their turn with theirs.
             authorization.clear();
@@ -144,11 +156,14 @@ Task<> AudioListening::ListenAsync(std::shared_ptr<NVTInfo> camera, CancelToken 
                 authorization = authentication.Answer(*head, "GET", uri);
             }
             if (!authorization.isEmpty()) continue;
-            if (authentication.Refused() || authentication.HeldBack()) {
-                _state->SetTip(XRUtils::GetString("the_camera_refused_the_user_name_or_password_"));
+            // Told until something else is, since a picture coming meanwhile says nothing of the sound.
+            if (authentication.HeldBackUnanswered()) {
+                _state->SetLastingTip(XRUtils::GetString("the_camera_gave_no_answer_to_the_user_name_and_password_"));
+            } else if (authentication.Refused() || authentication.HeldBack()) {
+                _state->SetLastingTip(XRUtils::GetString("the_camera_refused_the_user_name_or_password_"));
             } else if (authentication.HasCredentials()) {
                 // Nothing was refused: no credentials can answer what it asks for.
-                _state->SetTip(
+                _state->SetLastingTip(
                     "Listening failed: the phone asks for a kind of authentication that cannot be answered.");
             }
             co_return PCLUtility::AddLog("Quarnel audio was refused for " + sURL);

@@ -23,8 +23,8 @@ constexpr qint64 kMostUnsentBytes = 4096;
 constexpr qsizetype kMostAnswerBytes = qsizetype{64} * 1024;
 constexpr auto kAnswerTime = 1s;
 /// How long the credentials keep their place in the count while the camera's answer to them is awaited, as for its
-/// other HTTP requests.
-constexpr auto kVerdictTime = 10s;
+/// other log-ins.
+constexpr auto kVerdictTime = LogInRefusals::kLogInTimeout;
 constexpr auto kConnectTime = 21s;
 
 int LevelOf(const QByteArray& abPCM) {
@@ -127,15 +127,18 @@ Task<> OutgoingAudio::Talk::SendDataAsync() {
             const auto turn = co_await _authentication->AwaitTurnAsync(_request.uri, kVerdictTime, _ended);
             if (turn == LogInRefusals::Turn::Wait) co_return;  // the talk has ended
             if (turn == LogInRefusals::Turn::HeldBack) {
-                Utility::ShowMessageAsync(XRUtils::GetString("the_camera_refused_the_user_name_or_password_"));
+                Utility::ShowMessageAsync(XRUtils::GetString(
+                    _authentication->HeldBackUnanswered() ? "the_camera_gave_no_answer_to_the_user_name_and_password_"
+                                                          : "the_camera_refused_the_user_name_or_password_"));
                 co_return;
             }
         }
         bConnected = co_await InitiateTransmitConnectionAsync(answer);
     }
-    if (_ended.IsCancelled()) co_return;
-    if (!bConnected) {
-        Utility::ShowMessageAsync("Failed to connect to the device for outgoing audio.");
+    if (_ended.IsCancelled() || !bConnected) {
+        // The talk ended before a word could come of the credentials, or they never left.
+        if (_authentication) _authentication->Dropped();
+        if (!_ended.IsCancelled()) Utility::ShowMessageAsync("Failed to connect to the device for outgoing audio.");
         co_return;
     }
     _bAuthorized = true;
@@ -150,18 +153,33 @@ Task<> OutgoingAudio::Talk::HearVerdictAsync() {
     const QDeadlineTimer deadline(QDeadlineTimer::Forever);
     QByteArray answer;
     std::optional<HttpResponseHead> head;
+    bool bHungUp = false;
     try {
         while (!head && answer.size() < kMostAnswerBytes) {
             const QByteArray more = co_await _tcpClientPOST->ReadAsync(deadline);
-            if (more.isEmpty()) break;
+            if (more.isEmpty()) {
+                bHungUp = true;
+                break;
+            }
             answer += more;
             head = HttpResponseHead::Take(answer);
         }
     } catch (const std::exception& ex) {
+        bHungUp = !_ended.IsCancelled();
         PCLUtility::AddLog(QString("No answer to the talk-back credentials: ") + ex.what());
     }
     const auto authentication = std::move(_authentication);
-    if (!head || _ended.IsCancelled() || !authentication->Settle(*head, _request.uri)) co_return;
+    if (!head) {
+        // A camera that takes the sound says nothing while it comes, so a talk that the user ended heard no verdict
+        // to count. One that the camera ended without a word may have been a refusal.
+        if (bHungUp) {
+            authentication->Unanswered();
+        } else {
+            authentication->Dropped();
+        }
+        co_return;
+    }
+    if (_ended.IsCancelled() || !authentication->Settle(*head, _request.uri)) co_return;
     _bAuthorized = false;
     _tcpClientPOST->Close();
     Utility::ShowMessageAsync(XRUtils::GetString("the_camera_refused_the_user_name_or_password_"));

@@ -29,8 +29,11 @@ QString TalkRequest::Unanswerable(const QByteArray& answer) const {
     const auto challenge = ChallengeOf(answer);
     if (!challenge) return {};
     if (sUserName.isEmpty()) return "Talk-back failed: the camera asks for a user name and password, and none is set.";
-    if (LogInRefusals::TurnOf(LogInRefusals::LogInOf(uri, sUserName, sPassword)) == LogInRefusals::Turn::HeldBack) {
-        return XRUtils::GetString("the_camera_refused_the_user_name_or_password_");
+    if (const auto login = LogInRefusals::LogInOf(uri, sUserName, sPassword);
+        LogInRefusals::TurnOf(login) == LogInRefusals::Turn::HeldBack) {
+        return XRUtils::GetString(LogInRefusals::HoldOf(login) == LogInRefusals::Hold::Unanswered
+                                      ? "the_camera_gave_no_answer_to_the_user_name_and_password_"
+                                      : "the_camera_refused_the_user_name_or_password_");
     }
     if (HttpAuthentication({.sUserName = sUserName, .sPassword = sPassword}).CanAnswer(*challenge)) return {};
     return "Talk-back failed: the camera asks for a kind of authentication that cannot be answered.";

@@ -6,6 +6,7 @@
 #include "controls/Commands.h"
 #include "core/Strings.h"
 #include "core/Timing.h"
+#include "platform/LogInRefusals.h"
 #include "playback/MediaPlayer.h"
 #include "streaming/rtsp/RTSPDecoder.h"
 
@@ -140,11 +141,12 @@ Task<> StreamLifeCycle::SetUpAsync(CancelToken superseded) {
     }
     _state->SetShowStatus(camera->bActive);
     if (!camera->bActive) co_return _state->started.Set();
-    // Asking again would only count as one more failed log-in.
+    // Asking again would only count as one more failed log-in. Log-ins that got no answer are let go again by the
+    // count after a while, so the stream is set up and watched all the same, and waits for that.
     if (const QString sRefused = CredentialRefusals::Of(*camera); !sRefused.isNull()) {
         _state->SetIsDecoding(false);
         _state->SetTip(sRefused);
-        co_return _state->started.Set();
+        if (CredentialRefusals::HoldOf(*camera) != LogInRefusals::Hold::Unanswered) co_return _state->started.Set();
     }
 
     const auto outcome = co_await _factory->MakeAsync(superseded);

@@ -133,7 +133,9 @@ bool StreamWatchDog::LeavesDecoderAlone() const {
         // It may be asking a camera that refused the password again, and a new one would begin to count anew. While
         // it asks, cutting it short would drop a log-in that the camera counts without anyone hearing its refusal.
         if (mjpeg->bCredentialsRefused || mjpeg->IsAskingAgain()) return true;
-        return !mjpeg->bVideoPlayStarted.has_value() && Clock::now() - _watchedSince < Scaled(kVerdictMax);
+        // Until it has an outcome: a slow camera's verdict on its log-in may take the log-in's whole time.
+        return !mjpeg->bVideoPlayStarted.has_value() &&
+               Clock::now() - _watchedSince < Scaled(kVerdictMax + LogInRefusals::kLogInTimeout);
     }
     const auto rtsp = _state.rtspDecoder();
     if (!rtsp) return false;

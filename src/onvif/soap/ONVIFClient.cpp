@@ -28,8 +28,6 @@ bool NeedsCredentials(QLatin1String sOperation) {
 }
 
 constexpr QLatin1String kGetDeviceInformation("GetDeviceInformation");
-/// How often a question about the credentials looks for room in the count.
-constexpr std::chrono::milliseconds kRoomPoll{50};
 
 /// The operations that a device has refused an account the right to, in this run, by the log-in at its service and
 /// the operation. They are not asked again with those credentials: each refusal is one more failed log-in in the
@@ -67,9 +65,35 @@ void NoteTransportFailure(const QString& sReport, const std::exception& ex) {
         PCLUtility::AddLogEx(ex);
 }
 
-/// The answer whatever its status, since a SOAP fault comes with 400 or 500. Nothing when none arrived; `bTimedOut`
-/// then tells whether the time ran out.
-Task<std::optional<HttpResponse>> PostAsync(QString sAddress, QString sAction, QByteArray envelope, bool* bTimedOut) {
+/// What became of a request that got no HTTP answer.
+enum class Lost {
+    NotSent,     ///< it never left: nobody listens, there is no route, the name does not resolve, TLS failed
+    Unanswered,  ///< it went, and the device hung up or stayed silent
+    Unjudged,    ///< what came back is no HTTP answer, or too large to read
+};
+
+Lost LostBy(const std::exception& ex) {
+    switch (KindOf(ex)) {
+        case ErrorKind::InvalidArgument:
+        case ErrorKind::HostNotFound:
+        case ErrorKind::Refused:
+        case ErrorKind::Unreachable:
+        case ErrorKind::Tls:
+        case ErrorKind::Denied:
+        case ErrorKind::Busy: return Lost::NotSent;
+        case ErrorKind::InvalidData: return Lost::Unjudged;
+        default: return Lost::Unanswered;
+    }
+}
+
+/// The answer whatever its status, since a SOAP fault comes with 400 or 500, or what became of the request.
+struct Posted {
+    std::optional<HttpResponse> response;
+    Lost lost = Lost::NotSent;
+    bool bTimedOut = false;
+};
+
+Task<Posted> PostAsync(QString sAddress, QString sAction, QByteArray envelope) {
     const HttpRequest request{
         .url = QUrl(sAddress),
         .method = "POST",
@@ -80,17 +104,27 @@ Task<std::optional<HttpResponse>> PostAsync(QString sAddress, QString sAction, Q
     };
     const QDeadlineTimer deadline(request.timeout);
     std::shared_ptr<HttpBodyStream> stream;
+    Posted posted;
     try {
         stream = co_await Http::OpenAsync(request);
         QByteArray body = co_await stream->ReadToEndAsync(std::chrono::milliseconds(deadline.remainingTime()));
-        co_return HttpResponse{stream->Head(), std::move(body)};
+        posted.response = HttpResponse{stream->Head(), std::move(body)};
     } catch (const std::exception& ex) {
-        *bTimedOut = KindOf(ex) == ErrorKind::TimedOut;
+        posted.bTimedOut = KindOf(ex) == ErrorKind::TimedOut;
+        posted.lost = stream ? Lost::Unjudged : LostBy(ex);
         NoteTransportFailure(stream ? "Exception from await hrm.Content.ReadAsStringAsync():"
                                     : "Exception from  await hc.PostAsync(_sServiceAddress, httpContent).",
                              ex);
     }
-    co_return std::nullopt;
+    co_return posted;
+}
+
+/// Ends the attempt of a request that got no answer: credentials that went unanswered count as the count says.
+void EndUnheard(LogInRefusals::Attempt& attempt, Lost lost) {
+    if (lost == Lost::Unanswered)
+        attempt.Unanswered();
+    else
+        attempt.Dropped();
 }
 
 /// The beginning of an answer, masked, for the debugging log. A whole answer may be megabytes that nobody reads.
@@ -106,6 +140,7 @@ QString LoggedHead(const QString& sResponse) {
 struct Reading {
     bool bEmpty = false;
     bool bRead = false;
+    bool bSuccess = false;  ///< a 2xx status
     Verdict verdict = Verdict::None;
     Trouble trouble;
     std::exception_ptr unexpected;
@@ -114,10 +149,14 @@ struct Reading {
 
 Reading Read(HttpResponse response, const Operation& operation, MutableRef result) {
     Reading reading;
+    reading.bSuccess = response.IsSuccess();
+    // Some devices answer a user-name token that they refuse with a bare HTTP 401, and no fault.
+    const bool bBare401 = response.iStatus == 401;
     QString sResponse = response.Text();
     response.body.clear();  // an answer may be large
     if (QStringView(sResponse).trimmed().isEmpty()) {
         reading.bEmpty = true;
+        if (bBare401) reading.verdict = Verdict::NotAuthorized;
         return reading;
     }
     PCLUtility::AddLog(LoggedHead(sResponse));
@@ -127,52 +166,149 @@ Reading Read(HttpResponse response, const Operation& operation, MutableRef resul
     } catch (...) {
         reading.unexpected = std::current_exception();
     }
+    if (bBare401 && reading.verdict == Verdict::None) reading.verdict = Verdict::NotAuthorized;
     return reading;
 }
 
-/// What one GetDeviceInformation with the same credentials makes of a NotAuthorized to another operation. Every user
-/// level may call that operation under the default access policy, so an answer shows the password to be right.
-enum class Settled {
-    LacksRight,  ///< answered: the account lacks the right to the operation that was refused
-    Refused,     ///< refused too: the password is wrong
-    Unanswered,  ///< the device answers the question with neither: the NotAuthorized stands as a refusal
-    Unknown,     ///< no answer for now, or a server's failure: nothing counts
+/// Reads an answer on a worker: decoding, masking and parsing an answer of megabytes would hold up the window.
+Task<Reading> ReadOnWorkerAsync(HttpResponse response, Operation operation, MutableRef result) {
+    co_return co_await RunOnWorker([response = std::move(response), operation, result]() mutable {
+        return Read(std::move(response), operation, result);
+    });
+}
+
+/// Whether the answers of a device service to GetDeviceInformation show the credentials of their requests to be right.
+/// Some devices answer that operation to anyone without looking at the password; an answer shows it only where the
+/// device refuses the operation to a request without credentials.
+enum class Proof {
+    Unknown,        ///< not learnt yet: the device did not say
+    Proves,         ///< it refuses the operation without credentials
+    ProvesNothing,  ///< it answers anyone
 };
 
-/// A question under way about the credentials at one service, and the refused requests that wait for its answer,
-/// each keeping its place in the count until then, so that requests refused together ask once.
-struct Question {
-    Completion<Settled> answer;
-    int iWaiting = 0;
+/// What each device service has shown of its answers, in this run, and the questions that learn it under way.
+class Proofs {
+public:
+    static Proofs& Instance() {
+        static Proofs proofs;
+        return proofs;
+    }
+    Proof Known(const QString& sAddress) {
+        const std::lock_guard lock(_mutex);
+        const auto it = _known.find(sAddress);
+        return it != _known.end() ? it->second : Proof::Unknown;
+    }
+    /// The answer to wait for, and whether this caller is to ask.
+    std::pair<Completion<Proof>, bool> Join(const QString& sAddress) {
+        const std::lock_guard lock(_mutex);
+        const auto [it, bNew] = _underWay.try_emplace(sAddress);
+        return {it->second, bNew};
+    }
+    void End(const QString& sAddress, Proof proof) {
+        const std::lock_guard lock(_mutex);
+        if (proof != Proof::Unknown) _known[sAddress] = proof;
+        _underWay.erase(sAddress);
+    }
+
+private:
+    std::mutex _mutex;
+    std::map<QString, Proof> _known;
+    std::map<QString, Completion<Proof>> _underWay;
+};
+
+/// Asks the device service at `sAddress` for its information without credentials, where that is not known yet.
+Task<Proof> ProofAtAsync(QString sAddress) {
+    Proofs& proofs = Proofs::Instance();
+    if (const Proof known = proofs.Known(sAddress); known != Proof::Unknown) co_return known;
+    const auto [answer, bAsk] = proofs.Join(sAddress);
+    if (!bAsk) co_return co_await answer.WaitAsync();
+    Proof proof = Proof::Unknown;
+    try {
+        PCLUtility::AddLog(
+            "Sending ONVIF command GetDeviceInformation without credentials, to learn whether its "
+            "answers show a password to be right" +
+            NL + sAddress);
+        Posted posted = co_await PostAsync(sAddress, SoapAction(ns::tds, kGetDeviceInformation),
+                                           CreateAnonymousEnvelope(ns::tds, kGetDeviceInformation).toUtf8());
+        if (posted.response) {
+            bool bAnswered = false;
+            const Reading reading = co_await ReadOnWorkerAsync(
+                std::move(*posted.response), Operation{kGetDeviceInformation, {}}, MutableRef::To(bAnswered));
+            if (reading.verdict == Verdict::NotAuthorized) {
+                proof = Proof::Proves;
+            } else if (reading.verdict == Verdict::Answered && reading.bSuccess) {
+                proof = Proof::ProvesNothing;
+                PCLUtility::AddLog(
+                    "The device answers GetDeviceInformation to anyone, so its answer shows nothing of "
+                    "the password.");
+            }
+        }
+    } catch (const std::exception& ex) {
+        PCLUtility::AddLogEx(ex);
+    }
+    proofs.End(sAddress, proof);
+    answer.Set(proof);
+    co_return proof;
+}
+
+/// What a refusal of another operation than GetDeviceInformation means. Every user level may call that operation under
+/// the default access policy, so where its answer shows the password to be right, it tells a missing right from a
+/// wrong password.
+enum class Settled {
+    LacksRight,  ///< answered: the credentials are right, the account lacks the right to the operation
+    Refused,     ///< refused too: the password is wrong
+    Stands,      ///< the device gives no proof either way: the refusal stands, so that a wrong password has its limit
+    Unknown,     ///< the question could not be asked or got no verdict: nothing counts, and the operation is left
 };
 
 using QuestionKey = std::pair<QByteArray, QString>;
 
-struct Questions {
-    std::mutex mutex;
-    std::map<QuestionKey, Question> underWay;
-
+/// Requests refused together ask once. A question about the credentials at one device service judges the requests
+/// with them that were sent before it, and those refused while it is under way wait for its answer, each keeping its
+/// place in the count until then.
+class Questions {
+public:
     static Questions& Instance() {
         static Questions questions;
         return questions;
     }
-    /// The answer to wait for, and whether this caller is to ask.
-    std::pair<Completion<Settled>, bool> Join(const QuestionKey& key) {
-        const std::lock_guard lock(mutex);
-        const auto [it, bNew] = underWay.try_emplace(key);
-        ++it->second.iWaiting;
-        return {it->second.answer, bNew};
+    /// A number that orders the sending of requests and questions.
+    std::uint64_t Now() {
+        const std::lock_guard lock(_mutex);
+        return ++_iClock;
     }
-    int Waiting(const QuestionKey& key) {
-        const std::lock_guard lock(mutex);
-        const auto it = underWay.find(key);
-        return it != underWay.end() ? it->second.iWaiting : 0;
+    struct Joined {
+        std::optional<Settled> known;  ///< the answer of a question asked after the request was sent
+        Completion<Settled> answer;    ///< else the answer to wait for
+        bool bAsk = false;             ///< and whether this caller is to ask
+    };
+    Joined Join(const QuestionKey& key, std::uint64_t iSent) {
+        const std::lock_guard lock(_mutex);
+        Entry& entry = _entries[key];
+        if (entry.underWay) return {{}, *entry.underWay, false};
+        if (entry.last && entry.iAsked > iSent) return {entry.last, {}, false};
+        entry.underWay.emplace();
+        entry.iAsking = ++_iClock;
+        return {{}, *entry.underWay, true};
     }
-    /// A later refusal asks anew.
-    void End(const QuestionKey& key) {
-        const std::lock_guard lock(mutex);
-        underWay.erase(key);
+    void End(const QuestionKey& key, Settled settled) {
+        const std::lock_guard lock(_mutex);
+        Entry& entry = _entries[key];
+        entry.underWay.reset();
+        entry.last = settled;
+        entry.iAsked = entry.iAsking;
     }
+
+private:
+    struct Entry {
+        std::optional<Completion<Settled>> underWay;
+        std::uint64_t iAsking = 0;
+        std::optional<Settled> last;
+        std::uint64_t iAsked = 0;  ///< when the question of `last` was sent
+    };
+    std::mutex _mutex;
+    std::uint64_t _iClock = 0;
+    std::map<QuestionKey, Entry> _entries;
 };
 
 /// Where the question about the credentials that `sServiceAddress` refused goes: the device service that the client
@@ -188,91 +324,135 @@ QString DeviceServiceOf(QLatin1String sNameSpace, const QString& sServiceAddress
     return url.toString();
 }
 
-/// Sends GetDeviceInformation with the credentials, in the place that the refused request kept for it, else once
-/// there is room for it in the count. Where there is none and the refusals and the requests that wait would already
-/// make `kMax`, asking would pass them should the password be wrong: those requests then stand refused.
-Task<Settled> AskAsync(QString sAddress, QString sUserName, QString sPassword,
-                       std::chrono::milliseconds tsDeviceUTCDiff, QuestionKey key, LogInRefusals::Attempt room) {
-    const LogInRefusals::LogIn login = LogInRefusals::LogInOf(QUrl(sAddress), sUserName, sPassword);
-    const std::chrono::milliseconds timeout = Scaled(ONVIFClient::kTimeout);
-    LogInRefusals::Attempt attempt = std::move(room);
-    while (!attempt.IsValid()) {
-        attempt = LogInRefusals::Attempt::Begin(login, timeout);
-        if (attempt.IsValid()) break;
-        if (attempt.Answer() == LogInRefusals::Turn::HeldBack) co_return Settled::Refused;
-        // The requests that wait for the answer may be what fills the room; they would not make way.
-        if (LogInRefusals::RefusedOf(login.account) + Questions::Instance().Waiting(key) >= LogInRefusals::kMax)
-            co_return Settled::Refused;
-        co_await Delay(kRoomPoll);
-    }
-    const UsernameToken token{sUserName, sPassword, QDateTime::currentDateTimeUtc().addMSecs(tsDeviceUTCDiff.count())};
+/// The credentials of a request and the device service that judges them.
+struct Asking {
+    QString sAddress;  ///< of the device service
+    QString sUserName;
+    QString sPassword;
+    std::chrono::milliseconds tsDeviceUTCDiff;
+
+    LogInRefusals::LogIn LogIn() const { return LogInRefusals::LogInOf(QUrl(sAddress), sUserName, sPassword); }
+};
+
+/// Sends GetDeviceInformation with the credentials, in the place `room` that the count gave it. Without one it cannot
+/// be asked, and settles nothing.
+Task<Settled> AskAsync(Asking asking, LogInRefusals::Attempt room) {
+    if (!room.IsValid()) co_return Settled::Unknown;
+    const UsernameToken token{asking.sUserName, asking.sPassword,
+                              QDateTime::currentDateTimeUtc().addMSecs(asking.tsDeviceUTCDiff.count())};
     QByteArray envelope = CreateSoapEnvelope(ns::tds, kGetDeviceInformation, {}, token).toUtf8();
     PCLUtility::AddLog("Sending ONVIF command GetDeviceInformation, to tell a wrong password from a missing right" +
-                       NL + sAddress);
-    bool bTimedOut = false;
-    std::optional<HttpResponse> response =
-        co_await PostAsync(sAddress, SoapAction(ns::tds, kGetDeviceInformation), std::move(envelope), &bTimedOut);
-    if (!response) co_return Settled::Unknown;
-    const bool bSuccess = response->IsSuccess();
-    const bool bServerFailure = response->iStatus >= 500;
-    const Reading reading = co_await RunOnWorker([response = std::move(*response)]() mutable {
-        bool bAnswered = false;
-        return Read(std::move(response), Operation{kGetDeviceInformation, {}}, MutableRef::To(bAnswered));
-    });
-    if (reading.verdict == Verdict::Answered && bSuccess) {
-        attempt.Accepted();
+                       NL + asking.sAddress);
+    Posted posted =
+        co_await PostAsync(asking.sAddress, SoapAction(ns::tds, kGetDeviceInformation), std::move(envelope));
+    if (!posted.response) {
+        EndUnheard(room, posted.lost);
+        co_return Settled::Unknown;
+    }
+    const bool bServerFailure = posted.response->iStatus >= 500;
+    bool bAnswered = false;
+    const Reading reading = co_await ReadOnWorkerAsync(std::move(*posted.response),
+                                                       Operation{kGetDeviceInformation, {}}, MutableRef::To(bAnswered));
+    if (reading.verdict == Verdict::Answered && reading.bSuccess) {
+        room.Accepted();
         co_return Settled::LacksRight;
     }
     if (reading.verdict == Verdict::NotAuthorized) {
-        attempt.Refused();
+        room.Refused();
         co_return Settled::Refused;
     }
+    room.Dropped();
     // A device that has no device service there, or another fault, would answer every question so. Were the refusal
     // then let pass, a wrong password would go out without limit.
-    if (!bServerFailure && !reading.bEmpty && reading.verdict == Verdict::None) co_return Settled::Unanswered;
+    if (!bServerFailure && !reading.bEmpty && reading.verdict == Verdict::None) co_return Settled::Stands;
     co_return Settled::Unknown;
 }
 
-/// The attempt of a request whose NotAuthorized would be settled by a question, with the place of that question,
-/// taken together. Were requests to fill the room between them, the question could not go out without passing `kMax`
-/// should the password be wrong, and a right that the account lacks would be taken for a refusal. Only where the
-/// refusals themselves leave room for one attempt does the request go alone.
-using WithRoom = std::pair<LogInRefusals::Attempt, LogInRefusals::Attempt>;
-
-Task<WithRoom> BeginWithRoomAsync(LogInRefusals::LogIn login, LogInRefusals::LogIn question,
-                                  std::chrono::milliseconds timeout) {
-    for (;;) {
-        LogInRefusals::Attempt attempt = co_await LogInRefusals::Attempt::BeginAsync(login, timeout);
-        if (!attempt.IsValid()) co_return WithRoom{std::move(attempt), LogInRefusals::Attempt{}};
-        LogInRefusals::Attempt room = LogInRefusals::Attempt::Begin(question, timeout);
-        if (room.IsValid() || room.Answer() == LogInRefusals::Turn::HeldBack ||
-            LogInRefusals::RefusedOf(login.account) >= LogInRefusals::kMax - 1)
-            co_return WithRoom{std::move(attempt), std::move(room)};
-        // The request's place goes back until there is room for both.
-        attempt = {};
-        co_await Delay(kRoomPoll);
+/// What a refusal of a request sent at `iSent` means, asked of the device service. `room` is the place kept for the
+/// question; it goes back when another question answers for the request.
+Task<Settled> SettleAsync(Asking asking, LogInRefusals::Attempt room, std::uint64_t iSent) {
+    if (co_await ProofAtAsync(asking.sAddress) != Proof::Proves) {
+        room.Dropped();
+        co_return Settled::Stands;
     }
+    const LogInRefusals::LogIn login = asking.LogIn();
+    const QuestionKey key{login.account, login.sService};
+    Questions::Joined joined = Questions::Instance().Join(key, iSent);
+    if (joined.known) {
+        room.Dropped();
+        co_return *joined.known;
+    }
+    if (!joined.bAsk) {
+        room.Dropped();
+        co_return co_await joined.answer.WaitAsync();
+    }
+    Settled settled = Settled::Unknown;
+    try {
+        settled = co_await AskAsync(asking, std::move(room));
+    } catch (const std::exception& ex) {
+        PCLUtility::AddLogEx(ex);
+    }
+    Questions::Instance().End(key, settled);
+    joined.answer.Set(settled);
+    co_return settled;
 }
 
-/// What a NotAuthorized to another operation than GetDeviceInformation means, asked of the device service at
-/// `sAddress`. `room` is the place kept for the question, if any.
-Task<Settled> SettleAsync(QString sAddress, QString sUserName, QString sPassword,
-                          std::chrono::milliseconds tsDeviceUTCDiff, LogInRefusals::Attempt room) {
-    const LogInRefusals::LogIn login = LogInRefusals::LogInOf(QUrl(sAddress), sUserName, sPassword);
-    const QuestionKey key{login.account, login.sService};
-    const auto [answer, bAsk] = Questions::Instance().Join(key);
-    if (bAsk) {
-        Settled settled = Settled::Unknown;
-        try {
-            settled = co_await AskAsync(sAddress, sUserName, sPassword, tsDeviceUTCDiff, key, std::move(room));
-        } catch (const std::exception& ex) {
-            PCLUtility::AddLogEx(ex);
+/// How a request whose refusal a question would settle goes.
+struct Going {
+    LogInRefusals::Attempt attempt;  ///< null: not to be sent
+    LogInRefusals::Attempt room;     ///< the place of the question, where one may be needed
+    /// A question asked first, where the count had no room for both: its answer, when the request is not sent.
+    std::optional<Settled> settled;
+    bool bProven = false;  ///< a question asked first has just shown the credentials to be right
+};
+
+/// The attempt of the request with the place of the question, taken together: were requests to fill the room between
+/// them, the question could not go out without passing `kMax` should the password be wrong. Where the count has room
+/// for only one of them, as at a service that gets a try of its own beside an account refused elsewhere, the question
+/// goes first, in the request's place where both go to one service: answered, the request follows; refused, it is not
+/// sent. Where the device's answer to the question would prove nothing, none is asked and a refusal stands by itself.
+Task<Going> BeginWithRoomAsync(LogInRefusals::LogIn login, Asking asking, std::chrono::milliseconds timeout) {
+    const LogInRefusals::LogIn question = asking.LogIn();
+    bool bProven = false;
+    for (;;) {
+        Going going;
+        going.attempt = co_await LogInRefusals::Attempt::BeginAsync(login, timeout);
+        if (!going.attempt.IsValid()) co_return going;
+        if (bProven || Proofs::Instance().Known(asking.sAddress) == Proof::ProvesNothing) {
+            going.bProven = bProven;
+            co_return going;
         }
-        Questions::Instance().End(key);
-        answer.Set(settled);
+        going.room = LogInRefusals::Attempt::Begin(question, timeout);
+        if (going.room.IsValid()) co_return going;
+        if (going.room.Answer() == LogInRefusals::Turn::HeldBack) {
+            going.attempt.Dropped();
+            going.settled = Settled::Refused;
+            co_return going;
+        }
+        LogInRefusals::Attempt first;
+        if (question == login) {
+            first = std::move(going.attempt);
+        } else {
+            going.attempt.Dropped();
+            first = co_await LogInRefusals::Attempt::BeginAsync(question, timeout);
+            if (!first.IsValid()) {
+                going.settled = first.Answer() == LogInRefusals::Turn::HeldBack ? Settled::Refused : Settled::Unknown;
+                co_return going;
+            }
+        }
+        const Settled settled = co_await SettleAsync(asking, std::move(first), Questions::Instance().Now());
+        if (settled == Settled::Refused || settled == Settled::Unknown) {
+            going.settled = settled;
+            co_return going;
+        }
+        // Answered, the request follows as one whose refusal is settled already; else it goes alone, and its refusal
+        // stands by itself.
+        bProven = settled == Settled::LacksRight;
+        if (settled == Settled::Stands) {
+            going.attempt = co_await LogInRefusals::Attempt::BeginAsync(login, timeout);
+            co_return going;
+        }
     }
-    room = {};  // one question is asked for all
-    co_return co_await answer.WaitAsync();
 }
 
 }  // namespace
@@ -287,6 +467,12 @@ struct ONVIFClient::State {
     QString sONVIFCallError = "";
     bool bTimedOut = false;
     bool bRefused = false;
+    std::shared_ptr<bool> refusals;  ///< told of every refusal, where set
+
+    void NoteRefused() {
+        bRefused = true;
+        if (refusals) *refusals = true;
+    }
 
     void LogError(const QString& sError) {
         if (sONVIFCallError.isEmpty()) sONVIFCallError = sError;
@@ -321,6 +507,10 @@ ONVIFClient::ONVIFClient(QLatin1String sNameSpace, const QString& sServiceAddres
 
 void ONVIFClient::SetDeviceServiceAddress(const QString& sDeviceServiceAddress) {
     _state->sDeviceServiceAddress = sDeviceServiceAddress;
+}
+
+void ONVIFClient::NoteRefusalsIn(std::shared_ptr<bool> bRefused) {
+    _state->refusals = std::move(bRefused);
 }
 
 QString ONVIFClient::sONVIFCallError() const {
@@ -381,63 +571,92 @@ Task<bool> ONVIFClient::ExchangeAsync(Call call, MutableRef result) {
     };
     if (isLacking()) co_return false;
     // A request that carries the credentials counts with the camera's other paths when it is refused. The clock is
-    // asked without them.
+    // asked without them. A log-in waits for the device's verdict for as long as the request does, which is longer
+    // than a slow refusal takes.
     const std::chrono::milliseconds timeout = Scaled(kTimeout);
-    const bool bSettled = !bOpen && !login.IsEmpty() && call.operation.sName != kGetDeviceInformation;
-    const QString sQuestionAddress =
-        DeviceServiceOf(client.sNameSpace, client.sServiceAddress, client.sDeviceServiceAddress);
-    LogInRefusals::Attempt attempt;
-    LogInRefusals::Attempt room;
+    const bool bCredentials = !bOpen && !login.IsEmpty();
+    const bool bSettled = bCredentials && call.operation.sName != kGetDeviceInformation;
+    const Asking asking{DeviceServiceOf(client.sNameSpace, client.sServiceAddress, client.sDeviceServiceAddress),
+                        client.sUserName, client.sPassword, client.tsDeviceUTCDiff};
+    Going going;
     if (bOpen) {
-        attempt = LogInRefusals::Attempt::Begin({}, timeout);
+        going.attempt = LogInRefusals::Attempt::Begin({}, timeout);
     } else if (bSettled) {
-        std::tie(attempt, room) = co_await BeginWithRoomAsync(
-            login, LogInRefusals::LogInOf(QUrl(sQuestionAddress), client.sUserName, client.sPassword), timeout);
+        going = co_await BeginWithRoomAsync(login, asking, timeout);
     } else {
-        attempt = co_await LogInRefusals::Attempt::BeginAsync(login, timeout);
+        going.attempt = co_await LogInRefusals::Attempt::BeginAsync(login, timeout);
     }
     // Another request may have found the missing right meanwhile.
-    if (attempt.IsValid() && isLacking()) co_return false;
-    if (!attempt.IsValid()) {
-        client.bRefused = true;
-        client.LogError(QString("Not sending %1: the device has refused the user name or password %2 times.")
-                            .arg(call.operation.sName)
-                            .arg(LogInRefusals::kMax));
+    if (going.attempt.IsValid() && isLacking()) {
+        going.attempt.Dropped();
+        going.room.Dropped();
         co_return false;
     }
-    // Without an answer the attempt ends uncounted.
-    std::optional<HttpResponse> response =
-        co_await PostAsync(client.sServiceAddress, SoapAction(client.sNameSpace, call.operation.sName),
-                           std::move(call.request), &client.bTimedOut);
-    if (!response) co_return false;
-    const bool bSuccess = response->IsSuccess();
-
-    // Decoding, masking and parsing an answer of megabytes would hold up the window.
-    const Reading reading =
-        co_await RunOnWorker([response = std::move(*response), operation = call.operation, result]() mutable {
-            return Read(std::move(response), operation, result);
-        });
-    if (reading.verdict != Verdict::NotAuthorized) room = {};
-    // Only the answer to an operation that needs credentials shows that the device took them, and only a
-    // NotAuthorized fault refuses them. A 401 without one asks for HTTP authentication, which SOAP requests do not
-    // give; a 403, a server's failure or any other fault says nothing of the credentials.
-    if (reading.verdict == Verdict::Answered && bSuccess && NeedsCredentials(call.operation.sName)) {
-        attempt.Accepted();
-    } else if (reading.verdict == Verdict::NotAuthorized && !login.IsEmpty()) {
-        // A wrong password and a right that the account lacks give the same fault, so the device is asked which.
-        const Settled settled = call.operation.sName == kGetDeviceInformation
-                                    ? Settled::Refused
-                                    : co_await SettleAsync(sQuestionAddress, client.sUserName, client.sPassword,
-                                                           client.tsDeviceUTCDiff, std::move(room));
-        if (settled == Settled::Refused || settled == Settled::Unanswered) {
-            client.bRefused = true;
-            attempt.Refused();
-        } else if (settled == Settled::LacksRight) {
-            Lacking().Note(sRight);
-            PCLUtility::AddLog(QString("The device takes these credentials, so the account lacks the right to %1, "
-                                       "which is not asked again.")
+    if (!going.attempt.IsValid()) {
+        if (going.settled == Settled::Unknown) {
+            PCLUtility::AddLog(QString("Not sending %1 for now: the device did not say whether it takes these "
+                                       "credentials.")
                                    .arg(call.operation.sName));
+            co_return false;
         }
+        client.NoteRefused();
+        // Held back by the count, or refused the question asked first.
+        const QString sTimes = going.settled ? QString() : QString(" %1 times").arg(LogInRefusals::kMax);
+        client.LogError(QString("Not sending %1: the device has refused the user name or password%2.")
+                            .arg(call.operation.sName, sTimes));
+        co_return false;
+    }
+    const std::uint64_t iSent = Questions::Instance().Now();
+    // Whether an answer to GetDeviceInformation shows the password to be right is asked beside it, so that nothing
+    // goes out after the answer, when the caller may have gone.
+    std::optional<Task<Proof>> proof;
+    if (bCredentials && call.operation.sName == kGetDeviceInformation)
+        proof.emplace(ProofAtAsync(client.sServiceAddress));
+    Posted posted = co_await PostAsync(client.sServiceAddress, SoapAction(client.sNameSpace, call.operation.sName),
+                                       std::move(call.request));
+    client.bTimedOut = posted.bTimedOut;
+    const Proof shown = proof ? co_await std::move(*proof) : Proof::Unknown;
+    if (!posted.response) {
+        EndUnheard(going.attempt, posted.lost);
+        going.room.Dropped();
+        co_return false;
+    }
+    const Reading reading = co_await ReadOnWorkerAsync(std::move(*posted.response), call.operation, result);
+    const Verdict verdict = bCredentials ? reading.verdict : Verdict::None;
+    if (verdict != Verdict::NotAuthorized) going.room.Dropped();
+    // Only the answer to an operation that needs credentials shows that the device took them, and only a refusal
+    // refuses them: a NotAuthorized fault, or a bare HTTP 401. A 403, a server's failure or any other fault says
+    // nothing of the credentials.
+    if (verdict == Verdict::Answered && reading.bSuccess && NeedsCredentials(call.operation.sName)) {
+        // Some devices answer GetDeviceInformation to anyone: its answer shows the password to be right only where
+        // the device refuses it without one.
+        const bool bShown = call.operation.sName != kGetDeviceInformation || shown == Proof::Proves;
+        if (bShown)
+            going.attempt.Accepted();
+        else
+            going.attempt.Dropped();
+    } else if (verdict == Verdict::NotAuthorized) {
+        // A wrong password and a right that the account lacks give the same fault, so the device is asked which.
+        const Settled settled = call.operation.sName == kGetDeviceInformation ? Settled::Refused
+                                : going.bProven                               ? Settled::LacksRight
+                                                : co_await SettleAsync(asking, std::move(going.room), iSent);
+        switch (settled) {
+            case Settled::Refused:
+            case Settled::Stands:
+                client.NoteRefused();
+                going.attempt.Refused();
+                break;
+            case Settled::LacksRight:
+                Lacking().Note(sRight);
+                PCLUtility::AddLog(QString("The device takes these credentials, so the account lacks the right to "
+                                           "%1, which is not asked again.")
+                                       .arg(call.operation.sName));
+                going.attempt.Accepted();
+                break;
+            case Settled::Unknown: going.attempt.Dropped(); break;
+        }
+    } else {
+        going.attempt.Dropped();
     }
     if (reading.bEmpty) {
         PCLUtility::AddLog("Empty response.");

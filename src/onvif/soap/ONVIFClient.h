@@ -22,15 +22,19 @@ public:
     /// The address of the device service of the client's device, where a NotAuthorized is settled. Without it the
     /// standard path on this service's host and port is guessed.
     void SetDeviceServiceAddress(const QString& sDeviceServiceAddress);
+    /// Sets `*bRefused` whenever the device refuses the credentials of a call, as `IsRefused` tells of one call.
+    void NoteRefusalsIn(std::shared_ptr<bool> bRefused);
 
     /// The first error text of the latest call. Empty also when the device could not be reached or sent nothing.
     QString sONVIFCallError() const;
     /// Whether the latest call failed because the device stayed silent for `kTimeout`.
     bool HasTimedOut() const;
-    /// Whether the device refused the credentials of the latest call, or they were not sent because it has refused
-    /// them too often. A NotAuthorized to another operation than GetDeviceInformation is settled by asking the device
-    /// that, with the same credentials: answered, the account lacks the right to the operation, which is then not
-    /// asked again with them in this run, and nothing is refused.
+    /// Whether the device refused the credentials of the latest call (a NotAuthorized fault or a bare HTTP 401), or
+    /// they were not sent because it has refused them too often. A refusal of another operation than
+    /// GetDeviceInformation is settled by asking the device that, with the same credentials: answered, the account
+    /// lacks the right to the operation, which is then not asked again with them in this run, and nothing is refused.
+    /// The answer proves that only where the device refuses GetDeviceInformation without credentials; where it
+    /// answers anyone, the refusal stands.
     bool IsRefused() const;
 
 protected:

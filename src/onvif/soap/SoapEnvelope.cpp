@@ -81,4 +81,9 @@ QString CreateSoapEnvelope(QLatin1String sNameSpace, QLatin1String sMethodName, 
     return kEnvelope.arg(sHeader, request.ToXml());
 }
 
+QString CreateAnonymousEnvelope(QLatin1String sNameSpace, QLatin1String sMethodName) {
+    return kEnvelope.arg(ActionHeader(SoapAction(sNameSpace, sMethodName)),
+                         XmlElement{sMethodName, sNameSpace}.ToXml());
+}
+
 }  // namespace onvif

@@ -20,5 +20,7 @@ QString SoapAction(QLatin1String sNameSpace, QLatin1String sMethodName);
 /// `XmlError` for a text with a character that XML cannot carry, which a device would refuse the request for.
 QString CreateSoapEnvelope(QLatin1String sNameSpace, QLatin1String sMethodName, std::span<const SoapParam> spList,
                            const UsernameToken& token);
+/// The same request without a user-name token, as to learn what a device answers to anyone.
+QString CreateAnonymousEnvelope(QLatin1String sNameSpace, QLatin1String sMethodName);
 
 }  // namespace onvif

@@ -1,9 +1,12 @@
 #include "platform/session/DisplayLoss.h"
 
 #include <glib.h>
+#include <link.h>
 #include <pthread.h>
+#include <ucontext.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -58,6 +61,14 @@ std::atomic_bool bUiThreadInterrupted = false;
 // Qt's connection to the display, which tells whether a crash came of its end.
 xcb_connection_t* connection = nullptr;
 struct sigaction previousCrashAction{};
+// Where the program's own code lies, found as the display is first watched: a crash in it is a fault of ours, whatever
+// became of the display.
+struct CodeRange {
+    std::uintptr_t iStart = 0;
+    std::uintptr_t iEnd = 0;
+};
+std::array<CodeRange, 8> programCode{};
+std::size_t iProgramCodeRanges = 0;
 // Whether the work under way is being finished without the display (UI thread only).
 bool bFinishing = false;
 // Whether any thread has met the break: set before that thread waits in it, so that from then on the UI thread no
@@ -225,12 +236,47 @@ int OnXlibBreak(Display* broken) {
     GoOnWithoutTheDisplay(broken);
 }
 
+void FindTheProgramsCode() {
+    iProgramCodeRanges = 0;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void*) {
+            for (int iSegment = 0; iSegment < info->dlpi_phnum && iProgramCodeRanges < programCode.size(); ++iSegment) {
+                const ElfW(Phdr)& segment = info->dlpi_phdr[iSegment];
+                if (segment.p_type != PT_LOAD || (segment.p_flags & PF_X) == 0) continue;
+                const std::uintptr_t iStart = info->dlpi_addr + segment.p_vaddr;
+                programCode[iProgramCodeRanges++] = {iStart, iStart + segment.p_memsz};
+            }
+            return 1;  // the program itself comes first, before the libraries
+        },
+        nullptr);
+}
+
+/// Whether the faulting instruction lies in a library, not in the program's own code nor nowhere (a call through null).
+bool FaultedInALibrary(const void* context) {
+#if defined(__x86_64__)
+    const auto iInstruction =
+        static_cast<std::uintptr_t>(static_cast<const ucontext_t*>(context)->uc_mcontext.gregs[REG_RIP]);
+#elif defined(__aarch64__)
+    const auto iInstruction = static_cast<std::uintptr_t>(static_cast<const ucontext_t*>(context)->uc_mcontext.pc);
+#else
+    const std::uintptr_t iInstruction = 0;  // unknown here: every crash stays a crash
+#endif
+    if (iInstruction < 4096) return false;
+    for (std::size_t iRange = 0; iRange < iProgramCodeRanges; ++iRange) {
+        if (iInstruction >= programCode[iRange].iStart && iInstruction < programCode[iRange].iEnd) return false;
+    }
+    return true;
+}
+
 /// Libraries that ask the display through xcb, with no handler to call where it has gone (OpenGL's client library as
-/// it makes a context, Qt's own code), take the missing reply for one that came and read through null. Such a crash,
-/// once the connection is broken, is where that thread met the break; any other is left to whoever handled it before.
-void OnCrash(int, siginfo_t* info, void*) {
+/// it makes a context, Qt's own code), take the missing reply for one that came and read through null. Such a crash in
+/// a library, once the connection is broken, is where that thread met the break; any other, and every crash of the
+/// program's own code, is left to whoever handled it before.
+void OnCrash(int, siginfo_t* info, void* context) {
     const auto iAddress = reinterpret_cast<std::uintptr_t>(info->si_addr);
-    if (connection && iAddress < 4096 && xcb_connection_has_error(connection) != 0) {
+    const bool bMet = info->si_code > 0;  // not sent by another
+    if (bMet && connection && iAddress < 4096 && xcb_connection_has_error(connection) != 0 &&
+        FaultedInALibrary(context)) {
         bBroken = true;
         if (!OnTheUiThreadAsMade()) WaitWhileTheUiThreadFinishes();
         // Should the finishing stop in what the crash left behind, the process ends all the same.
@@ -239,6 +285,7 @@ void OnCrash(int, siginfo_t* info, void*) {
         FinishWithoutDisplay();
     }
     sigaction(SIGSEGV, &previousCrashAction, nullptr);  // the same access, made again, crashes as before
+    if (!bMet) raise(SIGSEGV);                          // a sent signal is not sent again: handed on once returned
 }
 
 /// Xlib would exit() if this were not set. Reached only where a handler of another's has taken the place of ours and
@@ -276,6 +323,7 @@ DisplayLoss::DisplayLoss(std::function<void()> onDisplayLoss) {
     finish.sa_handler = FinishInsteadOfWaiting;
     sigemptyset(&finish.sa_mask);
     sigaction(iFinishSignal, &finish, &previousFinishAction);
+    FindTheProgramsCode();
     struct sigaction crash{};
     crash.sa_sigaction = OnCrash;
     crash.sa_flags = SA_SIGINFO;

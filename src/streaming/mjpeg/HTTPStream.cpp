@@ -58,7 +58,9 @@ private:
             _log.AddLog("Obtained a backup HTTPStream successfully for " + _uri.toString());
         } else {
             _log.AddLog("Tried to get a backup HTTPStream but failed for " + _uri.toString());
-            if (backup->bBasicRefused || backup->bCredentialsRefused) _result = backup;  // what the user can mend
+            // What the user can mend, or must be told.
+            if (backup->bBasicRefused || backup->bCredentialsRefused || backup->bCredentialsUnanswered)
+                _result = backup;
         }
     }
 
@@ -75,7 +77,12 @@ private:
         Body answer = co_await Http::OpenAsync(std::move(request));
         const HttpResponseHead& head = answer->Head();
         LogStatus(head);
-        if (answer->bCredentialsRefused) {
+        if (answer->bCredentialsUnanswered) {
+            _result->bCredentialsHeldBack = _result->bCredentialsUnanswered = true;
+            _log.AddLog("The credentials are held back: log-ins with them have had no answer.");
+            throw Error(ErrorKind::Denied,
+                        XRUtils::GetString("the_camera_gave_no_answer_to_the_user_name_and_password_"));
+        } else if (answer->bCredentialsRefused) {
             _result->bCredentialsRefused = true;
             _result->bCredentialsHeldBack = answer->bCredentialsHeldBack;
             _log.AddLog("The camera refused the credentials.");
@@ -147,7 +154,7 @@ private:
             _log.AddLog("HttpRequestException: " + sMessage);
         } else if (kind == ErrorKind::Reset || kind == ErrorKind::IO) {
             _log.AddLog("IOException: " + sMessage);
-        } else if (kind == ErrorKind::Denied && _result->bCredentialsRefused) {
+        } else if (kind == ErrorKind::Denied && (_result->bCredentialsRefused || _result->bCredentialsUnanswered)) {
             _log.AddLog(sMessage);
         } else if (kind == ErrorKind::Denied) {
             _log.AddLog("SecurityException: " + sMessage);

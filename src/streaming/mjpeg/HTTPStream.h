@@ -44,6 +44,9 @@ public:
     bool bBasicRefused = false;
     /// The camera has refused the user name or password.
     bool bCredentialsRefused = false;
-    /// They were not sent: the camera has refused them before, as often as its account allows.
+    /// They were not sent: the camera has refused them before, as often as its account allows, or log-ins with them
+    /// have had no answer (`bCredentialsUnanswered`).
     bool bCredentialsHeldBack = false;
+    /// They are held back since log-ins with them got no answer, which the camera may not have taken for refusals.
+    bool bCredentialsUnanswered = false;
 };

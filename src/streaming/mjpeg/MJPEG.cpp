@@ -42,12 +42,19 @@ Task<> ReadFramesAsync(std::shared_ptr<HttpBodyStream> stream, MJPEGCallback cal
 }  // namespace
 
 Task<> StreamMjpeg(QUrl uri, QString sUserName, QString sPassword, MJPEGCallback callback, CancelToken stop,
-                   std::function<void()> onRefused, std::function<void()> onAskingAgain) {
+                   std::function<void()> onRefused, std::function<void()> onAskingAgain,
+                   std::function<void()> onUnanswered) {
     const LogInRefusals::LogIn login = LogInRefusals::LogInOf(uri, sUserName, sPassword);
     for (bool bReconnect = true; bReconnect && !stop.IsCancelled();) {
         const auto httpStream = co_await HTTPStream::GetHTTPStreamAsync(
             uri, sUserName, sPassword, {.cancel = stop, .readTimeout = Scaled(kPictureTimeout)});
         QString sError = httpStream->sError;
+        if (httpStream->bCredentialsUnanswered) {
+            // Nothing was refused: the count lets the credentials go again after a while, or after an acceptance.
+            if (onUnanswered) onUnanswered();
+            callback({}, sError, 0);
+            co_return;
+        }
         if (httpStream->bCredentialsRefused) {
             // The count alone says when to stop: it also hears the camera's other paths, which may spend the tries
             // while this one pauses, and the user, who may give them back.

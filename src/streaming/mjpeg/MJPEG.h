@@ -22,8 +22,10 @@ using MJPEGCallback =
 /// further callback when `stop` is cancelled. A stream that brings no picture for a long time is reported in the same
 /// way and then opened anew. A camera that refuses the credentials is asked again until platform/LogInRefusals.h holds
 /// them back; then `onRefused` is called, before that last callback. `onAskingAgain` is called after each refusal
-/// that is to be asked again: the camera has counted it, and the next log-in follows after a pause.
+/// that is to be asked again: the camera has counted it, and the next log-in follows after a pause. Where the count
+/// holds them back because log-ins with them got no answer, `onUnanswered` is called instead of `onRefused`.
 Task<> StreamMjpeg(QUrl uri, QString sUserName, QString sPassword, MJPEGCallback callback, CancelToken stop,
-                   std::function<void()> onRefused = {}, std::function<void()> onAskingAgain = {});
+                   std::function<void()> onRefused = {}, std::function<void()> onAskingAgain = {},
+                   std::function<void()> onUnanswered = {});
 
 }  // namespace MJPEG

@@ -26,6 +26,7 @@ struct MJPEGDecoder::Inbox {
     std::int64_t iReceived = 0;
     std::optional<QString> sEnd;  // why the stream ended, unless a picture has come since
     bool bRefused = false;
+    bool bUnanswered = false;   // held back since log-ins got no answer
     bool bAskingAgain = false;  // refused, and asking again as the count lets it, with no picture or end since
     bool bNews = false;         // the UI thread has been called and has not taken it yet
 
@@ -56,7 +57,8 @@ public:
             [inbox = _inbox] {
                 const std::scoped_lock lock(inbox->mutex);
                 inbox->bAskingAgain = true;
-            });
+            },
+            [this] { _bUnanswered = true; });
     }
 
     Task<> StopAsync() {
@@ -71,6 +73,7 @@ private:
         if (abData.isEmpty()) {
             _inbox->sEnd = sError;
             _inbox->bRefused = std::exchange(_bRefused, false);
+            _inbox->bUnanswered = std::exchange(_bUnanswered, false);
         } else {
             _inbox->abFrame = abData;
             _inbox->lTotalReadBytes = lTotalReadBytes;
@@ -109,6 +112,7 @@ private:
     const CancelToken _stop;
     std::optional<Task<>> _reading;
     bool _bRefused = false;
+    bool _bUnanswered = false;
     QElapsedTimer _handedOn;
     bool _bFlushWaiting = false;
 };
@@ -177,10 +181,11 @@ void MJPEGDecoder::TakeNews(const std::shared_ptr<Inbox>& inbox) {
     const std::int64_t iReceived = inbox->iReceived;
     const auto sEnd = std::exchange(inbox->sEnd, std::nullopt);
     const bool bRefused = std::exchange(inbox->bRefused, false);
+    const bool bUnanswered = std::exchange(inbox->bUnanswered, false);
     lock.unlock();
 
     if (!abFrame.isEmpty()) OnFrame(abFrame, lTotalReadBytes, iReceived);
-    if (sEnd) OnEnd(*sEnd, bRefused);
+    if (sEnd) OnEnd(*sEnd, bRefused, bUnanswered);
 }
 
 void MJPEGDecoder::OnFrame(const QByteArray& abData, std::int64_t lTotalReadBytes, std::int64_t iReceived) {
@@ -197,11 +202,12 @@ void MJPEGDecoder::OnFrame(const QByteArray& abData, std::int64_t lTotalReadByte
     }
 }
 
-void MJPEGDecoder::OnEnd(const QString& sError, bool bRefused) {
+void MJPEGDecoder::OnEnd(const QString& sError, bool bRefused, bool bUnanswered) {
     _abJPEG.clear();
     bVideoPlayStarted = false;
     bCredentialsRefused = bRefused;
-    sVideoFailureInformation = bRefused ? sError : "MJPEG error: " + sError;  // the user can put that right
+    // The user can put those right, or must wait.
+    sVideoFailureInformation = bRefused || bUnanswered ? sError : "MJPEG error: " + sError;
 }
 
 void MJPEGDecoder::TakeDecoded(const std::shared_ptr<Inbox>& inbox) {

@@ -47,7 +47,7 @@ public:
 private:
     void TakeNews(const std::shared_ptr<Inbox>& inbox);
     void OnFrame(const QByteArray& abData, std::int64_t lTotalReadBytes, std::int64_t iReceived);
-    void OnEnd(const QString& sError, bool bRefused);
+    void OnEnd(const QString& sError, bool bRefused, bool bUnanswered);
     void TakeDecoded(const std::shared_ptr<Inbox>& inbox);
     void StopReading();
 

@@ -6,6 +6,7 @@
 #include "cameras/ONVIFDevice.h"
 #include "cameras/streams/StreamingAddress.h"
 #include "core/Strings.h"
+#include "platform/LogInRefusals.h"
 #include "streaming/rtsp/Viewer.h"
 #include "support/ExpectedReports.h"
 #include "support/Playback.h"
@@ -19,7 +20,9 @@ using testing::Not;
 
 namespace {
 
-const QStringList kFirstContact{"GetSystemDateAndTime", "GetDeviceInformation", "GetCapabilities", "GetServices"};
+/// The second GetDeviceInformation goes without credentials: what the device answers to anyone tells nothing of them.
+const QStringList kFirstContact{"GetSystemDateAndTime", "GetDeviceInformation", "GetDeviceInformation",
+                                "GetCapabilities", "GetServices"};
 const QStringList kConfigurations{"GetAudioSourceConfigurations", "GetAudioEncoderConfigurations",
                                   "GetVideoSourceConfigurations", "GetVideoEncoderConfigurations"};
 const QStringList kOwnProfile{"DeleteProfile",
@@ -104,8 +107,11 @@ TEST_F(DeviceSetup, MediaCameraBehindPortForwardingEndsInAStreamThatPlays) {
               (kFirstContact + QStringList{"GetProfiles", "GetServiceCapabilities"} + kConfigurations + kOwnProfile +
                kOwnProfile + QStringList{"GetConfigurations", "GetProfiles", "GetSnapshotUri"}));
     EXPECT_THAT(device.Complaints(), IsEmpty());
-    const auto requests = device.Requests();
+    auto requests = device.Requests();
     EXPECT_FALSE(requests.front().bHasCredentials);
+    // Those without credentials carry no stamp.
+    std::erase_if(requests, [](const DeviceRequest& request) { return !request.bHasCredentials; });
+    requests.insert(requests.begin(), DeviceRequest{});
     for (std::size_t i = 1; i < requests.size(); ++i) {
         EXPECT_GE(StampOf(requests[1]).msecsTo(StampOf(requests[i])), qint64(i - 1) * 150 - 2000)
             << "the stamps lag at request " << i;
@@ -176,7 +182,9 @@ TEST_F(DeviceSetup, WrongPasswordAndSilenceAreFailures) {
     SimulatedDevice device;
     Await(Start(device, false, "wrong"));
     EXPECT_EQ(d->sError, XRUtils::GetString("the_camera_refused_the_user_name_or_password_"));
-    EXPECT_EQ(device.Operations(), (QStringList{"GetSystemDateAndTime", "GetDeviceInformation"}));
+    // The second asks without credentials whether the answer would show them to be right.
+    EXPECT_EQ(device.Operations(),
+              (QStringList{"GetSystemDateAndTime", "GetDeviceInformation", "GetDeviceInformation"}));
 
     d = nullptr;
     device.Stall({"*"});
@@ -201,24 +209,32 @@ TEST_F(DeviceSetup, AnAddressWithAPortThatCannotBeReachedIsRefusedBeforeAnything
 }
 
 TEST_F(DeviceSetup, AWrongPasswordCostsTheDeviceFourRefusedRequestsInAll) {
-    SimulatedDevice device;
-    const auto refused = [&] {
-        return std::ranges::count_if(device.Requests(), [](const DeviceRequest& r) { return !r.sDenial.isEmpty(); });
-    };
-    // Each set-up with the wrong password meets one refusal, and asks nothing more with it.
-    for (int i = 0; i < 4; ++i) {
-        d = nullptr;
-        Await(Start(device, false, "wrong"));
-        ASSERT_TRUE(d);
-        EXPECT_FALSE(d->sError.isEmpty());
-    }
-    EXPECT_EQ(refused(), 4);
+    // A device that refuses it with a fault; one that refuses it with a bare HTTP 401; and one that tells what it is
+    // to anyone, and refuses the password only from the next request on.
+    const nlohmann::json kinds[] = {
+        nlohmann::json::object(), {{"token_refusal", "http"}}, {{"open_device_information", true}}};
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.dump());
+        LogInRefusals::ForgetAll();
+        SimulatedDevice device(kind);
+        // Each set-up with the wrong password is told so, and asks nothing more with it once the device has
+        // refused it four times.
+        for (int i = 0; i < 10; ++i) {
+            d = nullptr;
+            Await(Start(device, false, "wrong"));
+            ASSERT_TRUE(d);
+            EXPECT_EQ(d->sError, IPSecurity::CredentialsRefusedText()) << i;
+        }
+        EXPECT_EQ(device.Count().iRefused, LogInRefusals::kMax);
+        EXPECT_FALSE(LogInRefusals::IsAccepted(
+            LogInRefusals::LogInOf(QUrl(device.ServiceAddress("device")), SimulatedDevice::kUser, "wrong")));
 
-    // The right password is another account, which the refusals do not touch.
-    d = nullptr;
-    Await(Start(device));
-    EXPECT_TRUE(d->sError.isEmpty()) << d->sError.toStdString();
-    EXPECT_EQ(refused(), 4);
+        // The right password is another account, which the refusals do not touch.
+        d = nullptr;
+        Await(Start(device));
+        EXPECT_TRUE(d->sError.isEmpty()) << d->sError.toStdString();
+        EXPECT_EQ(device.Count().iRefused, LogInRefusals::kMax);
+    }
 }
 
 TEST_F(DeviceSetup, CallerThatLeavesHearsNothingMore) {

@@ -15,6 +15,7 @@
 #include "driver/CameraRecords.h"
 #include "pages/home/MainPage.h"
 #include "pages/home/tiles/TileRefresh.h"
+#include "platform/DigestAuthenticationHeader.h"
 #include "platform/FileSystem.h"
 #include "platform/Folders.h"
 #include "platform/HttpAuthentication.h"
@@ -298,6 +299,44 @@ TEST(MainPage, OfTwoCamerasBehindOneAddressWithTheSameCredentialsTheOneThatRefus
     EXPECT_EQ(refusing.Refusals(), LogInRefusals::kMax);
 }
 
+TEST(MainPage, AnRtspCameraIsNotTheRefusingMjpegCameraOnPortEightyOfItsHost) {
+    const QString sRefused = XRUtils::GetString("the_camera_refused_the_user_name_or_password_");
+    MjpegServer refusing({{"port", 80}, {"authentication", "digest"}, {"password", "its own"}});
+    MjpegServer pictures({{"authentication", "digest"}, {"colour", "blue"}});
+    const auto gate = MjpegCamera("Gate", refusing);
+    // Its stream on 554, the default port, and its snapshots on a port of their own, with the same credentials.
+    const auto porch = MjpegCamera("Porch", pictures);
+    porch->mvtTye = NVTType::RTSP;
+    porch->sAddress = "rtsp://127.0.0.1/stream";
+    porch->transportProtocol = onvif::TransportProtocol::TCP;
+    porch->sUriSnapshot = pictures.SnapshotUrl().toString();
+    ListCameras({gate, porch});
+    const auto gateTile = std::make_shared<DeviceItem>(gate);
+    const auto porchTile = std::make_shared<DeviceItem>(porch);
+    for (int i = 0; i < 6; ++i) Await(TileRefresh::GetSnapshotAndUpdateTile(gateTile));
+    ASSERT_EQ(refusing.Refusals(), LogInRefusals::kMax);
+    ASSERT_EQ(gateTile->sStatus(), sRefused);
+
+    Await(TileRefresh::GetSnapshotAndUpdateTile(porchTile));
+    EXPECT_TRUE(WaitFor([&] { return HasPicture(*porchTile); }));
+    EXPECT_NE(porchTile->sStatus(), sRefused);
+    EXPECT_TRUE(CredentialRefusals::OfSomePath(*porch).isNull());
+
+    // A Refresh of it, or a Save that changed it, gives the tries back at its own services only.
+    CredentialRefusals::Forget(*porch);
+    for (int i = 0; i < 2; ++i) Await(TileRefresh::GetSnapshotAndUpdateTile(gateTile));
+    EXPECT_EQ(refusing.Refusals(), LogInRefusals::kMax);
+
+    // Through the tunnel its HTTP service is the one on the stream's port, not the neighbour's.
+    porch->transportProtocol = onvif::TransportProtocol::HTTP;
+    const auto services = CredentialRefusals::LogInsOf(*porch);
+    const auto has = [&](const char* sService) {
+        return std::ranges::count(services, QString(sService), &LogInRefusals::LogIn::sService) == 1;
+    };
+    EXPECT_TRUE(has("http://127.0.0.1:554"));
+    EXPECT_FALSE(has("http://127.0.0.1:80"));
+}
+
 TEST(MainPage, APasswordChangedOnTheCameraWhileItPlaysCostsFourLogInsInAll) {
     const QString sRefused = XRUtils::GetString("the_camera_refused_the_user_name_or_password_");
     MjpegServer server({{"authentication", "digest"}, {"fresh_nonce", true}});
@@ -309,6 +348,10 @@ TEST(MainPage, APasswordChangedOnTheCameraWhileItPlaysCostsFourLogInsInAll) {
     Await(TileRefresh::GetSnapshotAndUpdateTile(tile));  // with the nonce that the stream's log-in was given
     ASSERT_TRUE(WaitFor([&] { return HasPicture(*tile); }));
 
+    const auto nonceOf = [](const nlohmann::json& request) {
+        return DigestAuthenticationHeader::Parameter(QString::fromStdString(request.at("authorization")), "nonce");
+    };
+    const QString sAccepted = nonceOf(server.Requests().back());
     server.Set({{"password", "changed"}});
     server.BreakOff();
     Await(std::move(view.task));
@@ -317,7 +360,15 @@ TEST(MainPage, APasswordChangedOnTheCameraWhileItPlaysCostsFourLogInsInAll) {
         Await(TileRefresh::GetSnapshotAndUpdateTile(tile));
         Await(std::move(reopened.task));
     }
-    EXPECT_EQ(server.Refusals(), LogInRefusals::kMax);
+    // The camera gives a new nonce with each challenge: the paths that asked with the one that it had taken before
+    // were answered with a new one, which judges nothing. Four answers to the nonces that it gave were refused.
+    int iRefused = 0;
+    for (const auto& request : server.Requests()) {
+        iRefused += !request.at("accepted") && !request.at("authorization").get<std::string>().empty() &&
+                    nonceOf(request) != sAccepted;
+    }
+    EXPECT_EQ(iRefused, LogInRefusals::kMax);
+    EXPECT_EQ(LogInRefusals::RefusedOf(CredentialRefusals::LogInOf(*camera).account), LogInRefusals::kMax);
     EXPECT_EQ(tile->sStatus(), sRefused);
     EXPECT_EQ(CredentialRefusals::Of(*camera), sRefused);
 }

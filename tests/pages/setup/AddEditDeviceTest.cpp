@@ -68,7 +68,13 @@ TEST(SetUp, EachFailureHasItsMessageAndLeavesNothingToSave) {
     }
 
     // Nor does the test of a device that was set up take such a port, typed since; it says why as saving does.
+    const auto iPictures = camera.device.Requests("Snapshot").size();
     EXPECT_THAT(SetUpAt(app, camera.device.Address()), Says("Congratulations!"));
+    // The page fetches the device's picture beside the set-up, and its requests are no test's.
+    ASSERT_TRUE(WaitFor([&] {
+        const auto pictures = camera.device.Requests("Snapshot");
+        return pictures.size() > iPictures && pictures.back().bHasCredentials && pictures.back().sDenial.isEmpty();
+    }));
     for (const QString sAddress : {"127.0.0.1:70000", "127.0.0.1:0"}) {
         const auto iAsked = camera.device.Operations().size();
         app.Type("tbAddress", sAddress);

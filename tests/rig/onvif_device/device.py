@@ -39,6 +39,10 @@ class Rule:
     body: str = ""
 
     def applies_to(self, record):
+        # A request without the token that the device wants is refused as it comes: rules script the answers to
+        # requests with credentials.
+        if record.get("anonymous"):
+            return False
         names = ("*", record["operation"], f"{record['service']}.{record['operation']}")
         values = [value for _, value in record["arguments"]]
         return self.times != 0 and self.operation in names and (not self.argument or self.argument in values)
@@ -78,7 +82,9 @@ class Device:
             return self.serve("", "", {"path": path, "violation": str(fault)}, lambda: _refusal(fault))
         kind = next((kind for kind in SERVICES.values() if kind.namespace == message.namespace), None)
         with self.lock:
-            is_open = message.operation == "GetSystemDateAndTime"
+            is_open = message.operation == "GetSystemDateAndTime" or (
+                message.operation == "GetDeviceInformation" and self.options.open_device_information
+            )
             details = {
                 "path": path,
                 "text": text.decode(errors="replace"),
@@ -86,7 +92,11 @@ class Device:
                 "soap_action": soap_action,
                 "arguments": list(xmldata.flatten(message.arguments)),
                 "has_credentials": message.token is not None,
-                "denial": "" if is_open else self._authenticator.objection(message.token, self.now()),
+                # A request without a token is refused too, but it refuses no credentials.
+                "denial": (
+                    "" if is_open or message.token is None else self._authenticator.objection(message.token, self.now())
+                ),
+                "anonymous": not is_open and message.token is None and bool(self.options.user),
                 "violation": schemas.violation(kind.wsdl, text) if kind else "unknown namespace",
             }
             details["unauthorized"] = self._unauthorized(kind.name if kind else "", message.operation, details)
@@ -94,6 +104,10 @@ class Device:
         def respond(with_effect=True):
             service = self.services.get(kind.name) if kind else None
             try:
+                if details["anonymous"]:
+                    raise soap.Fault("NotAuthorized", "Sender not authorized: no user name token")
+                if details["denial"] and self.options.token_refusal == "http":
+                    return _http_refusal()
                 if details["denial"]:
                     raise soap.Fault("NotAuthorized", "Sender not authorized: " + details["denial"])
                 if details["unauthorized"] == "http":
@@ -111,7 +125,7 @@ class Device:
 
     def _unauthorized(self, service, operation, details):
         """How the account's lack of a right refuses the request, as "fault" or "http"; empty when it may."""
-        if self.options.rights != "user" or details["denial"]:
+        if self.options.rights != "user" or details["denial"] or details["anonymous"]:
             return ""
         if operation not in USER_REFUSED and f"{service}.{operation}" not in USER_REFUSED:
             return ""

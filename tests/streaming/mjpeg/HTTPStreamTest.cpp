@@ -114,6 +114,70 @@ TEST(HTTPStream, AStaleNonceThatWasJustGivenIsARefusal) {
     EXPECT_EQ(LogInRefusals::RefusedOf(LogInRefusals::LogInOf(camera.Url(), "admin", "secret").account), 1);
 }
 
+TEST(HTTPStream, ACameraThatRenewsItsNonceTakesTheRightPasswordOnAndOn) {
+    // Each time the camera answers the nonce that it took before with 401 and a new nonce, not called stale: the old
+    // one has had its time, and the credentials were not judged.
+    MjpegServer camera({{"authentication", "digest"}});
+    ASSERT_TRUE(Open(camera.SnapshotUrl())->stream);
+    for (int i = 0; i < 2 * LogInRefusals::kMax; ++i) {
+        camera.NewNonce();
+        ASSERT_TRUE(Open(camera.SnapshotUrl())->stream) << i;
+    }
+    EXPECT_EQ(camera.Requests().size(), 2U + 2 * 2 * LogInRefusals::kMax);
+    const auto login = LogInRefusals::LogInOf(camera.Url(), MjpegServer::kUser, MjpegServer::kPassword);
+    EXPECT_EQ(LogInRefusals::RefusedOf(login.account), 0);
+    EXPECT_TRUE(LogInRefusals::IsAccepted(login));
+
+    // The same with a password that has changed on the camera: the answer to the new nonce is the refusal.
+    camera.Set({{"password", "changed"}});
+    camera.NewNonce();
+    EXPECT_TRUE(Open(camera.SnapshotUrl())->bCredentialsRefused);
+    EXPECT_EQ(LogInRefusals::RefusedOf(login.account), 1);
+}
+
+TEST(HTTPStream, ALogInHasTheTimeThatASlowCameraTakesToRefuseIt) {
+    // Cameras slow down failed log-ins. Six paths ask at once: four log in, and the camera's refusals come later than
+    // the ten seconds that the first request of each has. They are heard, and the other two are held back.
+    MjpegServer camera(
+        {{"authentication", "digest"}, {"password", "changed"}, {"slow_answers", {{"/snapshot.jpg", 12}}}});
+    std::vector<Task<std::shared_ptr<HTTPStream>>> opening;
+    for (int i = 0; i < 6; ++i) {
+        opening.push_back(
+            HTTPStream::GetHTTPStreamAsync(camera.SnapshotUrl(), MjpegServer::kUser, MjpegServer::kPassword));
+    }
+    for (auto& task : opening) EXPECT_TRUE(Await(std::move(task))->bCredentialsRefused);
+    EXPECT_EQ(camera.Refusals(), LogInRefusals::kMax);
+}
+
+TEST(HTTPStream, LogInsThatGetNoAnswerCountAndAreToldAsNoAnswer) {
+    // A camera that never answers a request with credentials. Six paths ask at once: four log in and are given up
+    // after a log-in's time; the other two are held back, and say that the camera gave no answer.
+    MjpegServer camera({{"authentication", "digest"}, {"unanswered", true}});
+    SetTimeScale(0.05);
+    std::vector<Task<std::shared_ptr<HTTPStream>>> opening;
+    for (int i = 0; i < 6; ++i) {
+        opening.push_back(
+            HTTPStream::GetHTTPStreamAsync(camera.SnapshotUrl(), MjpegServer::kUser, MjpegServer::kPassword));
+    }
+    int iHeldBack = 0;
+    for (auto& task : opening) {
+        const auto opened = Await(std::move(task));
+        EXPECT_FALSE(opened->stream);
+        EXPECT_FALSE(opened->bCredentialsRefused);
+        if (opened->bCredentialsUnanswered) {
+            ++iHeldBack;
+            EXPECT_EQ(opened->sError, XRUtils::GetString("the_camera_gave_no_answer_to_the_user_name_and_password_"));
+        }
+    }
+    SetTimeScale(1);
+    EXPECT_EQ(iHeldBack, 2);
+    const auto requests = camera.Requests();
+    EXPECT_EQ(std::ranges::count_if(requests, [](const auto& request) { return request.at("authorization") != ""; }),
+              LogInRefusals::kMax);
+    const auto login = LogInRefusals::LogInOf(camera.Url(), MjpegServer::kUser, MjpegServer::kPassword);
+    EXPECT_EQ(LogInRefusals::HoldOf(login), LogInRefusals::Hold::Unanswered);
+}
+
 TEST(HTTPStream, AnswersTheWellFormedChallengeWhereAMalformedOneComesFirst) {
     for (const char* sAuthentication : {"digest", "all"}) {
         MjpegServer camera({{"authentication", sAuthentication}, {"malformed_first", true}});
