@@ -144,14 +144,19 @@ RTSPAuthenticator::Authorization RTSPAuthenticator::AuthorizationLine(Layer laye
     };
 
     // TEARDOWN carries the credentials that the session used, which take no place while the account has not turned.
-    // Where a request of an accepted session has been refused since (the password changed on the camera), it is a
-    // log-in as any other, and one that the count holds back goes without them.
+    // Where a request of an accepted session has been refused since (the password changed on the camera), they would
+    // be refused again, and as a log-in whose answer the closing connection may not wait for, they would hold the
+    // account back as unanswered: it goes without them.
     if (sMethod == "TEARDOWN") {
         if (!iCSeq) return {};
         std::shared_ptr<void> first;
         if (Teardowns::Instance().Ask(LogInOf(layer).account, first) == Teardowns::Step::Wait) return {Turn::Wait};
         auto attempt = LogInRefusals::Attempt::Begin(LogInOf(layer), timeout, kind);
         if (!attempt.IsValid()) return {attempt.Answer()};
+        if (kind == Kind::Session && attempt.WentAs() == Kind::LogIn) {
+            attempt.Dropped();
+            return {Turn::Go, {}};
+        }
         auto authorization = sent(std::move(attempt));
         _attempts[*iCSeq].first = std::move(first);
         return authorization;
