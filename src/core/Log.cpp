@@ -3,6 +3,7 @@
 #include "core/AppInfo.h"
 #include "platform/Diagnostics.h"
 #include "platform/Error.h"
+#include "platform/LogInRefusals.h"
 
 #include <QLoggingCategory>
 
@@ -76,6 +77,7 @@ QString StackLines() {
 
 void PCLUtility::StartLogging(const QString& sHeader) {
     Shared().log.StartLogging(sHeader.isNull() ? Utility::GetAppNameVer() : sHeader);
+    LogInRefusals::OnLog([](const QString& sWhat) { AddLog(sWhat); });
 }
 
 void PCLUtility::StopLogging() {

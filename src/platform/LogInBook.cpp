@@ -1,6 +1,8 @@
 #include "platform/LogInBook.h"
 
 #include <algorithm>
+#include <functional>
+#include <limits>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -17,6 +19,14 @@ void Tidy(Account& account) {
     std::erase_if(account.services, [](const auto& entry) { return entry.second == Service{}; });
     if (account.unanswered.size() > static_cast<std::size_t>(kMostUnanswered)) {
         account.unanswered.erase(account.unanswered.begin(), account.unanswered.end() - kMostUnanswered);
+    }
+    if (account.counted.size() > static_cast<std::size_t>(kMostCounted)) {
+        account.counted.erase(account.counted.begin(), account.counted.end() - kMostCounted);
+    }
+    // A hand-made file with a service for every port: those with the fewest refusals go.
+    while (account.services.size() > static_cast<std::size_t>(kMostServices)) {
+        account.services.erase(
+            std::ranges::min_element(account.services, {}, [](const auto& entry) { return entry.second.iRefused; }));
     }
 }
 
@@ -70,6 +80,10 @@ Rule::Known KnownOf(const Account* account, const QString& sService, std::int64_
 void Take(Accounts& book, const LogIn& login, Kind kind, Verdict verdict, const QByteArray& id, std::int64_t iUntil) {
     if (login.IsEmpty()) return;
     Account& account = book[login.account];
+    if (verdict == Verdict::Refused && !id.isEmpty()) {
+        if (std::ranges::find(account.counted, id) != account.counted.end()) return TidyOrErase(book, login.account);
+        account.counted.push_back(id);
+    }
     // A verdict that comes after its attempt's time-out still counts, in place of the log-in without one.
     if (!id.isEmpty()) std::erase_if(account.unanswered, [&](const Unanswered& entry) { return entry.id == id; });
     switch (verdict) {
@@ -141,6 +155,11 @@ QByteArray Encode(const Accounts& book, const QJsonObject& stored, const QByteAr
             }
             entries["unanswered"] = unanswered;
         }
+        if (!account.counted.empty()) {
+            QJsonArray counted;
+            for (const QByteArray& id : account.counted) counted.append(QString::fromLatin1(id));
+            entries["counted"] = counted;
+        }
         for (const auto& [sService, service] : account.services) {
             QJsonObject fields = storedEntries[sService].toObject();
             fields["refused"] = service.iRefused;
@@ -155,12 +174,23 @@ QByteArray Encode(const Accounts& book, const QJsonObject& stored, const QByteAr
     return QJsonDocument(file).toJson(QJsonDocument::Compact);
 }
 
-Accounts Decode(const QJsonObject& stored, const QByteArray& boot, std::int64_t iNow, std::int64_t iLongest) {
+Accounts Decode(const QJsonObject& stored, const QByteArray& boot, std::int64_t iNow, std::int64_t iLongest,
+                int iMostAccounts) {
     Accounts book;
     const bool bThisBoot = stored["boot"].toString().toLatin1() == boot;
     const QJsonObject accounts = stored["accounts"].toObject();
-    for (auto it = accounts.begin(); it != accounts.end(); ++it) {
+    // Of too many, the accounts that changed last.
+    qint64 iOldest = std::numeric_limits<qint64>::min();
+    if (accounts.size() > iMostAccounts) {
+        std::vector<qint64> changed;
+        changed.reserve(accounts.size());
+        for (const QJsonValue entries : accounts) changed.push_back(entries["changed"].toInteger());
+        std::ranges::nth_element(changed, changed.begin() + iMostAccounts - 1, std::greater{});
+        iOldest = changed[iMostAccounts - 1];
+    }
+    for (auto it = accounts.begin(); it != accounts.end() && std::ssize(book) < iMostAccounts; ++it) {
         const QJsonObject entries = it->toObject();
+        if (entries["changed"].toInteger() < iOldest) continue;
         Account account;
         for (auto entry = entries.begin(); entry != entries.end(); ++entry) {
             if (!entry.key().contains("://")) continue;
@@ -182,6 +212,7 @@ Accounts Decode(const QJsonObject& stored, const QByteArray& boot, std::int64_t 
                 }
             }
         }
+        for (const QJsonValue id : entries["counted"].toArray()) account.counted.push_back(id.toString().toLatin1());
         Tidy(account);
         if (!account.empty()) book[it.key().toLatin1()] = std::move(account);
     }

@@ -40,13 +40,14 @@ struct Account {
     /// changed on the device.
     bool bTurned = false;
     std::vector<Unanswered> unanswered;  ///< oldest first
+    std::vector<QByteArray> counted;     ///< the latest refused attempts, so that none counts twice
     qint64 iChanged = 0;                 ///< when a verdict last changed it, in seconds since the epoch
 
     bool empty() const { return services.empty() && unanswered.empty(); }
     /// The verdicts alike, whenever they came.
     bool operator==(const Account& other) const {
         return services == other.services && iSince == other.iSince && bTurned == other.bTurned &&
-               unanswered == other.unanswered;
+               unanswered == other.unanswered && counted == other.counted;
     }
 };
 
@@ -54,6 +55,11 @@ using Accounts = std::map<QByteArray, Account>;
 
 /// Far more log-ins without a verdict than the count needs to hold an account back; older ones go first.
 inline constexpr int kMostUnanswered = 16;
+/// Refused attempts remembered by their ids, so that a verdict taken twice (by its process, and again from its slot
+/// by another once the first died) counts once.
+inline constexpr int kMostCounted = 8;
+/// Services of one account that the book keeps.
+inline constexpr int kMostServices = 64;
 
 /// The refusals of an account in all, each service's since its own last acceptance.
 int TotalOf(const Account& account);
@@ -80,7 +86,9 @@ void Prune(Accounts& book, std::int64_t iNow);
 /// to an entry, are kept for it. `boot` names the boot whose clock the times of log-ins without a verdict are on.
 QByteArray Encode(const Accounts& book, const QJsonObject& stored, const QByteArray& boot);
 /// What the file holds; entries that make no sense are left out, so that a hand-edited file cannot lock a camera.
-/// Log-ins without a verdict of another boot, and times past `iLongest` ahead of `iNow`, are cut.
-Accounts Decode(const QJsonObject& stored, const QByteArray& boot, std::int64_t iNow, std::int64_t iLongest);
+/// Log-ins without a verdict of another boot, and times past `iLongest` ahead of `iNow`, are cut. Of more than
+/// `iMostAccounts` accounts, those that changed last are kept.
+Accounts Decode(const QJsonObject& stored, const QByteArray& boot, std::int64_t iNow, std::int64_t iLongest,
+                int iMostAccounts);
 
 }  // namespace LogInRefusals::Book

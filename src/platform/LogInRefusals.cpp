@@ -13,12 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include <fcntl.h>
 #include <pthread.h>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <QDateTime>
 #include <QFile>
@@ -29,20 +25,25 @@
 
 #include "platform/Aes.h"
 #include "platform/DataProtection.h"
-#include "platform/FileSystem.h"
 #include "platform/Folders.h"
 #include "platform/LogInBook.h"
 #include "platform/LogInRule.h"
+#include "platform/LogInStore.h"
 
 namespace {
 
 using LogInRefusals::kMax;
 using LogInRefusals::Book::Accounts;
 using LogInRefusals::Book::Verdict;
+using LogInRefusals::Store::Record;
+namespace Store = LogInRefusals::Store;
 
 /// How often a log-in that waits for its turn looks again for what other processes have ended; what ends in this
 /// process wakes it at once.
 constexpr std::chrono::milliseconds kTurnPoll{100};
+/// How long quitting waits for the file to take the verdicts: a process stopped while it holds the lock of the
+/// book must not keep this one from ending.
+constexpr std::chrono::milliseconds kFlushAtMost{1500};
 
 /// Milliseconds on the boot clock, which every process of the machine shares, which counts while the machine
 /// sleeps, and which no one can set.
@@ -66,189 +67,31 @@ std::int64_t UnansweredFor() {
     return Scaled(LogInRefusals::kUnansweredFor).count();
 }
 
-/// Where the processes of a profile keep the book, and the lock of its changes.
+/// Where the processes of a profile keep the book.
 QString StorePath() {
     return Folders::Config() + "/log-in-refusals.json";
 }
 
-/// Tells a file that has been replaced, as every change does, from the one that was read.
-struct Stamp {
-    ino_t inode = 0;
-    timespec changed{};
-    off_t size = -1;
-
-    bool operator==(const Stamp& other) const {
-        return inode == other.inode && changed.tv_sec == other.changed.tv_sec &&
-               changed.tv_nsec == other.changed.tv_nsec && size == other.size;
-    }
-    static Stamp Of(const QString& sPath) {
-        struct stat status{};
-        if (::stat(QFile::encodeName(sPath).constData(), &status) != 0) return {};
-        return {status.st_ino, status.st_mtim, status.st_size};
-    }
-};
-
-/// Far more than the accounts of any camera list take; a larger file is not read.
-constexpr qsizetype kLargestFile = qsizetype{1} << 24;
-
-/// What the file holds: nothing when it is missing, and an empty book when it is damaged or too large, which is set
-/// aside. Better four more tries than a camera that is never asked again. Throws when it cannot be read.
-Accounts Load(const QString& sPath, Stamp& stamp, QJsonObject* stored = nullptr) {
-    stamp = Stamp::Of(sPath);
-    if (stamp.size < 0) return {};
-    QJsonParseError error{};
-    const QJsonDocument document = stamp.size > kLargestFile
-                                       ? QJsonDocument()
-                                       : QJsonDocument::fromJson(FileSystem::ReadFile(sPath, kLargestFile), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) {
-        FileSystem::SetAside(sPath);
-        stamp = {};
-        return {};
-    }
-    if (stored) *stored = document.object();
-    return LogInRefusals::Book::Decode(document.object(), BootId(), BootNow(), UnansweredFor());
+/// Where they keep their log-ins under way.
+QString SlotsPath() {
+    return Folders::Config() + "/log-ins-under-way";
 }
 
-/// The start of a process, in clock ticks since boot, or -1 when it is not running: a pid alone may have been
-/// taken by another process since.
-qint64 StartOf(pid_t pid) {
-    QFile stat(QString("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly)) return -1;
-    const QByteArray line = stat.readAll();
-    // The name in parentheses may hold blanks and parentheses of its own; the fields after it do not.
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    constexpr int kStartTime = 19;  // the 22nd field, the 3rd being the first after the name
-    return fields.size() > kStartTime ? fields[kStartTime].toLongLong() : -1;
+Accounts LoadBook(const QString& sPath, QJsonObject* stored, bool* bAside) {
+    Store::Loaded loaded = Store::Load(sPath, BootId(), BootNow(), UnansweredFor());
+    if (stored) *stored = std::move(loaded.stored);
+    if (bAside) *bAside = loaded.bAside;
+    return std::move(loaded.book);
 }
 
-/// Names a process among those that have ever run since boot.
-QString ProcessKey(pid_t pid) {
-    return QString("%1-%2").arg(pid).arg(StartOf(pid));
-}
-
-bool IsRunning(const QString& sKey) {
-    const qsizetype iDash = sKey.indexOf('-');
-    return iDash > 0 && ProcessKey(sKey.left(iDash).toInt()) == sKey;
-}
-
-/// An attempt under way: its account, its service, and until when it counts.
-struct UnderWay {
+/// This process's log-in under way.
+struct Own {
     QByteArray account;
     QString sService;
-    std::int64_t iUntil = 0;  ///< on the boot clock, in milliseconds
-};
-
-/// The attempts under way in every process of the profile, each process's under its key, in one small file that is
-/// changed in place under its own lock. Nothing there outlives its process or its time-out: whoever reads it next
-/// drops what a process that has ended left behind. It changes with every request that carries credentials, so it is
-/// not synced: after a crash of the machine it tells nothing anyway.
-class UnderWayFile {
-public:
-    explicit UnderWayFile(QString sPath) : _sPath(std::move(sPath)) {}
-
-    /// Opens and locks the file, and reads the attempts of the other processes. False when that cannot be done, as
-    /// in a folder that cannot be written, or while another process has held the lock for long.
-    bool Open(const QString& sOwnKey) {
-        _sOwnKey = sOwnKey;
-        _descriptor = ::open(QFile::encodeName(_sPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (_descriptor < 0) return false;
-        // Nobody holds it for more than a read and a write; a process that is stopped meanwhile must not freeze this
-        // one.
-        for (int iTry = 0; ::flock(_descriptor, LOCK_EX | LOCK_NB) != 0; ++iTry) {
-            if ((errno != EWOULDBLOCK && errno != EINTR) || iTry >= 2000) return Close(), false;
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
-        }
-        QByteArray content;
-        char buffer[4096];
-        for (ssize_t iRead; (iRead = ::read(_descriptor, buffer, sizeof buffer)) != 0;) {
-            if (iRead < 0) {
-                if (errno == EINTR) continue;
-                return Close(), false;
-            }
-            content.append(buffer, iRead);
-            if (content.size() > kLargestFile) break;  // damaged: read as empty, and written anew
-        }
-        const QJsonObject processes = QJsonDocument::fromJson(content).object()["processes"].toObject();
-        const std::int64_t iNow = BootNow();
-        for (auto process = processes.begin(); process != processes.end(); ++process) {
-            if (process.key() == _sOwnKey || !IsRunning(process.key())) continue;
-            const QJsonArray held = process->toObject()["held"].toArray();
-            for (const QJsonValue account : held) _held.insert(account.toString().toLatin1());
-            if (process->toObject().contains("held")) _bOthersHold = true;
-            QJsonArray kept;
-            for (const QJsonValue attempt : process->toObject()["attempts"].toArray()) {
-                const QJsonObject fields = attempt.toObject();
-                const UnderWay underWay{fields["account"].toString().toLatin1(), fields["service"].toString(),
-                                        fields["until"].toInteger()};
-                if (underWay.iUntil <= iNow) continue;
-                _others.push_back(underWay);
-                kept.append(attempt);
-            }
-            QJsonObject entry{{"attempts", kept}};
-            if (process->toObject().contains("held")) entry.insert("held", held);
-            _kept.insert(process.key(), entry);
-        }
-        return true;
-    }
-
-    /// What the other processes have under way.
-    const std::vector<UnderWay>& Others() const { return _others; }
-    /// The accounts that the camera lists of the other processes hold, and whether any of them has told.
-    const std::set<QByteArray>& HeldByOthers() const { return _held; }
-    bool OthersHold() const { return _bOthersHold; }
-
-    /// Writes this process's attempts, and the accounts of its camera list where it has told them, with what the
-    /// others have, and lets the file go.
-    void Write(const std::vector<UnderWay>& own, const std::optional<std::set<QByteArray>>& held) {
-        QJsonObject processes = _kept;
-        QJsonArray attempts;
-        for (const UnderWay& underWay : own) {
-            attempts.append(QJsonObject{{"account", QString::fromLatin1(underWay.account)},
-                                        {"service", underWay.sService},
-                                        {"until", static_cast<qint64>(underWay.iUntil)}});
-        }
-        QJsonObject entry{{"attempts", attempts}};
-        if (held) {
-            QJsonArray accounts;
-            for (const QByteArray& account : *held) accounts.append(QString::fromLatin1(account));
-            entry.insert("held", accounts);
-        }
-        if (!attempts.isEmpty() || held) processes.insert(_sOwnKey, entry);
-        const QByteArray content = QJsonDocument(QJsonObject{{"processes", processes}}).toJson(QJsonDocument::Compact);
-        if (::ftruncate(_descriptor, 0) == 0) {
-            for (qsizetype iDone = 0; iDone < content.size();) {
-                const ssize_t iWritten =
-                    ::pwrite(_descriptor, content.constData() + iDone, content.size() - iDone, iDone);
-                if (iWritten < 0 && errno == EINTR) continue;
-                if (iWritten <= 0) break;
-                iDone += iWritten;
-            }
-        }
-        Close();
-    }
-
-    ~UnderWayFile() { Close(); }
-
-private:
-    void Close() {
-        if (_descriptor >= 0) ::close(_descriptor);  // which lets the lock go
-        _descriptor = -1;
-    }
-
-    QString _sPath;
-    QString _sOwnKey;
-    int _descriptor = -1;
-    std::vector<UnderWay> _others;
-    std::set<QByteArray> _held;
-    bool _bOthersHold = false;
-    QJsonObject _kept;
-};
-
-/// This process's attempt under way.
-struct Own : UnderWay {
+    std::int64_t iUntil = 0;  ///< on the boot clock
     std::uint64_t iId = 0;
     QByteArray id;       ///< among the attempts of every process
-    bool bPlace = true;  ///< it takes one of the places that the other processes see
+    Store::Place place;  ///< the slot that the other processes see; none for a log-in that takes no place
 };
 
 /// Someone that waits for a place, in order of arrival.
@@ -263,27 +106,33 @@ struct Waiter {
 struct Tallies {
     std::mutex mutex;
     Accounts book;  // as the file held it when it was read last, with this process's changes
-    Stamp stamp;    // of the file as it was read
+    Store::Stamp stamp;
+    std::uint64_t iGeneration = 0;
     QString sPath;
-    std::vector<Own> underWay;  // this process's attempts that have not ended
+    Store::Slots shared;
+    std::vector<Own> underWay;  // this process's log-ins that have not ended
     std::uint64_t iLastId = 0;
-    QString sProcess = ProcessKey(::getpid());
     QByteArray token = Aes::RandomBytes(8).toHex();  // names this process's attempts among all
     std::function<void()> heard;
+    std::function<void(const QString&)> log;
+    std::set<QString> logged;  // what has been said once
     /// The services that accepted the credentials in this process, each with its account.
     std::set<std::pair<QByteArray, QString>> confirmed;
     std::deque<std::shared_ptr<Waiter>> waiters;
 
-    /// A change that the book has taken and the file not yet, with the attempt whose verdict it is.
+    /// A change that the book has taken and the file not yet, with the slots whose verdict it is: the other
+    /// processes count them as under way until the file has it.
     struct Unwritten {
         std::function<void(Accounts&)> change;
-        std::uint64_t iAttempt = 0;
+        std::vector<Store::Place> places;
         std::uint64_t iNumber = 0;  ///< among this process's changes, in order
     };
     std::deque<Unwritten> unwritten;  // in order; the writer takes the first
-    std::vector<Own> onTheirWay;      // attempts whose verdict is unwritten: under way for the other processes still
     std::condition_variable wake;     // for the writer, and for those who wait for it
     bool bWriter = false;             // a writer runs in this process
+    bool bToWrite = false;            // the file is to be written though no verdict changed: told holds, set aside
+    std::uint64_t iStuck = 0;         // times that another process held the book's lock for as long as quitting waits
+    bool bInWrite = false;            // the writer is writing what it has taken
     std::uint64_t iLastChange = 0;    // the number of the latest change of this process
     std::optional<PendingWork> writing;
     std::optional<std::set<QByteArray>> held;  // the accounts of this process's camera list, once told
@@ -295,20 +144,22 @@ struct Tallies {
             // thread that might have held the lock at that moment.
             ::pthread_atfork([] { Instance().mutex.lock(); }, [] { Instance().mutex.unlock(); },
                              [] {
-                                 // What the parent has under way and unwritten stays the parent's.
+                                 // What the parent has under way and unwritten stays the parent's, with its locks.
                                  Tallies& child = Instance();
                                  child.mutex.unlock();
+                                 for (Own& own : child.underWay) own.place = {};
                                  child.underWay.clear();
-                                 child.onTheirWay.clear();
+                                 for (Unwritten& change : child.unwritten) change.places.clear();
                                  child.unwritten.clear();
                                  child.waiters.clear();
                                  child.confirmed.clear();
+                                 child.shared.Forget();
                                  new (&child.wake) std::condition_variable;
                                  child.bWriter = false;
+                                 child.bToWrite = false;
                                  child.writing.reset();
                                  child.held.reset();
                                  child.stamp = {};
-                                 child.sProcess = ProcessKey(::getpid());
                                  child.token = Aes::RandomBytes(8).toHex();
                              });
             return new Tallies;
@@ -316,23 +167,44 @@ struct Tallies {
         return *tallies;
     }
 
-    /// Reads the file again where another process has replaced it since. Under `mutex`. A file that cannot be read
-    /// leaves what this process knows.
+    /// Says it once in the log.
+    void Note(const QString& sWhat) {
+        if (log && logged.insert(sWhat).second) log(sWhat);
+    }
+
+    /// Opens the file of log-ins under way where it is not open. Under `mutex`.
+    Store::Reach Reach() {
+        const QString sSlots = SlotsPath();
+        const Store::Reach reach = shared.Open(sSlots);
+        if (reach == Store::Reach::Alone) {
+            Note("The count of refused log-ins keeps to this process: " + sSlots + " cannot be made.");
+        }
+        return reach;
+    }
+
+    /// Reads the file again where another process has changed it since. Under `mutex`. A file that cannot be read
+    /// leaves what this process knows; one that is no regular file of this user, or damaged, reads as empty and is
+    /// set aside by the writer.
     void Read() {
         try {
             const QString sNow = StorePath();
-            if (sNow == sPath && Stamp::Of(sNow) == stamp) return;
+            const bool bShared = Reach() == Store::Reach::Shared;
+            const std::uint64_t iNowGeneration = bShared ? Store::GenerationOf(shared.File().get()) : 0;
+            if (sNow == sPath && iNowGeneration == iGeneration && Store::Stamp::Of(sNow) == stamp) return;
             sPath = sNow;
-            Stamp now;
+            const Store::Stamp now = Store::Stamp::Of(sNow);
             QJsonObject stored;
-            Accounts loaded = Load(sNow, now, &stored);
+            bool bAside = false;
+            Accounts loaded = LoadBook(sNow, &stored, &bAside);
             // The file may hold the change that the writer is writing, and says which.
-            const qint64 iWritten = stored["written"][sProcess].toInteger();
+            const qint64 iWritten = stored["written"][QString::fromLatin1(shared.Token())].toInteger();
             for (const Unwritten& change : unwritten) {
                 if (change.iNumber > static_cast<std::uint64_t>(iWritten)) change.change(loaded);
             }
             book = std::move(loaded);
             stamp = now;
+            iGeneration = iNowGeneration;
+            if (bAside) ToWrite();
         } catch (const std::exception&) {
         }
     }
@@ -341,6 +213,26 @@ struct Tallies {
         Read();
         const auto it = book.find(account);
         return it != book.end() ? &it->second : nullptr;
+    }
+
+    /// Takes a verdict into the book, and the slot of its log-in, where it has one, with it: the slot stays held,
+    /// telling the verdict, until the file has it. True when it changes anything. Under `mutex`.
+    bool TakeVerdict(const LogInRefusals::LogIn& login, LogInRefusals::Kind kind, Verdict verdict, const QByteArray& id,
+                     Store::Place place) {
+        const auto change = [login, kind, verdict, id, iUntil = BootNow() + UnansweredFor()](Accounts& changed) {
+            LogInRefusals::Book::Take(changed, login, kind, verdict, id, iUntil);
+        };
+        if (place && verdict != Verdict::Dropped) {
+            place.Mark(verdict == Verdict::Refused    ? Record::State::Refused
+                       : verdict == Verdict::Accepted ? Record::State::Accepted
+                                                      : Record::State::Unanswered);
+        }
+        std::vector<Store::Place> places;
+        if (place) places.push_back(place);
+        const bool bChanged =
+            Change(change, verdict != Verdict::Dropped ? std::move(places) : std::vector<Store::Place>{});
+        if (!bChanged) place.Release();
+        return bChanged;
     }
 
     /// A log-in of this process whose time is up without a verdict has had no answer: from now on it counts as a
@@ -352,61 +244,72 @@ struct Tallies {
                 ++it;
                 continue;
             }
-            const Own own = *it;
+            Own own = std::move(*it);
             it = underWay.erase(it);
-            const LogInRefusals::LogIn login{own.account, own.sService};
             confirmed.erase({own.account, own.sService});
-            if (Change(
-                    [login, id = own.id, iUntil = iNow + UnansweredFor()](Accounts& changed) {
-                        LogInRefusals::Book::Take(changed, login, LogInRefusals::Kind::LogIn, Verdict::Unanswered, id,
-                                                  iUntil);
-                    },
-                    own.bPlace ? own.iId : 0) &&
-                own.bPlace) {
-                onTheirWay.push_back(own);
-            }
+            TakeVerdict({own.account, own.sService}, LogInRefusals::Kind::LogIn, Verdict::Unanswered, own.id,
+                        std::move(own.place));
         }
     }
 
-    /// Under `mutex` and the lock of the file of attempts under way, where it could be opened: the attempts of every
-    /// process on the log-in's account and on its service.
-    std::pair<int, int> UnderWayOn(const LogInRefusals::LogIn& login, const UnderWayFile* file) {
+    /// The slots of processes that died with a log-in under way, or with its verdict not yet in the file, are taken
+    /// over: a log-in under way counts as one without a verdict. Under `mutex` and the gate.
+    void TakeOverTheDead(const std::vector<Store::Seen>& others) {
+        for (const Store::Seen& seen : others) {
+            if (seen.bLive) continue;
+            auto adopted = shared.Adopt(seen.iSlot);
+            if (!adopted) continue;
+            auto& [place, record] = *adopted;
+            const Verdict verdict = record.state == Record::State::Refused    ? Verdict::Refused
+                                    : record.state == Record::State::Accepted ? Verdict::Accepted
+                                                                              : Verdict::Unanswered;
+            TakeVerdict({record.account, record.sService}, LogInRefusals::Kind::LogIn, verdict, record.id,
+                        std::move(place));
+        }
+    }
+
+    /// Takes over the slots of processes that died, where there are any, so that what is read of the book holds
+    /// what they left unwritten. Under `mutex`.
+    void TakeOverAnyDead() {
+        if (Reach() != Store::Reach::Shared) return;
+        if (std::ranges::all_of(shared.Others(), &Store::Seen::bLive)) return;
+        if (const auto gate = shared.Enter()) TakeOverTheDead(shared.Others());
+    }
+
+    /// The log-ins of every process on the log-in's account, and on its service: this process's, and those in
+    /// `others`.
+    std::pair<int, int> UnderWayOn(const LogInRefusals::LogIn& login, const std::vector<Store::Seen>& others) const {
         int iAccount = 0;
         int iService = 0;
-        const auto add = [&](const UnderWay& attempt) {
-            if (attempt.account != login.account) return;
+        const auto add = [&](const QByteArray& account, const QString& sService) {
+            if (account != login.account) return;
             ++iAccount;
-            if (attempt.sService == login.sService) ++iService;
+            if (sService == login.sService) ++iService;
         };
-        std::ranges::for_each(underWay, add);
-        if (file) std::ranges::for_each(file->Others(), add);
+        for (const Own& own : underWay) add(own.account, own.sService);
+        for (const Store::Seen& seen : others) {
+            if (seen.bLive) add(seen.record.account, seen.record.sService);
+        }
         return {iAccount, iService};
     }
 
-    /// What this process has under way for the other processes: its attempts that take a place, and those whose
-    /// verdicts are on their way to the file.
-    std::vector<UnderWay> Shown() const {
-        std::vector<UnderWay> shown;
-        for (const Own& own : underWay) {
-            if (own.bPlace) shown.push_back(own);
-        }
-        shown.insert(shown.end(), onTheirWay.begin(), onTheirWay.end());
-        return shown;
+    /// Asks the writer to write the file though no verdict has changed. Under `mutex`.
+    void ToWrite() {
+        bToWrite = true;
+        StartWriter();
     }
 
-    /// Tells the other processes what this one has under way.
-    void Publish() {
-        UnderWayFile file(UnderWayPath());
-        if (!file.Open(sProcess)) return;
-        file.Write(Shown(), held);
+    void StartWriter() {
+        if (!writing) writing.emplace();  // quitting waits for the file
+        if (!std::exchange(bWriter, true)) std::thread([this] { Write(); }).detach();
+        wake.notify_all();
     }
-
-    static QString UnderWayPath() { return Folders::Config() + "/log-ins-under-way.json"; }
 
     /// Makes the change to what this process knows at once, and to the file on the writer's thread: verdicts come on
     /// the UI thread too, and a write waits for the file's lock and for the disk. True when it changes anything.
-    /// Under `mutex`. `iAttempt` stays under way for the other processes until the change is in the file.
-    bool Change(const std::function<void(Accounts&)>& change, std::uint64_t iAttempt = 0) {
+    /// Under `mutex`. `places` stay held, telling their verdicts to the other processes, until the change is in the
+    /// file.
+    bool Change(const std::function<void(Accounts&)>& change, std::vector<Store::Place> places = {}) {
         // Most verdicts change nothing, such as each acceptance of a service that has accepted before.
         Read();
         Accounts trial = book;
@@ -422,16 +325,17 @@ struct Tallies {
             }
         };
         stamped(book);
-        unwritten.push_back({stamped, iAttempt, ++iLastChange});
-        if (!writing) writing.emplace();  // quitting waits for the file
-        if (!std::exchange(bWriter, true)) std::thread([this] { Write(); }).detach();
-        wake.notify_all();
+        unwritten.push_back({stamped, std::move(places), ++iLastChange});
+        StartWriter();
         return true;
     }
 
-    /// Waits until the file holds every change made so far. Under `lock` on `mutex`.
+    /// Waits until the file holds every change made so far, or until it has been waited for long enough. Under `lock`
+    /// on `mutex`.
     void Flush(std::unique_lock<std::mutex>& lock) {
-        wake.wait(lock, [&] { return unwritten.empty(); });
+        wake.wait_for(lock, kFlushAtMost + std::chrono::milliseconds(400), [&, iStuckBefore = iStuck] {
+            return (unwritten.empty() && !bToWrite && !bInWrite) || iStuck != iStuckBefore;
+        });
     }
 
 private:
@@ -441,67 +345,133 @@ private:
     [[noreturn]] void Write() {
         std::unique_lock lock(mutex);
         for (;;) {
-            wake.wait(lock, [&] { return !unwritten.empty(); });
-            const auto change = unwritten.front().change;
-            const std::uint64_t iNumber = unwritten.front().iNumber;
+            wake.wait(lock, [&] { return !unwritten.empty() || bToWrite; });
+            // Every change that has come so far, in one write.
+            const std::size_t iChanges = unwritten.size();
+            std::vector<std::function<void(Accounts&)>> changes;
+            for (std::size_t i = 0; i < iChanges; ++i) changes.push_back(unwritten[i].change);
+            const auto change = [changes](Accounts& book) {
+                for (const auto& each : changes) each(book);
+            };
+            const std::uint64_t iNumber = iChanges > 0 ? unwritten[iChanges - 1].iNumber : iLastChange;
+            const bool bChange = iChanges > 0;
+            bToWrite = false;
             const QString sStore = StorePath();
-            std::optional<std::set<QByteArray>> holders = held;
-            // Under `mutex`, as every look at that file: a child of fork() would keep a lock taken meanwhile.
-            if (UnderWayFile file(UnderWayPath()); file.Open(sProcess) && file.OthersHold()) {
-                if (!holders) holders.emplace();
-                holders->insert(file.HeldByOthers().begin(), file.HeldByOthers().end());
-            }
-            const QString sOwnKey = sProcess;
+            const bool bShared = Reach() == Store::Reach::Shared;
+            const QByteArray token = bShared ? shared.Token() : QByteArray();
+            const std::set<QByteArray> running = bShared ? shared.Running() : std::set<QByteArray>{};
+            const std::optional<std::set<QByteArray>> ownHeld = held;
+            const auto slotFile = shared.File();
+            bInWrite = true;
             lock.unlock();
-            std::optional<std::pair<Accounts, Stamp>> written;
-            try {
-                const FileLock fileLock(sStore + ".lock");
-                Stamp now;
-                QJsonObject stored;
-                const Accounts current = Load(sStore, now, &stored);
-                Accounts changed = current;
-                change(changed);
-                LogInRefusals::Book::Prune(changed, BootNow());
-                if (holders) {
-                    const qint64 iStale = QDateTime::currentSecsSinceEpoch() - 24 * 3600;
-                    std::erase_if(changed, [&](const auto& entry) {
-                        return !holders->contains(entry.first) && entry.second.iChanged < iStale;
-                    });
-                }
-                if (changed != current) {
-                    // Which of its changes the file holds, for each process that is running.
-                    QJsonObject numbers;
-                    const QJsonObject before = stored["written"].toObject();
-                    for (auto it = before.begin(); it != before.end(); ++it) {
-                        if (IsRunning(it.key())) numbers.insert(it.key(), *it);
+
+            enum { Written, Busy, Failed } outcome = Failed;
+            std::optional<std::tuple<Accounts, Store::Stamp, std::uint64_t>> written;
+            {
+                const Store::BookLock bookLock(sStore + ".lock", kFlushAtMost);
+                if (bookLock.IsBusy()) outcome = Busy;
+                try {
+                    if (bookLock.IsHeld()) {
+                        written = WriteOnce(sStore, bChange ? change : std::function<void(Accounts&)>(), iNumber, token,
+                                            running, ownHeld, slotFile.get());
                     }
-                    numbers.insert(sOwnKey, static_cast<qint64>(iNumber));
-                    stored["written"] = numbers;
-                    FileSystem::ReplaceFile(sStore, LogInRefusals::Book::Encode(changed, stored, BootId()),
-                                            FileSystem::Access::Private);
-                    now = Stamp::Of(sStore);
+                    if (written) outcome = Written;
+                } catch (const std::exception&) {
+                    outcome = Failed;
                 }
-                written.emplace(std::move(changed), now);
-            } catch (const std::exception&) {
-                // Without the file this process still keeps to what it knows.
             }
             lock.lock();
-            const std::uint64_t iAttempt = unwritten.front().iAttempt;
-            unwritten.pop_front();
+            bInWrite = false;
+            if (outcome == Busy) ++iStuck;
+            if (outcome == Busy) {
+                // Another process holds the book, perhaps stopped while it writes: quitting does not wait for it,
+                // and the change is tried again.
+                writing.reset();
+                if (!bChange) bToWrite = true;
+                wake.notify_all();
+                wake.wait_for(lock, std::chrono::milliseconds(50));
+                continue;
+            }
+            if (outcome == Failed)
+                Note("The refused log-ins cannot be kept in " + sStore + ": this process keeps them.");
+            for (std::size_t i = 0; i < iChanges; ++i) {
+                for (Store::Place& place : unwritten.front().places) place.Release();
+                unwritten.pop_front();
+            }
             if (written && sStore == sPath) {
-                std::tie(book, stamp) = std::move(*written);
+                std::tie(book, stamp, iGeneration) = std::move(*written);
                 for (const Unwritten& later : unwritten) later.change(book);
             }
-            if (iAttempt) std::erase_if(onTheirWay, [&](const Own& own) { return own.iId == iAttempt; });
-            Publish();
-            if (unwritten.empty()) writing.reset();
+            if (unwritten.empty() && !bToWrite) writing.reset();
             wake.notify_all();
         }
+    }
+
+    /// One write of the book, under its lock: what the file holds, with the change. The book, its stamp and the
+    /// generation that the write gave.
+    std::optional<std::tuple<Accounts, Store::Stamp, std::uint64_t>> WriteOnce(
+        const QString& sStore, const std::function<void(Accounts&)>& change, std::uint64_t iNumber,
+        const QByteArray& token, const std::set<QByteArray>& running,
+        const std::optional<std::set<QByteArray>>& ownHeld, const Store::SlotFile* slotFile) {
+        QJsonObject stored;
+        bool bAside = false;
+        const Accounts current = LoadBook(sStore, &stored, &bAside);
+        if (bAside) {
+            Store::SetAside(sStore);
+            stored = {};
+        }
+        Accounts changed = current;
+        if (change) change(changed);
+        LogInRefusals::Book::Prune(changed, BootNow());
+        // What the camera lists of the running processes hold; a process that has not told holds every account.
+        QJsonObject heldBy;
+        std::optional<std::set<QByteArray>> holders;
+        const QJsonObject before = stored["held"].toObject();
+        for (auto it = before.begin(); it != before.end(); ++it) {
+            if (!running.contains(it.key().toLatin1())) continue;
+            heldBy.insert(it.key(), *it);
+        }
+        if (!token.isEmpty() && ownHeld) {
+            QJsonArray accounts;
+            for (const QByteArray& account : *ownHeld) accounts.append(QString::fromLatin1(account));
+            heldBy.insert(QString::fromLatin1(token), accounts);
+        }
+        if (!heldBy.isEmpty() || ownHeld) {
+            holders.emplace();
+            if (ownHeld) holders->insert(ownHeld->begin(), ownHeld->end());
+            for (const QJsonValue accounts : heldBy) {
+                for (const QJsonValue account : accounts.toArray()) holders->insert(account.toString().toLatin1());
+            }
+        }
+        if (holders) {
+            const qint64 iStale = QDateTime::currentSecsSinceEpoch() - 24 * 3600;
+            std::erase_if(changed, [&](const auto& entry) {
+                return !holders->contains(entry.first) && entry.second.iChanged < iStale;
+            });
+        }
+        if (changed == current && heldBy == before && !bAside) {
+            return std::tuple{std::move(changed), Store::Stamp::Of(sStore), Store::GenerationOf(slotFile)};
+        }
+        // Which of its changes the file holds, for each process that is running.
+        QJsonObject numbers;
+        const QJsonObject writtenBefore = stored["written"].toObject();
+        for (auto it = writtenBefore.begin(); it != writtenBefore.end(); ++it) {
+            if (running.contains(it.key().toLatin1())) numbers.insert(it.key(), *it);
+        }
+        if (!token.isEmpty()) numbers.insert(QString::fromLatin1(token), static_cast<qint64>(iNumber));
+        stored["written"] = numbers;
+        if (heldBy.isEmpty()) {
+            stored.remove("held");
+        } else {
+            stored["held"] = heldBy;
+        }
+        Store::Replace(sStore, LogInRefusals::Book::Encode(changed, stored, BootId()));
+        const Store::Stamp now = Store::Stamp::Of(sStore);
+        return std::tuple{std::move(changed), now, Store::NextGeneration(slotFile)};
     }
 };
 
 }  // namespace
-
 /// Gives the count the attempts it makes.
 struct LogInRefusals::AttemptOf {
     static Attempt Answer(Turn turn) {
@@ -533,6 +503,7 @@ namespace Rule = LogInRefusals::Rule;
 /// What the rule is told of a log-in, apart from the log-ins under way. Under `mutex`.
 Rule::Known KnownOf(Tallies& tallies, const LogIn& login, Kind kind) {
     tallies.EndTimedOut();
+    tallies.TakeOverAnyDead();
     Rule::Known known = LogInRefusals::Book::KnownOf(tallies.Find(login.account), login.sService, BootNow());
     known.kind = kind;
     known.bConfirmed = tallies.confirmed.contains({login.account, login.sService});
@@ -540,37 +511,54 @@ Rule::Known KnownOf(Tallies& tallies, const LogIn& login, Kind kind) {
 }
 
 /// What the count answers now, and with `Turn::Go` and `bTake`, the attempt taken. Under `mutex`.
-Attempt Consider(Tallies& tallies, const LogIn& login, std::chrono::milliseconds timeout, Kind kind, bool bTake) {
+/// `bUnreached` tells a wait for want of the other processes' count.
+Attempt Consider(Tallies& tallies, const LogIn& login, std::chrono::milliseconds timeout, Kind kind, bool bTake,
+                 bool* bUnreached = nullptr) {
     if (login.IsEmpty()) return AttemptOf::Valid(login, kind, 0, {});
     Rule::Known known = KnownOf(tallies, login, kind);
     Rule::Decision decision = Rule::Decide(known);
-    // Only a log-in that would take a place needs to know what is under way, here and in the other processes.
-    UnderWayFile file(Tallies::UnderWayPath());
-    bool bShared = false;
-    if (decision.turn != Turn::HeldBack && !(decision.turn == Turn::Go && !decision.bPlace)) {
-        // Under the lock of the file of attempts under way, which every process takes to add one: two processes
-        // cannot both take the last place.
-        bShared = file.Open(tallies.sProcess);
-        std::tie(known.iUnderWay, known.iUnderWayHere) = tallies.UnderWayOn(login, bShared ? &file : nullptr);
-        decision = Rule::Decide(known);
-    } else if (decision.turn == Turn::Go) {
-        // A log-in that takes no place still counts, in this process, for the services that count what is under way.
-        std::tie(known.iUnderWay, known.iUnderWayHere) = tallies.UnderWayOn(login, nullptr);
+    const auto ownId = [&] {
+        return tallies.token + '-' + QByteArray::number(static_cast<qulonglong>(++tallies.iLastId));
+    };
+    if (decision.turn == Turn::Go && !decision.bPlace) {
+        if (!bTake) return AttemptOf::Answer(Turn::Go);
+        // A request of an accepted session is not under way: the camera judged its credentials at the log-in.
+        if (kind == Kind::Session && !known.bTurned) return AttemptOf::Valid(login, Kind::Session, 0, {});
+        // A log-in to a service that accepted here takes no place; it counts here for those that count.
+        Own own{login.account, login.sService, BootNow() + std::max<std::int64_t>(timeout.count(), 0), 0, ownId(), {}};
+        own.iId = tallies.iLastId;
+        tallies.underWay.push_back(own);
+        return AttemptOf::Valid(login, Kind::LogIn, own.iId, own.id);
     }
-    if (decision.turn != Turn::Go) return AttemptOf::Answer(decision.turn);
-    if (!bTake) return AttemptOf::Answer(Turn::Go);
-    // A request of an accepted session is not under way: the camera judged its credentials at the log-in.
-    const bool bSession = kind == Kind::Session && !known.bTurned;
-    if (bSession) return AttemptOf::Valid(login, Kind::Session, 0, {});
-    Own own;
-    own.account = login.account;
-    own.sService = login.sService;
-    own.iUntil = BootNow() + std::max<std::int64_t>(timeout.count(), 0);
-    own.iId = ++tallies.iLastId;
-    own.id = tallies.token + '-' + QByteArray::number(static_cast<qulonglong>(own.iId));
-    own.bPlace = decision.bPlace;
+    if (decision.turn != Turn::Go && decision.turn != Turn::Wait) return AttemptOf::Answer(decision.turn);
+    // A log-in that would take a place needs to know what is under way, here and in the other processes, under the
+    // gate that every process takes to take one: two processes cannot both take the last place. A path that cannot
+    // reach them waits; where the folder cannot be written, this process keeps count by itself.
+    const Store::Reach reach = tallies.Reach();
+    const auto unreached = [&] {
+        if (bUnreached) *bUnreached = true;
+        return AttemptOf::Answer(Turn::Wait);
+    };
+    if (reach == Store::Reach::Busy) return unreached();
+    std::optional<Store::Slots::Gate> gate;
+    std::vector<Store::Seen> others;
+    if (reach == Store::Reach::Shared) {
+        gate = tallies.shared.Enter();
+        if (!gate) return unreached();
+        others = tallies.shared.Others();
+        tallies.TakeOverTheDead(others);
+        known = KnownOf(tallies, login, kind);
+    }
+    std::tie(known.iUnderWay, known.iUnderWayHere) = tallies.UnderWayOn(login, others);
+    decision = Rule::Decide(known);
+    if (decision.turn != Turn::Go || !bTake) return AttemptOf::Answer(decision.turn);
+    Own own{login.account, login.sService, BootNow() + std::max<std::int64_t>(timeout.count(), 0), 0, ownId(), {}};
+    own.iId = tallies.iLastId;
+    if (reach == Store::Reach::Shared && decision.bPlace) {
+        own.place = tallies.shared.Take({Record::State::UnderWay, own.account, own.sService, own.id, own.iUntil});
+        if (!own.place) return AttemptOf::Answer(Turn::Wait);  // every place of the profile is taken
+    }
     tallies.underWay.push_back(own);
-    if (bShared && own.bPlace) file.Write(tallies.Shown(), tallies.held);
     return AttemptOf::Valid(login, Kind::LogIn, own.iId, own.id);
 }
 
@@ -579,7 +567,9 @@ Attempt Consider(Tallies& tallies, const LogIn& login, std::chrono::milliseconds
 void Grant(Tallies& tallies) {
     for (auto it = tallies.waiters.begin(); it != tallies.waiters.end();) {
         Waiter& waiter = **it;
-        Attempt attempt = Consider(tallies, waiter.login, waiter.timeout, waiter.kind, true);
+        bool bUnreached = false;
+        Attempt attempt = Consider(tallies, waiter.login, waiter.timeout, waiter.kind, true, &bUnreached);
+        if (bUnreached) return;  // nor will the others reach it now
         if (attempt.Answer() == Turn::Wait) {
             ++it;
             continue;
@@ -724,13 +714,13 @@ void LogInRefusals::Attempt::End(Ending ending) {
     {
         const std::scoped_lock lock(tallies.mutex);
         const auto own = std::ranges::find(tallies.underWay, _iId, &Own::iId);
-        const bool bUnderWay = _iId != 0 && own != tallies.underWay.end();
-        // Its place, where it has one, stays taken for the other processes until the verdict is in the file.
-        const bool bPlace = bUnderWay && own->bPlace;
+        Store::Place place;
+        if (_iId != 0 && own != tallies.underWay.end()) {
+            place = std::move(own->place);
+            tallies.underWay.erase(own);
+        }
         // A verdict that comes after the attempt's time-out still counts: the camera has counted it.
-        const auto change = [login = _login, kind = _kind, verdict, id = _id, iUntil = BootNow() + UnansweredFor()](
-                                Accounts& book) { LogInRefusals::Book::Take(book, login, kind, verdict, id, iUntil); };
-        const bool bChanged = tallies.Change(change, bPlace ? _iId : 0);
+        const bool bChanged = tallies.TakeVerdict(_login, _kind, verdict, _id, std::move(place));
         const std::pair key{_login.account, _login.sService};
         if (verdict == Verdict::Accepted) {
             tallies.confirmed.insert(key);
@@ -739,11 +729,6 @@ void LogInRefusals::Attempt::End(Ending ending) {
         } else if (verdict != Verdict::Dropped) {
             tallies.confirmed.erase(key);
         }
-        if (bUnderWay) {
-            if (bChanged && bPlace) tallies.onTheirWay.push_back(*own);
-            tallies.underWay.erase(own);
-        }
-        tallies.Publish();
         Grant(tallies);
         if (bChanged && verdict != Verdict::Dropped) heard = tallies.heard;
     }
@@ -766,12 +751,14 @@ bool LogInRefusals::IsAccepted(const LogIn& login) {
     if (login.IsEmpty()) return false;
     Tallies& tallies = Tallies::Instance();
     const std::scoped_lock lock(tallies.mutex);
+    tallies.TakeOverAnyDead();
     return Book::ServiceIn(tallies.Find(login.account), login.sService).bAccepted;
 }
 
 int LogInRefusals::RefusedOf(const QByteArray& account) {
     Tallies& tallies = Tallies::Instance();
     const std::scoped_lock lock(tallies.mutex);
+    tallies.TakeOverAnyDead();
     const Book::Account* services = tallies.Find(account);
     return services ? std::min(kMax, Book::TotalOf(*services)) : 0;
 }
@@ -828,11 +815,17 @@ void LogInRefusals::Holds(const QList<QByteArray>& accounts) {
     Tallies& tallies = Tallies::Instance();
     const std::scoped_lock lock(tallies.mutex);
     tallies.held.emplace(accounts.begin(), accounts.end());
-    tallies.Publish();
+    tallies.ToWrite();
 }
 
 void LogInRefusals::OnCounted(std::function<void()> heard) {
     Tallies& tallies = Tallies::Instance();
     const std::scoped_lock lock(tallies.mutex);
     tallies.heard = std::move(heard);
+}
+
+void LogInRefusals::OnLog(std::function<void(const QString&)> log) {
+    Tallies& tallies = Tallies::Instance();
+    const std::scoped_lock lock(tallies.mutex);
+    tallies.log = std::move(log);
 }

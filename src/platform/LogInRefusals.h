@@ -53,7 +53,8 @@ LogIn LogInOf(const QUrl& url, const QString& sUserName, const QString& sPasswor
 /// refusal that did not happen.
 enum class Turn { Go, Wait, HeldBack };
 
-/// How long an attempt counts when its request gives no time-out of its own.
+/// How long a log-in is under way when its request gives no time-out of its own; after it, without a verdict, it counts
+/// as one that got no answer.
 inline constexpr std::chrono::milliseconds kAttemptTimeout{30'000};
 /// How long a log-in waits for the camera's verdict before its connection is given up: cameras that slow down failed
 /// log-ins refuse late, and a refusal that is not heard is sent again.
@@ -168,6 +169,9 @@ void Flush();
 /// running process holds, and that no verdict has changed for a day, goes: a wrong password tried once is not kept
 /// for ever. A process that has not told keeps every account.
 void Holds(const QList<QByteArray>& accounts);
+/// `log` takes what the count has to say once, such as that it keeps to this process where the folder cannot be
+/// written.
+void OnLog(std::function<void(const QString&)> log);
 /// `heard` runs, on the thread of the log-in, after each refusal that is counted and each count that an acceptance
 /// clears.
 void OnCounted(std::function<void()> heard);

@@ -3,14 +3,20 @@
 #include <map>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -420,6 +426,30 @@ TEST_F(LogInRefusalsTest, TheProcessesOfAProfileShareOneCountAndARestartKeepsThe
     EXPECT_FALSE(QFile::permissions(sFile) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther));
 }
 
+/// Three threads that send the password as often as the count lets them, and meet a refusal each time; the number
+/// that they sent.
+int ThreePathsTryAWrongPassword(const LogIn& login) {
+    std::atomic<int> iSent = 0;
+    std::vector<std::thread> paths;
+    for (int iPath = 0; iPath < 3; ++iPath) {
+        paths.emplace_back([&] {
+            for (;;) {
+                Attempt attempt = Attempt::Begin(login, 5s);
+                if (attempt.Answer() == Turn::HeldBack) return;
+                if (attempt.Answer() == Turn::Wait) {
+                    std::this_thread::sleep_for(5ms);
+                    continue;
+                }
+                ++iSent;
+                std::this_thread::sleep_for(30ms);  // the camera's answer
+                attempt.Refused();
+            }
+        });
+    }
+    for (std::thread& path : paths) path.join();
+    return iSent;
+}
+
 TEST_F(LogInRefusalsTest, ProcessesThatTryAtOnceWithAWrongPasswordCostFourInAll) {
     // Each process has three paths on one service that try until the count stops them; the refusals of each process
     // come back through a pipe.
@@ -429,25 +459,7 @@ TEST_F(LogInRefusalsTest, ProcessesThatTryAtOnceWithAWrongPasswordCostFourInAll)
     for (int iProcess = 0; iProcess < 2; ++iProcess) {
         const pid_t child = fork();
         if (child == 0) {
-            std::atomic<int> iRefused = 0;
-            std::vector<std::thread> paths;
-            for (int iPath = 0; iPath < 3; ++iPath) {
-                paths.emplace_back([&] {
-                    for (;;) {
-                        Attempt attempt = Attempt::Begin(first, 5s);
-                        if (attempt.Answer() == Turn::HeldBack) return;
-                        if (attempt.Answer() == Turn::Wait) {
-                            std::this_thread::sleep_for(5ms);
-                            continue;
-                        }
-                        std::this_thread::sleep_for(30ms);  // the camera's answer
-                        ++iRefused;
-                        attempt.Refused();
-                    }
-                });
-            }
-            for (std::thread& path : paths) path.join();
-            const char cRefused = static_cast<char>(iRefused.load());
+            const char cRefused = static_cast<char>(ThreePathsTryAWrongPassword(first));
             Flush();
             _exit(::write(pipeEnds[1], &cRefused, 1) == 1 ? 0 : 1);
         }
@@ -466,30 +478,52 @@ TEST_F(LogInRefusalsTest, ProcessesThatTryAtOnceWithAWrongPasswordCostFourInAll)
     ::close(pipeEnds[0]);
     EXPECT_EQ(iRefused, kMax);
     EXPECT_TRUE(IsHeldBack(first));
-    // A process that has ended leaves nothing under way behind it, though it was killed in the middle of an attempt.
-    const pid_t killed = fork();
-    if (killed == 0) {
-        const Attempt attempt = Attempt::Begin(second, 1h);
+}
+
+/// Sends one wrong password in a process of its own, which is killed before the camera answers, as a window that
+/// crashes or is killed by the user would be. It is reaped only when `bReap`.
+pid_t KilledWithItsLogInUnderWay(const LogIn& login, int iLogIns, bool bReap, int sent) {
+    Flush();  // what this one has counted is in the file
+    const pid_t child = fork();
+    if (child == 0) {
+        std::vector<Attempt> underWay;
+        for (int i = 0; i < iLogIns; ++i) {
+            underWay.push_back(Attempt::Begin(login, 1h));
+            if (!underWay.back().IsValid()) _exit(1);
+            if (::write(sent, "x", 1) != 1) _exit(1);
+        }
         ::raise(SIGKILL);
     }
-    waitpid(killed, nullptr, 0);
+    siginfo_t info{};
+    // Dead, and reaped or not.
+    ::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | (bReap ? 0 : WNOWAIT));
+    return child;
+}
+
+TEST_F(LogInRefusalsTest, ALogInUnderWayInAProcessThatIsKilledCountsAsOneWithoutAVerdict) {
+    int sentEnds[2];
+    ASSERT_EQ(::pipe(sentEnds), 0);
+    // One process sends the wrong password and is killed before the camera refuses it; another then tries until the
+    // count stops it. The camera has seen four in all.
+    KilledWithItsLogInUnderWay(first, 1, true, sentEnds[1]);
+    const int iSent = ThreePathsTryAWrongPassword(first);
+    char sent[8];
+    ::close(sentEnds[1]);
+    const ssize_t iSentByTheKilled = ::read(sentEnds[0], sent, sizeof sent);
+    ::close(sentEnds[0]);
+    EXPECT_EQ(iSentByTheKilled + iSent, kMax);
+    EXPECT_EQ(HoldOf(first), Hold::Unanswered);
+    // A process killed and not yet reaped holds nothing: its log-ins count as without a verdict at once, rather
+    // than as under way for as long as it stays unreaped.
     ForgetAll();
-    std::vector<Attempt> underWay;
-    for (int i = 0; i < kMax; ++i) underWay.push_back(Attempt::Begin(second));
-    EXPECT_TRUE(std::ranges::all_of(underWay, &Attempt::IsValid));
-    for (Attempt& attempt : underWay) attempt.Dropped();
-    underWay.clear();
-    // Nor does one whose pid a running process has taken since: the parent of this one runs, but started before.
-    const QString sUnderWay = Folders::Config() + "/log-ins-under-way.json";
-    const QJsonObject attempt{{"account", QString::fromLatin1(second.account)},
-                              {"service", second.sService},
-                              {"until", QDateTime::currentMSecsSinceEpoch() + 3'600'000}};
-    const QJsonObject left{{"attempts", QJsonArray{attempt, attempt, attempt, attempt}}};
-    FileSystem::ReplaceFile(
-        sUnderWay,
-        QJsonDocument(QJsonObject{{"processes", QJsonObject{{QString("%1-1").arg(::getppid()), left}}}}).toJson());
-    for (int i = 0; i < kMax; ++i) underWay.push_back(Attempt::Begin(second));
-    EXPECT_TRUE(std::ranges::all_of(underWay, &Attempt::IsValid));
+    int unused[2];
+    ASSERT_EQ(::pipe(unused), 0);
+    const pid_t zombie = KilledWithItsLogInUnderWay(second, kMax, false, unused[1]);
+    EXPECT_EQ(TurnOf(second), Turn::HeldBack) << "four without a verdict, held back rather than waiting";
+    EXPECT_EQ(HoldOf(second), Hold::Unanswered);
+    waitpid(zombie, nullptr, 0);
+    ::close(unused[0]);
+    ::close(unused[1]);
 }
 
 TEST_F(LogInRefusalsTest, VerdictsOfProcessesAtOnceAreMergedAndNoneIsLost) {
@@ -497,6 +531,9 @@ TEST_F(LogInRefusalsTest, VerdictsOfProcessesAtOnceAreMergedAndNoneIsLost) {
         for (int iPort = 1; iPort <= 25; ++iPort) {
             const LogIn login = LogInOf(QUrl(QString("http://cam.local:%1/").arg(iPort)), sUser, "secret");
             Attempt attempt = Attempt::Begin(login);
+            // Told to wait while another process takes its place.
+            while (attempt.Answer() == Turn::Wait) attempt = Attempt::Begin(login);
+            if (!attempt.IsValid()) return false;
             bRefuse ? attempt.Refused() : attempt.Accepted();
         }
         return true;
@@ -511,7 +548,11 @@ TEST_F(LogInRefusalsTest, VerdictsOfProcessesAtOnceAreMergedAndNoneIsLost) {
         }
         children.push_back(child);
     }
-    for (const pid_t child : children) waitpid(child, nullptr, 0);
+    for (const pid_t child : children) {
+        int iStatus = 0;
+        waitpid(child, &iStatus, 0);
+        EXPECT_TRUE(WIFEXITED(iStatus) && WEXITSTATUS(iStatus) == 0);
+    }
     EXPECT_EQ(RefusedOf(LogInOf(QUrl("http://cam.local/"), "a", "secret").account), kMax);
     EXPECT_EQ(RefusedOf(LogInOf(QUrl("http://cam.local/"), "c", "secret").account), kMax);
     for (int iPort = 1; iPort <= 25; ++iPort) {
@@ -587,6 +628,7 @@ TEST_F(LogInRefusalsTest, ADamagedOrOversizedFileIsSetAsideAndCostsNoCameraItsTr
         Flush();
         FileSystem::ReplaceFile(sFile, content);
         EXPECT_FALSE(IsHeldBack(first)) << content.size();
+        Flush();
         EXPECT_TRUE(QFile::exists(sFile + ".damaged")) << content.size();
         QFile::remove(sFile + ".damaged");
         Refuse(second);
@@ -620,8 +662,8 @@ TEST_F(LogInRefusalsTest, AccountsThatNoCameraHoldsGoWhenTheFileIsWrittenOnceThe
         Holds({first.account});
         ::pause();
     }
-    ASSERT_TRUE(WaitFor(
-        [&] { return FileSystem::ReadFile(Folders::Config() + "/log-ins-under-way.json").contains(first.account); }));
+    ASSERT_TRUE(
+        WaitFor([&] { return QJsonDocument(Stored(sFile)["held"].toObject()).toJson().contains(first.account); }));
     Holds({elsewhere.account});
     Refuse(stream);
     accounts = Stored(sFile)["accounts"].toObject();
@@ -642,3 +684,165 @@ TEST_F(LogInRefusalsTest, AccountsThatNoCameraHoldsGoWhenTheFileIsWrittenOnceThe
 }
 
 }  // namespace
+
+TEST_F(LogInRefusalsTest, APeerStoppedWhileItHoldsTheFilesHoldsUpNoCallHereAndNoPathGoesAlone) {
+    Refuse(first, 2);
+    Accept(stream);
+    Flush();
+    const QString sUnderWay = Folders::Config() + "/log-ins-under-way";
+    const QString sBookLock = Folders::Config() + "/log-in-refusals.json.lock";
+    ASSERT_TRUE(QFileInfo(sUnderWay).isFile());
+    // Another process takes every lock there is on both files, and is stopped.
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t peer = fork();
+    if (peer == 0) {
+        // All but the ranges that the processes take for as long as they run, one of which is this test's.
+        const int underWay = ::open(QFile::encodeName(sUnderWay).constData(), O_RDWR);
+        struct flock head{};
+        head.l_type = F_WRLCK;
+        head.l_whence = SEEK_SET;
+        head.l_len = 1024;
+        struct flock places = head;
+        places.l_start = 4096;
+        places.l_len = 0;
+        const int bookLock = ::open(QFile::encodeName(sBookLock).constData(), O_RDWR | O_CREAT, 0600);
+        if (::fcntl(underWay, F_OFD_SETLK, &head) != 0 || ::fcntl(underWay, F_OFD_SETLK, &places) != 0 ||
+            ::flock(bookLock, LOCK_EX) != 0) {
+            _exit(1);
+        }
+        if (::write(ready[1], "x", 1) != 1) _exit(1);
+        ::raise(SIGSTOP);
+        _exit(0);
+    }
+    ::close(ready[1]);
+    char cReady = 0;
+    ASSERT_EQ(::read(ready[0], &cReady, 1), 1);
+    ::close(ready[0]);
+    siginfo_t info{};
+    ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(peer), &info, WSTOPPED | WNOWAIT), 0);
+
+    QElapsedTimer timer;
+    std::chrono::milliseconds longest{0};
+    const auto timed = [&](const std::function<void()>& call) {
+        timer.start();
+        call();
+        longest = std::max(longest, std::chrono::milliseconds(timer.elapsed()));
+    };
+    timed([&] { EXPECT_EQ(Attempt::Begin(first).Answer(), Turn::Wait) << "cannot reach the others: waits"; });
+    timed([&] { EXPECT_EQ(TurnOf(second), Turn::Wait); });
+    timed([&] { EXPECT_EQ(HoldOf(first), Hold::None); });
+    timed([&] { EXPECT_EQ(RefusedOf(first.account), 2); });
+    // Requests of an accepted session go, and their verdicts wait for the file on the writer's thread.
+    timed([&] {
+        Attempt keepAlive = Attempt::Begin(stream, kAttemptTimeout, Kind::Session);
+        EXPECT_TRUE(keepAlive.IsValid());
+        keepAlive.Accepted();
+    });
+    timed([&] { Holds({first.account}); });
+    EXPECT_LT(longest, 100ms);
+    Task<Attempt> waiting = Attempt::BeginAsync(first);
+    RunFor(300ms);
+    EXPECT_FALSE(waiting.isReady()) << "a path that cannot reach the shared count never goes on alone";
+    // Quitting does not wait for the file for long.
+    timed([&] { Flush(); });
+    timed([&] { Await(PendingWork::AllDoneAsync(), 5s); });
+    EXPECT_LT(longest, 2s);
+
+    ::kill(peer, SIGKILL);
+    waitpid(peer, nullptr, 0);
+    Attempt attempt = Await(std::move(waiting));
+    EXPECT_TRUE(attempt.IsValid());
+    attempt.Refused();
+    EXPECT_EQ(InAnotherProcess([&] {
+                  return RefusedOf(first.account) == 3 && IsAccepted(stream) &&
+                         Stored(Folders::Config() + "/log-in-refusals.json")["held"].toObject().size() == 1;
+              }),
+              0);
+}
+
+TEST_F(LogInRefusalsTest, WhatStandsInPlaceOfAFileAndIsNoRegularFileOfOursIsSetAsideAndNeverWrittenThrough) {
+    const QString sOutside = Folders::Cache() + "/another program's file";
+    const QString sDangling = Folders::Cache() + "/not to be made";
+    const struct {
+        const char* sWhat;
+        std::function<void(const QString&)> make;
+    } kinds[] = {
+        {"FIFO", [](const QString& sPath) { ASSERT_EQ(::mkfifo(QFile::encodeName(sPath).constData(), 0600), 0); }},
+        {"link", [&](const QString& sPath) { ASSERT_TRUE(QFile::link(sOutside, sPath)); }},
+        {"dangling link", [&](const QString& sPath) { ASSERT_TRUE(QFile::link(sDangling, sPath)); }},
+        {"folder",
+         [](const QString& sPath) {
+             ASSERT_TRUE(QDir().mkdir(sPath));
+             FileSystem::ReplaceFile(sPath + "/inside", "kept");
+         }},
+    };
+    for (const char* sName : {"log-in-refusals.json", "log-in-refusals.json.lock", "log-ins-under-way"}) {
+        for (const auto& kind : kinds) {
+            const std::string sCase = std::string(sName) + " as a " + kind.sWhat;
+            ForgetAll();
+            Flush();
+            FileSystem::ReplaceFile(sOutside, "keep");
+            const QString sPath = Folders::Config() + '/' + sName;
+            QFile::remove(sPath);
+            kind.make(sPath);
+            QElapsedTimer timer;
+            timer.start();
+            Refuse(first);
+            Refuse(stream);
+            Flush();
+            EXPECT_LT(timer.elapsed(), 2000) << sCase;
+            EXPECT_EQ(RefusedOf(first.account), 2) << sCase;
+            EXPECT_EQ(InAnotherProcess([&] { return RefusedOf(first.account) == 2 && TurnOf(first) == Turn::Go; }), 0)
+                << sCase << ": the count is shared";
+            EXPECT_EQ(FileSystem::ReadFile(sOutside), "keep") << sCase;
+            EXPECT_FALSE(QFileInfo::exists(sDangling)) << sCase;
+            struct stat status{};
+            ASSERT_EQ(::lstat(QFile::encodeName(sPath).constData(), &status), 0) << sCase;
+            EXPECT_TRUE(S_ISREG(status.st_mode)) << sCase;
+            EXPECT_EQ(::lstat(QFile::encodeName(sPath + ".damaged").constData(), &status), 0) << sCase << ": set aside";
+            QDir(sPath + ".damaged").removeRecursively();
+            QFile::remove(sPath + ".damaged");
+        }
+    }
+}
+
+TEST_F(LogInRefusalsTest, OfAFileOfFarMoreAccountsThanAreKeptThoseThatChangedLastAreRead) {
+    // As an older version, which kept every account ever tried, may have left it.
+    const QString sFile = Folders::Config() + "/log-in-refusals.json";
+    const LogIn old = LogInOf(QUrl("http://old.local/"), "admin", "tried long ago");
+    const qint64 iNow = QDateTime::currentSecsSinceEpoch();
+    const auto refusedFour = [](qint64 iChanged, const QString& sService) {
+        return QJsonObject{{"changed", iChanged}, {"since", 4}, {sService, QJsonObject{{"refused", 4}}}};
+    };
+    QJsonObject accounts;
+    for (int i = 0; i < 4200; ++i) {
+        accounts.insert(
+            QString::fromLatin1(QCryptographicHash::hash(QByteArray::number(i), QCryptographicHash::Sha256).toHex()),
+            refusedFour(iNow - 1000 - i, "http://10.0.0.1:80"));
+    }
+    accounts.insert(QString::fromLatin1(first.account), refusedFour(iNow, first.sService));
+    accounts.insert(QString::fromLatin1(old.account), refusedFour(iNow - 100'000, old.sService));
+    const QByteArray content = QJsonDocument(QJsonObject{{"accounts", accounts}}).toJson(QJsonDocument::Compact);
+    ASSERT_GT(content.size(), 1 << 18);
+    FileSystem::ReplaceFile(sFile, content);
+    EXPECT_TRUE(IsHeldBack(first));
+    EXPECT_FALSE(IsHeldBack(old));
+    Refuse(second);
+    EXPECT_TRUE(WaitFor([&] { return Stored(sFile)["accounts"].toObject().size() == 4096; }));
+}
+
+TEST_F(LogInRefusalsTest, WhereTheFolderCannotBeWrittenTheCountKeepsToThisProcessAndSaysSoOnce) {
+    QStringList notes;
+    OnLog([&](const QString& sNote) { notes << sNote; });
+    ASSERT_EQ(::mount("tmpfs", QFile::encodeName(Folders::Config()).constData(), "tmpfs", MS_RDONLY, nullptr), 0);
+    Refuse(first, 2);
+    Refuse(stream, 2);
+    Flush();
+    EXPECT_TRUE(IsHeldBack(first));
+    EXPECT_EQ(HoldOf(stream), Hold::Refused);
+    EXPECT_TRUE(Attempt::Begin(second).IsValid()) << "its own try";
+    EXPECT_EQ(notes.filter("keeps to this process").size(), 1) << notes.join('\n').toStdString();
+    EXPECT_EQ(notes.filter("cannot be kept").size(), 1) << notes.join('\n').toStdString();
+    OnLog({});
+}

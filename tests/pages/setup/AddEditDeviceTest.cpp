@@ -262,6 +262,9 @@ TEST(Testing, RefusesWhatSavingRefusesAndConnectsNowhere) {
         {NVTType::RTSP, "tbSnapshotAddress", "http://127.0.0.1:-1/snapshot.jpg", kSnapshot},
         {NVTType::RTSP, "tbSnapshotAddress", "http://127.0.0.1:abc/snapshot.jpg", kSnapshot},
         {NVTType::RTSP, "tbSnapshotAddress", "snapshot.jpg", kSnapshot},
+        // Snapshots are fetched over HTTP: any other scheme would never give one.
+        {NVTType::RTSP, "tbSnapshotAddress", "rtsp://127.0.0.1:9/snapshot.jpg", kSnapshot},
+        {NVTType::RTSP, "tbSnapshotAddress", "ftp://127.0.0.1/snapshot.jpg", kSnapshot},
         {NVTType::MJPEG, "tbAddress", "http://127.0.0.1:0/video.mjpg", kMJPEG},
         {NVTType::MJPEG, "tbAddress", "http://127.0.0.1:65536/video.mjpg", kMJPEG},
         {NVTType::MJPEG, "tbAddress", "http://127.0.0.1:-1/video.mjpg", kMJPEG},

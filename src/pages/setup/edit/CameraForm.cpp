@@ -6,6 +6,7 @@
 #include "cameras/streams/StreamingAddress.h"
 #include "core/Masking.h"
 #include "core/Strings.h"
+#include "platform/Http.h"
 
 namespace {
 
@@ -121,8 +122,10 @@ QString CameraForm::AddressRefusal() const {
     if (IsONVIF() && bONVIF_RTSP_OverwritePort &&
         (iONVIF_RTSP_OverwritePort < 1 || iONVIF_RTSP_OverwritePort > kPortMax))
         return XRUtils::GetString("the_rtsp_port_must_be_a_number_from_1_to_65535_");
-    // The tile would ask it at every refresh.
-    if (IsRTSP() && !sSnapshotURL.trimmed().isEmpty() && !NamesHostAndPort(QUrl(sSnapshotURL.trimmed()))) {
+    // The tile would ask it at every refresh. Snapshots are fetched over HTTP, so another scheme never gives one.
+    const QUrl snapshot(sSnapshotURL.trimmed());
+    if (IsRTSP() && !sSnapshotURL.trimmed().isEmpty() &&
+        !(NamesHostAndPort(snapshot) && Http::IsWebAddress(snapshot))) {
         return XRUtils::GetString("the_snapshot_address_is_not_valid_it_should_look_like_this_") + '\n' +
                kSnapshotExample;
     }
