@@ -106,6 +106,8 @@ public:
     /// `Turn::Go` for a valid attempt; for a null one, what the count answered.
     Turn Answer() const { return _bValid ? Turn::Go : _answer; }
     const LogIn& Of() const { return _login; }
+    /// How it went: a request of a session whose account has turned goes as a log-in.
+    Kind WentAs() const { return _kind; }
     /// The service refused the credentials: one refusal on it, and its acceptance ends.
     void Refused();
     /// The service took the credentials: its own refusals are cleared and it counts as accepted.

@@ -8,6 +8,8 @@
 #include "platform/Folders.h"
 #include "platform/LogInRefusals.h"
 #include "streaming/VideoDecoder.h"
+#include "streaming/rtsp/RTSPDecoder.h"
+#include "streaming/rtsp/StreamState.h"
 #include "support/ExpectedReports.h"
 #include "support/MjpegServer.h"
 #include "support/RtspServer.h"
@@ -299,6 +301,57 @@ TEST(CameraView, MJPEGViewsThatRefuseTogetherCostFourAndARefreshInOneGivesItsTri
     RunFor(Scaled(20s));
     EXPECT_EQ(WithPassword(camera), 2 * LogInRefusals::kMax);
     EXPECT_TRUE(ui.View(0).State()->sTip().contains(sRefused));
+}
+
+TEST(CameraView, ViewsThatSetUpTheirStalledStreamsAgainCostFourWhereThePasswordChanged) {
+    SetTimeScale(0.2);
+    // A recorder whose streams stall after a few packets, their connections left open, and whose password changes
+    // meanwhile, its sessions kept: each view gives its stream up and sets it up again by itself, and the stored
+    // acceptance of the account no longer holds.
+    constexpr int kCells = 9;
+    auto options = ScriptedRtsp::Strict("secret");
+    options["answer_delay"] = 0.5;
+    options["media_packets"] = 40;
+    ScriptedRtsp recorder(options["script"], options);
+    ViewDriver ui(3);
+    for (int i = 0; i < kCells; ++i) {
+        const auto record =
+            CameraAt(recorder.Url({}, "/channel" + QString::number(i)), "Channel " + QString::number(i));
+        record->sUserName = "admin";
+        record->sPassword = "secret";
+        ui.Show(record, {}, i);
+    }
+    for (int i = 0; i < kCells; ++i) {
+        ASSERT_TRUE(WaitFor([&] {
+            const auto& decoder = ui.View(i).State()->decoder;
+            return decoder && decoder->bVideoPlayStarted == true;
+        })) << i;
+    }
+    recorder.SetPassword("changed", true);
+    // The DESCRIBEs with the old password that the recorder refused: the log-ins of the streams set up again. (Each
+    // view also ends its stalled session, and a TEARDOWN answered after the view has stopped listening is not heard.)
+    const auto refusedLogIns = [&] {
+        int iRefused = 0;
+        for (const auto& request : recorder.Call("requests")) {
+            const auto sText = QString::fromStdString(request["text"]);
+            iRefused += sText.startsWith("DESCRIBE ") && sText.contains("\r\nAuthorization: ") && !request["taken"];
+        }
+        return iRefused;
+    };
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            for (int i = 0; i < kCells; ++i) {
+                const auto rtsp = ui.View(i).State()->rtspDecoder();
+                // Held back: for the refusals, or for a log-in of another view whose answer it waits for.
+                if (!rtsp || !(rtsp->State().bCredentialsRefused || rtsp->State().bWaitingForTurn)) return false;
+            }
+            return true;
+        },
+        Scaled(120s)))
+        << refusedLogIns();
+    RunFor(Scaled(30s));
+    // Fewer where refused TEARDOWNs were heard, which count as well.
+    EXPECT_LE(refusedLogIns(), LogInRefusals::kMax);
 }
 
 TEST(CameraView, KeepsShowingWhyASilentCameraShowsNothingWhileItTriesAgain) {

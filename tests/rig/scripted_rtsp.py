@@ -44,6 +44,9 @@ Beside the script, the peer can be a strict camera:
                 "in_band": false, "second_pps": true}: after the answer to PLAY, live media
                 (live_media.py), interleaved on the connection or as datagrams to the client ports of
                 the SETUPs, video first
+    media_packets
+                the live media of each session stop after that many packets, while its connection stays
+                open, as a stream does whose source has stalled
 """
 
 import asyncio
@@ -148,6 +151,7 @@ class ScriptedRtsp:
         renew_nonce=None,
         expire_sessions=False,
         request_log=None,
+        media_packets=None,
     ):
         self.script = script
         self.refusal_delay = refusal_delay
@@ -161,6 +165,7 @@ class ScriptedRtsp:
         self.digest = Digest(**digest) if digest else None
         self.addresses = addresses
         self.media = media
+        self.media_packets = media_packets
         self.counts = collections.Counter()
         self.get_legs = {}
         self.client_port = 0
@@ -386,6 +391,10 @@ class ScriptedRtsp:
         if track >= len(connection.tracks):
             return
         kind, number = connection.tracks[track]
+        if self.media_packets is not None:
+            connection.packets_sent = getattr(connection, "packets_sent", 0) + 1
+            if connection.packets_sent > self.media_packets:
+                return
         if kind == "udp":
             self.datagrams.sendto(packet, ("127.0.0.1", number))
         else:

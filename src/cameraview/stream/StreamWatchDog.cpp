@@ -83,6 +83,9 @@ void StreamWatchDog::Pass() {
     if (_bSettingUp || LeavesDecoderAlone() || Clock::now() - _lastGood <= Scaled(REFRESH_TIMEOUT_MS)) return;
     // A host that waits for the outcome, such as a sequence, moves on first, and this camera is not asked again.
     if (bOutcomeAwaited) return _state.started.Set();
+    // A stream that played and was lost may have lost it to a password changed on the camera, and every view of the
+    // account would then log in again together.
+    if (const auto rtsp = _state.rtspDecoder(); rtsp && _bPlayed) rtsp->DoubtAcceptance();
     _setUpAgain();
 }
 

@@ -1,5 +1,7 @@
 #include "streaming/rtsp/RTSPAuthenticator.h"
 
+#include <map>
+#include <mutex>
 #include <utility>
 
 #include "core/Reports.h"
@@ -20,6 +22,50 @@ namespace {
 bool Opens(RTSPAuthenticator::Layer layer, const QString& sMethod) {
     return layer == RTSPAuthenticator::Layer::HTTP || sMethod == "DESCRIBE";
 }
+
+/// How long the verdict on one TEARDOWN of an account speaks for the others: the time a closing view waits for its
+/// answer, so that the TEARDOWNs of a wall closed together follow one another's.
+constexpr auto kTeardownVerdictFresh = 2s;
+
+/// The TEARDOWNs of an account, over all its streams. A password changed on a recorder that keeps its sessions is
+/// not heard of until a request meets it, and a wall that is closed then would have every TEARDOWN refused: one goes
+/// first, and the others follow its verdict.
+class Teardowns {
+public:
+    enum class Step { First, Follow, Wait };
+
+    static Teardowns& Instance() {
+        static Teardowns teardowns;
+        return teardowns;
+    }
+
+    /// With `First`, `first` is set: the TEARDOWN's verdict is awaited while it lives.
+    Step Ask(const QByteArray& account, std::shared_ptr<void>& first) {
+        const std::scoped_lock lock(_mutex);
+        if (_accounts.size() > kAccountsMax) _accounts.clear();
+        Account& known = _accounts[account];
+        if (known.judged && Clock::now() - *known.judged < Scaled(kTeardownVerdictFresh)) return Step::Follow;
+        if (!known.first.expired()) return Step::Wait;
+        first = std::make_shared<int>();
+        known.first = first;
+        return Step::First;
+    }
+
+    void Judged(const QByteArray& account) {
+        const std::scoped_lock lock(_mutex);
+        _accounts[account].judged = Clock::now();
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    static constexpr std::size_t kAccountsMax = 1000;
+    struct Account {
+        std::weak_ptr<void> first;
+        std::optional<Clock::time_point> judged;
+    };
+    std::mutex _mutex;
+    std::map<QByteArray, Account> _accounts;
+};
 
 }  // namespace
 
@@ -97,13 +143,23 @@ RTSPAuthenticator::Authorization RTSPAuthenticator::AuthorizationLine(Layer laye
         return Authorization{Turn::Go, LineFor(challenge, sMethod, sUri)};
     };
 
-    // TEARDOWN goes as the connection closes, so it cannot wait. It carries the credentials that the session used,
-    // which take no place; only where a request of an accepted session has been refused since (the password changed
-    // on the camera) does it need one, and without one it goes without them.
+    // TEARDOWN carries the credentials that the session used, which take no place while the account has not turned.
+    // Where a request of an accepted session has been refused since (the password changed on the camera), they would
+    // be refused again, and as a log-in whose answer the closing connection may not wait for, they would hold the
+    // account back as unanswered: it goes without them.
     if (sMethod == "TEARDOWN") {
+        if (!iCSeq) return {};
+        std::shared_ptr<void> first;
+        if (Teardowns::Instance().Ask(LogInOf(layer).account, first) == Teardowns::Step::Wait) return {Turn::Wait};
         auto attempt = LogInRefusals::Attempt::Begin(LogInOf(layer), timeout, kind);
-        if (!attempt.IsValid() || !iCSeq) return {};
-        return sent(std::move(attempt));
+        if (!attempt.IsValid()) return {attempt.Answer()};
+        if (kind == Kind::Session && attempt.WentAs() == Kind::LogIn) {
+            attempt.Dropped();
+            return {Turn::Go, {}};
+        }
+        auto authorization = sent(std::move(attempt));
+        _attempts[*iCSeq].first = std::move(first);
+        return authorization;
     }
 
     // A request of the same method still unanswered, such as a keep-alive that the camera leaves unanswered, will
@@ -233,6 +289,7 @@ bool RTSPAuthenticator::Judge(Sent& sent, const Challenge& chosen) {
         sent.attempt.Dropped();
     } else {
         sent.attempt.Refused();
+        if (sent.first) Teardowns::Instance().Judged(LogInOf(Layer::RTSP).account);
     }
     TellUnderWay();
     return bRenewed;
@@ -247,6 +304,7 @@ void RTSPAuthenticator::Answered(std::optional<std::int64_t> iCSeq, int iStatus,
     if (!answered.empty()) {
         Sent& sent = answered.mapped();
         const bool bSuccess = iStatus >= 200 && iStatus < 300;
+        if (bSuccess && sent.first) Teardowns::Instance().Judged(LogInOf(Layer::RTSP).account);
         if (bSuccess && (bDescribed || sent.kind == Kind::LogIn)) {
             sent.attempt.Accepted();
             if (sent.sNonce == _rtsp.digest.nonce) _rtsp.bAccepted = true;
@@ -284,16 +342,18 @@ std::optional<RTSPAuthenticator::Sent> RTSPAuthenticator::TakeSent(const RTSPRes
 
 const LogInRefusals::LogIn& RTSPAuthenticator::LogInOf(Layer layer) {
     auto& login = layer == Layer::HTTP ? _httpLogIn : _rtspLogIn;
-    if (!login) {
-        // The RTSP server of the stream's address, or the HTTP server in front of the tunnel, on the port connected to.
-        QUrl service = _options.StreamingUri;
-        if (service.host().isEmpty()) service = QUrl("rtsp://" + _options.sHost);
-        if (_options.iOverwritePort >= 0) service.setPort(_options.iOverwritePort);
-        if (layer == Layer::HTTP) {
-            service.setScheme("http");
-            service.setPort(_options.iPort > 0 ? _options.iPort : -1);
-        }
-        login = LogInRefusals::LogInOf(service, _options.sUserName, _options.sPassword);
-    }
+    if (!login) login = LogInOf(_options, layer);
     return *login;
+}
+
+LogInRefusals::LogIn RTSPAuthenticator::LogInOf(const RTSPOptions& options, Layer layer) {
+    // The RTSP server of the stream's address, or the HTTP server in front of the tunnel, on the port connected to.
+    QUrl service = options.StreamingUri;
+    if (service.host().isEmpty()) service = QUrl("rtsp://" + options.sHost);
+    if (options.iOverwritePort >= 0) service.setPort(options.iOverwritePort);
+    if (layer == Layer::HTTP) {
+        service.setScheme("http");
+        service.setPort(options.iPort > 0 ? options.iPort : -1);
+    }
+    return LogInRefusals::LogInOf(service, options.sUserName, options.sPassword);
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 
 #include "platform/DigestAuthenticationHeader.h"
@@ -93,6 +94,8 @@ public:
     std::optional<TimePoint> LogInSince() const;
     /// The log-in of the credentials at the RTSP service or at the tunnel's HTTP server.
     const LogInRefusals::LogIn& LogInOf(Layer layer);
+    /// The account and service that a stream's requests at `layer` log in to.
+    static LogInRefusals::LogIn LogInOf(const RTSPOptions& options, Layer layer);
     /// `told` hears of each log-in that goes (true), and when none is under way any longer (false): each has been
     /// answered, other than by a 401 that the next request answers, or its connection has closed. The camera has
     /// counted such a log-in already, and would count it refused without anyone hearing of it if the connection
@@ -119,6 +122,8 @@ private:
         /// The nonce that the credentials were signed on; empty for Basic.
         QString sNonce;
         TimePoint sent;
+        /// A TEARDOWN that the account's others follow: set while its verdict is awaited.
+        std::shared_ptr<void> first;
     };
 
     static Challenge Choose(const RTSPResponse& response);

@@ -5,6 +5,7 @@
 #include "streaming/StreamThread.h"
 #include "streaming/recording/Recorder.h"
 #include "streaming/rtsp/DecoderLog.h"
+#include "streaming/rtsp/RTSPAuthenticator.h"
 #include "streaming/rtsp/RTSPStream.h"
 #include "streaming/rtsp/StreamSummary.h"
 
@@ -102,6 +103,11 @@ void RTSPDecoder::TakeCredentials() {
 }
 
 void RTSPDecoder::StartStream(const RTSPOptions& options) {
+    using Layer = RTSPAuthenticator::Layer;
+    if (!options.sUserName.isEmpty()) {
+        _logIn = RTSPAuthenticator::LogInOf(
+            options, options.transportProtocol == TransportProtocol::HTTP ? Layer::HTTP : Layer::RTSP);
+    }
     _publisher =
         std::make_shared<StatePublisher>([this, dispatch = coreDispatcher()] { dispatch([this] { TakeState(); }); });
 
@@ -117,6 +123,10 @@ void RTSPDecoder::StartStream(const RTSPOptions& options) {
                                        .bUseOpenSouce = bUseOpenSouce,
                                        .bMuted = bMuted};
     _thread->Post([stream = _stream, options, targets, bPause = bPause] { stream->Start(options, targets, bPause); });
+}
+
+void RTSPDecoder::DoubtAcceptance() const {
+    if (_logIn) LogInRefusals::Doubt(*_logIn);
 }
 
 void RTSPDecoder::TakeState() {

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <span>
 
 #include "codec/VideoEncoding.h"
 #include "mp4/FragmentedFile.h"
+#include "platform/LogInRefusals.h"
 #include "playback/Picture.h"
 #include "streaming/VideoDecoder.h"
 #include "streaming/recording/RecordedAudio.h"
@@ -94,6 +96,11 @@ public:
     void FinishRecording();
     bool HasAudioForRecording() const { return bEnableAudioInRecording && !AudioEncodingCommonName().isEmpty(); }
 
+    /// The stream is given up to be set up again after it had played (it stalled, broke or fell silent), as when the
+    /// password has changed on the camera: the acceptance of its credentials is no longer taken as confirmed, so that
+    /// the log-ins of the streams set up again go one first (platform/LogInRefusals.h).
+    void DoubtAcceptance() const;
+
     /// Queues a call for the stream's thread, ahead of a later `Dispose`. False, and no call, unless that thread runs.
     bool Post(std::function<void(MediaPipeline&)> call);
 
@@ -108,6 +115,7 @@ private:
     const std::shared_ptr<Recorder> _recorder;
     std::shared_ptr<StatePublisher> _publisher;
     std::unique_ptr<StreamThread> _thread;
-    RTSPStream* _stream = nullptr;  // belongs to the thread, and is only touched there
+    RTSPStream* _stream = nullptr;               // belongs to the thread, and is only touched there
+    std::optional<LogInRefusals::LogIn> _logIn;  // of the service that its requests go to, once started
     int _iPort = 0;
 };

@@ -383,12 +383,7 @@ std::int64_t RTSPSession::SendRTSPCommand(const QString& sMethod, const QString&
     const Outgoing request{
         Layer::RTSP, sMethod, sTarget, iCSeq,
         [this, sMethod, iCSeq, sCommand](const QString& sLine) { WriteRTSPCommand(sMethod, iCSeq, sCommand, sLine); }};
-    // TEARDOWN goes as the connection closes, ahead of anything that still waits.
-    if (sMethod == "TEARDOWN") {
-        request.write(_authenticator.AuthorizationLine(Layer::RTSP, sMethod, sTarget, iCSeq).sLine);
-    } else {
-        Send(request);
-    }
+    Send(request);
     return iCSeq;
 }
 
@@ -412,6 +407,13 @@ void RTSPSession::Flush() {
     while (!_outbox.empty()) {
         const Outgoing& next = _outbox.front();
         const auto authorization = _authenticator.AuthorizationLine(next.layer, next.sMethod, next.sTarget, next.iCSeq);
+        // The session ends whatever the count says; held back, its TEARDOWN goes without the credentials.
+        if (next.sMethod == "TEARDOWN" && authorization.turn == Turn::HeldBack) {
+            const auto write = next.write;
+            _outbox.pop_front();
+            write({});
+            continue;
+        }
         // Other log-ins to the account are under way, and the count hears at once when one ends; one held back just
         // now may be let go again.
         if (authorization.turn == Turn::Wait ||

@@ -152,6 +152,25 @@ TEST_P(RTSPLogIns, APasswordChangedWhileAWallPlaysCostsFour) {
     }
 }
 
+TEST_P(RTSPLogIns, ClosingAWallJustAfterThePasswordChangedCostsFour) {
+    // The recorder keeps its sessions when the password changes, and the wall is closed before any keep-alive meets
+    // the new one: each TEARDOWN still carries the old credentials, as a recorder that limits its sessions needs.
+    constexpr int kCells = 9;
+    const auto options = Recorder(60, {{"answer_delay", 0.2}});
+    ScriptedRtsp recorder(options["script"], options);
+    std::vector<std::unique_ptr<Viewer>> wall;
+    for (int i = 0; i < kCells; ++i) wall.push_back(View(recorder, GetParam()));
+    for (const auto& cell : wall) ASSERT_TRUE(cell->WaitForPictures(2));
+    const auto start = std::chrono::steady_clock::now();
+    recorder.SetPassword("changed", true);
+    for (const auto& cell : wall) cell->decoder.Dispose();
+    Await(PendingWork::AllDoneAsync());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s + 1s) << "each view waits at most 2 s for its TEARDOWN";
+    wall.clear();
+    EXPECT_LE(recorder.RefusedLogIns(), LogInRefusals::kMax);
+    EXPECT_EQ(recorder.Count("TEARDOWN"), kCells) << "each session is asked to end";
+}
+
 struct Silence {
     const char* sName;
     double fLogInDelay;  // seconds, at a tenth of the time, in which the app waits 3 s; negative: never
