@@ -129,8 +129,12 @@ std::optional<HttpRequest> Redirected(HttpRequest request, const HttpResponseHea
         request.body.clear();
         RemoveHeader(request.headers, "Content-Type");
     }
+    // An ONVIF request has its credentials in the body: it goes again only to the service that was given them, and
+    // another port of the host may be another camera.
+    const auto port = [](const QUrl& url) { return url.port(url.scheme() == "https" ? 443 : 80); };
+    if (!request.body.isEmpty() && (target.host() != request.url.host() || port(target) != port(request.url)))
+        return std::nullopt;
     if (target.host() != request.url.host()) {
-        if (!request.body.isEmpty()) return std::nullopt;  // an ONVIF request has its credentials in the body
         request.credentials = {};
         RemoveHeader(request.headers, "Authorization");
         RemoveHeader(request.headers, "Cookie");

@@ -418,10 +418,11 @@ TEST(CameraView, APendingOnvifCameraWhoseAccountMayNotMakeTheOptionalRequestsSti
                                 {"rights_refusal", sRefusal},
                                 {"stream_uri", "rtsp://{host}:" + std::to_string(server.Port()) + "/{profile}"}}};
         const auto pending = PendingAt(device);
-        const auto watch = [&](const QString& sProfileToken) {
+        // The view stays open until the PTZ head has been looked for: closed sooner, it asks no more.
+        const auto watch = [&](const QString& sProfileToken, const char* sThen = nullptr) {
             ViewDriver ui;
             ui.Show(pending, sProfileToken);
-            return ui.WaitForPicture("blue");
+            return ui.WaitForPicture("blue") && (!sThen || device.WaitForRequest(sThen));
         };
         ASSERT_TRUE(watch({}));  // the set-up chooses the profile
         EXPECT_FALSE(pending->bONVIFInfoPending);
@@ -436,8 +437,7 @@ TEST(CameraView, APendingOnvifCameraWhoseAccountMayNotMakeTheOptionalRequestsSti
             if (!bStored) QFile::remove(Folders::Config() + "/log-in-refusals.json");
             CountRefusalsAsANewProcess();
             device.ClearRequests();
-            ASSERT_TRUE(watch("main"));
-            ASSERT_TRUE(device.WaitForRequest("ptz.GetPresets"));
+            ASSERT_TRUE(watch("main", "ptz.GetPresets"));
             RunFor(1s);
             EXPECT_FALSE(device.Requests().empty());
             EXPECT_EQ(StoredRefusals(), "{}");

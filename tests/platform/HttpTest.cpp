@@ -207,6 +207,22 @@ TEST(Http, CredentialsFollowARedirectOnlyOnTheirHost) {
     for (const auto& request : other.Requests()) EXPECT_EQ(request.Header("Authorization"), "");
 }
 
+TEST(Http, ABodyFollowsARedirectOnlyToItsOwnService) {
+    // Another port of the host is another service, as a second camera behind the same address is.
+    WebServer camera;
+    WebServer neighbour;
+    camera.Route("/onvif/device_service", {{"status", 307}, {"headers", {{"Location", "/onvif/device"}}}});
+    camera.Route("/onvif/media",
+                 {{"status", 308}, {"headers", {{"Location", neighbour.Url("/x").toString().toStdString()}}}});
+    const auto post = [](const QUrl& url) { return Send({.url = url, .method = "POST", .body = "<Password/>"}); };
+
+    EXPECT_EQ(post(camera.Url("/onvif/device_service")).iStatus, 404);
+    ASSERT_EQ(camera.Requests().size(), 2U);
+    EXPECT_EQ(camera.Requests().back().sTarget, "/onvif/device");
+    EXPECT_EQ(post(camera.Url("/onvif/media")).iStatus, 308);
+    EXPECT_TRUE(neighbour.Requests().empty());
+}
+
 TEST(Http, ChecksTheCertificateAndNeverLeavesTls) {
     WebServer server(nlohmann::json{{"tls", true}});
     server.Route("/", {{"body", std::string(1000, 'x')}, {"repeat", 3000}});
