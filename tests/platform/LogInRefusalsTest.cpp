@@ -24,6 +24,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Folders.h"
 #include "platform/LogInRefusals.h"
+#include "platform/LogInStore.h"
 #include "support/Wait.h"
 
 namespace {
@@ -524,6 +525,29 @@ TEST_F(LogInRefusalsTest, ALogInUnderWayInAProcessThatIsKilledCountsAsOneWithout
     waitpid(zombie, nullptr, 0);
     ::close(unused[0]);
     ::close(unused[1]);
+}
+
+TEST_F(LogInRefusalsTest, ARefusalThatADeadProcessLeftInItsSlotAfterWritingItCountsOnce) {
+    // A process writes a refusal to the file and is killed before it lets go of the slot that tells it; the next
+    // process to look takes the slot over, and must not count that refusal again.
+    const QString sFile = Folders::Config() + "/log-in-refusals.json";
+    EXPECT_EQ(InAnotherProcess([&] {
+                  Refuse(first);
+                  const QJsonArray counted =
+                      Stored(sFile)["accounts"][QString::fromLatin1(first.account)]["counted"].toArray();
+                  if (counted.size() != 1) return false;
+                  Store::Slots underWay;
+                  if (underWay.Open(Folders::Config() + "/log-ins-under-way") != Store::Reach::Shared) return false;
+                  const auto gate = underWay.Enter();
+                  const Store::Place place = gate ? underWay.Take({Store::Record::State::Refused, first.account,
+                                                                   first.sService, counted[0].toString().toLatin1(), 0})
+                                                  : Store::Place{};
+                  if (place) _exit(0);  // holding the slot, as a process killed at that moment does
+                  return false;
+              }),
+              0);
+    EXPECT_EQ(RefusedOf(first.account), 1);
+    EXPECT_EQ(Stored(sFile)["accounts"][QString::fromLatin1(first.account)][first.sService]["refused"].toInt(), 1);
 }
 
 TEST_F(LogInRefusalsTest, VerdictsOfProcessesAtOnceAreMergedAndNoneIsLost) {
