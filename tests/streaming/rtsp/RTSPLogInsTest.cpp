@@ -80,7 +80,15 @@ TEST_P(RTSPLogIns, AWallOfASlowRecorderLogsInTogetherAndEndsEverySession) {
         }));
         // Only the log-ins wait for places; the requests of the sessions that the recorder has taken go together.
         EXPECT_GT(recorder.MostLogInsAtOnce(), LogInRefusals::kMax);
-        const auto requests = recorder.Call("requests");
+        // The recorder notes an answer once it has written it, which may be after the cell has heard it.
+        auto requests = recorder.Call("requests");
+        ASSERT_TRUE(WaitFor([&] {
+            requests = recorder.Call("requests");
+            return std::ranges::all_of(requests, [](const auto& request) {
+                return !QString::fromStdString(request.value("text", std::string())).startsWith("PLAY ") ||
+                       request.contains("answered");
+            });
+        }));
         const double fFirst = requests[iAsked]["time"];
         double fLast = 0;
         for (const auto& request : requests) {
