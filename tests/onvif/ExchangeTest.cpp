@@ -176,6 +176,14 @@ bool Move(const PTZClient& ptz) {
     return Await(ptz.ContinuousMoveAsync({"main", PTZSpeed{Vector2D{0.5f, 0}, {}}}));
 }
 
+/// Asks `iTimes` to move the head, which the account may not do: each fails, and none is taken for a wrong password.
+void ExpectMovesRefusedForWantOfARight(const PTZClient& ptz, int iTimes) {
+    for (int i = 0; i < iTimes; ++i) {
+        EXPECT_FALSE(Move(ptz)) << i;
+        EXPECT_FALSE(ptz.IsRefused()) << i;
+    }
+}
+
 PTZClient PTZWith(const SimulatedDevice& device, const QString& sPassword) {
     return PTZClient(device.ServiceAddress("ptz"), SimulatedDevice::kUser, sPassword, QDateTime::currentDateTimeUtc());
 }
@@ -189,10 +197,7 @@ TEST(Exchange, ANotAuthorizedIsSettledByAskingForTheDeviceInformationWithTheSame
     // A User-level account: its password is right, but it may not move the head nor read Media 2 profiles.
     SimulatedDevice device{{{"variant", "media2"}, {"rights", "user"}}};
     const auto ptz = Connect<PTZClient>(device, "ptz");
-    for (int i = 0; i < 10; ++i) {
-        EXPECT_FALSE(Move(ptz));
-        EXPECT_FALSE(ptz.IsRefused());
-    }
+    ExpectMovesRefusedForWantOfARight(ptz, 10);
     const auto media2 = Connect<Media2Client>(device, "media2");
     for (int i = 0; i < 2; ++i) {
         EXPECT_FALSE(Await(media2.GetProfilesAsync({}, {})));
@@ -233,10 +238,7 @@ TEST(Exchange, TheQuestionGoesToTheDevicesOwnDeviceService) {
     PTZClient ptz("http://" + device.Address() + "/cam/ptz", SimulatedDevice::kUser, SimulatedDevice::kPassword,
                   QDateTime::currentDateTimeUtc());
     ptz.SetDeviceServiceAddress("http://" + device.Address() + "/cam/device");
-    for (int i = 0; i < 2; ++i) {
-        EXPECT_FALSE(Move(ptz));
-        EXPECT_FALSE(ptz.IsRefused());
-    }
+    ExpectMovesRefusedForWantOfARight(ptz, 2);
     EXPECT_EQ(device.Count("ContinuousMove").iRequests, 1);
     const auto questions = device.Requests("GetDeviceInformation");
     ASSERT_EQ(questions.size(), 2u);
@@ -387,10 +389,7 @@ TEST(Exchange, ABare401IsARefusalAndIsSettledAsAFaultIs) {
     // A User-level account whose missing rights the device answers with HTTP 401 and no fault: nothing counts.
     SimulatedDevice user{{{"rights", "user"}, {"rights_refusal", "http"}}};
     const auto ptz = Connect<PTZClient>(user, "ptz");
-    for (int i = 0; i < 6; ++i) {
-        EXPECT_FALSE(Move(ptz));
-        EXPECT_FALSE(ptz.IsRefused());
-    }
+    ExpectMovesRefusedForWantOfARight(ptz, 6);
     EXPECT_EQ(user.Requests("ContinuousMove").size(), 1u);
     EXPECT_EQ(RefusedOf(user), 0);
     EXPECT_THAT(user.Complaints(), IsEmpty());
