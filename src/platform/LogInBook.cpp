@@ -17,6 +17,10 @@ void Tidy(Account& account) {
     account.iSince = std::clamp(account.iSince, 0, std::min(kMax, TotalOf(account)));
     if (account.iSince == 0) account.bTurned = false;
     std::erase_if(account.services, [](const auto& entry) { return entry.second == Service{}; });
+    for (auto it = account.unanswered.begin();
+         account.unanswered.size() > static_cast<std::size_t>(kMostUnanswered) && it != account.unanswered.end();) {
+        it = it->bSession ? account.unanswered.erase(it) : std::next(it);
+    }
     if (account.unanswered.size() > static_cast<std::size_t>(kMostUnanswered)) {
         account.unanswered.erase(account.unanswered.begin(), account.unanswered.end() - kMostUnanswered);
     }
@@ -67,7 +71,7 @@ Rule::Known KnownOf(const Account* account, const QString& sService, std::int64_
     known.iSince = account->iSince;
     known.bTurned = account->bTurned;
     for (const Unanswered& unanswered : account->unanswered) {
-        if (unanswered.iUntil <= iNow) continue;
+        if (unanswered.iUntil <= iNow || (unanswered.bSession && !account->bTurned)) continue;
         ++known.iUnanswered;
         if (unanswered.sService == sService) ++known.iOwnUnanswered;
     }
@@ -90,7 +94,7 @@ void Take(Accounts& book, const LogIn& login, Kind kind, Verdict verdict, const 
         case Verdict::Refused:
             AddRefusal(account, login.sService);
             // A refused request of a session that was accepted: the password has changed on the device.
-            if (kind == Kind::Session) account.bTurned = true;
+            if (kind != Kind::LogIn) account.bTurned = true;
             break;
         case Verdict::Accepted:
             account.services[login.sService] = {0, true};
@@ -99,7 +103,9 @@ void Take(Accounts& book, const LogIn& login, Kind kind, Verdict verdict, const 
             std::erase_if(account.unanswered,
                           [&](const Unanswered& entry) { return entry.sService == login.sService; });
             break;
-        case Verdict::Unanswered: account.unanswered.push_back({login.sService, id, iUntil}); break;
+        case Verdict::Unanswered:
+            account.unanswered.push_back({login.sService, id, iUntil, kind != Kind::LogIn});
+            break;
         case Verdict::Dropped: break;
     }
     TidyOrErase(book, login.account);
@@ -149,9 +155,11 @@ QByteArray Encode(const Accounts& book, const QJsonObject& stored, const QByteAr
         if (!account.unanswered.empty()) {
             QJsonArray unanswered;
             for (const Unanswered& entry : account.unanswered) {
-                unanswered.append(QJsonObject{{"service", entry.sService},
-                                              {"attempt", QString::fromLatin1(entry.id)},
-                                              {"until", static_cast<qint64>(entry.iUntil)}});
+                QJsonObject fields{{"service", entry.sService},
+                                   {"attempt", QString::fromLatin1(entry.id)},
+                                   {"until", static_cast<qint64>(entry.iUntil)}};
+                if (entry.bSession) fields["session"] = true;
+                unanswered.append(fields);
             }
             entries["unanswered"] = unanswered;
         }
@@ -208,7 +216,8 @@ Accounts Decode(const QJsonObject& stored, const QByteArray& boot, std::int64_t 
                 const QString sService = fields["service"].toString();
                 const std::int64_t iUntil = std::min<std::int64_t>(fields["until"].toInteger(), iNow + iLongest);
                 if (sService.contains("://") && iUntil > iNow) {
-                    account.unanswered.push_back({sService, fields["attempt"].toString().toLatin1(), iUntil});
+                    account.unanswered.push_back(
+                        {sService, fields["attempt"].toString().toLatin1(), iUntil, fields["session"].toBool()});
                 }
             }
         }

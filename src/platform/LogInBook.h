@@ -28,6 +28,9 @@ struct Unanswered {
     QString sService;
     QByteArray id;            ///< of its attempt, so that a late verdict takes its place
     std::int64_t iUntil = 0;  ///< on the boot clock, in milliseconds
+    /// A request of an accepted session, whose connection ended before its answer: it counts once the account has
+    /// turned, since the camera may have refused it as the password changed.
+    bool bSession = false;
 
     bool operator==(const Unanswered&) const = default;
 };
@@ -53,7 +56,8 @@ struct Account {
 
 using Accounts = std::map<QByteArray, Account>;
 
-/// Far more log-ins without a verdict than the count needs to hold an account back; older ones go first.
+/// Far more log-ins without a verdict than the count needs to hold an account back; those of sessions go first, then
+/// older ones.
 inline constexpr int kMostUnanswered = 16;
 /// Refused attempts remembered by their ids, so that a verdict taken twice (by its process, and again from its slot
 /// by another once the first died) counts once.

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <ranges>
 #include <set>
 #include <thread>
 #include <tuple>
@@ -111,6 +112,8 @@ struct Tallies {
     QString sPath;
     Store::Slots shared;
     std::vector<Own> underWay;  // this process's log-ins that have not ended
+    /// This process's requests of accepted sessions that have not ended, by attempt, with their accounts.
+    std::map<std::uint64_t, QByteArray> sessions;
     std::uint64_t iLastId = 0;
     QByteArray token = Aes::RandomBytes(8).toHex();  // names this process's attempts among all
     std::function<void()> heard;
@@ -149,6 +152,7 @@ struct Tallies {
                                  child.mutex.unlock();
                                  for (Own& own : child.underWay) own.place = {};
                                  child.underWay.clear();
+                                 child.sessions.clear();
                                  for (Unwritten& change : child.unwritten) change.places.clear();
                                  child.unwritten.clear();
                                  child.waiters.clear();
@@ -507,6 +511,9 @@ Rule::Known KnownOf(Tallies& tallies, const LogIn& login, Kind kind) {
     Rule::Known known = LogInRefusals::Book::KnownOf(tallies.Find(login.account), login.sService, BootNow());
     known.kind = kind;
     known.bConfirmed = tallies.confirmed.contains({login.account, login.sService});
+    std::tie(known.iUnderWay, known.iUnderWayHere) = tallies.UnderWayOn(login, {});
+    known.iSessionsUnderWay =
+        static_cast<int>(std::ranges::count(tallies.sessions | std::views::values, login.account));
     return known;
 }
 
@@ -522,8 +529,13 @@ Attempt Consider(Tallies& tallies, const LogIn& login, std::chrono::milliseconds
     };
     if (decision.turn == Turn::Go && !decision.bPlace) {
         if (!bTake) return AttemptOf::Answer(Turn::Go);
-        // A request of an accepted session is not under way: the camera judged its credentials at the log-in.
-        if (kind == Kind::Session && !known.bTurned) return AttemptOf::Valid(login, Kind::Session, 0, {});
+        // A request of an accepted session takes no place: the camera judged its credentials at the log-in. It is on
+        // the wire all the same, and once the account turns the camera may refuse it.
+        if (kind != Kind::LogIn && !known.bTurned) {
+            const std::uint64_t iId = ++tallies.iLastId;
+            tallies.sessions.emplace(iId, login.account);
+            return AttemptOf::Valid(login, kind, iId, {});
+        }
         // A log-in to a service that accepted here takes no place; it counts here for those that count.
         Own own{login.account, login.sService, BootNow() + std::max<std::int64_t>(timeout.count(), 0), 0, ownId(), {}};
         own.iId = tallies.iLastId;
@@ -531,6 +543,8 @@ Attempt Consider(Tallies& tallies, const LogIn& login, std::chrono::milliseconds
         return AttemptOf::Valid(login, Kind::LogIn, own.iId, own.id);
     }
     if (decision.turn != Turn::Go && decision.turn != Turn::Wait) return AttemptOf::Answer(decision.turn);
+    // A keep-alive waits for the requests of this process only.
+    if (kind != Kind::LogIn && !known.bTurned) return AttemptOf::Answer(decision.turn);
     // A log-in that would take a place needs to know what is under way, here and in the other processes, under the
     // gate that every process takes to take one: two processes cannot both take the last place. A path that cannot
     // reach them waits; where the folder cannot be written, this process keeps count by itself.
@@ -707,12 +721,11 @@ void LogInRefusals::Attempt::End(Ending ending) {
                       : ending == Ending::Accepted ? Verdict::Accepted
                       : ending == Ending::Dropped  ? Verdict::Dropped
                                                    : Verdict::Unanswered;
-    // A request of an accepted session that gets no answer tells nothing of its credentials.
-    if (_kind == Kind::Session && verdict == Verdict::Unanswered) verdict = Verdict::Dropped;
     Tallies& tallies = Tallies::Instance();
     std::function<void()> heard;
     {
         const std::scoped_lock lock(tallies.mutex);
+        tallies.sessions.erase(_iId);
         const auto own = std::ranges::find(tallies.underWay, _iId, &Own::iId);
         Store::Place place;
         if (_iId != 0 && own != tallies.underWay.end()) {
@@ -724,7 +737,7 @@ void LogInRefusals::Attempt::End(Ending ending) {
         const std::pair key{_login.account, _login.sService};
         if (verdict == Verdict::Accepted) {
             tallies.confirmed.insert(key);
-        } else if (verdict == Verdict::Refused && _kind == Kind::Session) {
+        } else if (verdict == Verdict::Refused && _kind != Kind::LogIn) {
             std::erase_if(tallies.confirmed, [&](const auto& entry) { return entry.first == _login.account; });
         } else if (verdict != Verdict::Dropped) {
             tallies.confirmed.erase(key);

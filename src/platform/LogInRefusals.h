@@ -69,9 +69,13 @@ enum class Kind {
     /// camera judges them. Log-ins are what the count bounds.
     LogIn,
     /// A later request of a session whose credentials its service accepted on that connection and challenge (SETUP
-    /// and PLAY after an accepted DESCRIBE, a keep-alive, a TEARDOWN). It takes no place, unless a request of an
-    /// accepted session has since been refused on the account: then every request with them is a log-in.
+    /// and PLAY after an accepted DESCRIBE, a TEARDOWN). It takes no place, unless a request of an accepted session
+    /// has since been refused on the account: then every request with them is a log-in.
     Session,
+    /// A request that keeps an accepted session alive: as `Session`, but it goes only while fewer than `kMax` of the
+    /// account's requests with credentials are on the wire in this process, and waits otherwise. A password changed
+    /// on the device, or a recorder that stalls, meets a wall's keep-alives a few at a time.
+    KeepAlive,
 };
 
 /// Why a log-in is held back: its service refused the credentials, or log-ins of the account got no verdict (a
@@ -116,8 +120,9 @@ public:
     /// 403, a 5xx, a redirect, a 401 that brings a newer nonce than the one they were signed on). Counts nothing.
     void Dropped();
     /// The credentials went and no verdict came (a time-out, a hang-up, a connection lost). A log-in counts toward
-    /// `kMax` as a refusal would, until an acceptance or `kUnansweredFor`; a request of a session counts nothing. An
-    /// attempt that is destroyed without a verdict ends so.
+    /// `kMax` as a refusal would, until an acceptance or `kUnansweredFor`; a request of a session counts so only once
+    /// the account has turned (the camera may have counted it as the password changed). An attempt that is destroyed
+    /// without a verdict ends so.
     void Unanswered();
 
 private:

@@ -13,7 +13,7 @@ struct Known {
     // The account: the host with one user name and password.
     int iRefused = 0;     ///< refusals in all, each service's since its own last acceptance
     int iSince = 0;       ///< refusals since the latest acceptance of any of its services
-    int iUnanswered = 0;  ///< log-ins that got no verdict and still count
+    int iUnanswered = 0;  ///< log-ins that got no verdict and still count, with requests of sessions once turned
     /// A request of a session, or a service, that had been accepted has since been refused: the password has changed
     /// on the device.
     bool bTurned = false;
@@ -27,6 +27,8 @@ struct Known {
     // Log-ins under way, in every process, that have not ended.
     int iUnderWay = 0;      ///< of the account
     int iUnderWayHere = 0;  ///< of those, at this service
+    /// Requests of the account's accepted sessions (`Kind::Session`, `Kind::KeepAlive`) on the wire in this process.
+    int iSessionsUnderWay = 0;
 };
 
 struct Decision {
@@ -43,13 +45,15 @@ struct Decision {
 /// Go, wait or held back.
 ///
 /// A request of a session that its service accepted goes and takes no place, unless the account has turned: then it
-/// is a log-in as any other. A service that has refused the credentials itself, or whose log-ins got no verdict, is
-/// held back once refusals and log-ins without a verdict reach `kMax` on the account; below that, log-ins under way
-/// count as refusals would. A service that has accepted and not turned is not held back by refusals elsewhere (they
-/// may be another camera's behind the same address): where it accepted in this process its log-ins go together, and
-/// where the acceptance is only stored from an earlier run one goes first. Any other service (never tried, or
-/// accepted before the account turned) has its own try, one at a time, and beyond it counts the refusals since the
-/// latest acceptance. So a wrong password costs a device `kMax`, and at most one more for each other service of it.
+/// is a log-in as any other. A keep-alive waits while `kMax` of the account's requests are on the wire. Log-ins that
+/// take a place count those requests as under way: once the account has turned, they may be refused too. A service that
+/// has refused the credentials itself, or whose log-ins got no verdict, is held back once refusals and log-ins without
+/// a verdict reach `kMax` on the account; below that, log-ins under way count as refusals would. A service that has
+/// accepted and not turned is not held back by refusals elsewhere (they may be another camera's behind the same
+/// address): where it accepted in this process its log-ins go together, and where the acceptance is only stored from an
+/// earlier run one goes first. Any other service (never tried, or accepted before the account turned) has its own try,
+/// one at a time, and beyond it counts the refusals since the latest acceptance. So a wrong password costs a device
+/// `kMax`, and at most one more for each other service of it.
 Decision Decide(const Known& known);
 
 }  // namespace LogInRefusals::Rule

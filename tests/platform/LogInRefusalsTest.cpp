@@ -358,6 +358,37 @@ TEST_F(LogInRefusalsTest, RequestsOfAnAcceptedSessionTakeNoPlaceUntilOneIsRefuse
     EXPECT_EQ(HoldOf(stream), Hold::Refused);
 }
 
+TEST_F(LogInRefusalsTest, KeepAlivesGoAFewAtATimeAndThoseLostWithTheirConnectionsCountOnceTheAccountTurns) {
+    // A wall's connections end with their keep-alives on the wire, and all connect again and are accepted: the lost
+    // keep-alives are forgotten with that acceptance.
+    Accept(stream);
+    for (int i = 0; i < kMax; ++i) Attempt::Begin(stream, kAttemptTimeout, Kind::KeepAlive).Unanswered();
+    Accept(stream);
+    Attempt::Begin(stream, kAttemptTimeout, Kind::KeepAlive).Refused();
+    EXPECT_EQ(TurnOf(stream), Turn::Go);
+    Forget(stream.account);
+
+    Accept(stream);
+    std::vector<Attempt> onTheWire;
+    for (int i = 0; i < kMax; ++i) onTheWire.push_back(Attempt::Begin(stream, kAttemptTimeout, Kind::KeepAlive));
+    ASSERT_TRUE(std::ranges::all_of(onTheWire, &Attempt::IsValid));
+    EXPECT_EQ(Attempt::Begin(stream, kAttemptTimeout, Kind::KeepAlive).Answer(), Turn::Wait);
+    Attempt setUp = Attempt::Begin(stream, kAttemptTimeout, Kind::Session);
+    EXPECT_TRUE(setUp.IsValid()) << "the requests that open a stream go whatever is on the wire";
+    setUp.Dropped();
+    // Two connections end before their keep-alives are answered: nothing counts while the account has not turned.
+    onTheWire[0].Unanswered();
+    onTheWire[1].Unanswered();
+    EXPECT_EQ(TurnOf(stream), Turn::Go);
+    EXPECT_EQ(HoldOf(stream), Hold::None);
+    // Then one is refused, and the camera may have refused those two as well.
+    onTheWire[2].Refused();
+    EXPECT_EQ(Attempt::Begin(stream).Answer(), Turn::Wait) << "the keep-alive still on the wire counts as under way";
+    onTheWire[3].Refused();
+    EXPECT_EQ(Attempt::Begin(stream).Answer(), Turn::HeldBack);
+    EXPECT_EQ(HoldOf(stream), Hold::Unanswered);
+}
+
 TEST_F(LogInRefusalsTest, AnAcceptanceOfThisProcessLetsLogInsGoTogetherAndOneFromAnEarlierRunLetsOneGoFirst) {
     ASSERT_EQ(InAnotherProcess([&] {
                   Attempt::Begin(stream).Accepted();

@@ -68,9 +68,19 @@ TEST(LogInRule, GoWaitOrHeldBack) {
          kWait},
         {"a request of an accepted session takes no place", With([](Known& k) {
              k.kind = Kind::Session, k.bAccepted = true, k.iRefused = k.iOwnRefused = 4, k.iUnanswered = 4,
-             k.iUnderWay = k.iUnderWayHere = 9;
+             k.iUnderWay = k.iUnderWayHere = 9, k.iSessionsUnderWay = 9;
          }),
          kGoFree},
+        {"nor does a keep-alive, while fewer than four are on the wire",
+         With([](Known& k) { k.kind = Kind::KeepAlive, k.bAccepted = true, k.iSessionsUnderWay = 2, k.iUnderWay = 1; }),
+         kGoFree},
+        {"which it waits for then",
+         With([](Known& k) { k.kind = Kind::KeepAlive, k.bAccepted = true, k.iSessionsUnderWay = 3, k.iUnderWay = 1; }),
+         kWait},
+        {"log-ins count the requests of sessions on the wire", With([](Known& k) {
+             k.bTurned = true, k.iRefused = k.iSince = k.iOwnRefused = 1, k.iUnderWay = 1, k.iSessionsUnderWay = 2;
+         }),
+         kWait},
         {"until the account has turned: then it is a log-in",
          With([](Known& k) { k.kind = Kind::Session, k.bTurned = true, k.iRefused = k.iSince = k.iOwnRefused = 4; }),
          kRefused},

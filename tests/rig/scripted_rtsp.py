@@ -159,6 +159,7 @@ class ScriptedRtsp:
         self.login_delay = login_delay
         self.renew_nonce = renew_nonce
         self.expire_sessions = expire_sessions
+        self.end_at_refusal = False
         self.expired = 0
         self.renewals = 0
         self.request_log = open(request_log, "a", buffering=1) if request_log else None
@@ -280,11 +281,19 @@ class ScriptedRtsp:
                 connection.writer.transport.abort()
                 return
 
-    def set_password(self, password, keep_sessions=False):
-        """The user changes the camera's password; the camera ends every session, as many do then, or keeps them."""
+    def set_password(self, password, keep_sessions=False, end_at_refusal=False):
+        """The user changes the camera's password; the camera ends every session, as many do then, or keeps them. Or
+        it keeps them until it has refused a request with the old password, and then ends them all, leaving that
+        request unanswered, as a camera does whose sessions end a moment after the change: it has counted the
+        refusal, which the app never hears."""
         self.digest.password = password
-        if not keep_sessions:
+        self.end_at_refusal = end_at_refusal
+        if not keep_sessions and not end_at_refusal:
             self.drop()
+
+    def set_answer_delay(self, seconds):
+        """The camera takes so long over each answer from now on, as a busy recorder does."""
+        self.answer_delay = seconds
 
     def restart(self):
         """The camera starts again: every connection ends, and the nonces that it gave before are no longer known."""
@@ -323,6 +332,11 @@ class ScriptedRtsp:
         self.renewals += renewal
         if entry is not None:
             entry["renewal"] = renewal
+        if status == "401" and authorization and self.end_at_refusal:
+            self.end_at_refusal = False
+            for other in list(self.writers):
+                other.transport.abort()
+            return True
         if status == "401" and authorization and self.login_delay:
             if self.login_delay < 0:
                 await asyncio.Event().wait()  # it never answers; the connection ends only from the other side

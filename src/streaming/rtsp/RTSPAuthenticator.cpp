@@ -2,6 +2,7 @@
 
 #include <map>
 #include <mutex>
+#include <set>
 #include <utility>
 
 #include "core/Reports.h"
@@ -22,6 +23,37 @@ namespace {
 bool Opens(RTSPAuthenticator::Layer layer, const QString& sMethod) {
     return layer == RTSPAuthenticator::Layer::HTTP || sMethod == "DESCRIBE";
 }
+
+/// Whether a request only keeps a session alive.
+bool KeepsAlive(const QString& sMethod) {
+    return sMethod == "OPTIONS" || sMethod == "GET_PARAMETER";
+}
+
+/// The services whose keep-alives have gone unanswered until the next: recorders that never answer one judge none, so
+/// theirs are not held to the few that may be on the wire at once, which would starve the others' sessions.
+class SilentKeepAlives {
+public:
+    static bool Of(const QString& sService) {
+        const std::scoped_lock lock(Mutex());
+        return Services().contains(sService);
+    }
+    static void Heard(const QString& sService) {
+        const std::scoped_lock lock(Mutex());
+        if (Services().size() > kServicesMax) Services().clear();
+        Services().insert(sService);
+    }
+
+private:
+    static constexpr std::size_t kServicesMax = 1000;
+    static std::mutex& Mutex() {
+        static std::mutex mutex;
+        return mutex;
+    }
+    static std::set<QString>& Services() {
+        static std::set<QString> services;
+        return services;
+    }
+};
 
 /// How long the verdict on one TEARDOWN of an account speaks for the others: the time a closing view waits for its
 /// answer, so that the TEARDOWNs of a wall closed together follow one another's.
@@ -129,7 +161,8 @@ RTSPAuthenticator::Authorization RTSPAuthenticator::AuthorizationLine(Layer laye
     }
     // Once the camera has taken credentials signed on this challenge, the requests that follow on the connection are
     // those of its session; until then, each is a log-in that the camera judges.
-    const Kind kind = challenge.bAccepted ? Kind::Session : Kind::LogIn;
+    const bool bBounded = KeepsAlive(sMethod) && !SilentKeepAlives::Of(LogInOf(layer).sService);
+    const Kind kind = !challenge.bAccepted ? Kind::LogIn : bBounded ? Kind::KeepAlive : Kind::Session;
     const auto timeout = Scaled(LogInRefusals::kLogInTimeout);
     const auto sent = [&](LogInRefusals::Attempt attempt) {
         Sent record{sMethod, std::move(attempt), kind, challenge.digest.nonce, std::chrono::steady_clock::now()};
@@ -162,15 +195,20 @@ RTSPAuthenticator::Authorization RTSPAuthenticator::AuthorizationLine(Layer laye
         return authorization;
     }
 
-    // A request of the same method still unanswered, such as a keep-alive that the camera leaves unanswered, will
-    // not be: its credentials went without a verdict.
+    // A request of the same method still unanswered will not be: a log-in's credentials went without a verdict; a
+    // keep-alive that the camera leaves unanswered tells nothing of them.
     if (iCSeq) {
         for (auto it = _attempts.begin(); it != _attempts.end();) {
             if (it->second.sMethod != sMethod) {
                 ++it;
                 continue;
             }
-            it->second.attempt.Unanswered();
+            if (it->second.kind == Kind::LogIn) {
+                it->second.attempt.Unanswered();
+            } else {
+                if (KeepsAlive(sMethod)) SilentKeepAlives::Heard(LogInOf(layer).sService);
+                it->second.attempt.Dropped();
+            }
             it = _attempts.erase(it);
         }
     }
@@ -283,7 +321,7 @@ bool RTSPAuthenticator::Judge(Sent& sent, const Challenge& chosen) {
     // Some cameras answer a request of a session on a nonce that they have since renewed with 401 and the new nonce,
     // calling it stale or not. Credentials that answered the challenge of the previous 401 have had their verdict,
     // whatever nonce comes with it; so have those signed on the nonce that the camera gives again.
-    const bool bRenewed = sent.kind == Kind::Session && chosen.method == AuthenticationMethod::Digest &&
+    const bool bRenewed = sent.kind != Kind::LogIn && chosen.method == AuthenticationMethod::Digest &&
                           !sent.sNonce.isEmpty() && chosen.digest.nonce != sent.sNonce;
     if (bRenewed) {
         sent.attempt.Dropped();

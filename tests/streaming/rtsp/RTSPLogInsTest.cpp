@@ -138,22 +138,44 @@ TEST_P(RTSPLogIns, ARecorderThatLeavesKeepAlivesUnansweredKeepsEveryCell) {
 }
 
 TEST_P(RTSPLogIns, APasswordChangedWhileAWallPlaysCostsFour) {
-    // The recorder takes 0.2 s over each answer. It ends every session when the password changes, or keeps them and
-    // refuses each keep-alive with the old password. The cells began together, and their keep-alives, every 5 s,
-    // reach it spread over that time.
+    // The recorder takes 0.2 s over each answer. When the password changes it ends every session; or it keeps them and
+    // refuses each keep-alive with the old password, also where it then slows down to 3 s an answer, so that a wall's
+    // keep-alives would be on the wire at once; or it ends them all a moment later, as it refuses a keep-alive, which
+    // the app never hears. The cells began together, and their keep-alives, every 5 s, reach it spread over that time.
+    // Where it ends them at once, no keep-alive is due: one lost on the wire with its connection would count as one
+    // of the four, since the app cannot tell whether it was refused.
     constexpr int kCells = 9;
-    for (const bool bKeepSessions : {false, true}) {
-        SCOPED_TRACE(bKeepSessions ? "kept" : "ended");
+    const struct {
+        const char* sName;
+        bool bKeepSessions;
+        bool bEndAtRefusal;
+        double fSlowedTo;  // seconds an answer, once the password has changed; 0: as before
+        int iTimeout;      // of its sessions, in seconds
+    } changes[] = {
+        {"ended", false, false, 0, 60},
+        {"kept", true, false, 0, 10},
+        {"kept, and the recorder slows down", true, false, 3, 10},
+        {"ended at the first refusal", false, true, 0, 10},
+    };
+    const QString sNoAnswer = XRUtils::GetString("the_camera_gave_no_answer_to_the_user_name_and_password_");
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.sName);
         LogInRefusals::ForgetAll();
-        const auto options = Recorder(10, {{"answer_delay", 0.2}});
+        const auto options = Recorder(change.iTimeout, {{"answer_delay", 0.2}});
         ScriptedRtsp recorder(options["script"], options);
         std::vector<std::unique_ptr<Viewer>> wall;
         for (int i = 0; i < kCells; ++i) wall.push_back(View(recorder, GetParam()));
         for (const auto& cell : wall) ASSERT_TRUE(cell->WaitForPictures(2));
-        recorder.SetPassword("changed", bKeepSessions);
+        if (change.fSlowedTo > 0) recorder.Call("set_answer_delay", {{"seconds", change.fSlowedTo}});
+        recorder.Call("set_password", {{"password", "changed"},
+                                       {"keep_sessions", change.bKeepSessions},
+                                       {"end_at_refusal", change.bEndAtRefusal}});
+        // Each cell is held back: refused, or, where a refusal that was never heard is part of the four, told that
+        // the camera gave no answer.
         ASSERT_TRUE(WaitFor([&] {
-            return std::ranges::all_of(wall,
-                                       [](const auto& cell) { return cell->decoder.State().bCredentialsRefused; });
+            return std::ranges::all_of(wall, [&](const auto& cell) {
+                return cell->decoder.State().bCredentialsRefused || cell->statuses.contains(sNoAnswer);
+            });
         })) << recorder.RefusedLogIns();
         wall.clear();
         EXPECT_EQ(recorder.RefusedLogIns(), LogInRefusals::kMax);
