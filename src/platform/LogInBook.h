@@ -28,8 +28,8 @@ struct Unanswered {
     QString sService;
     QByteArray id;            ///< of its attempt, so that a late verdict takes its place
     std::int64_t iUntil = 0;  ///< on the boot clock, in milliseconds
-    /// A request of an accepted session, whose connection ended before its answer: it counts once the account has
-    /// turned, since the camera may have refused it as the password changed.
+    /// A request of an accepted session, whose connection ended before its answer: it counts nothing until the account
+    /// turns, and then as a refusal, since the camera may have refused it as the password changed.
     bool bSession = false;
 
     bool operator==(const Unanswered&) const = default;

@@ -120,9 +120,9 @@ public:
     /// 403, a 5xx, a redirect, a 401 that brings a newer nonce than the one they were signed on). Counts nothing.
     void Dropped();
     /// The credentials went and no verdict came (a time-out, a hang-up, a connection lost). A log-in counts toward
-    /// `kMax` as a refusal would, until an acceptance or `kUnansweredFor`; a request of a session counts so only once
-    /// the account has turned (the camera may have counted it as the password changed). An attempt that is destroyed
-    /// without a verdict ends so.
+    /// `kMax` as a refusal would, until an acceptance or `kUnansweredFor`; a request of a session counts nothing until
+    /// the account turns, and then as a refusal (the camera may have refused it as the password changed). An attempt
+    /// that is destroyed without a verdict ends so.
     void Unanswered();
 
 private:

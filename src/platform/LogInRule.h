@@ -13,7 +13,7 @@ struct Known {
     // The account: the host with one user name and password.
     int iRefused = 0;     ///< refusals in all, each service's since its own last acceptance
     int iSince = 0;       ///< refusals since the latest acceptance of any of its services
-    int iUnanswered = 0;  ///< log-ins that got no verdict and still count, with requests of sessions once turned
+    int iUnanswered = 0;  ///< log-ins that got no verdict and still count
     /// A request of a session, or a service, that had been accepted has since been refused: the password has changed
     /// on the device.
     bool bTurned = false;

@@ -383,10 +383,11 @@ TEST_F(LogInRefusalsTest, KeepAlivesGoAFewAtATimeAndThoseLostWithTheirConnection
     EXPECT_EQ(HoldOf(stream), Hold::None);
     // Then one is refused, and the camera may have refused those two as well.
     onTheWire[2].Refused();
+    EXPECT_EQ(RefusedOf(stream.account), 3);
     EXPECT_EQ(Attempt::Begin(stream).Answer(), Turn::Wait) << "the keep-alive still on the wire counts as under way";
     onTheWire[3].Refused();
     EXPECT_EQ(Attempt::Begin(stream).Answer(), Turn::HeldBack);
-    EXPECT_EQ(HoldOf(stream), Hold::Unanswered);
+    EXPECT_EQ(HoldOf(stream), Hold::Refused);
 }
 
 TEST_F(LogInRefusalsTest, AnAcceptanceOfThisProcessLetsLogInsGoTogetherAndOneFromAnEarlierRunLetsOneGoFirst) {

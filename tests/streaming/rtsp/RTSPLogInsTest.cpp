@@ -142,8 +142,8 @@ TEST_P(RTSPLogIns, APasswordChangedWhileAWallPlaysCostsFour) {
     // refuses each keep-alive with the old password, also where it then slows down to 3 s an answer, so that a wall's
     // keep-alives would be on the wire at once; or it ends them all a moment later, as it refuses a keep-alive, which
     // the app never hears. The cells began together, and their keep-alives, every 5 s, reach it spread over that time.
-    // Where it ends them at once, no keep-alive is due: one lost on the wire with its connection would count as one
-    // of the four, since the app cannot tell whether it was refused.
+    // Where it ends them at once, no keep-alive is due: one lost on the wire with its connection counts as one of the
+    // four refusals, since the app cannot tell whether it was refused.
     constexpr int kCells = 9;
     const struct {
         const char* sName;
@@ -157,7 +157,6 @@ TEST_P(RTSPLogIns, APasswordChangedWhileAWallPlaysCostsFour) {
         {"kept, and the recorder slows down", true, false, 3, 10},
         {"ended at the first refusal", false, true, 0, 10},
     };
-    const QString sNoAnswer = XRUtils::GetString("the_camera_gave_no_answer_to_the_user_name_and_password_");
     for (const auto& change : changes) {
         SCOPED_TRACE(change.sName);
         LogInRefusals::ForgetAll();
@@ -170,12 +169,9 @@ TEST_P(RTSPLogIns, APasswordChangedWhileAWallPlaysCostsFour) {
         recorder.Call("set_password", {{"password", "changed"},
                                        {"keep_sessions", change.bKeepSessions},
                                        {"end_at_refusal", change.bEndAtRefusal}});
-        // Each cell is held back: refused, or, where a refusal that was never heard is part of the four, told that
-        // the camera gave no answer.
         ASSERT_TRUE(WaitFor([&] {
-            return std::ranges::all_of(wall, [&](const auto& cell) {
-                return cell->decoder.State().bCredentialsRefused || cell->statuses.contains(sNoAnswer);
-            });
+            return std::ranges::all_of(wall,
+                                       [](const auto& cell) { return cell->decoder.State().bCredentialsRefused; });
         })) << recorder.RefusedLogIns();
         wall.clear();
         EXPECT_EQ(recorder.RefusedLogIns(), LogInRefusals::kMax);
