@@ -11,6 +11,10 @@ without an entry is met with silence. A reply is a list of steps:
     {"udp": "80...", "from": "127.0.0.2", "offset": 0}
                                 a datagram to the first SETUP's client port plus the offset
     {"close": true}             closes the connection
+    {"close": "unread"}         waits until the next request has come and closes the connection with it unread, so
+                                that the system resets the connection; through the tunnel, both legs, the POST leg
+                                with the request unread
+    {"close": "read"}           reads the next request and closes the connection without answering it
 
 Texts may also hold {transport} (the request's Transport, with a server_port added where it offers
 a client_port), {config} (the AAC configuration of the live media), {sps} and {pps} (the parameter
@@ -55,6 +59,7 @@ import collections
 import json
 import hashlib
 import re
+import select
 import socket
 import struct
 import threading
@@ -127,6 +132,7 @@ class Connection:
 
     def __init__(self, writer):
         self.writer = writer
+        self.requests = None  # the leg that carries its requests: (reader, writer, whether tunnelled)
         self.tracks = []  # ("tcp", channel) or ("udp", client port)
         self.media = None
         self.timeout = None  # of its session, once set up
@@ -224,6 +230,7 @@ class ScriptedRtsp:
     async def serve(self, reader, writer):
         answers, tunnelled = writer, False
         connection = Connection(writer)
+        connection.requests = (reader, writer, False)
         self.open += 1
         self.accepted += 1
         connection_number = self.accepted
@@ -243,6 +250,7 @@ class ScriptedRtsp:
                         writer.close()
                         continue
                     connection = self.get_legs[header(request, "x-sessioncookie")]
+                    connection.requests = (reader, writer, True)
                     answers, tunnelled = connection.writer, True
                 answered = await self.refuse(request, answers, entry)
                 if not answered:
@@ -380,6 +388,10 @@ class ScriptedRtsp:
                 await asyncio.sleep(step["sleep"])
             elif "udp" in step:
                 self.send_datagram(step)
+            elif step["close"] == "unread":
+                await self.close_unread(writer, connection)
+            elif step["close"] == "read":
+                await self.read_and_close(writer, connection)
             else:
                 writer.close()
         if method == "PLAY" and self.media and not connection.media:
@@ -387,6 +399,21 @@ class ScriptedRtsp:
         elif method == "TEARDOWN":
             connection.stop()
         return bool(steps)
+
+    async def close_unread(self, writer, connection):
+        _, leg, _ = connection.requests
+        leg.transport.pause_reading()  # what comes now stays with the system
+        descriptor = leg.get_extra_info("socket").fileno()
+        await self.loop.run_in_executor(None, select.select, [descriptor], [], [])
+        leg.close()
+        writer.close()
+
+    async def read_and_close(self, writer, connection):
+        reader, leg, tunnelled = connection.requests
+        request = (await (read_tunnelled(reader) if tunnelled else reader.readuntil(END_OF_HEADER))).decode()
+        self.received.append({"text": request, "tunnelled": tunnelled, "time": time.monotonic(), "taken": False})
+        leg.close()
+        writer.close()
 
     def fill(self, text, request, writer, transport):
         text = text.replace("{cseq}", header(request, "CSeq")).replace("{transport}", transport)

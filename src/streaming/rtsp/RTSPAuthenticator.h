@@ -52,7 +52,8 @@ public:
     /// CSeq, or none for the tunnel's legs.
     Authorization AuthorizationLine(Layer layer, const QString& sMethod, const QString& sUri,
                                     std::optional<std::int64_t> iCSeq = std::nullopt);
-    /// The request whose authorization line was just given could not be written: its credentials never left.
+    /// The request whose authorization line was given could not be written, or the camera ended the connection with
+    /// it unread: its credentials reached nobody.
     void NotSent(std::optional<std::int64_t> iCSeq);
     /// The count holds the credentials back: says why, and names the service in `RefusedService`.
     void HoldBack(Layer layer, LogInRefusals::Hold hold);

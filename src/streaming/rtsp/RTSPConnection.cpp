@@ -100,6 +100,7 @@ void RTSPConnection::OnDataConnected() {
     _data.setSocketOption(QAbstractSocket::TypeOfServiceOption, kLowDelayService);
     _data.setSocketOption(QAbstractSocket::LowDelayOption, 1);
     _data.setSocketOption(QAbstractSocket::KeepAliveOption, 1);
+    if (&RequestSocket() == &_data) _requestsEnd.Watch(_data);
     _statistics.Start(std::chrono::steady_clock::now());
 
     _log.AddLog("streamSocketGet connected for " + EndPoint());
@@ -130,7 +131,12 @@ void RTSPConnection::OnDataError() {
     }
     ReadData();
     OnQuiet();
+    TakeEnd(_data);
     if (!_bClosing) _listener.OnDisconnected();
+}
+
+void RTSPConnection::TakeEnd(const QTcpSocket& socket) {
+    if (&socket == &RequestSocket() && _requestsEnd.LeftUnread(socket)) _session.LeftUnread();
 }
 
 void RTSPConnection::ReadData() {
@@ -167,6 +173,7 @@ void RTSPConnection::EstablishPOSTChannel() {
 void RTSPConnection::OnPostConnected() {
     _bPostConnected = true;
     _post.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    _requestsEnd.Watch(_post);
     _log.ShowStatus("POST Channel established.");
     _post.write(_session.GetHTTPPostRequest());
     _post.flush();  // the header travels by itself, ahead of the first request
@@ -176,6 +183,7 @@ void RTSPConnection::OnPostConnected() {
 void RTSPConnection::OnPostError() {
     // Without this leg no request goes out, and the silence that follows is noticed by the owner's watch.
     if (!_bPostConnected && _iPostTries < kPostTries) return _postRetryTimer.start(kPostRetryPause);
+    TakeEnd(_post);
     PCLUtility::AddLogEx(SocketError(_post));
     if (!_bPostConnected) PCLUtility::AddLog("_streamSocketPOST.ConnectAsync(ep) failed for transport protocol HTTP.");
 }
@@ -205,7 +213,7 @@ void RTSPConnection::LogText(const QString& sText) {
 }
 
 bool RTSPConnection::Write(const QByteArray& request) {
-    auto& socket = _options.transportProtocol == TransportProtocol::HTTP ? _post : _data;
+    auto& socket = RequestSocket();
     if (socket.state() != QAbstractSocket::ConnectedState || socket.bytesToWrite() >= kUnsentMax) return false;
     // Some cameras end the connection with each 401. What would answer it there reaches nobody who reads it, and the
     // next connection answers the challenge instead.

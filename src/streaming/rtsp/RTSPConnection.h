@@ -7,6 +7,7 @@
 
 #include "platform/Async.h"
 #include "platform/Error.h"
+#include "platform/TcpEnd.h"
 #include "streaming/rtsp/Demultiplexer.h"
 #include "streaming/rtsp/RTSPSession.h"
 #include "streaming/rtsp/TransportStatistics.h"
@@ -62,6 +63,10 @@ private:
     void EstablishPOSTChannel();
     void OnPostConnected();
     void OnPostError();
+    /// The camera has ended `socket`. If it carries the requests, the session hears whether what went last may have
+    /// been left unread.
+    void TakeEnd(const QTcpSocket& socket);
+    QTcpSocket& RequestSocket() { return _options.transportProtocol == TransportProtocol::HTTP ? _post : _data; }
     QString EndPoint() const;
 
     // Demultiplexer::Listener
@@ -94,6 +99,8 @@ private:
 
     QTcpSocket _data;
     QTcpSocket _post;  // the tunnel's second leg
+    /// Of the socket that carries the requests. It goes before the sockets, which then close as they would alone.
+    TcpEndWatch _requestsEnd;
     std::optional<UDPChannels> _udp;
     QTimer _connectTimer;
     QTimer _congestionTimer;

@@ -140,6 +140,7 @@ std::optional<std::int64_t> RTSPSession::Teardown() {
 }
 
 void RTSPSession::ProcessRTSPResponse(const RTSPResponse& response) {
+    Heard(response);
     try {
         Classify(response);
     } catch (const std::exception& ex) {
@@ -151,6 +152,21 @@ void RTSPSession::ProcessRTSPResponse(const RTSPResponse& response) {
             "Exception in ProcessRTSPResponse().  " + NL + "sResponse: " + NL + response.Text(), ex);
         _log.ShowStatus("Error in parsing RTSP response:" + MessageOf(ex));
     }
+}
+
+void RTSPSession::AnsweredAfterTeardown(const RTSPResponse& response) {
+    Heard(response);
+    _authenticator.AnsweredAfterTeardown(response);
+}
+
+void RTSPSession::Heard(const RTSPResponse& response) {
+    _bChallengedLast = response.iStatus == 401;
+    _writtenSinceChallenge.clear();
+}
+
+void RTSPSession::LeftUnread() {
+    if (!_bChallengedLast) return;
+    for (const auto iCSeq : std::exchange(_writtenSinceChallenge, {})) _authenticator.NotSent(iCSeq);
 }
 
 void RTSPSession::Classify(const RTSPResponse& response) {
@@ -393,6 +409,7 @@ void RTSPSession::WriteRTSPCommand(const QString& sMethod, std::int64_t iCSeq, c
     if (!_listener.Write(_options.transportProtocol == TransportProtocol::HTTP ? request.toBase64() : request)) {
         return _authenticator.NotSent(iCSeq);
     }
+    if (_bChallengedLast && _writtenSinceChallenge.size() < kUnansweredMax) _writtenSinceChallenge.push_back(iCSeq);
     _log.LogRTSPCommunication(QString("Finished sending RTSP command: %1, icSeq: %2").arg(sMethod).arg(_icSeq));
 }
 

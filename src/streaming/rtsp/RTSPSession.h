@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <vector>
 
 #include <QTimer>
 
@@ -67,9 +68,16 @@ public:
     /// Sends TEARDOWN if there is a session, and gives its CSeq; nothing that waits for its turn goes any more.
     std::optional<std::int64_t> Teardown();
     /// An answer that comes after TEARDOWN, as the connection closes: only what became of the credentials counts.
-    void AnsweredAfterTeardown(const RTSPResponse& response) { _authenticator.AnsweredAfterTeardown(response); }
+    void AnsweredAfterTeardown(const RTSPResponse& response);
+    /// The camera has ended the connection, and may not have read what went last. Where its last answer was a 401,
+    /// what went after it reached nobody: a camera that closes the connection with each 401 may close it before the
+    /// answer to the 401 comes, or with it unread. Other requests still count, as the camera may have read them
+    /// first: one whose password changes drops its sessions so.
+    void LeftUnread();
 
 private:
+    /// Notes each answer, before it is acted on.
+    void Heard(const RTSPResponse& response);
     void Classify(const RTSPResponse& response);
     void OnOptionsAnswer(const RTSPResponse& response);
     void OnUnauthorized(const RTSPResponse& response);
@@ -125,6 +133,9 @@ private:
         QStringList headers;
     };
     std::map<std::int64_t, Request> _unanswered;
+    /// The camera's last answer was a 401; the requests written since, by CSeq.
+    bool _bChallengedLast = false;
+    std::vector<std::int64_t> _writtenSinceChallenge;
     QTimer _turnTimer;  // asks again for the turn of the first request in the outbox
 
     QString _sPlayPath;

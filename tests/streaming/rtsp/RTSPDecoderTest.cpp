@@ -80,6 +80,47 @@ TEST(RTSPDecoder, StopsAfterFourRefusalsEvenIfEachClosesTheConnection) {
     }
 }
 
+TEST(RTSPDecoder, CredentialsThatACameraClosingWithEach401NeverReadCountNothing) {
+    // The request that answers a 401 may reach a camera that ends the connection with its 401 only after the camera
+    // has closed its side, or before, to lie unread: its system resets the connection, and the next connection
+    // answers the challenge. A camera that reads the request and then hangs up gave no verdict on a log-in.
+    SetTimeScale(0.2);
+    const QString sRefused = XRUtils::GetString("unable_to_authenticate_the_user_for_").arg("RTSP");
+    const QString sNoAnswer = XRUtils::GetString("the_camera_gave_no_answer_to_the_user_name_and_password_");
+    struct Case {
+        const char* sClose;
+        int iRefused;
+        LogInRefusals::Hold hold;
+        QString sFailure;
+    };
+    const Case cases[] = {
+        {"unread", LogInRefusals::kMax, LogInRefusals::Hold::Refused, sRefused},
+        {"read", 2, LogInRefusals::Hold::Unanswered, sNoAnswer},
+    };
+    for (const auto protocol : {TCP, HTTP}) {
+        for (const auto& [sClose, iRefused, hold, sFailure] : cases) {
+            SCOPED_TRACE(sClose + (' ' + ToString(protocol).toStdString()));
+            LogInRefusals::ForgetAll();
+            ScriptedRtsp camera(
+                {{"GET", Always("HTTP/1.0 200 OK\r\n\r\n")},
+                 {"DESCRIBE", Always({"RTSP/1.0 401 Unauthorized\r\n" + kDigest, {{"close", sClose}}})}});
+            Viewer viewer(camera.Url("me:wrong@"), protocol);
+            viewer.decoder.StartDecoding();
+            const auto& sFailed = viewer.decoder.sVideoFailureInformation;
+            ASSERT_TRUE(WaitFor([&] { return sFailed == sRefused || sFailed == sNoAnswer; }));
+
+            // The camera read the first request and the four log-ins that the count allows, and judged those that it
+            // answered.
+            const auto login = LogInRefusals::LogInOf(camera.Url(), "me", "wrong");
+            EXPECT_EQ(camera.Count("DESCRIBE"), 1 + LogInRefusals::kMax);
+            EXPECT_EQ(camera.LogIns("DESCRIBE"), LogInRefusals::kMax);
+            EXPECT_EQ(LogInRefusals::RefusedOf(login.account), iRefused);
+            EXPECT_EQ(LogInRefusals::HoldOf(login), hold);
+            EXPECT_EQ(sFailed, sFailure);
+        }
+    }
+}
+
 TEST(RTSPDecoder, ADescriptionGivenForTheCredentialsClearsOnlyTheRefusalsOfItsService) {
     // The account was refused three times before, by this service or by another of the host (the tunnel's HTTP
     // server, another port); now the camera asks and takes the credentials, on the RTSP layer or on the tunnel's.
