@@ -196,17 +196,19 @@ RTSPAuthenticator::Authorization RTSPAuthenticator::AuthorizationLine(Layer laye
     }
 
     // A request of the same method still unanswered will not be: a log-in's credentials went without a verdict; a
-    // keep-alive that the camera leaves unanswered tells nothing of them.
+    // keep-alive that the camera leaves unanswered tells nothing of them. Keep-alives of either method are one: a
+    // camera that answers OPTIONS but never GET_PARAMETER leaves the one that follows it on the wire.
     if (iCSeq) {
         for (auto it = _attempts.begin(); it != _attempts.end();) {
-            if (it->second.sMethod != sMethod) {
+            const bool bSame = it->second.sMethod == sMethod || (KeepsAlive(sMethod) && KeepsAlive(it->second.sMethod));
+            if (!bSame) {
                 ++it;
                 continue;
             }
             if (it->second.kind == Kind::LogIn) {
                 it->second.attempt.Unanswered();
             } else {
-                if (KeepsAlive(sMethod)) SilentKeepAlives::Heard(LogInOf(layer).sService);
+                if (KeepsAlive(it->second.sMethod)) SilentKeepAlives::Heard(LogInOf(layer).sService);
                 it->second.attempt.Dropped();
             }
             it = _attempts.erase(it);
