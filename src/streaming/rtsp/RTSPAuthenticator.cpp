@@ -151,7 +151,8 @@ void RTSPAuthenticator::SetWaiting(bool bWaiting) {
 
 RTSPAuthenticator::Authorization RTSPAuthenticator::AuthorizationLine(Layer layer, const QString& sMethod,
                                                                       const QString& sUri,
-                                                                      std::optional<std::int64_t> iCSeq) {
+                                                                      std::optional<std::int64_t> iCSeq,
+                                                                      bool bOverdue) {
     auto& challenge = ChallengeOf(layer);
     if (_options.sUserName.isEmpty() || challenge.method == AuthenticationMethod::None) return {};
 
@@ -161,7 +162,9 @@ RTSPAuthenticator::Authorization RTSPAuthenticator::AuthorizationLine(Layer laye
     }
     // Once the camera has taken credentials signed on this challenge, the requests that follow on the connection are
     // those of its session; until then, each is a log-in that the camera judges.
-    const bool bBounded = KeepsAlive(sMethod) && !SilentKeepAlives::Of(LogInOf(layer).sService);
+    // A keep-alive goes a few at a time, so that a password changed on the camera meets few of them; but not once its
+    // session would end for want of it.
+    const bool bBounded = KeepsAlive(sMethod) && !bOverdue && !SilentKeepAlives::Of(LogInOf(layer).sService);
     const Kind kind = !challenge.bAccepted ? Kind::LogIn : bBounded ? Kind::KeepAlive : Kind::Session;
     const auto timeout = Scaled(LogInRefusals::kLogInTimeout);
     const auto sent = [&](LogInRefusals::Attempt attempt) {

@@ -49,9 +49,10 @@ public:
         LogInRefusals::Hold hold = LogInRefusals::Hold::None;
     };
     /// `sUri` is the Request-URI as the request line gives it, which a Digest answer names; `iCSeq` is the request's
-    /// CSeq, or none for the tunnel's legs.
+    /// CSeq, or none for the tunnel's legs. With `bOverdue`, a keep-alive has waited for its turn as long as its
+    /// session can spare, and goes whatever else of the account is on the wire.
     Authorization AuthorizationLine(Layer layer, const QString& sMethod, const QString& sUri,
-                                    std::optional<std::int64_t> iCSeq = std::nullopt);
+                                    std::optional<std::int64_t> iCSeq = std::nullopt, bool bOverdue = false);
     /// The request whose authorization line was given could not be written, or the camera ended the connection with
     /// it unread: its credentials reached nobody.
     void NotSent(std::optional<std::int64_t> iCSeq);

@@ -123,18 +123,28 @@ TEST_P(RTSPLogIns, AWallOfASlowRecorderLogsInTogetherAndEndsEverySession) {
 }
 
 TEST_P(RTSPLogIns, ARecorderThatLeavesKeepAlivesUnansweredKeepsEveryCell) {
-    // It never answers a keep-alive, but ends a session that has had no request that it took within 4 s.
+    // It never answers a keep-alive, or answers OPTIONS, naming GET_PARAMETER, and never answers that; it ends a
+    // session that has had no request that it took within 4 s.
     constexpr int kCells = 9;
-    auto options = Recorder(4, {{"expire_sessions", true}});
-    options["script"].erase("OPTIONS");
-    ScriptedRtsp recorder(options["script"], options);
-    std::vector<std::unique_ptr<Viewer>> wall;
-    for (int i = 0; i < kCells; ++i) wall.push_back(View(recorder, GetParam()));
-    for (const auto& cell : wall) ASSERT_TRUE(cell->WaitForPictures(2));
-    ASSERT_TRUE(recorder.WaitForRequest("OPTIONS", 3 * kCells));
-    for (const auto& cell : wall) EXPECT_TRUE(cell->WaitForPictures(2));
-    EXPECT_EQ(recorder.ExpiredSessions(), 0);
-    EXPECT_EQ(recorder.Count("DESCRIBE"), 2 * kCells) << "no cell had to connect again";
+    const struct {
+        const char* sName;
+        const char* sUnanswered;
+    } recorders[] = {{"no keep-alive", "OPTIONS"}, {"no GET_PARAMETER", "GET_PARAMETER"}};
+    for (const auto& [sName, sUnanswered] : recorders) {
+        SCOPED_TRACE(sName);
+        LogInRefusals::ForgetAll();
+        auto options = Recorder(4, {{"expire_sessions", true}});
+        options["script"]["OPTIONS"] = Always(kOK + "Public: DESCRIBE, SETUP, PLAY, TEARDOWN, GET_PARAMETER\r\n\r\n");
+        options["script"].erase(sUnanswered);
+        ScriptedRtsp recorder(options["script"], options);
+        std::vector<std::unique_ptr<Viewer>> wall;
+        for (int i = 0; i < kCells; ++i) wall.push_back(View(recorder, GetParam()));
+        for (const auto& cell : wall) ASSERT_TRUE(cell->WaitForPictures(2));
+        ASSERT_TRUE(recorder.WaitForRequest(sUnanswered, 3 * kCells));
+        for (const auto& cell : wall) EXPECT_TRUE(cell->WaitForPictures(2));
+        EXPECT_EQ(recorder.ExpiredSessions(), 0);
+        EXPECT_EQ(recorder.Count("DESCRIBE"), 2 * kCells) << "no cell had to connect again";
+    }
 }
 
 TEST_P(RTSPLogIns, APasswordChangedWhileAWallPlaysCostsFour) {
