@@ -164,17 +164,18 @@ QByteArray Encode(const Accounts& book, const QJsonObject& stored, const QByteAr
         if (account.iSince > 0) entries["since"] = account.iSince;
         if (account.bTurned) entries["turned"] = true;
         if (account.iChanged > 0) entries["changed"] = account.iChanged;
-        if (!account.unanswered.empty()) {
-            QJsonArray unanswered;
-            for (const Unanswered& entry : account.unanswered) {
-                QJsonObject fields{{"service", entry.sService},
-                                   {"attempt", QString::fromLatin1(entry.id)},
-                                   {"until", static_cast<qint64>(entry.iUntil)}};
-                if (entry.bSession) fields["session"] = true;
-                unanswered.append(fields);
-            }
-            entries["unanswered"] = unanswered;
+        // Requests of sessions are kept apart from the log-ins: earlier versions read every entry of "unanswered" as a
+        // log-in without a verdict, and drop what they do not know when they write the file.
+        QJsonArray unanswered;
+        QJsonArray lost;
+        for (const Unanswered& entry : account.unanswered) {
+            (entry.bSession ? lost : unanswered)
+                .append(QJsonObject{{"service", entry.sService},
+                                    {"attempt", QString::fromLatin1(entry.id)},
+                                    {"until", static_cast<qint64>(entry.iUntil)}});
         }
+        if (!unanswered.isEmpty()) entries["unanswered"] = unanswered;
+        if (!lost.isEmpty()) entries["lost"] = lost;
         if (!account.counted.empty()) {
             QJsonArray counted;
             for (const QByteArray& id : account.counted) counted.append(QString::fromLatin1(id));
@@ -223,13 +224,15 @@ Accounts Decode(const QJsonObject& stored, const QByteArray& boot, std::int64_t 
         account.iChanged = entries["changed"].toInteger();
         // The boot clock starts again with each boot: times of another boot tell nothing.
         if (bThisBoot) {
-            for (const QJsonValue value : entries["unanswered"].toArray()) {
-                const QJsonObject fields = value.toObject();
-                const QString sService = fields["service"].toString();
-                const std::int64_t iUntil = std::min<std::int64_t>(fields["until"].toInteger(), iNow + iLongest);
-                if (sService.contains("://") && iUntil > iNow) {
-                    account.unanswered.push_back(
-                        {sService, fields["attempt"].toString().toLatin1(), iUntil, fields["session"].toBool()});
+            for (const bool bSession : {false, true}) {
+                for (const QJsonValue value : entries[bSession ? "lost" : "unanswered"].toArray()) {
+                    const QJsonObject fields = value.toObject();
+                    const QString sService = fields["service"].toString();
+                    const std::int64_t iUntil = std::min<std::int64_t>(fields["until"].toInteger(), iNow + iLongest);
+                    if (sService.contains("://") && iUntil > iNow) {
+                        account.unanswered.push_back(
+                            {sService, fields["attempt"].toString().toLatin1(), iUntil, bSession});
+                    }
                 }
             }
         }

@@ -390,6 +390,42 @@ TEST_F(LogInRefusalsTest, KeepAlivesGoAFewAtATimeAndThoseLostWithTheirConnection
     EXPECT_EQ(HoldOf(stream), Hold::Refused);
 }
 
+TEST_F(LogInRefusalsTest, RequestsOfSessionsLostWithTheirConnectionsAreKeptWhereEarlierVersionsDoNotCountThem) {
+    // Earlier versions, which may share the profile, take every entry of an account's "unanswered" for a log-in
+    // without a verdict, and write it back as one: the keep-alives of a wall lost with a recorder that restarted would
+    // hold the right password back there, and here too once they had written the file.
+    const QString sFile = Folders::Config() + "/log-in-refusals.json";
+    const QString sAccount = QString::fromLatin1(stream.account);
+    Accept(stream);
+    for (int i = 0; i < kMax; ++i) Attempt::Begin(stream, kAttemptTimeout, Kind::KeepAlive).Unanswered();
+    const QJsonObject stored = Stored(sFile);
+    EXPECT_FALSE(stored["accounts"][sAccount].toObject().contains("unanswered"));
+
+    // An earlier version writes the file back with what it knows of it.
+    QJsonObject account;
+    for (const auto& [sMember, value] : stored["accounts"][sAccount].toObject().toVariantMap().asKeyValueRange()) {
+        if (sMember.contains("://") || QStringList{"since", "turned", "changed", "counted"}.contains(sMember)) {
+            account[sMember] = QJsonValue::fromVariant(value);
+        }
+    }
+    QJsonArray unanswered;
+    for (const QJsonValue entry : stored["accounts"][sAccount]["unanswered"].toArray()) {
+        unanswered.append(
+            QJsonObject{{"service", entry["service"]}, {"attempt", entry["attempt"]}, {"until", entry["until"]}});
+    }
+    if (!unanswered.isEmpty()) account["unanswered"] = unanswered;
+    QJsonObject earlier = stored;
+    earlier["accounts"] = QJsonObject{{sAccount, account}};
+    FileSystem::ReplaceFile(sFile, QJsonDocument(earlier).toJson(), FileSystem::Access::Private);
+    EXPECT_EQ(HoldOf(stream), Hold::None);
+    EXPECT_EQ(TurnOf(stream), Turn::Go);
+
+    // Read back as this version wrote them, they count once the account turns.
+    FileSystem::ReplaceFile(sFile, QJsonDocument(stored).toJson(), FileSystem::Access::Private);
+    Attempt::Begin(stream, kAttemptTimeout, Kind::KeepAlive).Refused();
+    EXPECT_EQ(RefusedOf(stream.account), kMax);
+}
+
 TEST_F(LogInRefusalsTest, AnAcceptanceOfThisProcessLetsLogInsGoTogetherAndOneFromAnEarlierRunLetsOneGoFirst) {
     ASSERT_EQ(InAnotherProcess([&] {
                   Attempt::Begin(stream).Accepted();
