@@ -29,29 +29,35 @@ bool KeepsAlive(const QString& sMethod) {
     return sMethod == "OPTIONS" || sMethod == "GET_PARAMETER";
 }
 
-/// The services whose keep-alives have gone unanswered until the next: recorders that never answer one judge none, so
-/// theirs are not held to the few that may be on the wire at once, which would starve the others' sessions.
+/// The services whose keep-alives of a method have gone unanswered until the next: recorders that never answer one
+/// judge none, so theirs are not held to the few that may be on the wire at once, which would starve the others'
+/// sessions. A recorder that only stalled answers them in time again, and then they are held so again.
 class SilentKeepAlives {
 public:
     static bool Of(const QString& sService) {
         const std::scoped_lock lock(Mutex());
-        return Services().contains(sService);
+        const auto it = Methods().lower_bound({sService, QString()});
+        return it != Methods().end() && it->first == sService;
     }
-    static void Heard(const QString& sService) {
+    static void Heard(const QString& sService, const QString& sMethod) {
         const std::scoped_lock lock(Mutex());
-        if (Services().size() > kServicesMax) Services().clear();
-        Services().insert(sService);
+        if (Methods().size() > kMethodsMax) Methods().clear();
+        Methods().insert({sService, sMethod});
+    }
+    static void Answered(const QString& sService, const QString& sMethod) {
+        const std::scoped_lock lock(Mutex());
+        Methods().erase({sService, sMethod});
     }
 
 private:
-    static constexpr std::size_t kServicesMax = 1000;
+    static constexpr std::size_t kMethodsMax = 1000;
     static std::mutex& Mutex() {
         static std::mutex mutex;
         return mutex;
     }
-    static std::set<QString>& Services() {
-        static std::set<QString> services;
-        return services;
+    static std::set<std::pair<QString, QString>>& Methods() {
+        static std::set<std::pair<QString, QString>> methods;
+        return methods;
     }
 };
 
@@ -209,7 +215,7 @@ RTSPAuthenticator::Authorization RTSPAuthenticator::AuthorizationLine(Layer laye
             if (it->second.kind == Kind::LogIn) {
                 it->second.attempt.Unanswered();
             } else {
-                if (KeepsAlive(sMethod)) SilentKeepAlives::Heard(LogInOf(layer).sService);
+                if (KeepsAlive(sMethod)) SilentKeepAlives::Heard(LogInOf(layer).sService, sMethod);
                 it->second.attempt.Dropped();
             }
             it = _attempts.erase(it);
@@ -321,6 +327,7 @@ RTSPAuthenticator::Challenged RTSPAuthenticator::HandleAuthorizationResponse(con
 }
 
 bool RTSPAuthenticator::Judge(Sent& sent, const Challenge& chosen) {
+    if (KeepsAlive(sent.sMethod)) SilentKeepAlives::Answered(LogInOf(Layer::RTSP).sService, sent.sMethod);
     // Some cameras answer a request of a session on a nonce that they have since renewed with 401 and the new nonce,
     // calling it stale or not. Credentials that answered the challenge of the previous 401 have had their verdict,
     // whatever nonce comes with it; so have those signed on the nonce that the camera gives again.
@@ -344,6 +351,7 @@ void RTSPAuthenticator::Answered(std::optional<std::int64_t> iCSeq, int iStatus,
                                         : _attempts.extract(_attempts.begin());
     if (!answered.empty()) {
         Sent& sent = answered.mapped();
+        if (KeepsAlive(sent.sMethod)) SilentKeepAlives::Answered(LogInOf(Layer::RTSP).sService, sent.sMethod);
         const bool bSuccess = iStatus >= 200 && iStatus < 300;
         if (bSuccess && sent.first) Teardowns::Instance().Judged(LogInOf(Layer::RTSP).account);
         if (bSuccess && (bDescribed || sent.kind == Kind::LogIn)) {

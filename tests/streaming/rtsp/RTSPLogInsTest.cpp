@@ -34,6 +34,28 @@ json Recorder(int iTimeout, const json& options, bool bMedia = true) {
     return strict;
 }
 
+/// The keep-alives that the recorder read after `fSince`, on its clock, and answered within `fLeast` to `fMost`
+/// seconds.
+int KeepAlivesAnswered(ScriptedRtsp& recorder, double fSince, double fLeast, double fMost) {
+    int iAnswered = 0;
+    for (const auto& request : recorder.Call("requests")) {
+        if (!QString::fromStdString(request["text"]).startsWith("OPTIONS ") || request["time"] <= fSince ||
+            !request.contains("answered") || request["answered"].is_null()) {
+            continue;
+        }
+        const double fTaken = request["answered"].get<double>() - request["time"].get<double>();
+        if (fTaken >= fLeast && fTaken <= fMost) ++iAnswered;
+    }
+    return iAnswered;
+}
+
+/// When the recorder read its latest request, on its clock.
+double LatestRequest(ScriptedRtsp& recorder) {
+    double fLatest = 0;
+    for (const auto& request : recorder.Call("requests")) fLatest = std::max<double>(fLatest, request["time"]);
+    return fLatest;
+}
+
 LogInRefusals::LogIn Account(ScriptedRtsp& camera, const QString& sPassword = "secret") {
     return LogInRefusals::LogInOf(camera.Url(), "admin", sPassword);
 }
@@ -153,7 +175,8 @@ TEST_P(RTSPLogIns, APasswordChangedWhileAWallPlaysCostsFour) {
     // keep-alives would be on the wire at once; or it ends them all a moment later, as it refuses a keep-alive, which
     // the app never hears. The cells began together, and their keep-alives, every 5 s, reach it spread over that time.
     // Where it ends them at once, no keep-alive is due: one lost on the wire with its connection counts as one of the
-    // four refusals, since the app cannot tell whether it was refused.
+    // four refusals, since the app cannot tell whether it was refused. A recorder that once stalled for longer than a
+    // keep-alive interval, and came back, answers keep-alives as any other.
     constexpr int kCells = 9;
     const struct {
         const char* sName;
@@ -161,11 +184,13 @@ TEST_P(RTSPLogIns, APasswordChangedWhileAWallPlaysCostsFour) {
         bool bEndAtRefusal;
         double fSlowedTo;  // seconds an answer, once the password has changed; 0: as before
         int iTimeout;      // of its sessions, in seconds
+        bool bStalledBefore = false;
     } changes[] = {
         {"ended", false, false, 0, 60},
         {"kept", true, false, 0, 10},
         {"kept, and the recorder slows down", true, false, 3, 10},
         {"ended at the first refusal", false, true, 0, 10},
+        {"kept, and the recorder that once stalled slows down", true, false, 3, 10, true},
     };
     for (const auto& change : changes) {
         SCOPED_TRACE(change.sName);
@@ -175,6 +200,15 @@ TEST_P(RTSPLogIns, APasswordChangedWhileAWallPlaysCostsFour) {
         std::vector<std::unique_ptr<Viewer>> wall;
         for (int i = 0; i < kCells; ++i) wall.push_back(View(recorder, GetParam()));
         for (const auto& cell : wall) ASSERT_TRUE(cell->WaitForPictures(2));
+        if (change.bStalledBefore) {
+            // 6 s over each answer, longer than the 5 s between the keep-alives of a cell; then each is answered in
+            // time again.
+            recorder.Call("set_answer_delay", {{"seconds", 6}});
+            ASSERT_TRUE(WaitFor([&] { return KeepAlivesAnswered(recorder, 0, 5.9, 60) > 0; }));
+            recorder.Call("set_answer_delay", {{"seconds", 0.2}});
+            const double fBack = LatestRequest(recorder);
+            ASSERT_TRUE(WaitFor([&] { return KeepAlivesAnswered(recorder, fBack, 0, 1) >= kCells; }));
+        }
         if (change.fSlowedTo > 0) recorder.Call("set_answer_delay", {{"seconds", change.fSlowedTo}});
         recorder.Call("set_password", {{"password", "changed"},
                                        {"keep_sessions", change.bKeepSessions},
