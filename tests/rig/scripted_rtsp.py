@@ -2,7 +2,9 @@
 
 The script maps a method (or GET and POST, the legs of the HTTP tunnel) to a list of replies: the
 first request of that method gets the first reply, and so on, the last one repeating. A method
-without an entry is met with silence. A reply is a list of steps:
+without an entry is met with silence. An entry of a method and the last part of a Request-URI
+("SETUP trackID=2") takes the requests for that address, as a camera that ignores the SETUP of a
+track. A reply is a list of steps:
 
     "text"                      sent, with {cseq} and {port} filled in
     {"hex": "2400..."}          sent as bytes
@@ -367,9 +369,12 @@ class ScriptedRtsp:
             connection.tracks.append(("udp", int(ports.group(1))) if ports else ("tcp", int(channel.group(1))))
             if ports:
                 transport += ";server_port=%d-%d" % (self.port, self.port + 1)
-        replies = self.script.get(method, [[]])
-        steps = replies[min(self.counts[method], len(replies) - 1)]
-        self.counts[method] += 1
+        key = f"{method} {request.split()[1].rsplit('/', 1)[-1]}"
+        if key not in self.script:
+            key = method
+        replies = self.script.get(key, [[]])
+        steps = replies[min(self.counts[key], len(replies) - 1)]
+        self.counts[key] += 1
         if self.answer_delay and steps:
             await asyncio.sleep(self.answer_delay)
         for step in steps:
