@@ -29,9 +29,10 @@ bool KeepsAlive(const QString& sMethod) {
     return sMethod == "OPTIONS" || sMethod == "GET_PARAMETER";
 }
 
-/// The services whose keep-alives of a method have gone unanswered until the next: recorders that never answer one
-/// judge none, so theirs are not held to the few that may be on the wire at once, which would starve the others'
-/// sessions. A recorder that only stalled answers them in time again, and then they are held so again.
+/// The services that leave keep-alives of a method unanswered: a later request was answered first, or two more of the
+/// method went meanwhile. Recorders that never answer one judge none, so theirs are not held to the few that may be on
+/// the wire at once, which would keep the other cells waiting. A recorder that only stalled answers them again, and
+/// then they are held so again.
 class SilentKeepAlives {
 public:
     static bool Of(const QString& sService) {
@@ -204,19 +205,26 @@ RTSPAuthenticator::Authorization RTSPAuthenticator::AuthorizationLine(Layer laye
         return authorization;
     }
 
-    // A request of the same method still unanswered will not be: a log-in's credentials went without a verdict; a
-    // keep-alive that the camera leaves unanswered tells nothing of them.
+    // A log-in of the same method still unanswered will not be: its credentials went without a verdict. A request of a
+    // session so left tells nothing of them; but a camera that has stalled may still refuse it, which counts, so it
+    // waits for its answer until the request after this one goes too. Left so long, the camera does not answer them.
     if (iCSeq) {
         for (auto it = _attempts.begin(); it != _attempts.end();) {
-            if (it->second.sMethod != sMethod) {
+            Sent& earlier = it->second;
+            if (earlier.sMethod != sMethod) {
                 ++it;
                 continue;
             }
-            if (it->second.kind == Kind::LogIn) {
-                it->second.attempt.Unanswered();
+            if (earlier.kind == Kind::LogIn) {
+                earlier.attempt.Unanswered();
             } else {
+                if (!earlier.iOvertakenBy) earlier.iOvertakenBy = *iCSeq;
+                if (*earlier.iOvertakenBy == *iCSeq) {
+                    ++it;
+                    continue;
+                }
                 if (KeepsAlive(sMethod)) SilentKeepAlives::Heard(LogInOf(layer).sService, sMethod);
-                it->second.attempt.Dropped();
+                earlier.attempt.Dropped();
             }
             it = _attempts.erase(it);
         }
@@ -349,6 +357,7 @@ void RTSPAuthenticator::Answered(std::optional<std::int64_t> iCSeq, int iStatus,
     auto answered = iCSeq               ? _attempts.extract(*iCSeq)
                     : _attempts.empty() ? decltype(_attempts)::node_type()
                                         : _attempts.extract(_attempts.begin());
+    if (iCSeq) PassOver(*iCSeq);
     if (!answered.empty()) {
         Sent& sent = answered.mapped();
         if (KeepsAlive(sent.sMethod)) SilentKeepAlives::Answered(LogInOf(Layer::RTSP).sService, sent.sMethod);
@@ -386,7 +395,24 @@ std::optional<RTSPAuthenticator::Sent> RTSPAuthenticator::TakeSent(const RTSPRes
     if (it == _attempts.end()) return std::nullopt;
     Sent sent = std::move(it->second);
     _attempts.erase(it);
+    if (iCSeq) PassOver(*iCSeq);
     return sent;
+}
+
+void RTSPAuthenticator::PassOver(std::int64_t iCSeq) {
+    // A camera answers the requests of a connection in order: a request of a session that went before an answered one
+    // and is still unanswered never will be, such as the SETUP of a track that the camera does not send. It is no
+    // longer on the wire.
+    for (auto it = _attempts.begin(); it != _attempts.end() && it->first < iCSeq;) {
+        Sent& earlier = it->second;
+        if (earlier.kind == Kind::LogIn) {
+            ++it;
+            continue;
+        }
+        if (KeepsAlive(earlier.sMethod)) SilentKeepAlives::Heard(LogInOf(Layer::RTSP).sService, earlier.sMethod);
+        earlier.attempt.Dropped();
+        it = _attempts.erase(it);
+    }
 }
 
 const LogInRefusals::LogIn& RTSPAuthenticator::LogInOf(Layer layer) {

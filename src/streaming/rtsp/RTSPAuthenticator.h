@@ -126,10 +126,14 @@ private:
         TimePoint sent;
         /// A TEARDOWN that the account's others follow: set while its verdict is awaited.
         std::shared_ptr<void> first;
+        /// A request of a session still unanswered when another of its method went, with that one's CSeq.
+        std::optional<std::int64_t> iOvertakenBy;
     };
 
     static Challenge Choose(const RTSPResponse& response);
     std::optional<Sent> TakeSent(const RTSPResponse& response);
+    /// The camera has answered `iCSeq`: what went before it of sessions, and is unanswered, will not be answered.
+    void PassOver(std::int64_t iCSeq);
     /// Ends the attempt of a request that a 401 answered, and says whether the camera only renewed its nonce.
     bool Judge(Sent& sent, const Challenge& chosen);
     Challenge& ChallengeOf(Layer layer) { return layer == Layer::HTTP ? _http : _rtsp; }

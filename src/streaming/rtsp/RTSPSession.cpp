@@ -47,9 +47,11 @@ std::chrono::milliseconds KeepAliveInterval(std::chrono::seconds timeout) {
 }
 
 /// How long a keep-alive may wait for its turn: the camera ends the session a margin after it is due, and it has to
-/// arrive before that, whatever else of the account is on the wire.
+/// arrive before that, whatever else of the account is on the wire. Until then, a slow camera's refusal of the
+/// keep-alives on the wire may come, which holds back the others.
 std::chrono::milliseconds KeepAliveWaitMax(std::chrono::seconds timeout) {
-    return (timeout - KeepAliveInterval(timeout)) / 2;
+    const std::chrono::milliseconds margin = timeout - KeepAliveInterval(timeout);
+    return std::max<std::chrono::milliseconds>(margin / 2, margin - 1s);
 }
 
 bool IsKeepAlive(const QString& sMethod) {
@@ -462,6 +464,8 @@ void RTSPSession::Flush() {
             if (authorization.hold == Hold::Unanswered) return _listener.OnNoAnswer();
             return _listener.OnAuthenticationFailed();
         }
+        // The camera counts the session from the keep-alive's arrival: the next is due an interval after it went.
+        if (next.waitingSince && IsKeepAlive(next.sMethod)) _dtSessionRefresh = now;
         const auto write = next.write;
         _outbox.pop_front();
         write(authorization.sLine);

@@ -169,57 +169,85 @@ TEST_P(RTSPLogIns, ARecorderThatLeavesKeepAlivesUnansweredKeepsEveryCell) {
     }
 }
 
+/// How the password of a recorder changes while a wall of it plays.
+struct Change {
+    const char* sName;
+    bool bKeepSessions;
+    bool bEndAtRefusal;
+    double fSlowedTo;  // seconds an answer, once the password has changed; 0: as before
+    int iTimeout;      // of its sessions, in seconds
+    bool bStalledBefore = false;
+    bool bAudioSetUpUnanswered = false;
+    int iCells = 9;
+};
+
+/// The recorder takes 0.2 s over each answer; once the wall plays, its password changes. Every cell ends refused,
+/// and that costs four refusals on the recorder.
+void ChangeWhileAWallPlays(const Change& change, TransportProtocol protocol) {
+    SCOPED_TRACE(change.sName);
+    LogInRefusals::ForgetAll();
+    auto options = Recorder(change.iTimeout, {{"answer_delay", 0.2}});
+    if (change.bAudioSetUpUnanswered) {
+        const std::string sDescription =
+            "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=Camera\r\nt=0 0\r\n"
+            "m=video 0 RTP/AVP 26\r\na=rtpmap:26 JPEG/90000\r\na=control:trackID=1\r\n"
+            "m=audio 0 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\na=control:trackID=2\r\n";
+        options["script"]["DESCRIBE"] =
+            Always(kOK + "Content-Type: application/sdp\r\nContent-Length: {length}\r\n\r\n" + sDescription);
+        options["script"]["SETUP trackID=2"] = Always(json::array());
+    }
+    ScriptedRtsp recorder(options["script"], options);
+    std::vector<std::unique_ptr<Viewer>> wall;
+    for (int i = 0; i < change.iCells; ++i) wall.push_back(View(recorder, protocol));
+    for (const auto& cell : wall) ASSERT_TRUE(cell->WaitForPictures(2));
+    if (change.bAudioSetUpUnanswered) ASSERT_EQ(recorder.Requests("SETUP ").filter("trackID=2").size(), change.iCells);
+    if (change.bStalledBefore) {
+        // 6 s over each answer, longer than the 5 s between the keep-alives of a cell; then each is answered in time
+        // again.
+        recorder.Call("set_answer_delay", {{"seconds", 6}});
+        ASSERT_TRUE(WaitFor([&] { return KeepAlivesAnswered(recorder, 0, 5.9, 60) > 0; }));
+        recorder.Call("set_answer_delay", {{"seconds", 0.2}});
+        const double fBack = LatestRequest(recorder);
+        ASSERT_TRUE(WaitFor([&] { return KeepAlivesAnswered(recorder, fBack, 0, 1) >= change.iCells; }));
+    }
+    if (change.fSlowedTo > 0) recorder.Call("set_answer_delay", {{"seconds", change.fSlowedTo}});
+    recorder.Call(
+        "set_password",
+        {{"password", "changed"}, {"keep_sessions", change.bKeepSessions}, {"end_at_refusal", change.bEndAtRefusal}});
+    ASSERT_TRUE(WaitFor([&] {
+        return std::ranges::all_of(wall, [](const auto& cell) { return cell->decoder.State().bCredentialsRefused; });
+    })) << recorder.RefusedLogIns();
+    wall.clear();
+    EXPECT_EQ(recorder.RefusedLogIns(), LogInRefusals::kMax);
+}
+
 TEST_P(RTSPLogIns, APasswordChangedWhileAWallPlaysCostsFour) {
-    // The recorder takes 0.2 s over each answer. When the password changes it ends every session; or it keeps them and
-    // refuses each keep-alive with the old password, also where it then slows down to 3 s an answer, so that a wall's
-    // keep-alives would be on the wire at once; or it ends them all a moment later, as it refuses a keep-alive, which
-    // the app never hears. The cells began together, and their keep-alives, every 5 s, reach it spread over that time.
-    // Where it ends them at once, no keep-alive is due: one lost on the wire with its connection counts as one of the
-    // four refusals, since the app cannot tell whether it was refused. A recorder that once stalled for longer than a
-    // keep-alive interval, and came back, answers keep-alives as any other.
-    constexpr int kCells = 9;
-    const struct {
-        const char* sName;
-        bool bKeepSessions;
-        bool bEndAtRefusal;
-        double fSlowedTo;  // seconds an answer, once the password has changed; 0: as before
-        int iTimeout;      // of its sessions, in seconds
-        bool bStalledBefore = false;
-    } changes[] = {
+    // When the password changes the recorder ends every session; or it keeps them and refuses each keep-alive with the
+    // old password, also where it then slows down to 3 s an answer, so that a wall's keep-alives would be on the wire
+    // at once; or it ends them all a moment later, as it refuses a keep-alive, which the app never hears. The cells
+    // began together, and their keep-alives, every 5 s, reach it spread over that time. Where it ends them at once, no
+    // keep-alive is due: one lost on the wire with its connection counts as one of the four refusals, since the app
+    // cannot tell whether it was refused.
+    const Change changes[] = {
         {"ended", false, false, 0, 60},
         {"kept", true, false, 0, 10},
         {"kept, and the recorder slows down", true, false, 3, 10},
         {"ended at the first refusal", false, true, 0, 10},
-        {"kept, and the recorder that once stalled slows down", true, false, 3, 10, true},
     };
-    for (const auto& change : changes) {
-        SCOPED_TRACE(change.sName);
-        LogInRefusals::ForgetAll();
-        const auto options = Recorder(change.iTimeout, {{"answer_delay", 0.2}});
-        ScriptedRtsp recorder(options["script"], options);
-        std::vector<std::unique_ptr<Viewer>> wall;
-        for (int i = 0; i < kCells; ++i) wall.push_back(View(recorder, GetParam()));
-        for (const auto& cell : wall) ASSERT_TRUE(cell->WaitForPictures(2));
-        if (change.bStalledBefore) {
-            // 6 s over each answer, longer than the 5 s between the keep-alives of a cell; then each is answered in
-            // time again.
-            recorder.Call("set_answer_delay", {{"seconds", 6}});
-            ASSERT_TRUE(WaitFor([&] { return KeepAlivesAnswered(recorder, 0, 5.9, 60) > 0; }));
-            recorder.Call("set_answer_delay", {{"seconds", 0.2}});
-            const double fBack = LatestRequest(recorder);
-            ASSERT_TRUE(WaitFor([&] { return KeepAlivesAnswered(recorder, fBack, 0, 1) >= kCells; }));
-        }
-        if (change.fSlowedTo > 0) recorder.Call("set_answer_delay", {{"seconds", change.fSlowedTo}});
-        recorder.Call("set_password", {{"password", "changed"},
-                                       {"keep_sessions", change.bKeepSessions},
-                                       {"end_at_refusal", change.bEndAtRefusal}});
-        ASSERT_TRUE(WaitFor([&] {
-            return std::ranges::all_of(wall,
-                                       [](const auto& cell) { return cell->decoder.State().bCredentialsRefused; });
-        })) << recorder.RefusedLogIns();
-        wall.clear();
-        EXPECT_EQ(recorder.RefusedLogIns(), LogInRefusals::kMax);
-    }
+    for (const auto& change : changes) ChangeWhileAWallPlays(change, GetParam());
+}
+
+TEST_P(RTSPLogIns, APasswordChangedOnARecorderThatStalledOrLeavesARequestUnansweredCostsFour) {
+    // It keeps its sessions and slows down to 3 s an answer as its password changes. Before, it stalled for longer
+    // than a keep-alive interval and came back; or it never answers the SETUP of the sound, as some cameras do, so
+    // that the requests of its sessions would seem to be on the wire for ever. Or it stalls as its password changes,
+    // and refuses each keep-alive of a wall of four only after the next has gone.
+    const Change changes[] = {
+        {"once stalled", true, false, 3, 10, true},
+        {"leaves the audio SETUP unanswered", true, false, 3, 10, false, true},
+        {"stalls longer than a keep-alive interval", true, false, 6, 10, false, false, 4},
+    };
+    for (const auto& change : changes) ChangeWhileAWallPlays(change, GetParam());
 }
 
 TEST_P(RTSPLogIns, ClosingAWallJustAfterThePasswordChangedCostsFour) {
