@@ -29,29 +29,36 @@ bool KeepsAlive(const QString& sMethod) {
     return sMethod == "OPTIONS" || sMethod == "GET_PARAMETER";
 }
 
-/// The services whose keep-alives have gone unanswered until the next: recorders that never answer one judge none, so
-/// theirs are not held to the few that may be on the wire at once, which would starve the others' sessions.
+/// The services that leave keep-alives of a method unanswered: a later request was answered first, or two more of the
+/// method went meanwhile. Recorders that never answer one judge none, so theirs are not held to the few that may be on
+/// the wire at once, which would keep the other cells waiting. A recorder that only stalled answers them again, and
+/// then they are held so again.
 class SilentKeepAlives {
 public:
     static bool Of(const QString& sService) {
         const std::scoped_lock lock(Mutex());
-        return Services().contains(sService);
+        const auto it = Methods().lower_bound({sService, QString()});
+        return it != Methods().end() && it->first == sService;
     }
-    static void Heard(const QString& sService) {
+    static void Heard(const QString& sService, const QString& sMethod) {
         const std::scoped_lock lock(Mutex());
-        if (Services().size() > kServicesMax) Services().clear();
-        Services().insert(sService);
+        if (Methods().size() > kMethodsMax) Methods().clear();
+        Methods().insert({sService, sMethod});
+    }
+    static void Answered(const QString& sService, const QString& sMethod) {
+        const std::scoped_lock lock(Mutex());
+        Methods().erase({sService, sMethod});
     }
 
 private:
-    static constexpr std::size_t kServicesMax = 1000;
+    static constexpr std::size_t kMethodsMax = 1000;
     static std::mutex& Mutex() {
         static std::mutex mutex;
         return mutex;
     }
-    static std::set<QString>& Services() {
-        static std::set<QString> services;
-        return services;
+    static std::set<std::pair<QString, QString>>& Methods() {
+        static std::set<std::pair<QString, QString>> methods;
+        return methods;
     }
 };
 
@@ -151,7 +158,8 @@ void RTSPAuthenticator::SetWaiting(bool bWaiting) {
 
 RTSPAuthenticator::Authorization RTSPAuthenticator::AuthorizationLine(Layer layer, const QString& sMethod,
                                                                       const QString& sUri,
-                                                                      std::optional<std::int64_t> iCSeq) {
+                                                                      std::optional<std::int64_t> iCSeq,
+                                                                      bool bOverdue) {
     auto& challenge = ChallengeOf(layer);
     if (_options.sUserName.isEmpty() || challenge.method == AuthenticationMethod::None) return {};
 
@@ -161,7 +169,9 @@ RTSPAuthenticator::Authorization RTSPAuthenticator::AuthorizationLine(Layer laye
     }
     // Once the camera has taken credentials signed on this challenge, the requests that follow on the connection are
     // those of its session; until then, each is a log-in that the camera judges.
-    const bool bBounded = KeepsAlive(sMethod) && !SilentKeepAlives::Of(LogInOf(layer).sService);
+    // A keep-alive goes a few at a time, so that a password changed on the camera meets few of them; but not once its
+    // session would end for want of it.
+    const bool bBounded = KeepsAlive(sMethod) && !bOverdue && !SilentKeepAlives::Of(LogInOf(layer).sService);
     const Kind kind = !challenge.bAccepted ? Kind::LogIn : bBounded ? Kind::KeepAlive : Kind::Session;
     const auto timeout = Scaled(LogInRefusals::kLogInTimeout);
     const auto sent = [&](LogInRefusals::Attempt attempt) {
@@ -195,21 +205,29 @@ RTSPAuthenticator::Authorization RTSPAuthenticator::AuthorizationLine(Layer laye
         return authorization;
     }
 
-    // A request of the same method still unanswered will not be: a log-in's credentials went without a verdict; a
-    // keep-alive that the camera leaves unanswered tells nothing of them. Keep-alives of either method are one: a
-    // camera that answers OPTIONS but never GET_PARAMETER leaves the one that follows it on the wire.
+    // A log-in of the same method still unanswered will not be: its credentials went without a verdict. A request of a
+    // session so left tells nothing of them; but a camera that has stalled may still refuse it, which counts, so it
+    // waits for its answer until the request after this one goes too. Left so long, the camera does not answer them.
+    // Keep-alives of either method are one: a camera that answers OPTIONS but never GET_PARAMETER leaves the one that
+    // follows it on the wire.
     if (iCSeq) {
         for (auto it = _attempts.begin(); it != _attempts.end();) {
-            const bool bSame = it->second.sMethod == sMethod || (KeepsAlive(sMethod) && KeepsAlive(it->second.sMethod));
+            Sent& earlier = it->second;
+            const bool bSame = earlier.sMethod == sMethod || (KeepsAlive(sMethod) && KeepsAlive(earlier.sMethod));
             if (!bSame) {
                 ++it;
                 continue;
             }
-            if (it->second.kind == Kind::LogIn) {
-                it->second.attempt.Unanswered();
+            if (earlier.kind == Kind::LogIn) {
+                earlier.attempt.Unanswered();
             } else {
-                if (KeepsAlive(it->second.sMethod)) SilentKeepAlives::Heard(LogInOf(layer).sService);
-                it->second.attempt.Dropped();
+                if (!earlier.iOvertakenBy) earlier.iOvertakenBy = *iCSeq;
+                if (*earlier.iOvertakenBy == *iCSeq) {
+                    ++it;
+                    continue;
+                }
+                if (KeepsAlive(earlier.sMethod)) SilentKeepAlives::Heard(LogInOf(layer).sService, earlier.sMethod);
+                earlier.attempt.Dropped();
             }
             it = _attempts.erase(it);
         }
@@ -320,6 +338,7 @@ RTSPAuthenticator::Challenged RTSPAuthenticator::HandleAuthorizationResponse(con
 }
 
 bool RTSPAuthenticator::Judge(Sent& sent, const Challenge& chosen) {
+    if (KeepsAlive(sent.sMethod)) SilentKeepAlives::Answered(LogInOf(Layer::RTSP).sService, sent.sMethod);
     // Some cameras answer a request of a session on a nonce that they have since renewed with 401 and the new nonce,
     // calling it stale or not. Credentials that answered the challenge of the previous 401 have had their verdict,
     // whatever nonce comes with it; so have those signed on the nonce that the camera gives again.
@@ -341,8 +360,10 @@ void RTSPAuthenticator::Answered(std::optional<std::int64_t> iCSeq, int iStatus,
     auto answered = iCSeq               ? _attempts.extract(*iCSeq)
                     : _attempts.empty() ? decltype(_attempts)::node_type()
                                         : _attempts.extract(_attempts.begin());
+    if (iCSeq) PassOver(*iCSeq);
     if (!answered.empty()) {
         Sent& sent = answered.mapped();
+        if (KeepsAlive(sent.sMethod)) SilentKeepAlives::Answered(LogInOf(Layer::RTSP).sService, sent.sMethod);
         const bool bSuccess = iStatus >= 200 && iStatus < 300;
         if (bSuccess && sent.first) Teardowns::Instance().Judged(LogInOf(Layer::RTSP).account);
         if (bSuccess && (bDescribed || sent.kind == Kind::LogIn)) {
@@ -377,7 +398,24 @@ std::optional<RTSPAuthenticator::Sent> RTSPAuthenticator::TakeSent(const RTSPRes
     if (it == _attempts.end()) return std::nullopt;
     Sent sent = std::move(it->second);
     _attempts.erase(it);
+    if (iCSeq) PassOver(*iCSeq);
     return sent;
+}
+
+void RTSPAuthenticator::PassOver(std::int64_t iCSeq) {
+    // A camera answers the requests of a connection in order: a request of a session that went before an answered one
+    // and is still unanswered never will be, such as the SETUP of a track that the camera does not send. It is no
+    // longer on the wire.
+    for (auto it = _attempts.begin(); it != _attempts.end() && it->first < iCSeq;) {
+        Sent& earlier = it->second;
+        if (earlier.kind == Kind::LogIn) {
+            ++it;
+            continue;
+        }
+        if (KeepsAlive(earlier.sMethod)) SilentKeepAlives::Heard(LogInOf(Layer::RTSP).sService, earlier.sMethod);
+        earlier.attempt.Dropped();
+        it = _attempts.erase(it);
+    }
 }
 
 const LogInRefusals::LogIn& RTSPAuthenticator::LogInOf(Layer layer) {

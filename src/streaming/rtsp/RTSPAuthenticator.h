@@ -49,9 +49,10 @@ public:
         LogInRefusals::Hold hold = LogInRefusals::Hold::None;
     };
     /// `sUri` is the Request-URI as the request line gives it, which a Digest answer names; `iCSeq` is the request's
-    /// CSeq, or none for the tunnel's legs.
+    /// CSeq, or none for the tunnel's legs. With `bOverdue`, a keep-alive has waited for its turn as long as its
+    /// session can spare, and goes whatever else of the account is on the wire.
     Authorization AuthorizationLine(Layer layer, const QString& sMethod, const QString& sUri,
-                                    std::optional<std::int64_t> iCSeq = std::nullopt);
+                                    std::optional<std::int64_t> iCSeq = std::nullopt, bool bOverdue = false);
     /// The request whose authorization line was given could not be written, or the camera ended the connection with
     /// it unread: its credentials reached nobody.
     void NotSent(std::optional<std::int64_t> iCSeq);
@@ -125,10 +126,14 @@ private:
         TimePoint sent;
         /// A TEARDOWN that the account's others follow: set while its verdict is awaited.
         std::shared_ptr<void> first;
+        /// A request of a session still unanswered when another of its method went, with that one's CSeq.
+        std::optional<std::int64_t> iOvertakenBy;
     };
 
     static Challenge Choose(const RTSPResponse& response);
     std::optional<Sent> TakeSent(const RTSPResponse& response);
+    /// The camera has answered `iCSeq`: what went before it of sessions, and is unanswered, will not be answered.
+    void PassOver(std::int64_t iCSeq);
     /// Ends the attempt of a request that a 401 answered, and says whether the camera only renewed its nonce.
     bool Judge(Sent& sent, const Challenge& chosen);
     Challenge& ChallengeOf(Layer layer) { return layer == Layer::HTTP ? _http : _rtsp; }

@@ -46,6 +46,14 @@ std::chrono::milliseconds KeepAliveInterval(std::chrono::seconds timeout) {
     return std::max<std::chrono::milliseconds>(timeout - kKeepAliveMargin, timeout.count() * 500ms);
 }
 
+/// How long a keep-alive may wait for its turn: the camera ends the session a margin after it is due, and it has to
+/// arrive before that, whatever else of the account is on the wire. Until then, a slow camera's refusal of the
+/// keep-alives on the wire may come, which holds back the others.
+std::chrono::milliseconds KeepAliveWaitMax(std::chrono::seconds timeout) {
+    const std::chrono::milliseconds margin = timeout - KeepAliveInterval(timeout);
+    return std::max<std::chrono::milliseconds>(margin / 2, margin - 1s);
+}
+
 bool IsKeepAlive(const QString& sMethod) {
     return sMethod == "OPTIONS" || sMethod == "GET_PARAMETER";
 }
@@ -422,8 +430,11 @@ void RTSPSession::Flush() {
     using LogInRefusals::Hold;
     using LogInRefusals::Turn;
     while (!_outbox.empty()) {
-        const Outgoing& next = _outbox.front();
-        const auto authorization = _authenticator.AuthorizationLine(next.layer, next.sMethod, next.sTarget, next.iCSeq);
+        Outgoing& next = _outbox.front();
+        const auto now = std::chrono::steady_clock::now();
+        const bool bOverdue = next.waitingSince && now - *next.waitingSince >= KeepAliveWaitMax(_sessionTimeout);
+        const auto authorization =
+            _authenticator.AuthorizationLine(next.layer, next.sMethod, next.sTarget, next.iCSeq, bOverdue);
         // The session ends whatever the count says; held back, its TEARDOWN goes without the credentials.
         if (next.sMethod == "TEARDOWN" && authorization.turn == Turn::HeldBack) {
             const auto write = next.write;
@@ -435,6 +446,7 @@ void RTSPSession::Flush() {
         // now may be let go again.
         if (authorization.turn == Turn::Wait ||
             (authorization.turn == Turn::HeldBack && authorization.hold == Hold::None)) {
+            if (!next.waitingSince) next.waitingSince = now;
             _turnTimer.start(kTurnPoll);
             return;
         }
@@ -452,6 +464,8 @@ void RTSPSession::Flush() {
             if (authorization.hold == Hold::Unanswered) return _listener.OnNoAnswer();
             return _listener.OnAuthenticationFailed();
         }
+        // The camera counts the session from the keep-alive's arrival: the next is due an interval after it went.
+        if (next.waitingSince && IsKeepAlive(next.sMethod)) _dtSessionRefresh = now;
         const auto write = next.write;
         _outbox.pop_front();
         write(authorization.sLine);

@@ -105,6 +105,7 @@ private:
         QString sTarget;
         std::optional<std::int64_t> iCSeq;
         std::function<void(const QString& sAuthorization)> write;
+        std::optional<TimePoint> waitingSince;  ///< since it was first told to wait for its turn
     };
     void Send(Outgoing request);
     /// Sends what may go, in order, until a request has to wait for its turn to carry the credentials.
