@@ -29,8 +29,8 @@ bool KeepsAlive(const QString& sMethod) {
     return sMethod == "OPTIONS" || sMethod == "GET_PARAMETER";
 }
 
-/// The services that leave keep-alives of a method unanswered: a later request was answered first, or two more of the
-/// method went meanwhile. Recorders that never answer one judge none, so theirs are not held to the few that may be on
+/// The services that leave keep-alives of a method unanswered: a later request was answered first, or two more
+/// keep-alives went meanwhile. Recorders that never answer one judge none, so theirs are not held to the few that may be on
 /// the wire at once, which would keep the other cells waiting. A recorder that only stalled answers them again, and
 /// then they are held so again.
 class SilentKeepAlives {
