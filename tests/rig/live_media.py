@@ -22,6 +22,11 @@ gi.require_version("Gst", "1.0")
 gi.require_version("GstApp", "1.0")
 from gi.repository import Gst  # noqa: E402
 
+# The bindings make the class of a GStreamer struct the first time one is met. Met first on two of GStreamer's threads
+# at once, the one made second can be left without its methods and then stand for every sample of the process
+# ("'Sample' object has no attribute 'get_buffer'"): they are made here, before any pipeline runs.
+_CLASSES = (Gst.Sample, Gst.Buffer)
+
 TONE = 500  # Hz
 AAC_RATE = 16000
 AAC_PAYLOAD_TYPE = 97
