@@ -30,9 +30,9 @@ bool KeepsAlive(const QString& sMethod) {
 }
 
 /// The services that leave keep-alives of a method unanswered: a later request was answered first, or two more
-/// keep-alives went meanwhile. Recorders that never answer one judge none, so theirs are not held to the few that may be on
-/// the wire at once, which would keep the other cells waiting. A recorder that only stalled answers them again, and
-/// then they are held so again.
+/// keep-alives went meanwhile. Recorders that never answer one judge none, so theirs are not held to the few that may
+/// be on the wire at once, which would keep the other cells waiting. A recorder that only stalled answers them again,
+/// and then they are held so again.
 class SilentKeepAlives {
 public:
     static bool Of(const QString& sService) {
