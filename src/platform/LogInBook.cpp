@@ -229,9 +229,10 @@ Accounts Decode(const QJsonObject& stored, const QByteArray& boot, std::int64_t 
                     const QJsonObject fields = value.toObject();
                     const QString sService = fields["service"].toString();
                     const std::int64_t iUntil = std::min<std::int64_t>(fields["until"].toInteger(), iNow + iLongest);
+                    // The version before kept them under "unanswered", marked.
                     if (sService.contains("://") && iUntil > iNow) {
-                        account.unanswered.push_back(
-                            {sService, fields["attempt"].toString().toLatin1(), iUntil, bSession});
+                        account.unanswered.push_back({sService, fields["attempt"].toString().toLatin1(), iUntil,
+                                                      bSession || fields["session"].toBool()});
                     }
                 }
             }

@@ -420,8 +420,28 @@ TEST_F(LogInRefusalsTest, RequestsOfSessionsLostWithTheirConnectionsAreKeptWhere
     EXPECT_EQ(HoldOf(stream), Hold::None);
     EXPECT_EQ(TurnOf(stream), Turn::Go);
 
-    // Read back as this version wrote them, they count once the account turns.
-    FileSystem::ReplaceFile(sFile, QJsonDocument(stored).toJson(), FileSystem::Access::Private);
+    // Read back as this version wrote them, or as the version before it did (under "unanswered", marked), they count
+    // nothing until the account turns, and then count.
+    QJsonObject previous = stored;
+    QJsonObject marked = stored["accounts"][sAccount].toObject();
+    QJsonArray sessions;
+    for (const QJsonValue entry : marked["lost"].toArray()) {
+        QJsonObject fields = entry.toObject();
+        fields["session"] = true;
+        sessions.append(fields);
+    }
+    ASSERT_FALSE(sessions.isEmpty());
+    marked.remove("lost");
+    marked["unanswered"] = sessions;
+    previous["accounts"] = QJsonObject{{sAccount, marked}};
+    for (const auto& [sWriter, written] :
+         {std::pair{"the version before", previous}, std::pair{"this version", stored}}) {
+        SCOPED_TRACE(sWriter);
+        FileSystem::ReplaceFile(sFile, QJsonDocument(written).toJson(), FileSystem::Access::Private);
+        EXPECT_EQ(HoldOf(stream), Hold::None);
+        EXPECT_EQ(TurnOf(stream), Turn::Go);
+    }
+    FileSystem::ReplaceFile(sFile, QJsonDocument(previous).toJson(), FileSystem::Access::Private);
     Attempt::Begin(stream, kAttemptTimeout, Kind::KeepAlive).Refused();
     EXPECT_EQ(RefusedOf(stream.account), kMax);
 }
