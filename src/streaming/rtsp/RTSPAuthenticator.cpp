@@ -149,7 +149,10 @@ std::optional<RTSPAuthenticator::TimePoint> RTSPAuthenticator::LogInSince() cons
 
 void RTSPAuthenticator::TellUnderWay(bool bSent) {
     const bool bUnderWay = LogInSince().has_value();
-    if ((bSent || bUnderWay != std::exchange(_bToldUnderWay, bUnderWay)) && _onUnderWay) _onUnderWay(bUnderWay);
+    // A log-in sent while another is under way is told too, so that its time is reckoned; what was told is noted
+    // either way, so that the end of the last is never missed.
+    const bool bChanged = bUnderWay != std::exchange(_bToldUnderWay, bUnderWay);
+    if ((bSent || bChanged) && _onUnderWay) _onUnderWay(bUnderWay);
 }
 
 void RTSPAuthenticator::SetWaiting(bool bWaiting) {

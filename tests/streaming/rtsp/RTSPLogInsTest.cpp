@@ -311,3 +311,31 @@ TEST_P(RTSPUnansweredLogIns, CountAndHoldTheCameraBackAsNoAnswer) {
 }
 
 }  // namespace
+
+namespace {
+
+class RTSPWithAPassword : public testing::TestWithParam<TransportProtocol> {
+protected:
+    void SetUp() override { LogInRefusals::ForgetAll(); }
+};
+
+INSTANTIATE_TEST_SUITE_P(, RTSPWithAPassword, kEveryTransport, testing::PrintToStringParamName());
+
+TEST_P(RTSPWithAPassword, PlaysOnOneSessionPastTheTimeOfALogIn) {
+    // The log-in was answered at once; nothing of it may still be waiting for a verdict when its time runs out.
+    SetTimeScale(0.1);
+    const auto options = Recorder(3, json::object());
+    ScriptedRtsp camera(options["script"], options);
+    auto viewer = View(camera, GetParam());
+    ASSERT_TRUE(viewer->WaitForPictures(2));
+    const auto until = std::chrono::steady_clock::now() + 3 * Scaled(LogInRefusals::kLogInTimeout);
+    while (std::chrono::steady_clock::now() < until) {
+        ASSERT_TRUE(viewer->WaitForPictures(1)) << viewer->statuses.join('\n').toStdString();
+    }
+    EXPECT_EQ(viewer->statuses.filter("has not answered").size(), 0);
+    EXPECT_EQ(camera.LogIns("DESCRIBE"), 1);
+    EXPECT_EQ(camera.Count("TEARDOWN"), 0);
+    EXPECT_EQ(camera.RefusedLogIns(), 0);
+}
+
+}  // namespace
