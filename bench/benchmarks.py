@@ -133,11 +133,15 @@ def large_wall():
 
 
 def soak(minutes=20):
-    """Four of nine cameras lose their power for 15 s of every minute."""
-    with Peer("rtsp_server", streams=[SMALL]) as steady:
+    """Four of nine cameras lose their power for 15 s of every minute; one of those that keep it asks for a password."""
+    guarded_login = {"user": "admin", "password": "s3cret-Pa55"}
+    with Peer("rtsp_server", streams=[SMALL]) as steady, Peer("rtsp_server", streams=[SMALL], **guarded_login) as guarded:
         relay, port, samples = Relay(steady.port), 8554, []
         addresses = [address(relay)] + [address(steady), f"rtsp://127.0.0.1:{port}/stream"] * 4
-        with App([camera(each) for each in addresses], side=3) as app:
+        addresses[1] = address(guarded)
+        records = [camera(each) for each in addresses]
+        records[1] |= {"sUserName": guarded_login["user"], "sPassword": guarded_login["password"]}
+        with App(records, side=3) as app:
             start = app.started + app.seconds_until("picture")
             while time.monotonic() < start + 60 * minutes:
                 time.sleep(15)
@@ -146,9 +150,11 @@ def soak(minutes=20):
                     before, now = app.events("second")[-2:]
                     samples.append((app.own_memory(), all(b > a for a, b in zip(before["shown"], now["shown"]))))
             report_lag(relay, app, start, time.monotonic())
+        sessions = guarded.call("count", method="PLAY")
     memory, returned = zip(*samples)
     warm, last = memory[len(memory) // 4], memory[-1]
     report("Outages after which every cell played", f"{sum(returned)} of {len(returned)}", "all", all(returned))
+    report("Sessions of the camera with a password", f"{sessions}", "1", sessions == 1)
     report("Memory growth after the first quarter", f"{last / warm - 1:.1%} ({warm:.0f} to {last:.0f} MB)", "under 2%", last < 1.02 * warm)
 
 

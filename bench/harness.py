@@ -73,7 +73,7 @@ class Peer(Process):
         super().__init__(command, cwd=ROOT / "tests" / "rig", stdin=subprocess.PIPE, stdout=subprocess.PIPE)
         self.port = json.loads(self.process.stdout.readline())["result"]["port"]
 
-    def call(self, method, **arguments):
+    def call(self, method, /, **arguments):
         """Calls a method of the peer, as a test does."""
         self.process.stdin.write((json.dumps({"method": method, "arguments": arguments}) + "\n").encode())
         self.process.stdin.flush()
