@@ -1,5 +1,8 @@
 #include "playback/BgraVideoRenderer.h"
 
+#include <libyuv/convert_argb.h>
+#include <libyuv/scale.h>
+
 #include "playback/BitmapPool.h"
 #include "playback/FFmpeg.h"
 #include "playback/Picture.h"
@@ -25,20 +28,136 @@ Conversion Describe(const Picture& picture, QSize size) {
             bHD709 ? SWS_CS_ITU709 : static_cast<int>(frame.colorspace), frame.color_range == AVCOL_RANGE_JPEG};
 }
 
-/// What the scaler is asked for. Scaling to an odd width takes the scaler's slow path, three times as long, so a fast
-/// scaler makes one column more, which the image leaves out: 1/(width + 1) of the picture is cut off at the right.
+/// The 8-bit layouts that libyuv scales and converts; swscale does the others.
+enum class Layout { Other, I420, I422, I444, NV12 };
+
+Layout LayoutOf(const Conversion& conversion, BgraVideoRenderer::Quality quality) {
+    // Stills are rare, and swscale's bilinear averages what it shrinks, where libyuv's average, its box filter, comes
+    // out up to 4 levels too dark. Its bilinear lowers the colours of NV12 by 1/128 when it changes their size.
+    if (quality == BgraVideoRenderer::Quality::Best) return Layout::Other;
+    switch (conversion.format) {
+        case AV_PIX_FMT_YUV420P:
+        case AV_PIX_FMT_YUVJ420P: return Layout::I420;
+        case AV_PIX_FMT_YUV422P:
+        case AV_PIX_FMT_YUVJ422P: return Layout::I422;
+        case AV_PIX_FMT_YUV444P:
+        case AV_PIX_FMT_YUVJ444P: return Layout::I444;
+        case AV_PIX_FMT_NV12: return conversion.from == conversion.to ? Layout::NV12 : Layout::Other;
+        default: return Layout::Other;
+    }
+}
+
+/// Which of swscale's coefficients a colour space takes: those of BT.709 for BT.709, SMPTE 240M and RGB, of BT.2020
+/// for both of its kinds, and of BT.601 for everything else.
+enum class Matrix { BT601, BT709, BT2020 };
+
+Matrix MatrixOf(int iColorSpace) {
+    switch (iColorSpace) {
+        case AVCOL_SPC_RGB:
+        case AVCOL_SPC_BT709:
+        case AVCOL_SPC_SMPTE240M: return Matrix::BT709;
+        case AVCOL_SPC_BT2020_NCL:
+        case AVCOL_SPC_BT2020_CL: return Matrix::BT2020;
+        default: return Matrix::BT601;
+    }
+}
+
+/// libyuv's integer coefficients are too small for the blue of limited-range BT.709 and BT.2020, which would come out
+/// up to 8 levels short; such pictures are widened to full range first.
+bool WidensRange(Matrix matrix, bool bFullRange) {
+    return !bFullRange && matrix != Matrix::BT601;
+}
+
+const libyuv::YuvConstants& ConstantsFor(Matrix matrix, bool bFullRange) {
+    switch (matrix) {
+        case Matrix::BT709: return bFullRange ? libyuv::kYuvF709Constants : libyuv::kYuvH709Constants;
+        case Matrix::BT2020: return bFullRange ? libyuv::kYuvV2020Constants : libyuv::kYuv2020Constants;
+        case Matrix::BT601: break;
+    }
+    return bFullRange ? libyuv::kYuvJPEGConstants : libyuv::kYuvI601Constants;
+}
+
+/// Stretches limited-range samples, 16 to 235 for brightness and 16 to 240 for colour, to 0 to 255.
+void WidenRange(const std::uint8_t* from, int iFromLineSize, std::uint8_t* to, int iToLineSize, int iWidth, int iHeight,
+                bool bLuma) {
+    // In 1/16384ths: 255/219 and 255/224.
+    const int iGain = bLuma ? 19077 : 18652;
+    const int iZero = bLuma ? 16 : 128;
+    const int iOffset = (bLuma ? 0 : 128 << 14) + (1 << 13);
+    for (int y = 0; y < iHeight; ++y, from += iFromLineSize, to += iToLineSize) {
+        for (int x = 0; x < iWidth; ++x) {
+            to[x] = std::uint8_t(std::clamp(((from[x] - iZero) * iGain + iOffset) >> 14, 0, 255));
+        }
+    }
+}
+
+/// What swscale is asked for. Scaling to an odd width takes its slow path, three times as long, so a fast scaler
+/// makes one column more, which the image leaves out: 1/(width + 1) of the picture is cut off at the right.
 QSize ScaledSize(QSize size, BgraVideoRenderer::Quality quality) {
     const bool bOdd = size.width() % 2 != 0;
     return quality == BgraVideoRenderer::Quality::Fast && bOdd ? QSize(size.width() + 1, size.height()) : size;
 }
+
+constexpr int kAlignment = 64;
+
+/// Three planes of 8-bit samples; NV12 keeps both colours in the second.
+struct Planes {
+    std::array<std::uint8_t*, 3> data{};
+    std::array<int, 3> lineSizes{};
+};
+
+/// The picture of a cell's size that the fast path scales into before it converts: one for the scaler's life.
+class ScaledPicture {
+public:
+    ScaledPicture(Layout layout, QSize size) {
+        const int iChromaWidth = layout == Layout::I444 ? size.width() : (size.width() + 1) / 2;
+        const int iChromaHeight =
+            layout == Layout::I420 || layout == Layout::NV12 ? (size.height() + 1) / 2 : size.height();
+        _widths = {size.width(), layout == Layout::NV12 ? 2 * iChromaWidth : iChromaWidth,
+                   layout == Layout::NV12 ? 0 : iChromaWidth};
+        _heights = {size.height(), iChromaHeight, layout == Layout::NV12 ? 0 : iChromaHeight};
+        std::size_t iTotal = 0;
+        for (std::size_t i = 0; i < 3; ++i) {
+            _planes.lineSizes[i] = FFALIGN(_widths[i], kAlignment);
+            iTotal += std::size_t(_planes.lineSizes[i]) * _heights[i];
+        }
+        _buffer.reset(static_cast<std::uint8_t*>(av_malloc(iTotal)));
+        if (!_buffer) throw Error(ErrorKind::Other, "Could not allocate a picture for scaling.");
+        std::uint8_t* next = _buffer.get();
+        for (std::size_t i = 0; i < 3; ++i) {
+            _planes.data[i] = next;
+            next += std::size_t(_planes.lineSizes[i]) * _heights[i];
+        }
+    }
+
+    const Planes& Get() const { return _planes; }
+    const std::array<int, 3>& Widths() const { return _widths; }
+    const std::array<int, 3>& Heights() const { return _heights; }
+
+private:
+    struct Free {
+        void operator()(std::uint8_t* buffer) const { av_free(buffer); }
+    };
+    std::unique_ptr<std::uint8_t, Free> _buffer;
+    Planes _planes;
+    std::array<int, 3> _widths{};
+    std::array<int, 3> _heights{};
+};
 
 }  // namespace
 
 struct BgraVideoRenderer::Scaler {
     Conversion conversion;
     int iLineSize;
-    FFmpeg::Ptr<SwsContext> context;
     std::shared_ptr<BitmapPool> bitmaps;
+    // Either swscale's context, or libyuv's coefficients and, when the size or the range changes, the picture between.
+    FFmpeg::Ptr<SwsContext> context;
+    Layout layout = Layout::Other;
+    const libyuv::YuvConstants* constants = nullptr;
+    bool bWiden = false;
+    std::unique_ptr<ScaledPicture> scaled;
+
+    void Convert(const AVFrame& frame, std::uint8_t* bitmap) const;
 };
 
 BgraVideoRenderer::BgraVideoRenderer(Quality quality) : _quality(quality) {}
@@ -50,21 +169,76 @@ void BgraVideoRenderer::EnsureScaler(const Picture& picture, QSize size) {
     if (_scaler && _scaler->conversion == conversion) return;
     _scaler.reset();
 
-    const int iFlags = _quality == Quality::Fast ? SWS_FAST_BILINEAR : SWS_BILINEAR;
-    const QSize scaled = ScaledSize(size, _quality);
-    auto context =
-        FFmpeg::Own(sws_getContext(conversion.from.width(), conversion.from.height(), conversion.format, scaled.width(),
-                                   scaled.height(), AV_PIX_FMT_RGB32, iFlags, nullptr, nullptr, nullptr),
-                    "Could not create FFmpeg scaling context.");
-    constexpr int kUnchanged = 1 << 16;
-    const int* coefficients = sws_getCoefficients(conversion.iMatrix);
-    sws_setColorspaceDetails(context.get(), coefficients, conversion.bFullRange, coefficients, 1, 0, kUnchanged,
-                             kUnchanged);
+    auto scaler = std::make_unique<Scaler>(Scaler{conversion, 0, nullptr});
+    scaler->layout = LayoutOf(conversion, _quality);
+    QSize scaled = size;
+    int iExtraRows = 0;
+    if (scaler->layout != Layout::Other) {
+        const Matrix matrix = MatrixOf(conversion.iMatrix);
+        scaler->bWiden = WidensRange(matrix, conversion.bFullRange);
+        scaler->constants = &ConstantsFor(matrix, conversion.bFullRange || scaler->bWiden);
+        if (conversion.from != size || scaler->bWiden) {
+            scaler->scaled = std::make_unique<ScaledPicture>(scaler->layout, size);
+        }
+    } else {
+        const int iFlags = _quality == Quality::Fast ? SWS_FAST_BILINEAR : SWS_BILINEAR;
+        scaled = ScaledSize(size, _quality);
+        scaler->context = FFmpeg::Own(
+            sws_getContext(conversion.from.width(), conversion.from.height(), conversion.format, scaled.width(),
+                           scaled.height(), AV_PIX_FMT_RGB32, iFlags, nullptr, nullptr, nullptr),
+            "Could not create FFmpeg scaling context.");
+        constexpr int kUnchanged = 1 << 16;
+        const int* coefficients = sws_getCoefficients(conversion.iMatrix);
+        sws_setColorspaceDetails(scaler->context.get(), coefficients, conversion.bFullRange, coefficients, 1, 0,
+                                 kUnchanged, kUnchanged);
+        // swscale writes whole blocks of pixels, also at the end of a line.
+        iExtraRows = 1;
+    }
 
-    // The scaler writes whole blocks of pixels, also at the end of a line.
-    const int iLineSize = FFALIGN(scaled.width(), 32) * 4;
-    auto bitmaps = BitmapPool::Make(std::size_t(iLineSize) * (scaled.height() + 1));
-    _scaler.reset(new Scaler{conversion, iLineSize, std::move(context), std::move(bitmaps)});
+    scaler->iLineSize = FFALIGN(scaled.width(), 32) * 4;
+    scaler->bitmaps = BitmapPool::Make(std::size_t(scaler->iLineSize) * (scaled.height() + iExtraRows));
+    _scaler = std::move(scaler);
+}
+
+void BgraVideoRenderer::Scaler::Convert(const AVFrame& frame, std::uint8_t* bitmap) const {
+    Planes from{{frame.data[0], frame.data[1], frame.data[2]},
+                {frame.linesize[0], frame.linesize[1], frame.linesize[2]}};
+    const int iWidth = conversion.to.width();
+    const int iHeight = conversion.to.height();
+    int iResult = 0;
+    if (scaled) {
+        const Planes& to = scaled->Get();
+        if (conversion.from != conversion.to) {
+            // Bilinear is nearer an average of the area than swscale's fast bilinear, and costs a tenth of decoding.
+            const auto scale = layout == Layout::I420   ? libyuv::I420Scale
+                               : layout == Layout::I422 ? libyuv::I422Scale
+                                                        : libyuv::I444Scale;
+            iResult =
+                scale(from.data[0], from.lineSizes[0], from.data[1], from.lineSizes[1], from.data[2], from.lineSizes[2],
+                      conversion.from.width(), conversion.from.height(), to.data[0], to.lineSizes[0], to.data[1],
+                      to.lineSizes[1], to.data[2], to.lineSizes[2], iWidth, iHeight, libyuv::kFilterBilinear);
+            from = to;
+        }
+        // Widened in place, or straight from the decoder's picture when it keeps its size.
+        for (std::size_t i = 0; i < 3 && bWiden && iResult == 0; ++i) {
+            WidenRange(from.data[i], from.lineSizes[i], to.data[i], to.lineSizes[i], scaled->Widths()[i],
+                       scaled->Heights()[i], i == 0);
+        }
+        from = to;
+    }
+    if (iResult == 0) {
+        if (layout == Layout::NV12) {
+            iResult = libyuv::NV12ToARGBMatrix(from.data[0], from.lineSizes[0], from.data[1], from.lineSizes[1], bitmap,
+                                               iLineSize, constants, iWidth, iHeight);
+        } else {
+            const auto convert = layout == Layout::I420   ? libyuv::I420ToARGBMatrix
+                                 : layout == Layout::I422 ? libyuv::I422ToARGBMatrix
+                                                          : libyuv::I444ToARGBMatrix;
+            iResult = convert(from.data[0], from.lineSizes[0], from.data[1], from.lineSizes[1], from.data[2],
+                              from.lineSizes[2], bitmap, iLineSize, constants, iWidth, iHeight);
+        }
+    }
+    if (iResult != 0) throw Error(ErrorKind::Other, QString("Could not scale the picture. Result=%1").arg(iResult));
 }
 
 namespace {
@@ -81,19 +255,25 @@ QImage BgraVideoRenderer::ToBGRA(const Picture& picture, QSize size) {
     EnsureScaler(picture, size);
     auto loan = std::make_unique<Loan>(Loan{_scaler->bitmaps, nullptr});
     loan->buffer = loan->pool->Take();
-    const std::array<std::uint8_t*, 4> planes{loan->buffer};
-    const std::array<int, 4> lineSizes{_scaler->iLineSize};
 
     const AVFrame& frame = picture.Frame();
-    const int iResult =
-        sws_scale(_scaler->context.get(), frame.data, frame.linesize, 0, frame.height, planes.data(), lineSizes.data());
-    if (iResult <= 0) {
+    try {
+        if (_scaler->context) {
+            const std::array<std::uint8_t*, 4> planes{loan->buffer};
+            const std::array<int, 4> lineSizes{_scaler->iLineSize};
+            const int iResult = sws_scale(_scaler->context.get(), frame.data, frame.linesize, 0, frame.height,
+                                          planes.data(), lineSizes.data());
+            if (iResult <= 0) throw Error(ErrorKind::Other, QString("sws_scale failed. Result=%1").arg(iResult));
+        } else {
+            _scaler->Convert(frame, loan->buffer);
+        }
+    } catch (...) {
         loan->pool->Return(loan->buffer);
-        throw Error(ErrorKind::Other, QString("sws_scale failed. Result=%1").arg(iResult));
+        throw;
     }
 
     return QImage(
-        planes[0], size.width(), size.height(), lineSizes[0], QImage::Format_RGB32,
+        loan->buffer, size.width(), size.height(), _scaler->iLineSize, QImage::Format_RGB32,
         [](void* given) {
             const std::unique_ptr<Loan> returned(static_cast<Loan*>(given));
             returned->pool->Return(returned->buffer);
