@@ -2,6 +2,9 @@
 
 #include <libyuv/convert_argb.h>
 #include <libyuv/scale.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "playback/BitmapPool.h"
 #include "playback/FFmpeg.h"
@@ -31,22 +34,6 @@ Conversion Describe(const Picture& picture, QSize size) {
 /// The 8-bit layouts that libyuv scales and converts; swscale does the others.
 enum class Layout { Other, I420, I422, I444, NV12 };
 
-Layout LayoutOf(const Conversion& conversion, BgraVideoRenderer::Quality quality) {
-    // Stills are rare, and swscale's bilinear averages what it shrinks, where libyuv's average, its box filter, comes
-    // out up to 4 levels too dark. Its bilinear lowers the colours of NV12 by 1/128 when it changes their size.
-    if (quality == BgraVideoRenderer::Quality::Best) return Layout::Other;
-    switch (conversion.format) {
-        case AV_PIX_FMT_YUV420P:
-        case AV_PIX_FMT_YUVJ420P: return Layout::I420;
-        case AV_PIX_FMT_YUV422P:
-        case AV_PIX_FMT_YUVJ422P: return Layout::I422;
-        case AV_PIX_FMT_YUV444P:
-        case AV_PIX_FMT_YUVJ444P: return Layout::I444;
-        case AV_PIX_FMT_NV12: return conversion.from == conversion.to ? Layout::NV12 : Layout::Other;
-        default: return Layout::Other;
-    }
-}
-
 /// Which of swscale's coefficients a colour space takes: those of BT.709 for BT.709, SMPTE 240M and RGB, of BT.2020
 /// for both of its kinds, and of BT.601 for everything else.
 enum class Matrix { BT601, BT709, BT2020 };
@@ -68,6 +55,25 @@ bool WidensRange(Matrix matrix, bool bFullRange) {
     return !bFullRange && matrix != Matrix::BT601;
 }
 
+Layout LayoutOf(const Conversion& conversion, BgraVideoRenderer::Quality quality) {
+    // Stills are rare, and swscale's bilinear averages what it shrinks, where libyuv's average, its box filter, comes
+    // out up to 4 levels too dark. Its bilinear lowers the colours of NV12 by 1/128 when it changes their size.
+    if (quality == BgraVideoRenderer::Quality::Best) return Layout::Other;
+    // At its own size a limited-range HD picture costs libyuv and its widening more than swscale's conversion.
+    const bool bSameSize = conversion.from == conversion.to;
+    if (bSameSize && WidensRange(MatrixOf(conversion.iMatrix), conversion.bFullRange)) return Layout::Other;
+    switch (conversion.format) {
+        case AV_PIX_FMT_YUV420P:
+        case AV_PIX_FMT_YUVJ420P: return Layout::I420;
+        case AV_PIX_FMT_YUV422P:
+        case AV_PIX_FMT_YUVJ422P: return Layout::I422;
+        case AV_PIX_FMT_YUV444P:
+        case AV_PIX_FMT_YUVJ444P: return Layout::I444;
+        case AV_PIX_FMT_NV12: return bSameSize ? Layout::NV12 : Layout::Other;
+        default: return Layout::Other;
+    }
+}
+
 const libyuv::YuvConstants& ConstantsFor(Matrix matrix, bool bFullRange) {
     switch (matrix) {
         case Matrix::BT709: return bFullRange ? libyuv::kYuvF709Constants : libyuv::kYuvH709Constants;
@@ -77,25 +83,52 @@ const libyuv::YuvConstants& ConstantsFor(Matrix matrix, bool bFullRange) {
     return bFullRange ? libyuv::kYuvJPEGConstants : libyuv::kYuvI601Constants;
 }
 
-/// Stretches limited-range samples, 16 to 235 for brightness and 16 to 240 for colour, to 0 to 255.
-void WidenRange(const std::uint8_t* from, int iFromLineSize, std::uint8_t* to, int iToLineSize, int iWidth, int iHeight,
-                bool bLuma) {
-    // In 1/16384ths: 255/219 and 255/224.
-    const int iGain = bLuma ? 19077 : 18652;
-    const int iZero = bLuma ? 16 : 128;
-    const int iOffset = (bLuma ? 0 : 128 << 14) + (1 << 13);
+/// Stretches limited-range samples, 16 to 235 for brightness and 16 to 240 for colour, to 0 to 255, in 1/128ths:
+/// 149 for 255/219 and 146 for 255/224. Sixteen at a time where the processor can; the compiler alone does it at a
+/// sixth of the speed.
+template <bool bLuma>
+void WidenRange(const std::uint8_t* from, int iFromLineSize, std::uint8_t* to, int iToLineSize, int iWidth,
+                int iHeight) {
+    constexpr int kGain = bLuma ? 149 : 146;
     for (int y = 0; y < iHeight; ++y, from += iFromLineSize, to += iToLineSize) {
-        for (int x = 0; x < iWidth; ++x) {
-            to[x] = std::uint8_t(std::clamp(((from[x] - iZero) * iGain + iOffset) >> 14, 0, 255));
+        int x = 0;
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i gain = _mm_set1_epi16(kGain);
+        const __m128i half = _mm_set1_epi16(64);
+        const __m128i middle = _mm_set1_epi16(128);
+        for (; x + 16 <= iWidth; x += 16) {
+            __m128i samples = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x));
+            __m128i low;
+            __m128i high;
+            if constexpr (bLuma) {
+                samples = _mm_subs_epu8(samples, _mm_set1_epi8(16));
+                low = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(samples, zero), gain), half), 7);
+                high = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(samples, zero), gain), half), 7);
+            } else {
+                low = _mm_sub_epi16(_mm_unpacklo_epi8(samples, zero), middle);
+                high = _mm_sub_epi16(_mm_unpackhi_epi8(samples, zero), middle);
+                low = _mm_add_epi16(_mm_srai_epi16(_mm_add_epi16(_mm_mullo_epi16(low, gain), half), 7), middle);
+                high = _mm_add_epi16(_mm_srai_epi16(_mm_add_epi16(_mm_mullo_epi16(high, gain), half), 7), middle);
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), _mm_packus_epi16(low, high));
+        }
+#endif
+        for (; x < iWidth; ++x) {
+            const int iValue =
+                bLuma ? ((std::max(from[x] - 16, 0) * kGain + 64) >> 7) : ((((from[x] - 128) * kGain + 64) >> 7) + 128);
+            to[x] = std::uint8_t(std::clamp(iValue, 0, 255));
         }
     }
 }
 
 /// What swscale is asked for. Scaling to an odd width takes its slow path, three times as long, so a fast scaler
-/// makes one column more, which the image leaves out: 1/(width + 1) of the picture is cut off at the right.
-QSize ScaledSize(QSize size, BgraVideoRenderer::Quality quality) {
+/// makes one column more, which the image leaves out: 1/(width + 1) of the picture is cut off at the right. A picture
+/// that keeps its size is only converted, and whole.
+QSize ScaledSize(QSize from, QSize size, BgraVideoRenderer::Quality quality) {
     const bool bOdd = size.width() % 2 != 0;
-    return quality == BgraVideoRenderer::Quality::Fast && bOdd ? QSize(size.width() + 1, size.height()) : size;
+    const bool bWiden = quality == BgraVideoRenderer::Quality::Fast && bOdd && from != size;
+    return bWiden ? QSize(size.width() + 1, size.height()) : size;
 }
 
 constexpr int kAlignment = 64;
@@ -106,16 +139,15 @@ struct Planes {
     std::array<int, 3> lineSizes{};
 };
 
-/// The picture of a cell's size that the fast path scales into before it converts: one for the scaler's life.
+/// The picture of a cell's size, in one of the three planar layouts, that libyuv scales into before it converts: one
+/// for the scaler's life.
 class ScaledPicture {
 public:
     ScaledPicture(Layout layout, QSize size) {
         const int iChromaWidth = layout == Layout::I444 ? size.width() : (size.width() + 1) / 2;
-        const int iChromaHeight =
-            layout == Layout::I420 || layout == Layout::NV12 ? (size.height() + 1) / 2 : size.height();
-        _widths = {size.width(), layout == Layout::NV12 ? 2 * iChromaWidth : iChromaWidth,
-                   layout == Layout::NV12 ? 0 : iChromaWidth};
-        _heights = {size.height(), iChromaHeight, layout == Layout::NV12 ? 0 : iChromaHeight};
+        const int iChromaHeight = layout == Layout::I420 ? (size.height() + 1) / 2 : size.height();
+        _widths = {size.width(), iChromaWidth, iChromaWidth};
+        _heights = {size.height(), iChromaHeight, iChromaHeight};
         std::size_t iTotal = 0;
         for (std::size_t i = 0; i < 3; ++i) {
             _planes.lineSizes[i] = FFALIGN(_widths[i], kAlignment);
@@ -150,7 +182,7 @@ struct BgraVideoRenderer::Scaler {
     Conversion conversion;
     int iLineSize;
     std::shared_ptr<BitmapPool> bitmaps;
-    // Either swscale's context, or libyuv's coefficients and, when the size or the range changes, the picture between.
+    // Either swscale's context, or libyuv's coefficients and, when the size changes, the picture between.
     FFmpeg::Ptr<SwsContext> context;
     Layout layout = Layout::Other;
     const libyuv::YuvConstants* constants = nullptr;
@@ -177,12 +209,10 @@ void BgraVideoRenderer::EnsureScaler(const Picture& picture, QSize size) {
         const Matrix matrix = MatrixOf(conversion.iMatrix);
         scaler->bWiden = WidensRange(matrix, conversion.bFullRange);
         scaler->constants = &ConstantsFor(matrix, conversion.bFullRange || scaler->bWiden);
-        if (conversion.from != size || scaler->bWiden) {
-            scaler->scaled = std::make_unique<ScaledPicture>(scaler->layout, size);
-        }
+        if (conversion.from != size) scaler->scaled = std::make_unique<ScaledPicture>(scaler->layout, size);
     } else {
         const int iFlags = _quality == Quality::Fast ? SWS_FAST_BILINEAR : SWS_BILINEAR;
-        scaled = ScaledSize(size, _quality);
+        scaled = ScaledSize(conversion.from, size, _quality);
         scaler->context = FFmpeg::Own(
             sws_getContext(conversion.from.width(), conversion.from.height(), conversion.format, scaled.width(),
                            scaled.height(), AV_PIX_FMT_RGB32, iFlags, nullptr, nullptr, nullptr),
@@ -207,22 +237,18 @@ void BgraVideoRenderer::Scaler::Convert(const AVFrame& frame, std::uint8_t* bitm
     const int iHeight = conversion.to.height();
     int iResult = 0;
     if (scaled) {
+        // Bilinear is nearer an average of the area than swscale's fast bilinear, and costs a tenth of decoding.
         const Planes& to = scaled->Get();
-        if (conversion.from != conversion.to) {
-            // Bilinear is nearer an average of the area than swscale's fast bilinear, and costs a tenth of decoding.
-            const auto scale = layout == Layout::I420   ? libyuv::I420Scale
-                               : layout == Layout::I422 ? libyuv::I422Scale
-                                                        : libyuv::I444Scale;
-            iResult =
-                scale(from.data[0], from.lineSizes[0], from.data[1], from.lineSizes[1], from.data[2], from.lineSizes[2],
-                      conversion.from.width(), conversion.from.height(), to.data[0], to.lineSizes[0], to.data[1],
-                      to.lineSizes[1], to.data[2], to.lineSizes[2], iWidth, iHeight, libyuv::kFilterBilinear);
-            from = to;
-        }
-        // Widened in place, or straight from the decoder's picture when it keeps its size.
+        const auto scale = layout == Layout::I420   ? libyuv::I420Scale
+                           : layout == Layout::I422 ? libyuv::I422Scale
+                                                    : libyuv::I444Scale;
+        iResult =
+            scale(from.data[0], from.lineSizes[0], from.data[1], from.lineSizes[1], from.data[2], from.lineSizes[2],
+                  conversion.from.width(), conversion.from.height(), to.data[0], to.lineSizes[0], to.data[1],
+                  to.lineSizes[1], to.data[2], to.lineSizes[2], iWidth, iHeight, libyuv::kFilterBilinear);
         for (std::size_t i = 0; i < 3 && bWiden && iResult == 0; ++i) {
-            WidenRange(from.data[i], from.lineSizes[i], to.data[i], to.lineSizes[i], scaled->Widths()[i],
-                       scaled->Heights()[i], i == 0);
+            (i == 0 ? WidenRange<true> : WidenRange<false>)(to.data[i], to.lineSizes[i], to.data[i], to.lineSizes[i],
+                                                            scaled->Widths()[i], scaled->Heights()[i]);
         }
         from = to;
     }
