@@ -5,7 +5,7 @@
 //
 // prints a JSON line for each way, pixel format and size:
 //
-//     {"way": "libyuv bilinear", "format": "yuv420p", "from": "1920x1080", "to": "640x360", "ms": 0.39, "psnr": 36.3}
+//     {"way": "renderer", "format": "yuv420p", "from": "1920x1080", "to": "640x360", "ms": 0.39, "psnr": 36.3}
 //
 // "psnr" is left out where the size stays the same.
 
@@ -100,24 +100,30 @@ std::vector<double> AreaAverage(const AVFrame& frame, QSize to) {
     return average;
 }
 
-double Psnr(const std::vector<std::uint8_t>& luma, const std::vector<double>& exact) {
+/// How near the brightness of a BGRA picture, worked back from its colours, comes to the exact average.
+double Psnr(const QImage& image, bool bFullRange, const std::vector<double>& exact) {
     double dSquares = 0;
-    for (std::size_t i = 0; i < luma.size(); ++i) dSquares += (luma[i] - exact[i]) * (luma[i] - exact[i]);
-    return 10 * std::log10(255.0 * 255.0 * double(luma.size()) / dSquares);
+    for (int y = 0; y < image.height(); ++y) {
+        const std::uint8_t* pixel = image.constScanLine(y);
+        for (int x = 0; x < image.width(); ++x, pixel += 4) {
+            const double dLuma = (0.0722 * pixel[0] + 0.7152 * pixel[1] + 0.2126 * pixel[2]) / 255;
+            const double dError = (bFullRange ? 255 * dLuma : 16 + 219 * dLuma) - exact[y * image.width() + x];
+            dSquares += dError * dError;
+        }
+    }
+    return 10 * std::log10(255.0 * 255.0 * double(exact.size()) / dSquares);
 }
 
-/// One way: how it makes a BGRA picture, and how it scales brightness alone.
+/// One way of making a BGRA picture.
 struct Way {
     const char* sName;
-    std::function<void(const AVFrame&, QSize, std::uint8_t*)> toBgra;
-    std::function<std::vector<std::uint8_t>(const AVFrame&, QSize)> scaleLuma;
+    std::function<QImage(const AVFrame&, QSize)> toBgra;
 };
 
 /// swscale as the renderer set it up before: the frame's matrix and range, into 32-bit BGRA.
 Way Swscale(const char* sName, int iFlags) {
-    return {sName,
-            [iFlags, context = std::shared_ptr<SwsContext>()](const AVFrame& frame, QSize to,
-                                                              std::uint8_t* bitmap) mutable {
+    return {sName, [iFlags, context = std::shared_ptr<SwsContext>(), image = QImage()](const AVFrame& frame,
+                                                                                       QSize to) mutable {
                 if (!context) {
                     context.reset(sws_getContext(frame.width, frame.height, AVPixelFormat(frame.format), to.width(),
                                                  to.height(), AV_PIX_FMT_RGB32, iFlags, nullptr, nullptr, nullptr),
@@ -125,54 +131,38 @@ Way Swscale(const char* sName, int iFlags) {
                     const int* coefficients = sws_getCoefficients(SWS_CS_ITU709);
                     sws_setColorspaceDetails(context.get(), coefficients, frame.color_range == AVCOL_RANGE_JPEG,
                                              coefficients, 1, 0, 1 << 16, 1 << 16);
+                    image = QImage(to, QImage::Format_RGB32);
                 }
-                std::uint8_t* planes[] = {bitmap};
-                const int lineSizes[] = {to.width() * 4};
+                std::uint8_t* planes[] = {image.bits()};
+                const int lineSizes[] = {int(image.bytesPerLine())};
                 sws_scale(context.get(), frame.data, frame.linesize, 0, frame.height, planes, lineSizes);
-            },
-            [iFlags](const AVFrame& frame, QSize to) {
-                const SwsPtr context(sws_getContext(frame.width, frame.height, AV_PIX_FMT_GRAY8, to.width(),
-                                                    to.height(), AV_PIX_FMT_GRAY8, iFlags, nullptr, nullptr, nullptr));
-                std::vector<std::uint8_t> luma(std::size_t(to.width()) * to.height());
-                std::uint8_t* planes[] = {luma.data()};
-                const int lineSizes[] = {to.width()};
-                sws_scale(context.get(), frame.data, frame.linesize, 0, frame.height, planes, lineSizes);
-                return luma;
+                return image;
             }};
 }
 
-/// libyuv's scaling of brightness with this filter.
-std::vector<std::uint8_t> LibyuvLuma(const AVFrame& frame, QSize to, libyuv::FilterMode filter) {
-    std::vector<std::uint8_t> luma(std::size_t(to.width()) * to.height());
-    libyuv::ScalePlane(frame.data[0], frame.linesize[0], frame.width, frame.height, luma.data(), to.width(), to.width(),
-                       to.height(), filter);
-    return luma;
-}
-
-/// The renderer itself, as every picture of a stream goes through it.
+/// The renderer itself, as every picture of a stream goes through it: libyuv's bilinear where it has the format.
 Way Renderer() {
-    return {"libyuv bilinear",
-            [renderer = std::make_shared<BgraVideoRenderer>(BgraVideoRenderer::Quality::Fast)](
-                const AVFrame& frame, QSize to, std::uint8_t*) { renderer->ToBGRA(Picture(frame), to); },
-            [](const AVFrame& frame, QSize to) { return LibyuvLuma(frame, to, libyuv::kFilterBilinear); }};
+    return {"renderer", [renderer = std::make_shared<BgraVideoRenderer>(BgraVideoRenderer::Quality::Fast)](
+                            const AVFrame& frame, QSize to) { return renderer->ToBGRA(Picture(frame), to); }};
 }
 
 /// libyuv's average over the area, for I420 only: what the sharper filter would cost.
 Way LibyuvBox() {
-    return {"libyuv box",
-            [scaled = std::vector<std::uint8_t>()](const AVFrame& frame, QSize to, std::uint8_t* bitmap) mutable {
-                const int iChromaWidth = (to.width() + 1) / 2, iChromaHeight = (to.height() + 1) / 2;
-                scaled.resize(std::size_t(to.width()) * to.height() + 2 * std::size_t(iChromaWidth) * iChromaHeight);
-                std::uint8_t* y = scaled.data();
-                std::uint8_t* u = y + std::size_t(to.width()) * to.height();
-                std::uint8_t* v = u + std::size_t(iChromaWidth) * iChromaHeight;
-                libyuv::I420Scale(frame.data[0], frame.linesize[0], frame.data[1], frame.linesize[1], frame.data[2],
-                                  frame.linesize[2], frame.width, frame.height, y, to.width(), u, iChromaWidth, v,
-                                  iChromaWidth, to.width(), to.height(), libyuv::kFilterBox);
-                libyuv::I420ToARGBMatrix(y, to.width(), u, iChromaWidth, v, iChromaWidth, bitmap, to.width() * 4,
-                                         &libyuv::kYuvH709Constants, to.width(), to.height());
-            },
-            [](const AVFrame& frame, QSize to) { return LibyuvLuma(frame, to, libyuv::kFilterBox); }};
+    return {
+        "libyuv box", [scaled = std::vector<std::uint8_t>(), image = QImage()](const AVFrame& frame, QSize to) mutable {
+            const int iChromaWidth = (to.width() + 1) / 2, iChromaHeight = (to.height() + 1) / 2;
+            scaled.resize(std::size_t(to.width()) * to.height() + 2 * std::size_t(iChromaWidth) * iChromaHeight);
+            if (image.size() != to) image = QImage(to, QImage::Format_RGB32);
+            std::uint8_t* y = scaled.data();
+            std::uint8_t* u = y + std::size_t(to.width()) * to.height();
+            std::uint8_t* v = u + std::size_t(iChromaWidth) * iChromaHeight;
+            libyuv::I420Scale(frame.data[0], frame.linesize[0], frame.data[1], frame.linesize[1], frame.data[2],
+                              frame.linesize[2], frame.width, frame.height, y, to.width(), u, iChromaWidth, v,
+                              iChromaWidth, to.width(), to.height(), libyuv::kFilterBox);
+            libyuv::I420ToARGBMatrix(y, to.width(), u, iChromaWidth, v, iChromaWidth, image.bits(),
+                                     int(image.bytesPerLine()), &libyuv::kYuvH709Constants, to.width(), to.height());
+            return image;
+        }};
 }
 
 }  // namespace
@@ -192,17 +182,19 @@ int main(int argc, char** argv) {
             std::vector<Way> ways{Swscale("swscale fast bilinear", SWS_FAST_BILINEAR),
                                   Swscale("swscale bilinear", SWS_BILINEAR), Renderer()};
             if (format == AV_PIX_FMT_YUV420P) ways.push_back(LibyuvBox());
-            std::vector<std::uint8_t> bitmap(std::size_t(to.width()) * to.height() * 4);
             for (Way& way : ways) {
-                way.toBgra(*frame, to, bitmap.data());  // sets up what it reuses
+                way.toBgra(*frame, to);  // sets up what it reuses
                 const double dStart = bench::Now();
-                for (int i = 0; i < iRepeats; ++i) way.toBgra(*frame, to, bitmap.data());
+                // Each image let go at once, as the screen does, so that none is copied before it is written again.
+                for (int i = 0; i < iRepeats; ++i) way.toBgra(*frame, to);
+                const double dSeconds = bench::Now() - dStart;
+                const QImage image = way.toBgra(*frame, to);
                 Json line{{"way", way.sName},
                           {"format", av_get_pix_fmt_name(format)},
                           {"from", QString("%1x%2").arg(from.width()).arg(from.height()).toStdString()},
                           {"to", QString("%1x%2").arg(to.width()).arg(to.height()).toStdString()},
-                          {"ms", 1000 * (bench::Now() - dStart) / iRepeats}};
-                if (!exact.empty()) line["psnr"] = Psnr(way.scaleLuma(*frame, to), exact);
+                          {"ms", 1000 * dSeconds / iRepeats}};
+                if (!exact.empty()) line["psnr"] = Psnr(image, frame->color_range == AVCOL_RANGE_JPEG, exact);
                 std::puts(line.dump().c_str());
                 std::fflush(stdout);
             }
