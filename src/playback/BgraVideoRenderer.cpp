@@ -237,7 +237,7 @@ void BgraVideoRenderer::Scaler::Convert(const AVFrame& frame, std::uint8_t* bitm
     const int iHeight = conversion.to.height();
     int iResult = 0;
     if (scaled) {
-        // Bilinear is nearer an average of the area than swscale's fast bilinear, and costs a tenth of decoding.
+        // Bilinear comes nearer an average of the area than swscale's fast bilinear, in half its time or less.
         const Planes& to = scaled->Get();
         const auto scale = layout == Layout::I420   ? libyuv::I420Scale
                            : layout == Layout::I422 ? libyuv::I422Scale
