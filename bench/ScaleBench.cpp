@@ -5,7 +5,7 @@
 //
 // prints a JSON line for each way, pixel format and size:
 //
-//     {"way": "renderer", "format": "yuv420p", "from": "1920x1080", "to": "640x360", "ms": 0.39, "psnr": 36.3}
+//     {"way": "renderer", "format": "yuv420p", "from": "1920x1080", "to": "639x359", "ms": 0.45, "psnr": 34.4}
 //
 // "psnr" is left out where the size stays the same.
 
@@ -120,23 +120,25 @@ struct Way {
     std::function<QImage(const AVFrame&, QSize)> toBgra;
 };
 
-/// swscale as the renderer set it up before: the frame's matrix and range, into 32-bit BGRA.
+/// swscale as the renderer set it up before: the frame's matrix and range, into 32-bit BGRA, the fast bilinear one
+/// column wider than an odd width, which it would take three times as long for.
 Way Swscale(const char* sName, int iFlags) {
     return {sName, [iFlags, context = std::shared_ptr<SwsContext>(), image = QImage()](const AVFrame& frame,
                                                                                        QSize to) mutable {
                 if (!context) {
-                    context.reset(sws_getContext(frame.width, frame.height, AVPixelFormat(frame.format), to.width(),
-                                                 to.height(), AV_PIX_FMT_RGB32, iFlags, nullptr, nullptr, nullptr),
+                    const bool bWiden = iFlags == SWS_FAST_BILINEAR && to.width() % 2 != 0;
+                    image = QImage(to.width() + bWiden, to.height(), QImage::Format_RGB32);
+                    context.reset(sws_getContext(frame.width, frame.height, AVPixelFormat(frame.format), image.width(),
+                                                 image.height(), AV_PIX_FMT_RGB32, iFlags, nullptr, nullptr, nullptr),
                                   SwsFree());
                     const int* coefficients = sws_getCoefficients(SWS_CS_ITU709);
                     sws_setColorspaceDetails(context.get(), coefficients, frame.color_range == AVCOL_RANGE_JPEG,
                                              coefficients, 1, 0, 1 << 16, 1 << 16);
-                    image = QImage(to, QImage::Format_RGB32);
                 }
                 std::uint8_t* planes[] = {image.bits()};
                 const int lineSizes[] = {int(image.bytesPerLine())};
                 sws_scale(context.get(), frame.data, frame.linesize, 0, frame.height, planes, lineSizes);
-                return image;
+                return QImage(image.constBits(), to.width(), to.height(), image.bytesPerLine(), image.format());
             }};
 }
 
@@ -170,9 +172,12 @@ Way LibyuvBox() {
 int main(int argc, char** argv) {
     const int iRepeats = argc > 1 ? std::atoi(argv[1]) : 60;
     const std::pair<QSize, QSize> sizes[] = {
-        {{1920, 1080}, {640, 360}},    // a cell of a 3 x 3 wall
-        {{1920, 1080}, {1920, 1080}},  // the full-screen view
-        {{640, 360}, {320, 180}},      // a cell of a 6 x 6 wall
+        // A cell of a 3 x 3 wall, between its gaps of a pixel; an exact third, which libyuv samples without filtering;
+        // the full-screen view; a cell of a 6 x 6 wall.
+        {{1920, 1080}, {639, 359}},
+        {{1920, 1080}, {640, 360}},
+        {{1920, 1080}, {1920, 1080}},
+        {{640, 360}, {319, 179}},
     };
     for (const AVPixelFormat format : {AV_PIX_FMT_YUV420P, AV_PIX_FMT_YUVJ420P, AV_PIX_FMT_NV12, AV_PIX_FMT_YUV422P,
                                        AV_PIX_FMT_YUVJ422P, AV_PIX_FMT_YUV444P}) {
