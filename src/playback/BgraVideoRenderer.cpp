@@ -1,5 +1,9 @@
 #include "playback/BgraVideoRenderer.h"
 
+#include <map>
+#include <mutex>
+#include <optional>
+
 #include <libyuv/convert_argb.h>
 #include <libyuv/scale.h>
 #if defined(__SSE2__)
@@ -139,8 +143,21 @@ struct Planes {
     std::array<int, 3> lineSizes{};
 };
 
-/// The picture of a cell's size, in one of the three planar layouts, that libyuv scales into before it converts: one
-/// for the scaler's life.
+/// Pools of buffers of one size, which all renderers share.
+std::shared_ptr<BitmapPool> SharedPool(std::size_t iSize) {
+    static std::mutex mutex;
+    static std::map<std::size_t, std::weak_ptr<BitmapPool>> pools;
+    const std::scoped_lock lock(mutex);
+    std::erase_if(pools, [](const auto& entry) { return entry.second.expired(); });
+    std::weak_ptr<BitmapPool>& weak = pools[iSize];
+    std::shared_ptr<BitmapPool> pool = weak.lock();
+    if (!pool) weak = pool = BitmapPool::Make(iSize);
+    return pool;
+}
+
+/// The picture of a cell's size, in one of the three planar layouts, that libyuv scales into before it converts. A
+/// renderer holds one only while it converts, so the cells of a wall, all of one size, need no more of them than
+/// convert at the same moment.
 class ScaledPicture {
 public:
     ScaledPicture(Layout layout, QSize size) {
@@ -150,30 +167,41 @@ public:
         _heights = {size.height(), iChromaHeight, iChromaHeight};
         std::size_t iTotal = 0;
         for (std::size_t i = 0; i < 3; ++i) {
-            _planes.lineSizes[i] = FFALIGN(_widths[i], kAlignment);
-            iTotal += std::size_t(_planes.lineSizes[i]) * _heights[i];
+            _lineSizes[i] = FFALIGN(_widths[i], kAlignment);
+            _offsets[i] = iTotal;
+            iTotal += std::size_t(_lineSizes[i]) * _heights[i];
         }
-        _buffer.reset(static_cast<std::uint8_t*>(av_malloc(iTotal)));
-        if (!_buffer) throw Error(ErrorKind::Other, "Could not allocate a picture for scaling.");
-        std::uint8_t* next = _buffer.get();
-        for (std::size_t i = 0; i < 3; ++i) {
-            _planes.data[i] = next;
-            next += std::size_t(_planes.lineSizes[i]) * _heights[i];
-        }
+        _pool = SharedPool(iTotal);
     }
 
-    const Planes& Get() const { return _planes; }
+    /// A buffer of the pool for as long as it lives.
+    class Lent {
+    public:
+        explicit Lent(const ScaledPicture& picture) : _picture(picture), _buffer(picture._pool->Take()) {}
+        ~Lent() { _picture._pool->Return(_buffer); }
+        Lent(const Lent&) = delete;
+        Lent& operator=(const Lent&) = delete;
+
+        Planes Get() const {
+            Planes planes{{}, _picture._lineSizes};
+            for (std::size_t i = 0; i < 3; ++i) planes.data[i] = _buffer + _picture._offsets[i];
+            return planes;
+        }
+
+    private:
+        const ScaledPicture& _picture;
+        std::uint8_t* const _buffer;
+    };
+
     const std::array<int, 3>& Widths() const { return _widths; }
     const std::array<int, 3>& Heights() const { return _heights; }
 
 private:
-    struct Free {
-        void operator()(std::uint8_t* buffer) const { av_free(buffer); }
-    };
-    std::unique_ptr<std::uint8_t, Free> _buffer;
-    Planes _planes;
     std::array<int, 3> _widths{};
     std::array<int, 3> _heights{};
+    std::array<int, 3> _lineSizes{};
+    std::array<std::size_t, 3> _offsets{};
+    std::shared_ptr<BitmapPool> _pool;
 };
 
 }  // namespace
@@ -236,9 +264,10 @@ void BgraVideoRenderer::Scaler::Convert(const AVFrame& frame, std::uint8_t* bitm
     const int iWidth = conversion.to.width();
     const int iHeight = conversion.to.height();
     int iResult = 0;
+    std::optional<ScaledPicture::Lent> lent;
     if (scaled) {
         // Bilinear comes nearer an average of the area than swscale's fast bilinear, in half its time or less.
-        const Planes& to = scaled->Get();
+        const Planes to = lent.emplace(*scaled).Get();
         const auto scale = layout == Layout::I420   ? libyuv::I420Scale
                            : layout == Layout::I422 ? libyuv::I422Scale
                                                     : libyuv::I444Scale;

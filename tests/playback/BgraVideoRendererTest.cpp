@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "playback/BgraVideoRenderer.h"
 #include "playback/FFmpeg.h"
 #include "playback/FfmpegVideoDecoder.h"
@@ -41,8 +43,9 @@ std::array<double, 3> ToYuv(QRgb colour, int iMatrix, bool bFullRange) {
                       : std::array{16 + 219 * dY, 128 + 224 * dCb, 128 + 224 * dCr};
 }
 
-/// A picture in four colours, one in each quarter, whose lines reach far beyond its width into rubbish.
-Picture MakeQuadrants(const Made& made) {
+/// A picture in four colours, one in each quarter, whose lines reach far beyond its width into rubbish. The colours
+/// are turned by so many quarters.
+Picture MakeQuadrants(const Made& made, int iTurn = 0) {
     const auto frame = FFmpeg::NewFrame();
     frame->format = made.format;
     frame->width = made.size.width() + 77;
@@ -65,7 +68,7 @@ Picture MakeQuadrants(const Made& made) {
                 const int iX = x << iShiftX, iY = y << iShiftY;
                 const int iQuarter = iY < iHalfHeight ? (iX < iHalfWidth ? 0 : 1) : (iX < iHalfWidth ? 3 : 2);
                 const double dValue =
-                    ToYuv(kColours[iQuarter], made.iMatrix, made.range == AVCOL_RANGE_JPEG)[iComponent];
+                    ToYuv(kColours[(iQuarter + iTurn) % 4], made.iMatrix, made.range == AVCOL_RANGE_JPEG)[iComponent];
                 const int iValue = int(std::lround(dValue * (1 << (component.depth - 8))));
                 std::uint8_t* at = frame->data[component.plane] + y * frame->linesize[component.plane] +
                                    x * component.step + component.offset;
@@ -204,6 +207,36 @@ TEST(BgraVideoRenderer, FollowsAStreamThatChangesItsSizeAndFormat) {
     }
     // Images still held are never written over.
     for (const Shown& each : shown) ExpectQuadrantsAsBefore(each.image, each.before, each.iTolerance);
+}
+
+TEST(BgraVideoRenderer, KeepsTheCellsOfAWallApartWhileTheyScaleAtOnce) {
+    // Each renderer its own picture, all of one size, as the cells of a wall on their decoding threads.
+    constexpr int kCells = 6;
+    std::vector<Picture> pictures;
+    for (int i = 0; i < kCells; ++i) {
+        pictures.push_back(MakeQuadrants({i % 2 ? AV_PIX_FMT_YUV420P : AV_PIX_FMT_YUV422P,
+                                          {128 + 16 * i, 72 + 8 * i},
+                                          AVCOL_SPC_BT709,
+                                          SWS_CS_ITU709,
+                                          AVCOL_RANGE_MPEG},
+                                         i));
+    }
+    std::atomic<int> iWrong = 0;
+    std::vector<std::jthread> cells;
+    for (int i = 0; i < kCells; ++i) {
+        cells.emplace_back([&, i] {
+            BgraVideoRenderer renderer(BgraVideoRenderer::Quality::Fast);
+            for (int iPicture = 0; iPicture < 40; ++iPicture) {
+                const QImage image = renderer.ToBGRA(pictures[i], {63, 35});
+                for (int iQuarter = 0; iQuarter < 4; ++iQuarter) {
+                    const QPoint middle(iQuarter == 1 || iQuarter == 2 ? 47 : 15, iQuarter < 2 ? 8 : 26);
+                    if (Difference(image.pixel(middle), kColours[(iQuarter + i) % 4]) > 2) ++iWrong;
+                }
+            }
+        });
+    }
+    cells.clear();
+    EXPECT_EQ(iWrong, 0);
 }
 
 }  // namespace
