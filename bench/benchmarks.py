@@ -121,8 +121,36 @@ def wall():
         mpv_cores, mpv_memory = watch_peers(f"{mpv} --geometry=640x360+{i % 3 * 640}+{i // 3 * 360} {address(server)}" for i in range(9))
     report("3 x 3 wall of 1080p25, slowest cell", f"{rate:.1f} pictures a second", "24", rate >= 24)
     report("Its CPU over nine ffmpeg", f"{cores / decoding:.2f} ({cores:.2f} and {decoding:.2f} cores)", "1.4 or less", cores <= 1.4 * decoding)
+    report("Its CPU beyond decoding", f"{1 - decoding / cores:.1%} of the wall's", "13% or less", cores <= 1.15 * decoding)
     report("Its CPU over nine mpv", f"{cores / mpv_cores:.2f} (mpv: {mpv_cores:.2f} cores)", "under 1", cores < mpv_cores)
     report("Its memory over nine mpv", f"{memory / mpv_memory:.2f} ({memory:.0f} and {mpv_memory:.0f} MB)", "under 1", memory < mpv_memory)
+
+
+def single_view():
+    with Peer("rtsp_server", streams=[FULL_HD]) as server:
+        with App([camera(address(server))], watch=True) as app:
+            app.seconds_until("picture")
+            time.sleep(WARM_UP)
+            cores, memory = cores_used([app], 30), app.memory()
+        decoding, _ = watch_peers([f"{FFMPEG} -threads 1 -i {address(server)} -f null -"])
+    report("Full-screen view of 1080p25: its CPU over ffmpeg", f"{cores / decoding:.2f} ({cores:.2f} and {decoding:.2f} cores; {memory:.0f} MB)",
+           "1.45 or less", cores <= 1.45 * decoding)
+
+
+def scaler():
+    """One picture made into a cell's BGRA on one thread, each way, and how near its brightness comes to the area's average."""
+    lines = [json.loads(line) for line in run(f"{PROGRAMS}/bench_scale 60")[0].splitlines()]
+    for line in lines:
+        psnr = f", {line['psnr']:.1f} dB" if "psnr" in line else ""
+        print(f"       {line['way']:>22} {line['format']:>9} {line['from']:>9} to {line['to']:<9} {line['ms']:5.2f} ms{psnr}")
+    ways = {(line["way"], line["format"], line["to"]): line for line in lines}
+    for (way, form, to), ours in ways.items():
+        # NV12 keeps swscale when its size changes.
+        if way != "renderer" or "psnr" not in ours or form == "nv12":
+            continue
+        theirs = ways[("swscale fast bilinear", form, to)]
+        report(f"Scaling {form} into {to}, the renderer over swscale's fast bilinear", f"{ours['ms'] / theirs['ms']:.2f} of the time, "
+               f"{ours['psnr'] - theirs['psnr']:+.1f} dB", "less time, nearer", ours["ms"] < theirs["ms"] and ours["psnr"] > theirs["psnr"])
 
 
 def large_wall():
@@ -181,9 +209,9 @@ def fast_mjpeg():
                "under 10%", got["ui"] < 0.1)
 
 
-BENCHMARKS = {each.__name__: each for each in (receive, first_picture, rebuild, main_page, wall, large_wall, lag, soak, onvif_answers,
-                                               fast_mjpeg)}
-WITHOUT_SCREEN = {"onvif_answers", "fast_mjpeg"}
+BENCHMARKS = {each.__name__: each for each in (receive, first_picture, rebuild, main_page, wall, single_view, large_wall, lag, soak,
+                                               onvif_answers, fast_mjpeg, scaler)}
+WITHOUT_SCREEN = {"onvif_answers", "fast_mjpeg", "scaler"}
 XVFB = "Xvfb -displayfd 1 -screen 0 1920x1080x24 -nolisten unix -listen local"
 
 if __name__ == "__main__":

@@ -14,6 +14,13 @@ pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
 pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
 pkg_check_modules(Xcb REQUIRED IMPORTED_TARGET xcb)
 
+# Debian's libyuv comes without a pkg-config file.
+find_path(LIBYUV_INCLUDE_DIR libyuv.h REQUIRED)
+find_library(LIBYUV_LIBRARY yuv REQUIRED)
+add_library(Yuv::Yuv UNKNOWN IMPORTED)
+set_target_properties(Yuv::Yuv PROPERTIES IMPORTED_LOCATION ${LIBYUV_LIBRARY} INTERFACE_INCLUDE_DIRECTORIES
+                                                                              ${LIBYUV_INCLUDE_DIR})
+
 # The system's interpreter, because the test peers need Debian's GObject bindings.
 set(KESTROVE_PYTHON /usr/bin/python3 CACHE FILEPATH "Python for the code generator and the test peers")
 

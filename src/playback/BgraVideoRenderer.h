@@ -8,7 +8,10 @@ class Picture;
 /// Converts and scales pictures to BGRA, reusing its scaler and its bitmaps. For one thread at a time.
 class BgraVideoRenderer {
 public:
-    enum class Quality { Fast, Best };
+    enum class Quality {
+        Fast,  ///< for every picture of a stream: libyuv's bilinear where it has the format
+        Best,  ///< for stills: swscale's bilinear, which averages what it shrinks
+    };
 
     explicit BgraVideoRenderer(Quality quality);
     ~BgraVideoRenderer();

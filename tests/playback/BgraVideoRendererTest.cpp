@@ -1,0 +1,242 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "playback/BgraVideoRenderer.h"
+#include "playback/FFmpeg.h"
+#include "playback/FfmpegVideoDecoder.h"
+#include "playback/Picture.h"
+#include "support/Media.h"
+
+extern "C" {
+#include <libavutil/pixdesc.h>
+}
+
+namespace {
+
+/// The four colours of `MakeQuadrants`, clockwise from the top left.
+constexpr std::array<QRgb, 4> kColours{0xFFC04020, 0xFF2080E0, 0xFFF0F0A0, 0xFF30D050};
+
+struct Made {
+    AVPixelFormat format;
+    QSize size;
+    AVColorSpace tag;  ///< what the frame says of its colours
+    int iMatrix;       ///< what they are
+    AVColorRange range;
+};
+
+std::ostream& operator<<(std::ostream& out, const Made& made) {
+    return out << av_get_pix_fmt_name(made.format) << " " << made.size.width() << "x" << made.size.height() << " "
+               << av_color_space_name(made.tag) << " " << av_color_range_name(made.range);
+}
+
+/// Y, Cb and Cr of a colour, exactly, at 8 bits.
+std::array<double, 3> ToYuv(QRgb colour, int iMatrix, bool bFullRange) {
+    const auto [dKr, dKb] = iMatrix == SWS_CS_ITU709   ? std::pair{0.2126, 0.0722}
+                            : iMatrix == SWS_CS_BT2020 ? std::pair{0.2627, 0.0593}
+                                                       : std::pair{0.299, 0.114};
+    const double dR = qRed(colour) / 255.0, dG = qGreen(colour) / 255.0, dB = qBlue(colour) / 255.0;
+    const double dY = dKr * dR + (1 - dKr - dKb) * dG + dKb * dB;
+    const double dCb = (dB - dY) / (2 * (1 - dKb));
+    const double dCr = (dR - dY) / (2 * (1 - dKr));
+    return bFullRange ? std::array{255 * dY, 128 + 255 * dCb, 128 + 255 * dCr}
+                      : std::array{16 + 219 * dY, 128 + 224 * dCb, 128 + 224 * dCr};
+}
+
+/// A picture in four colours, one in each quarter, whose lines reach far beyond its width into rubbish. The colours
+/// are turned by so many quarters.
+Picture MakeQuadrants(const Made& made, int iTurn = 0) {
+    const auto frame = FFmpeg::NewFrame();
+    frame->format = made.format;
+    frame->width = made.size.width() + 77;
+    frame->height = made.size.height();
+    FFmpeg::Check(av_frame_get_buffer(frame.get(), 0), "av_frame_get_buffer");
+    for (int i = 0; i < 4 && frame->buf[i]; ++i) std::memset(frame->buf[i]->data, 0xE7, frame->buf[i]->size);
+    frame->width = made.size.width();
+    frame->colorspace = made.tag;
+    frame->color_range = made.range;
+
+    const AVPixFmtDescriptor& format = *av_pix_fmt_desc_get(made.format);
+    const int iHalfWidth = made.size.width() / 2;
+    const int iHalfHeight = made.size.height() / 2;
+    for (int iComponent = 0; iComponent < 3; ++iComponent) {
+        const AVComponentDescriptor& component = format.comp[iComponent];
+        const int iShiftX = iComponent ? format.log2_chroma_w : 0;
+        const int iShiftY = iComponent ? format.log2_chroma_h : 0;
+        for (int y = 0; y < AV_CEIL_RSHIFT(made.size.height(), iShiftY); ++y) {
+            for (int x = 0; x < AV_CEIL_RSHIFT(made.size.width(), iShiftX); ++x) {
+                const int iX = x << iShiftX, iY = y << iShiftY;
+                const int iQuarter = iY < iHalfHeight ? (iX < iHalfWidth ? 0 : 1) : (iX < iHalfWidth ? 3 : 2);
+                const double dValue =
+                    ToYuv(kColours[(iQuarter + iTurn) % 4], made.iMatrix, made.range == AVCOL_RANGE_JPEG)[iComponent];
+                const int iValue = int(std::lround(dValue * (1 << (component.depth - 8))));
+                std::uint8_t* at = frame->data[component.plane] + y * frame->linesize[component.plane] +
+                                   x * component.step + component.offset;
+                if (component.depth > 8) {
+                    at[0] = std::uint8_t(iValue);
+                    at[1] = std::uint8_t(iValue >> 8);
+                } else {
+                    *at = std::uint8_t(iValue);
+                }
+            }
+        }
+    }
+    return Picture(*frame);
+}
+
+/// The picture at its own size as the renderer drew it with swscale alone.
+QImage SwscaleImage(const Picture& picture, int iMatrix, BgraVideoRenderer::Quality quality) {
+    const AVFrame& frame = picture.Frame();
+    const FFmpeg::Ptr<SwsContext> context(sws_getContext(
+        frame.width, frame.height, AVPixelFormat(frame.format), frame.width, frame.height, AV_PIX_FMT_RGB32,
+        quality == BgraVideoRenderer::Quality::Fast ? SWS_FAST_BILINEAR : SWS_BILINEAR, nullptr, nullptr, nullptr));
+    const int* coefficients = sws_getCoefficients(iMatrix);
+    sws_setColorspaceDetails(context.get(), coefficients, frame.color_range == AVCOL_RANGE_JPEG, coefficients, 1, 0,
+                             1 << 16, 1 << 16);
+    QImage image(frame.width, frame.height, QImage::Format_RGB32);
+    std::uint8_t* to[] = {image.bits()};
+    const int toLineSizes[] = {int(image.bytesPerLine())};
+    sws_scale(context.get(), frame.data, frame.linesize, 0, frame.height, to, toLineSizes);
+    return image;
+}
+
+/// The largest difference of one colour channel.
+int Difference(QRgb a, QRgb b) {
+    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+}
+
+/// Compares the middle and the outer corner of each quarter with swscale's picture: each is within 2 levels of it or
+/// of the colour that was painted, where swscale itself is further off.
+void ExpectQuadrantsAsBefore(const QImage& image, const QImage& before, int iTolerance = 2) {
+    const auto at = [](const QImage& of, double x, double y) {
+        return of.pixel(std::min(int(x * of.width()), of.width() - 1), std::min(int(y * of.height()), of.height() - 1));
+    };
+    constexpr std::pair<double, double> kPoints[] = {{0.25, 0.25}, {0.75, 0.25}, {0.75, 0.75}, {0.25, 0.75},
+                                                     {0.0, 0.0},   {1.0, 0.0},   {1.0, 1.0},   {0.0, 1.0}};
+    for (int i = 0; i < 8; ++i) {
+        const auto [x, y] = kPoints[i];
+        const QRgb got = at(image, x, y);
+        EXPECT_TRUE(Difference(got, at(before, x, y)) <= iTolerance || Difference(got, kColours[i % 4]) <= iTolerance)
+            << "at " << x << ", " << y << ": " << std::hex << got << ", swscale " << at(before, x, y) << ", painted "
+            << kColours[i % 4];
+    }
+}
+
+TEST(BgraVideoRenderer, KeepsItsColoursInEveryLayoutMatrixAndRangeAtAnySize) {
+    const Made cases[] = {
+        {AV_PIX_FMT_YUV420P, {64, 48}, AVCOL_SPC_BT470BG, SWS_CS_ITU601, AVCOL_RANGE_MPEG},
+        {AV_PIX_FMT_YUV420P, {64, 48}, AVCOL_SPC_UNSPECIFIED, SWS_CS_ITU601, AVCOL_RANGE_UNSPECIFIED},
+        {AV_PIX_FMT_YUV420P, {1280, 720}, AVCOL_SPC_UNSPECIFIED, SWS_CS_ITU709, AVCOL_RANGE_MPEG},
+        {AV_PIX_FMT_YUV420P, {1280, 720}, AVCOL_SPC_SMPTE170M, SWS_CS_ITU601, AVCOL_RANGE_MPEG},
+        {AV_PIX_FMT_YUV420P, {63, 35}, AVCOL_SPC_BT709, SWS_CS_ITU709, AVCOL_RANGE_MPEG},
+        {AV_PIX_FMT_YUV420P, {64, 48}, AVCOL_SPC_BT2020_NCL, SWS_CS_BT2020, AVCOL_RANGE_MPEG},
+        {AV_PIX_FMT_YUVJ420P, {65, 49}, AVCOL_SPC_BT470BG, SWS_CS_ITU601, AVCOL_RANGE_JPEG},
+        {AV_PIX_FMT_YUV420P, {64, 48}, AVCOL_SPC_BT709, SWS_CS_ITU709, AVCOL_RANGE_JPEG},
+        {AV_PIX_FMT_YUV420P, {64, 48}, AVCOL_SPC_BT2020_NCL, SWS_CS_BT2020, AVCOL_RANGE_JPEG},
+        {AV_PIX_FMT_NV12, {63, 35}, AVCOL_SPC_BT470BG, SWS_CS_ITU601, AVCOL_RANGE_MPEG},
+        {AV_PIX_FMT_NV12, {64, 48}, AVCOL_SPC_BT709, SWS_CS_ITU709, AVCOL_RANGE_JPEG},
+        {AV_PIX_FMT_YUV422P, {63, 35}, AVCOL_SPC_BT709, SWS_CS_ITU709, AVCOL_RANGE_MPEG},
+        {AV_PIX_FMT_YUVJ422P, {64, 48}, AVCOL_SPC_UNSPECIFIED, SWS_CS_ITU601, AVCOL_RANGE_JPEG},
+        {AV_PIX_FMT_YUV444P, {63, 35}, AVCOL_SPC_BT709, SWS_CS_ITU709, AVCOL_RANGE_JPEG},
+        {AV_PIX_FMT_YUVJ444P, {64, 48}, AVCOL_SPC_BT470BG, SWS_CS_ITU601, AVCOL_RANGE_JPEG},
+    };
+    for (const Made& made : cases) {
+        const Picture picture = MakeQuadrants(made);
+        for (const auto quality : {BgraVideoRenderer::Quality::Fast, BgraVideoRenderer::Quality::Best}) {
+            const QImage before = SwscaleImage(picture, made.iMatrix, quality);
+            BgraVideoRenderer renderer(quality);
+            // Smaller, the same, larger, and one pixel.
+            for (const QSize size : {QSize(33, 17), made.size, QSize(141, 103), QSize(1, 1)}) {
+                SCOPED_TRACE(testing::Message() << made << " into " << size.width() << "x" << size.height() << " "
+                                                << (quality == BgraVideoRenderer::Quality::Fast ? "fast" : "best"));
+                const QImage image = renderer.ToBGRA(picture, size);
+                ASSERT_EQ(image.size(), size);
+                if (size == QSize(1, 1)) continue;
+                ExpectQuadrantsAsBefore(image, before);
+            }
+        }
+    }
+}
+
+TEST(BgraVideoRenderer, ShowsA422CameraAsBefore) {
+    const QByteArray jpeg = RunFfmpeg(
+        "-f lavfi -i color=0xC04020:s=160x120,drawbox=x=80:w=80:h=120:c=0x2080E0:t=fill -pix_fmt yuvj422p "
+        "-frames:v 1 -f mjpeg -");
+    const auto picture = FfmpegVideoDecoder(VideoEncoding::JPEG, {})
+                             .Decode({reinterpret_cast<const std::uint8_t*>(jpeg.data()), std::size_t(jpeg.size())});
+    ASSERT_TRUE(picture);
+    ASSERT_EQ(picture->Frame().format, AV_PIX_FMT_YUVJ422P);
+    const QImage before = SwscaleImage(*picture, SWS_CS_ITU601, BgraVideoRenderer::Quality::Fast);
+    for (const QSize size : {QSize(160, 120), QSize(53, 31)}) {
+        const QImage image = BgraVideoRenderer(BgraVideoRenderer::Quality::Fast).ToBGRA(*picture, size);
+        for (const int x : {0, size.width() / 4, 3 * size.width() / 4, size.width() - 1}) {
+            EXPECT_LE(Difference(image.pixel(x, size.height() / 2), before.pixel(x * 160 / size.width(), 60)), 2)
+                << size.width() << " at " << x;
+        }
+    }
+}
+
+TEST(BgraVideoRenderer, FollowsAStreamThatChangesItsSizeAndFormat) {
+    const Made stream[] = {
+        {AV_PIX_FMT_YUV420P, {64, 48}, AVCOL_SPC_BT470BG, SWS_CS_ITU601, AVCOL_RANGE_MPEG},
+        {AV_PIX_FMT_YUV420P, {1280, 720}, AVCOL_SPC_UNSPECIFIED, SWS_CS_ITU709, AVCOL_RANGE_MPEG},
+        {AV_PIX_FMT_NV12, {1280, 720}, AVCOL_SPC_BT709, SWS_CS_ITU709, AVCOL_RANGE_MPEG},
+        {AV_PIX_FMT_YUV420P10LE, {97, 55}, AVCOL_SPC_BT709, SWS_CS_ITU709, AVCOL_RANGE_MPEG},
+        {AV_PIX_FMT_YUVJ422P, {97, 55}, AVCOL_SPC_BT470BG, SWS_CS_ITU601, AVCOL_RANGE_JPEG},
+        {AV_PIX_FMT_YUV444P, {97, 55}, AVCOL_SPC_BT470BG, SWS_CS_ITU601, AVCOL_RANGE_JPEG},
+        {AV_PIX_FMT_YUV420P, {97, 55}, AVCOL_SPC_BT470BG, SWS_CS_ITU601, AVCOL_RANGE_JPEG},
+    };
+    BgraVideoRenderer renderer(BgraVideoRenderer::Quality::Fast);
+    struct Shown {
+        QImage image;
+        QImage before;
+        int iTolerance;
+    };
+    std::vector<Shown> shown;
+    for (const Made& made : stream) {
+        SCOPED_TRACE(testing::Message() << made);
+        const Picture picture = MakeQuadrants(made);
+        // swscale's fast bilinear, which 10-bit pictures keep, is a few levels off along the edges.
+        const int iTolerance = made.format == AV_PIX_FMT_YUV420P10LE ? 5 : 2;
+        // The same picture at the cell's size and, as when the cell changes, at another.
+        for (const QSize size : {QSize(97, 55), QSize(40, 30)}) {
+            shown.push_back({renderer.ToBGRA(picture, size),
+                             SwscaleImage(picture, made.iMatrix, BgraVideoRenderer::Quality::Fast), iTolerance});
+            ExpectQuadrantsAsBefore(shown.back().image, shown.back().before, iTolerance);
+        }
+    }
+    // Images still held are never written over.
+    for (const Shown& each : shown) ExpectQuadrantsAsBefore(each.image, each.before, each.iTolerance);
+}
+
+TEST(BgraVideoRenderer, KeepsTheCellsOfAWallApartWhileTheyScaleAtOnce) {
+    // Each renderer its own picture, all of one size, as the cells of a wall on their decoding threads.
+    constexpr int kCells = 6;
+    std::vector<Picture> pictures;
+    for (int i = 0; i < kCells; ++i) {
+        pictures.push_back(MakeQuadrants({i % 2 ? AV_PIX_FMT_YUV420P : AV_PIX_FMT_YUV422P,
+                                          {128 + 16 * i, 72 + 8 * i},
+                                          AVCOL_SPC_BT709,
+                                          SWS_CS_ITU709,
+                                          AVCOL_RANGE_MPEG},
+                                         i));
+    }
+    std::atomic<int> iWrong = 0;
+    std::vector<std::jthread> cells;
+    for (int i = 0; i < kCells; ++i) {
+        cells.emplace_back([&, i] {
+            BgraVideoRenderer renderer(BgraVideoRenderer::Quality::Fast);
+            for (int iPicture = 0; iPicture < 40; ++iPicture) {
+                const QImage image = renderer.ToBGRA(pictures[i], {63, 35});
+                for (int iQuarter = 0; iQuarter < 4; ++iQuarter) {
+                    const QPoint middle(iQuarter == 1 || iQuarter == 2 ? 47 : 15, iQuarter < 2 ? 8 : 26);
+                    if (Difference(image.pixel(middle), kColours[(iQuarter + i) % 4]) > 2) ++iWrong;
+                }
+            }
+        });
+    }
+    cells.clear();
+    EXPECT_EQ(iWrong, 0);
+}
+
+}  // namespace
