@@ -245,6 +245,7 @@ void RTSPSession::OnUnauthorized(const RTSPResponse& response) {
 
 void RTSPSession::OnDescription(const RTSPResponse& response) {
     _log.ShowStatus("Media description data have been received.");
+    _iDescribeSeq = -1;  // a camera may number its answer otherwise; a late refusal of the request is none
     const auto description = MediaDescription::Read(response, _options.Address(), _options.bMuted);
     _sPlayPath = description.sPlayPath;
     _sAudioControlURL = description.sAudioControlURL;
