@@ -32,8 +32,8 @@ public:
     Task<bool> RunAsync() {
         _setup.Show("Retrieving device information...");
         // The scopes would be asked with the same credentials, which would cost the device one more failed log-in,
-        // and where the request got no HTTP answer, they would most likely get none either.
-        if (!co_await ReadInformationAsync() && !_bRefused && !_client.IsUnreached() && !_setup.IsCallerGone())
+        // and a device that stayed silent would most likely stay so.
+        if (!co_await ReadInformationAsync() && !_bRefused && !_client.HasTimedOut() && !_setup.IsCallerGone())
             co_await ReadScopesAsync();
         if (_d.sModel.isEmpty() && _d.sMake.isEmpty() && _d.sFirmwareVersion.isEmpty()) {
             if (_bRefused) {

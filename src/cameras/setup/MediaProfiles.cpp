@@ -17,7 +17,7 @@ enum class Media2 {
     Read,     ///< it told its profiles; the Media service is asked too
     Asked,    ///< it was not there or could not say: the Media service is asked next
     Refused,  ///< the credentials, which the Media service would refuse the same
-    Unheard,  ///< the request got no HTTP answer at all, as one to the Media service would most likely not
+    Unheard,  ///< the device stayed silent, as it would most likely stay to the Media service
 };
 
 Task<Media2> ReadMedia2ProfilesAsync(SetupContext setup) {
@@ -30,7 +30,7 @@ Task<Media2> ReadMedia2ProfilesAsync(SetupContext setup) {
         if (!answer || answer->Profiles.empty()) {
             setup.d->sUnanswered = client.sUnanswered();
             if (client.IsRefused()) co_return Media2::Refused;
-            co_return client.IsUnreached() ? Media2::Unheard : Media2::Asked;
+            co_return client.HasTimedOut() ? Media2::Unheard : Media2::Asked;
         }
         std::erase_if(answer->Profiles, [](const auto& profile) { return !profile.Configurations; });
         setup.d->aMediaProfiles = std::move(answer->Profiles);
@@ -52,7 +52,7 @@ Task<bool> ReadMediaProfilesAsync(SetupContext setup) {
         auto answer = co_await client.GetProfilesAsync();
         // A second try would be one more refused log-in, or would meet the same silence.
         if (!answer && client.IsRefused()) co_return true;
-        if (!answer && client.IsUnreached()) {
+        if (!answer && client.HasTimedOut()) {
             setup.d->sUnanswered = client.sUnanswered();
             co_return false;
         }

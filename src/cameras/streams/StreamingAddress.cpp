@@ -23,7 +23,7 @@ QString Accept(ONVIFDevice& d, onvif::TransportProtocol protocol, const QString&
 struct Told {
     QString sUri;
     /// Whether the Media service is to be asked: the device told none, but neither refused the credentials, which it
-    /// would refuse the same, nor left the request without any HTTP answer.
+    /// would refuse the same, nor stayed silent, as it would most likely stay.
     bool bAskMedia = false;
 };
 
@@ -45,7 +45,7 @@ Task<Told> GetStreamingURLFromMedia2Service(std::shared_ptr<NVTInfo> ni, QDateTi
             co_return {};
         }
         d->sUnanswered = client.sUnanswered();
-        if (client.IsUnreached()) {
+        if (client.HasTimedOut()) {
             PCLUtility::AddLog(sRetrieving + "failed: " + d->sUnanswered);
             d->sError = d->sUnanswered;
             co_return {};

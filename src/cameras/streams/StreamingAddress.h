@@ -33,8 +33,8 @@ onvif::TransportProtocol ConvertDorvantTransportProtocolToONVIF(TransportProtoco
 namespace IPSecurity {
 
 /// The address as the device tells it, not yet moved to the camera's host; null when it tells none. Asks the Media 2
-/// service for one of its profiles, else or then the Media service, unless the Media 2 service got no HTTP answer at
-/// all. Sets the device model's `sError` and `sUnanswered`. Never throws.
+/// service for one of its profiles, else or then the Media service, unless the Media 2 service stayed silent. Sets the
+/// device model's `sError` and `sUnanswered`. Never throws.
 Task<QString> GetStreamingURL(std::shared_ptr<NVTInfo> ni, QDateTime dtONVIFDevicetime, QString sProfileToken,
                               std::chrono::milliseconds timeout = onvif::ONVIFClient::kTimeout);
 

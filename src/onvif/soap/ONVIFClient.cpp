@@ -499,7 +499,6 @@ struct ONVIFClient::State {
     std::chrono::milliseconds timeout = ONVIFClient::kTimeout;
     QString sONVIFCallError = "";
     QString sUnanswered;
-    bool bUnreached = false;
     bool bTimedOut = false;
     bool bRefused = false;
     std::shared_ptr<bool> refusals;  ///< told of every refusal, where set
@@ -560,10 +559,6 @@ QString ONVIFClient::sUnanswered() const {
     return _state->sUnanswered;
 }
 
-bool ONVIFClient::IsUnreached() const {
-    return _state->bUnreached;
-}
-
 bool ONVIFClient::HasTimedOut() const {
     return _state->bTimedOut;
 }
@@ -577,7 +572,6 @@ ONVIFClient::Call ONVIFClient::Prepare(Operation operation, std::initializer_lis
     Call call{_state, operation};
     _state->sONVIFCallError = "";
     _state->sUnanswered.clear();
-    _state->bUnreached = false;
     _state->bTimedOut = false;
     _state->bRefused = false;
     if (_state->sServiceAddress.isNull()) {
@@ -670,7 +664,6 @@ Task<bool> ONVIFClient::ExchangeAsync(Call call, MutableRef result) {
     client.bTimedOut = posted.bTimedOut;
     const Proof shown = proof ? co_await std::move(*proof) : Proof::Unknown;
     if (!posted.response) {
-        client.bUnreached = true;
         client.sUnanswered = UnheardText(posted, given);
         EndUnheard(going.attempt, posted.lost);
         going.room.Dropped();

@@ -36,9 +36,6 @@ public:
     /// status whose body is no SOAP ("The device answered 404 Not Found."), no answer within the time given. Empty
     /// when the device answered, with a fault too, or nothing was sent.
     QString sUnanswered() const;
-    /// Whether the latest call got no HTTP answer at all: nobody took the connection, the device hung up, or it stayed
-    /// silent. Another request to the device would most likely meet the same.
-    bool IsUnreached() const;
     /// Whether the latest call failed because the device stayed silent for the time it was given.
     bool HasTimedOut() const;
     /// Whether the device refused the credentials of the latest call (a NotAuthorized fault or a bare HTTP 401), or
