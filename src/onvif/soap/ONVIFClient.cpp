@@ -140,11 +140,11 @@ QString UnheardText(const Posted& posted, std::chrono::milliseconds waited) {
 }
 
 /// An HTTP status whose body is no SOAP, for the user: "The device answered 404 Not Found.".
-QString StatusText(const HttpResponseHead& head) {
+QString StatusText(int iStatus, const QString& sReason) {
     constexpr qsizetype kReasonMax = 100;
+    const QString sShown = sReason.left(kReasonMax).trimmed();
     return XRUtils::GetString("the_device_answered_")
-        .arg(QString::number(head.iStatus) + ' ' + head.sReason.left(kReasonMax).trimmed())
-        .trimmed();
+        .arg(sShown.isEmpty() ? QString::number(iStatus) : QString::number(iStatus) + ' ' + sShown);
 }
 
 /// Ends the attempt of a request that got no answer: credentials that went unanswered count as the count says.
@@ -170,7 +170,8 @@ struct Reading {
     bool bRead = false;
     bool bSuccess = false;  ///< a 2xx status
     bool bSoap = false;     ///< the body is a SOAP envelope, a fault too
-    QString sStatus;        ///< of an answer that is no SOAP and no success, for the user
+    int iStatus = 0;
+    QString sReason;
     Verdict verdict = Verdict::None;
     Trouble trouble;
     std::exception_ptr unexpected;
@@ -184,7 +185,8 @@ Reading Read(HttpResponse response, const Operation& operation, MutableRef resul
     const bool bBare401 = response.iStatus == 401;
     QString sResponse = response.Text();
     response.body.clear();  // an answer may be large
-    if (!reading.bSuccess) reading.sStatus = StatusText(response);
+    reading.iStatus = response.iStatus;
+    reading.sReason = response.sReason;
     if (QStringView(sResponse).trimmed().isEmpty()) {
         reading.bEmpty = true;
         if (bBare401) reading.verdict = Verdict::NotAuthorized;
@@ -671,7 +673,8 @@ Task<bool> ONVIFClient::ExchangeAsync(Call call, MutableRef result) {
     }
     const Reading reading = co_await ReadOnWorkerAsync(std::move(*posted.response), call.operation, result);
     // A refusal is told as such, whatever its body.
-    if (!reading.bSoap && reading.verdict != Verdict::NotAuthorized) client.sUnanswered = reading.sStatus;
+    if (!reading.bSuccess && !reading.bSoap && reading.verdict != Verdict::NotAuthorized)
+        client.sUnanswered = StatusText(reading.iStatus, reading.sReason);
     const Verdict verdict = bCredentials ? reading.verdict : Verdict::None;
     if (verdict != Verdict::NotAuthorized) going.room.Dropped();
     // Only the answer to an operation that needs credentials shows that the device took them, and only a refusal
