@@ -1,4 +1,7 @@
+#include <functional>
+
 #include "core/Log.h"
+#include "core/Strings.h"
 #include "onvif/AllClients.h"
 #include "onvif/Samples.h"
 #include "onvif/soap/Trouble.h"
@@ -445,6 +448,42 @@ TEST(Exchange, NoAnswerGivesNoResultAndNoErrorText) {
     device.Stall({"*"});
     SetTimeScale(0.005);
     expectNothing(device.ServiceAddress("device"));
+}
+
+TEST(Exchange, ACallWithoutAnONVIFAnswerSaysWhatItMet) {
+    SimulatedDevice device;
+    auto client = Connect<DeviceClient>(device, "device");
+    client.SetTimeout(10s);
+    const QString sFault = Envelope(
+        "<SOAP-ENV:Fault><SOAP-ENV:Code><SOAP-ENV:Value>SOAP-ENV:Receiver</SOAP-ENV:Value></SOAP-ENV:Code>"
+        "<SOAP-ENV:Reason><SOAP-ENV:Text>Busy</SOAP-ENV:Text></SOAP-ENV:Reason></SOAP-ENV:Fault>");
+    const std::pair<std::function<void()>, QString> cases[] = {
+        {[&] { device.Answer({"*", 1}, sFault, 500); }, ""},
+        {[&] { device.Answer({"*", 1}, "<html><body>Not here</body></html>", 404); },
+         XRUtils::GetString("the_device_answered_").arg("404 Not Found")},
+        {[&] { device.Answer({"*", 1}, "", 503); },
+         XRUtils::GetString("the_device_answered_").arg("503 Service Unavailable")},
+        {[&] { device.HangUp({"*", 1}); }, XRUtils::GetString("the_device_closed_the_connection_without_an_answer_")},
+        {[&] {
+             device.Stall({"*", 1});
+             SetTimeScale(0.01);
+         },
+         XRUtils::GetString("the_device_gave_no_answer_within_").arg(10)},
+    };
+    for (const auto& [make, sMet] : cases) {
+        SCOPED_TRACE(sMet.toStdString());
+        make();
+        EXPECT_FALSE(Await(client.GetSystemDateAndTimeAsync()));
+        EXPECT_EQ(client.sUnanswered(), sMet);
+        EXPECT_EQ(client.HasTimedOut(), sMet.contains("10 s"));
+    }
+    device.Behave();
+    EXPECT_TRUE(Await(client.GetSystemDateAndTimeAsync()));
+    EXPECT_EQ(client.sUnanswered(), "") << "left over from the call before";
+
+    const DeviceClient nobody("http://127.0.0.1:1/onvif/device_service", {}, {}, {});
+    EXPECT_FALSE(Await(nobody.GetSystemDateAndTimeAsync()));
+    EXPECT_EQ(nobody.sUnanswered(), XRUtils::GetString("the_device_refused_the_connection_"));
 }
 
 TEST(Exchange, AHostileAnswerIsRefusedAndOnlyItsBeginningLogged) {

@@ -23,13 +23,12 @@ QDateTime FromRecord(const onvif::DateTime& record) {
     return bValid ? QDateTime(date, time, Qt::UTC) : QDateTime();
 }
 
-}  // namespace
+/// Asked without credentials.
+onvif::DeviceClient ClockClient(const QString& sAddress) {
+    return {NVTUtility::GetDeviceServiceUrl(sAddress), {}, {}, QDateTime::currentDateTimeUtc()};
+}
 
-namespace IPSecurity {
-
-Task<onvif::Nullable<onvif::DateTime>> GetSystemUTCDateTimeAsync(QString sAddress) {
-    const onvif::DeviceClient client(NVTUtility::GetDeviceServiceUrl(sAddress), {}, {},
-                                     QDateTime::currentDateTimeUtc());
+Task<onvif::Nullable<onvif::DateTime>> ClockOfAsync(onvif::DeviceClient client) {
     const auto answer = co_await client.GetSystemDateAndTimeAsync();
     if (!answer) co_return std::nullopt;
     if (answer->UTCDateTime) co_return answer->UTCDateTime;
@@ -37,21 +36,46 @@ Task<onvif::Nullable<onvif::DateTime>> GetSystemUTCDateTimeAsync(QString sAddres
     co_return ToRecord(QDateTime::currentDateTimeUtc());
 }
 
-Task<QDateTime> GetSystemUTCDateTimeOrCurrentDateTimeAsync(QString Address) {
-    const auto dtFallback = QDateTime::currentDateTimeUtc();
+Task<IPSecurity::ClockReading> ReadClockAsync(onvif::DeviceClient client) {
+    IPSecurity::ClockReading reading{.dtDevice = QDateTime::currentDateTimeUtc()};
     try {
-        const auto record = co_await GetSystemUTCDateTimeAsync(Address);
-        if (const auto dtDevice = record ? FromRecord(*record) : QDateTime(); dtDevice.isValid()) co_return dtDevice;
+        const auto record = co_await ClockOfAsync(client);
+        reading.sUnanswered = client.sUnanswered();
+        reading.bSilent = client.HasTimedOut();
+        if (const auto dtDevice = record ? FromRecord(*record) : QDateTime(); dtDevice.isValid())
+            reading.dtDevice = dtDevice;
     } catch (const std::exception& ex) {
         Utility::LogMessageJsonExAsynch("Exception in getting the system date: ", ex);
     }
-    co_return dtFallback;
+    co_return reading;
+}
+
+}  // namespace
+
+namespace IPSecurity {
+
+Task<onvif::Nullable<onvif::DateTime>> GetSystemUTCDateTimeAsync(QString sAddress) {
+    co_return co_await ClockOfAsync(ClockClient(sAddress));
+}
+
+Task<QDateTime> GetSystemUTCDateTimeOrCurrentDateTimeAsync(QString Address) {
+    co_return (co_await ReadClockAsync(ClockClient(Address))).dtDevice;
+}
+
+Task<ClockReading> ReadDeviceClockAsync(QString sAddress, std::chrono::milliseconds timeout) {
+    onvif::DeviceClient client = ClockClient(sAddress);
+    client.SetTimeout(timeout);
+    co_return co_await ReadClockAsync(std::move(client));
 }
 
 }  // namespace IPSecurity
 
 ONVIFDeviceTime::ONVIFDeviceTime(QString sONVIFDeviceAddress)
     : _sONVIFDeviceAddress(std::move(sONVIFDeviceAddress)), _clock(std::make_shared<std::optional<DeviceClock>>()) {}
+
+ONVIFDeviceTime::ONVIFDeviceTime(QString sONVIFDeviceAddress, const QDateTime& dtDeviceNow)
+    : _sONVIFDeviceAddress(std::move(sONVIFDeviceAddress)),
+      _clock(std::make_shared<std::optional<DeviceClock>>(DeviceClock(dtDeviceNow))) {}
 
 Task<QDateTime> ONVIFDeviceTime::GetONVIFDeviceTime() const {
     const auto clock = _clock;

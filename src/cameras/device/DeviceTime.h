@@ -3,6 +3,7 @@
 // A device refuses a request whose time stamp is far from its own clock, so every service client is made with the
 // device's current time. All times here are in UTC.
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -20,6 +21,18 @@ Task<onvif::Nullable<onvif::DateTime>> GetSystemUTCDateTimeAsync(QString sAddres
 
 /// The device's time, or this computer's at the start of the call when the device does not tell. Never throws.
 Task<QDateTime> GetSystemUTCDateTimeOrCurrentDateTimeAsync(QString Address);
+
+/// The device's clock as `GetSystemUTCDateTimeOrCurrentDateTimeAsync` gives it, and what the request met.
+struct ClockReading {
+    QDateTime dtDevice;
+    /// What the request met instead of an ONVIF answer (`ONVIFClient::sUnanswered`); empty when it had one.
+    QString sUnanswered;
+    /// The device took the connection and said nothing within the time given, as it would most likely do to the
+    /// next request.
+    bool bSilent = false;
+};
+/// Asks within `timeout`, for work that a user waits for. Never throws.
+Task<ClockReading> ReadDeviceClockAsync(QString sAddress, std::chrono::milliseconds timeout);
 
 }  // namespace IPSecurity
 
@@ -39,6 +52,8 @@ private:
 class ONVIFDeviceTime {
 public:
     explicit ONVIFDeviceTime(QString sONVIFDeviceAddress);
+    /// Starts from a reading of the clock already made.
+    ONVIFDeviceTime(QString sONVIFDeviceAddress, const QDateTime& dtDeviceNow);
 
     /// The device's current time. Never throws.
     Task<QDateTime> GetONVIFDeviceTime() const;

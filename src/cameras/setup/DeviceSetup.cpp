@@ -31,17 +31,16 @@ public:
     /// False when the set-up ends here: the device did not say what it is, or the caller has gone.
     Task<bool> RunAsync() {
         _setup.Show("Retrieving device information...");
-        // The scopes would be asked with the same credentials, which would cost the device one more failed log-in.
-        if (!co_await ReadInformationAsync() && !_bRefused && !_setup.IsCallerGone()) co_await ReadScopesAsync();
+        // The scopes would be asked with the same credentials, which would cost the device one more failed log-in,
+        // and a device that stayed silent would most likely stay so.
+        if (!co_await ReadInformationAsync() && !_bRefused && !_client.HasTimedOut() && !_setup.IsCallerGone())
+            co_await ReadScopesAsync();
         if (_d.sModel.isEmpty() && _d.sMake.isEmpty() && _d.sFirmwareVersion.isEmpty()) {
             if (_bRefused) {
                 _d.sError = CredentialsRefusedText();
                 co_return false;
             }
-            _d.sError = "Unable to get device information. " + NL + "Manufacturer: " + _d.sMake + NL +
-                        "Model: " + _d.sModel + NL + "Firmware version: " + _d.sFirmwareVersion;
-            if (_client.HasTimedOut()) _d.sError += NL + kContactTimedOut;
-            co_return false;
+            co_return Unanswered(_sUnanswered, _client.HasTimedOut());
         }
 
         if (_setup.IsCallerGone()) co_return false;
@@ -64,11 +63,22 @@ public:
 
     bool IsSlowDevice() const { return _bSlowDevice; }
 
+    /// Ends the contact with a device that did not say what it is, with what its request met where it gave no ONVIF
+    /// answer. False.
+    bool Unanswered(const QString& sUnanswered, bool bTimedOut) {
+        _d.sError = "Unable to get device information. " + NL + "Manufacturer: " + _d.sMake + NL +
+                    "Model: " + _d.sModel + NL + "Firmware version: " + _d.sFirmwareVersion;
+        if (!sUnanswered.isEmpty()) _d.sError += NL + sUnanswered;
+        if (bTimedOut) _d.sError += NL + kContactTimedOut;
+        return false;
+    }
+
 private:
     Task<bool> ReadInformationAsync() {
         try {
             const auto information = co_await _client.GetDeviceInformationAsync();
             _bRefused = _client.IsRefused();
+            _sUnanswered = _client.sUnanswered();
             if (!information) co_return false;
             _d.sMake = information->Manufacturer;
             _d.sModel = information->Model;
@@ -105,6 +115,7 @@ private:
     onvif::DeviceClient _client;
     bool _bSlowDevice = false;
     bool _bRefused = false;  ///< the device refused the credentials of the requests for what it is
+    QString _sUnanswered;    ///< what the request for the device's information met instead of an answer
 };
 
 void NoteLateFailure(ONVIFDevice& d, const std::exception& ex) {
@@ -146,10 +157,17 @@ Task<> RetrieveIPSecurityDeviceInfoAsync(QString sAddress, QString sUserName, QS
         }
         setup.Show("Base address:" + sAddress);
         setup.Show("Retrieving device time...");
-        setup.clock = DeviceClock(co_await GetSystemUTCDateTimeOrCurrentDateTimeAsync(sAddress));
+        const ClockReading clock = co_await ReadDeviceClockAsync(sAddress, setup.timeout);
+        setup.clock = DeviceClock(clock.dtDevice);
         if (setup.IsCallerGone()) co_return;
 
         FirstContact contact(setup);
+        // A device that took the connection and said nothing would leave every further request as long without an
+        // answer.
+        if (clock.bSilent) {
+            contact.Unanswered(clock.sUnanswered, true);
+            co_return setup.Finish(callbackONVIFDeviceInfoCallback, oState);
+        }
         bServicesKnown = co_await contact.RunAsync();
         if (bServicesKnown) setup.Show("Checking access control support ...");
         if (bServicesKnown && !d->bSupportAccessControl()) {

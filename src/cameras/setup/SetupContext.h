@@ -3,6 +3,7 @@
 #include "cameras/ONVIFDevice.h"
 #include "cameras/device/DeviceTime.h"
 #include "cameras/setup/SetupStatus.h"
+#include "onvif/soap/ONVIFClient.h"
 
 namespace IPSecurity {
 
@@ -19,11 +20,14 @@ struct SetupContext {
     CancelToken bCallerDisposed = {};
     /// Whether the device has refused the credentials of a request of the set-up.
     std::shared_ptr<bool> bRefused = std::make_shared<bool>(false);
+    /// How long the device may take over each request.
+    std::chrono::milliseconds timeout = onvif::ONVIFClient::kTimeout;
 
     template <typename Client>
     Client Connect(const QString& sServiceAddress) const {
         Client client(sServiceAddress, sUserName, sPassword, clock.Now());
         client.NoteRefusalsIn(bRefused);
+        client.SetTimeout(timeout);
         return client;
     }
 

@@ -19,46 +19,61 @@ QString Accept(ONVIFDevice& d, onvif::TransportProtocol protocol, const QString&
     return protocol == onvif::TransportProtocol::HTTP ? d.CheckPortOverwriting(sUri) : sUri;
 }
 
-/// Empty when the device told none: then the Media service is asked, unless the device refused the credentials
-/// (`sError` says so), which it would refuse the same.
-Task<QString> GetStreamingURLFromMedia2Service(std::shared_ptr<NVTInfo> ni, QDateTime dtONVIFDevicetime,
-                                               QString sProfileToken) {
+/// What the Media 2 service told.
+struct Told {
+    QString sUri;
+    /// Whether the Media service is to be asked: the device told none, but neither refused the credentials, which it
+    /// would refuse the same, nor stayed silent, as it would most likely stay.
+    bool bAskMedia = false;
+};
+
+Task<Told> GetStreamingURLFromMedia2Service(std::shared_ptr<NVTInfo> ni, QDateTime dtONVIFDevicetime,
+                                            QString sProfileToken, std::chrono::milliseconds timeout) {
     const QString sRetrieving = "Retrieving streaming URL from Media 2 Service ";
     try {
         const auto d = RequireDevice(ni);
-        const auto client = MakeClient<onvif::Media2Client>(ni, &ONVIFDevice::sMedia2ServiceXAddr, dtONVIFDevicetime);
+        auto client = MakeClient<onvif::Media2Client>(ni, &ONVIFDevice::sMedia2ServiceXAddr, dtONVIFDevicetime);
+        client.SetTimeout(timeout);
         const auto answer = co_await client.GetStreamUriAsync(ni->sTransportProtocolM2(), sProfileToken);
         if (answer && !answer->Uri.isEmpty()) {
             PCLUtility::AddLog(sRetrieving + "returned. Uri: " + answer->Uri);
-            co_return Accept(*d, ni->transportProtocol, answer->Uri);
+            co_return Told{Accept(*d, ni->transportProtocol, answer->Uri)};
         }
         if (client.IsRefused()) {
             PCLUtility::AddLog(sRetrieving + "failed: the credentials were refused.");
             d->sError = CredentialsRefusedText();
             co_return {};
         }
+        d->sUnanswered = client.sUnanswered();
+        if (client.HasTimedOut()) {
+            PCLUtility::AddLog(sRetrieving + "failed: " + d->sUnanswered);
+            d->sError = d->sUnanswered;
+            co_return {};
+        }
         PCLUtility::AddLog(sRetrieving + "failed. Trying Media Service....");
     } catch (const std::exception& ex) {
         PCLUtility::AddLog(sRetrieving + "failed with exception: " + MessageOf(ex) + NL + " Trying Media Service....");
     }
-    co_return {};
+    co_return Told{.bAskMedia = true};
 }
 
 }  // namespace
 
-Task<QString> GetStreamingURL(std::shared_ptr<NVTInfo> ni, QDateTime dtONVIFDevicetime, QString sProfileToken) {
+Task<QString> GetStreamingURL(std::shared_ptr<NVTInfo> ni, QDateTime dtONVIFDevicetime, QString sProfileToken,
+                              std::chrono::milliseconds timeout) {
     if (!ni || !ni->onvifDevice) {
         PCLUtility::AddLog("onvifDevice is null for GetStreamingURL();");
         co_return {};
     }
     try {
         const DeviceClock clock(dtONVIFDevicetime);
+        ni->onvifDevice->sUnanswered.clear();
         if (ni->onvifDevice->GetMediaProfile(sProfileToken)) {
             ni->onvifDevice->sError = "";
-            const auto sUri = co_await GetStreamingURLFromMedia2Service(ni, clock.Now(), sProfileToken);
-            if (!sUri.isEmpty() || IsCredentialsRefusal(*ni->onvifDevice)) co_return sUri;
+            const Told told = co_await GetStreamingURLFromMedia2Service(ni, clock.Now(), sProfileToken, timeout);
+            if (!told.bAskMedia) co_return told.sUri;
         }
-        co_return co_await GetStreamingURLFromMediaService(ni, clock.Now(), sProfileToken);
+        co_return co_await GetStreamingURLFromMediaService(ni, clock.Now(), sProfileToken, timeout);
     } catch (const std::exception& ex) {
         Utility::LogMessageJsonExAsynch("Exception in GetStreamingURL():", ex);
         co_return {};
@@ -66,17 +81,22 @@ Task<QString> GetStreamingURL(std::shared_ptr<NVTInfo> ni, QDateTime dtONVIFDevi
 }
 
 Task<QString> GetStreamingURLFromMediaService(std::shared_ptr<NVTInfo> ni, QDateTime dtONVIFDevicetime,
-                                              QString sProfileToken) {
+                                              QString sProfileToken, std::chrono::milliseconds timeout) {
     const auto d = RequireDevice(ni);
     try {
         onvif::StreamSetup setup;
         setup.Stream = onvif::StreamType::RTPUnicast;
         setup.Transport.emplace().Protocol = ni->transportProtocol;
-        const auto client = MakeClient<onvif::MediaClient>(ni, &ONVIFDevice::sMediaServiceXAddr, dtONVIFDevicetime);
+        auto client = MakeClient<onvif::MediaClient>(ni, &ONVIFDevice::sMediaServiceXAddr, dtONVIFDevicetime);
+        client.SetTimeout(timeout);
         if (const auto answer = co_await client.GetStreamUriAsync(setup, sProfileToken)) {
+            d->sUnanswered.clear();
             co_return Accept(*d, setup.Transport->Protocol, answer->Uri);
         }
-        d->sError = client.IsRefused() ? CredentialsRefusedText() : "No streaming URI";
+        d->sUnanswered = client.sUnanswered();
+        d->sError = client.IsRefused()          ? CredentialsRefusedText()
+                    : !d->sUnanswered.isEmpty() ? d->sUnanswered
+                                                : QString("No streaming URI");
     } catch (const std::exception& ex) {
         d->sError = "Retrieving streaming URI failed with error: " + MessageOf(ex);
     }
@@ -88,7 +108,7 @@ Task<QString> GetStreamingURLFromMediaService(std::shared_ptr<NVTInfo> ni, QDate
 namespace IPCameraUtility {
 
 Task<QString> GetStreamingURL(std::shared_ptr<NVTInfo> nvtInfo, QString sProfileToken, QString sCallerName,
-                              CancelToken cancel) {
+                              CancelToken cancel, std::chrono::milliseconds timeout) {
     if (nvtInfo->bONVIFInfoPending) {
         Utility::LogMessageJsonAsync("GetStreamingURL() is called while ONVIF setup pending");
         co_return {};
@@ -105,9 +125,14 @@ Task<QString> GetStreamingURL(std::shared_ptr<NVTInfo> nvtInfo, QString sProfile
 
     // A copy, so that an edit meanwhile cannot put the address of another transport under this key.
     const auto camera = std::make_shared<NVTInfo>(*nvtInfo);
-    const auto dtDevice = co_await IPSecurity::GetSystemUTCDateTimeOrCurrentDateTimeAsync(camera->sAddress);
+    const auto clock = co_await IPSecurity::ReadDeviceClockAsync(camera->sAddress, timeout);
     if (cancel.IsCancelled()) co_return {};
-    const auto sReported = co_await IPSecurity::GetStreamingURL(camera, dtDevice, sProfileToken);
+    // A device that takes the connection and says nothing would say nothing to the next request either.
+    if (clock.bSilent && camera->onvifDevice) {
+        camera->onvifDevice->sUnanswered = clock.sUnanswered;
+        co_return {};
+    }
+    const auto sReported = co_await IPSecurity::GetStreamingURL(camera, clock.dtDevice, sProfileToken, timeout);
     if (sReported.isEmpty()) co_return sReported;
 
     const auto sUrl = camera->onvifDevice->GetCorrectedStreamingUrl(sReported, sTransport);

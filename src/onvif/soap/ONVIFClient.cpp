@@ -6,6 +6,7 @@
 
 #include "core/Masking.h"
 #include "core/Reports.h"
+#include "core/Strings.h"
 #include "onvif/schema/Namespaces.h"
 #include "onvif/schema/XmlParser.h"
 #include "onvif/soap/SoapAnswer.h"
@@ -91,15 +92,19 @@ struct Posted {
     std::optional<HttpResponse> response;
     Lost lost = Lost::NotSent;
     bool bTimedOut = false;
+    /// Without a response, what the HTTP client met.
+    ErrorKind failure = ErrorKind::Other;
+    QString sFailure;
 };
 
-Task<Posted> PostAsync(QString sAddress, QString sAction, QByteArray envelope) {
+Task<Posted> PostAsync(QString sAddress, QString sAction, QByteArray envelope,
+                       std::chrono::milliseconds timeout = Scaled(ONVIFClient::kTimeout)) {
     const HttpRequest request{
         .url = QUrl(sAddress),
         .method = "POST",
         .headers = {{"SOAPAction", sAction.toUtf8()}, {"Content-Type", "application/soap+xml; charset=utf-8"}},
         .body = std::move(envelope),
-        .timeout = Scaled(ONVIFClient::kTimeout),
+        .timeout = timeout,
         .maxBodySize = ONVIFClient::kMaxAnswerBytes,
     };
     const QDeadlineTimer deadline(request.timeout);
@@ -112,11 +117,34 @@ Task<Posted> PostAsync(QString sAddress, QString sAction, QByteArray envelope) {
     } catch (const std::exception& ex) {
         posted.bTimedOut = KindOf(ex) == ErrorKind::TimedOut;
         posted.lost = stream ? Lost::Unjudged : LostBy(ex);
+        posted.failure = KindOf(ex);
+        posted.sFailure = MessageOf(ex);
         NoteTransportFailure(stream ? "Exception from await hrm.Content.ReadAsStringAsync():"
                                     : "Exception from  await hc.PostAsync(_sServiceAddress, httpContent).",
                              ex);
     }
     co_return posted;
+}
+
+/// What a request that got no HTTP answer met, for the user. `waited` is the time that it was given.
+QString UnheardText(const Posted& posted, std::chrono::milliseconds waited) {
+    switch (posted.failure) {
+        case ErrorKind::Refused: return XRUtils::GetString("the_device_refused_the_connection_");
+        case ErrorKind::TimedOut:
+            return XRUtils::GetString("the_device_gave_no_answer_within_")
+                .arg(std::chrono::duration_cast<std::chrono::seconds>(waited).count());
+        case ErrorKind::Reset:
+        case ErrorKind::EndOfStream: return XRUtils::GetString("the_device_closed_the_connection_without_an_answer_");
+        default: return XRUtils::GetString("the_device_could_not_be_reached_").arg(posted.sFailure);
+    }
+}
+
+/// An HTTP status whose body is no SOAP, for the user: "The device answered 404 Not Found.".
+QString StatusText(int iStatus, const QString& sReason) {
+    constexpr qsizetype kReasonMax = 100;
+    const QString sShown = sReason.left(kReasonMax).trimmed();
+    return XRUtils::GetString("the_device_answered_")
+        .arg(sShown.isEmpty() ? QString::number(iStatus) : QString::number(iStatus) + ' ' + sShown);
 }
 
 /// Ends the attempt of a request that got no answer: credentials that went unanswered count as the count says.
@@ -141,6 +169,9 @@ struct Reading {
     bool bEmpty = false;
     bool bRead = false;
     bool bSuccess = false;  ///< a 2xx status
+    bool bSoap = false;     ///< the body is a SOAP envelope, a fault too
+    int iStatus = 0;
+    QString sReason;
     Verdict verdict = Verdict::None;
     Trouble trouble;
     std::exception_ptr unexpected;
@@ -154,6 +185,8 @@ Reading Read(HttpResponse response, const Operation& operation, MutableRef resul
     const bool bBare401 = response.iStatus == 401;
     QString sResponse = response.Text();
     response.body.clear();  // an answer may be large
+    reading.iStatus = response.iStatus;
+    reading.sReason = response.sReason;
     if (QStringView(sResponse).trimmed().isEmpty()) {
         reading.bEmpty = true;
         if (bBare401) reading.verdict = Verdict::NotAuthorized;
@@ -162,7 +195,8 @@ Reading Read(HttpResponse response, const Operation& operation, MutableRef resul
     PCLUtility::AddLog(LoggedHead(sResponse));
     reading.sQuoted = sResponse.left(kMaxQuotedCharacters);
     try {
-        reading.bRead = ReadAnswer(std::move(sResponse), operation, result, reading.trouble, &reading.verdict);
+        reading.bRead =
+            ReadAnswer(std::move(sResponse), operation, result, reading.trouble, &reading.verdict, &reading.bSoap);
     } catch (...) {
         reading.unexpected = std::current_exception();
     }
@@ -464,7 +498,9 @@ struct ONVIFClient::State {
     QString sUserName;
     QString sPassword;
     std::chrono::milliseconds tsDeviceUTCDiff;
+    std::chrono::milliseconds timeout = ONVIFClient::kTimeout;
     QString sONVIFCallError = "";
+    QString sUnanswered;
     bool bTimedOut = false;
     bool bRefused = false;
     std::shared_ptr<bool> refusals;  ///< told of every refusal, where set
@@ -513,8 +549,16 @@ void ONVIFClient::NoteRefusalsIn(std::shared_ptr<bool> bRefused) {
     _state->refusals = std::move(bRefused);
 }
 
+void ONVIFClient::SetTimeout(std::chrono::milliseconds timeout) {
+    _state->timeout = timeout;
+}
+
 QString ONVIFClient::sONVIFCallError() const {
     return _state->sONVIFCallError;
+}
+
+QString ONVIFClient::sUnanswered() const {
+    return _state->sUnanswered;
 }
 
 bool ONVIFClient::HasTimedOut() const {
@@ -529,6 +573,7 @@ ONVIFClient::Call ONVIFClient::Prepare(Operation operation, std::initializer_lis
     const QString sMethodName = operation.sName;
     Call call{_state, operation};
     _state->sONVIFCallError = "";
+    _state->sUnanswered.clear();
     _state->bTimedOut = false;
     _state->bRefused = false;
     if (_state->sServiceAddress.isNull()) {
@@ -573,8 +618,12 @@ Task<bool> ONVIFClient::ExchangeAsync(Call call, MutableRef result) {
     // A request that carries the credentials counts with the camera's other paths when it is refused. The clock is
     // asked without them. A log-in waits for the device's verdict for as long as the request does, which is longer
     // than a slow refusal takes.
-    const std::chrono::milliseconds timeout = Scaled(kTimeout);
     const bool bCredentials = !bOpen && !login.IsEmpty();
+    // A log-in is given as long as the device may take over its verdict, also where the client is quick.
+    const std::chrono::milliseconds given =
+        bCredentials ? std::max<std::chrono::milliseconds>(client.timeout, LogInRefusals::kLogInTimeout)
+                     : client.timeout;
+    const std::chrono::milliseconds timeout = Scaled(given);
     const bool bSettled = bCredentials && call.operation.sName != kGetDeviceInformation;
     const Asking asking{DeviceServiceOf(client.sNameSpace, client.sServiceAddress, client.sDeviceServiceAddress),
                         client.sUserName, client.sPassword, client.tsDeviceUTCDiff};
@@ -613,15 +662,19 @@ Task<bool> ONVIFClient::ExchangeAsync(Call call, MutableRef result) {
     if (bCredentials && call.operation.sName == kGetDeviceInformation)
         proof.emplace(ProofAtAsync(client.sServiceAddress));
     Posted posted = co_await PostAsync(client.sServiceAddress, SoapAction(client.sNameSpace, call.operation.sName),
-                                       std::move(call.request));
+                                       std::move(call.request), timeout);
     client.bTimedOut = posted.bTimedOut;
     const Proof shown = proof ? co_await std::move(*proof) : Proof::Unknown;
     if (!posted.response) {
+        client.sUnanswered = UnheardText(posted, given);
         EndUnheard(going.attempt, posted.lost);
         going.room.Dropped();
         co_return false;
     }
     const Reading reading = co_await ReadOnWorkerAsync(std::move(*posted.response), call.operation, result);
+    // A refusal is told as such, whatever its body.
+    if (!reading.bSuccess && !reading.bSoap && reading.verdict != Verdict::NotAuthorized)
+        client.sUnanswered = StatusText(reading.iStatus, reading.sReason);
     const Verdict verdict = bCredentials ? reading.verdict : Verdict::None;
     if (verdict != Verdict::NotAuthorized) going.room.Dropped();
     // Only the answer to an operation that needs credentials shows that the device took them, and only a refusal

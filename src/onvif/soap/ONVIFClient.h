@@ -25,9 +25,18 @@ public:
     /// Sets `*bRefused` whenever the device refuses the credentials of a call, as `IsRefused` tells of one call.
     void NoteRefusalsIn(std::shared_ptr<bool> bRefused);
 
+    /// How long the device may take over each call of this client, instead of `kTimeout`: where a user waits for the
+    /// outcome and is better told that the device did not answer. A call with credentials still waits for as long as
+    /// a log-in takes.
+    void SetTimeout(std::chrono::milliseconds timeout);
+
     /// The first error text of the latest call. Empty also when the device could not be reached or sent nothing.
     QString sONVIFCallError() const;
-    /// Whether the latest call failed because the device stayed silent for `kTimeout`.
+    /// What the latest call met instead of an ONVIF answer, in words for the user: the connection refused, an HTTP
+    /// status whose body is no SOAP ("The device answered 404 Not Found."), no answer within the time given. Empty
+    /// when the device answered, with a fault too, or nothing was sent.
+    QString sUnanswered() const;
+    /// Whether the latest call failed because the device stayed silent for the time it was given.
     bool HasTimedOut() const;
     /// Whether the device refused the credentials of the latest call (a NotAuthorized fault or a bare HTTP 401), or
     /// they were not sent because it has refused them too often. A refusal of another operation than

@@ -67,7 +67,8 @@ void NoteUnreadable(const Error& failure, const QString& sQuoted, const QString&
 
 }  // namespace
 
-bool ReadAnswer(QString sResponse, const Operation& operation, MutableRef result, Trouble& trouble, Verdict* verdict) {
+bool ReadAnswer(QString sResponse, const Operation& operation, MutableRef result, Trouble& trouble, Verdict* verdict,
+                bool* bSoap) {
     const QString sMethodName = operation.sName;
     const QString sQuoted = sResponse.left(kMaxQuotedCharacters);
     // A refusal in a broken envelope is still a refusal.
@@ -77,6 +78,7 @@ bool ReadAnswer(QString sResponse, const Operation& operation, MutableRef result
         *verdict =
             envelope ? VerdictOf(*envelope, sMethodName) : (bMentionsRefusal ? Verdict::NotAuthorized : Verdict::None);
     }
+    if (bSoap) *bSoap = envelope && envelope->Child("Body");
     if (!envelope) return false;
 
     if (operation.sResultElement.isEmpty()) {

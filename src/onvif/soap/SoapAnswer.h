@@ -14,7 +14,8 @@ enum class Verdict {
 
 /// Reads the result of `operation` from the body of an HTTP answer into a fresh `result`, which for an operation
 /// without a result element is a `bool`. False when there is none to use. Does no I/O and no logging.
+/// `bSoap` tells whether the body was a SOAP envelope at all, a fault included, rather than a page of the web server.
 bool ReadAnswer(QString sResponse, const Operation& operation, MutableRef result, Trouble& trouble,
-                Verdict* verdict = nullptr);
+                Verdict* verdict = nullptr, bool* bSoap = nullptr);
 
 }  // namespace onvif

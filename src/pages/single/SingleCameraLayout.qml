@@ -24,18 +24,29 @@ FocusScope {
         y: Theme.unit
         viewing: layout.host
 
+        // The camera's name is a part of the button, so that a click anywhere on the pill goes back.
         BackButton {
+            id: back
+
             objectName: "abbBack"
-        }
-        Label {
-            objectName: "tbCameraName"
-            visible: text !== ""
-            width: Math.min(implicitWidth, Math.max(0, layout.width - bar.width - 2 * Theme.touch))
-            height: Theme.touch
-            leftPadding: Theme.half
-            rightPadding: Theme.gap
-            text: layout.host.ucdv.shared.sDeviceName
-            font.weight: Font.DemiBold
+            contentItem: Row {
+                spacing: Theme.half
+
+                Glyph {
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: back.glyph
+                    color: back.enabled ? back.ink : Theme.textDisabled
+                }
+                Label {
+                    objectName: "tbCameraName"
+                    anchors.verticalCenter: parent.verticalCenter
+                    visible: text !== ""
+                    width: Math.min(implicitWidth, Math.max(0, layout.width - bar.width - 3 * Theme.touch))
+                    rightPadding: Theme.half
+                    text: layout.host.ucdv.shared.sDeviceName
+                    font.weight: Font.DemiBold
+                }
+            }
         }
     }
     ViewingBar {

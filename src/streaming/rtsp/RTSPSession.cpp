@@ -197,8 +197,14 @@ void RTSPSession::Classify(const RTSPResponse& response) {
         OnUnauthorized(response);
     } else if (response.iStatus == 551) {
         if (!std::exchange(_bRepeatedAfter551, true)) Describe(true);
+    } else if (response.iStatus == 400 && iCSeq == 0 && !_options.RemoveAlphabetsInURL) {
+        // Some cameras cannot parse a request whose address holds a host name.
+        _options.RemoveAlphabetsInURL = true;
+        _listener.OnRestartNeeded();
     } else if (response.iStatus >= 400 && iCSeq &&
-               (*iCSeq == _iVideoSetupSeq || *iCSeq == _iAudioSetupSeq || *iCSeq == _iPlaySeq)) {
+               (*iCSeq == _iDescribeSeq || *iCSeq == _iVideoSetupSeq || *iCSeq == _iAudioSetupSeq ||
+                *iCSeq == _iPlaySeq)) {
+        // A path without a stream, say: the next connection would be answered the same.
         OnRefusal(response, *iCSeq);
     } else if (bDescribed) {
         OnDescription(response);
@@ -206,10 +212,6 @@ void RTSPSession::Classify(const RTSPResponse& response) {
         OnSetupAnswer(response);
     } else if (bOK && iCSeq == _icSeq - 1) {
         _log.ShowStatus("Media streaming has started.");
-    } else if (response.iStatus == 400 && iCSeq == 0 && !_options.RemoveAlphabetsInURL) {
-        // Some cameras cannot parse a request whose address holds a host name.
-        _options.RemoveAlphabetsInURL = true;
-        _listener.OnRestartNeeded();
     }
 }
 
@@ -243,6 +245,7 @@ void RTSPSession::OnUnauthorized(const RTSPResponse& response) {
 
 void RTSPSession::OnDescription(const RTSPResponse& response) {
     _log.ShowStatus("Media description data have been received.");
+    _iDescribeSeq = -1;  // a camera may number its answer otherwise; a late refusal of the request is none
     const auto description = MediaDescription::Read(response, _options.Address(), _options.bMuted);
     _sPlayPath = description.sPlayPath;
     _sAudioControlURL = description.sAudioControlURL;
@@ -286,7 +289,7 @@ void RTSPSession::OnSetupAnswer(const RTSPResponse& response) {
 void RTSPSession::OnRefusal(const RTSPResponse& response, int iCSeq) {
     constexpr qsizetype kReasonMax = 100;
     const auto sStatus = response.sHead.section("\r\n", 0, 0).section(' ', 1).left(kReasonMax).trimmed();
-    const QString sRequest = iCSeq == _iPlaySeq ? "PLAY" : "SETUP";
+    const QString sRequest = iCSeq == _iPlaySeq ? "PLAY" : iCSeq == _iDescribeSeq ? "DESCRIBE" : "SETUP";
     const QString sReason = "The device refused " + sRequest + ": " + sStatus;
     if (iCSeq == _iAudioSetupSeq) {
         // PLAY follows regardless, and many cameras that will not send their sound still send video.
@@ -350,7 +353,7 @@ void RTSPSession::ReadSessionHeader(const QString& sValue) {
 void RTSPSession::Describe(bool bRepeat) {
     QStringList headers{"Accept: application/sdp", "Bandwidth: 512000"};
     if (bRepeat) headers << "Accept-Language: en-US";
-    SendRTSPCommand("DESCRIBE", _options.Address(), headers);
+    _iDescribeSeq = SendRTSPCommand("DESCRIBE", _options.Address(), headers);
 }
 
 QString RTSPSession::TransportHeader(PackeType rtp, PackeType rtcp) const {

@@ -120,6 +120,7 @@ private:
 
     QString _sguidRTSPxsessioncookie;
     std::int64_t _icSeq = 0;  // of the next request
+    std::int64_t _iDescribeSeq = -1;
     std::int64_t _iVideoSetupSeq = -1;
     std::int64_t _iAudioSetupSeq = -1;
     std::int64_t _iPlaySeq = -1;

@@ -187,11 +187,16 @@ TEST_F(DeviceSetup, WrongPasswordAndSilenceAreFailures) {
               (QStringList{"GetSystemDateAndTime", "GetDeviceInformation", "GetDeviceInformation"}));
 
     d = nullptr;
+    device.ClearRequests();
     device.Stall({"*"});
     SetTimeScale(0.002);
     Await(Start(device));
-    EXPECT_EQ(d->sError, sNoInformation + "\r\nThe request timed out.");
+    EXPECT_EQ(d->sError,
+              sNoInformation + "\r\n" +
+                  XRUtils::GetString("the_device_gave_no_answer_within_").arg(onvif::ONVIFClient::kTimeout.count()) +
+                  "\r\nThe request timed out.");
     EXPECT_EQ(iCallbacks, 2);
+    EXPECT_EQ(device.Operations(), QStringList{"GetSystemDateAndTime"}) << "asked on after the silence";
 }
 
 TEST_F(DeviceSetup, AnAddressWithAPortThatCannotBeReachedIsRefusedBeforeAnythingIsAsked) {

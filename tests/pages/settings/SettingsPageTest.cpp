@@ -6,6 +6,7 @@
 #include "core/Strings.h"
 #include "core/TileUpdateLog.h"
 #include "driver/AppDriver.h"
+#include "pages/settings/options/StoredOptions.h"
 #include "platform/FileSystem.h"
 #include "support/ExpectedReports.h"
 #include "support/Paths.h"
@@ -73,25 +74,43 @@ TEST(SettingsPage, EveryOptionIsStoredAtOnceAndShownOnTheNextVisit) {
     app.Screenshot("settings-small");
 }
 
-TEST(SettingsPage, ATileIntervalBelowZeroIsRefusedAsTextThatIsNoNumberIs) {
+TEST(SettingsPage, ATileIntervalThatCannotBeTakenIsRefusedInWordsThatSayWhatIsTakenAndZeroSaysItIsOff) {
     const std::pair<QString, Setting<int>> boxes[] = {
         {"tbWiFiTileUpdateInterval", Settings::WiFiTileUpdateInterval},
         {"tbCellularTileUpdateInterval", Settings::CellularTileUpdateInterval},
     };
+    const QString sRefused = XRUtils::GetString("the_tile_update_interval_is_a_whole_number_of_seconds_")
+                                 .arg(StoredOptions::kMaxTileInterval);
+    const QString sOff = XRUtils::GetString("tile_updates_are_off_on_this_connection_");
     AppDriver app;
     app.Click("btSettings");
     for (const auto& [sName, setting] : boxes) {
-        for (const char* sTyped : {"-5", "abc", "-1", "0"}) {
+        SCOPED_TRACE(sName.toStdString());
+        const QString sNote = sName + "/intervalNote";
+        EXPECT_FALSE(app.IsShown(sNote));
+        for (const char* sTyped : {"-5", "abc", "3.5", "99999999999", "86401", " "}) {
             app.Type(sName, sTyped);
             app.Key(Qt::Key_Return);
-            const int iExpected = sTyped == std::string("0") ? 0 : 2;
-            EXPECT_EQ(GetOrSetDefaultSettingValue(setting), iExpected) << sTyped;
-            EXPECT_EQ(app.Text(sName), QString::number(iExpected)) << sTyped;
+            EXPECT_EQ(GetOrSetDefaultSettingValue(setting), 2) << sTyped;
+            EXPECT_EQ(app.Text(sName), "2") << sTyped;
+            EXPECT_EQ(app.Text(sNote), sRefused) << sTyped;
         }
+        app.Screenshot("settings-interval-refused");
+        app.Type(sName, "86400");
+        app.Key(Qt::Key_Return);
+        EXPECT_EQ(GetOrSetDefaultSettingValue(setting), 86400);
+        EXPECT_FALSE(app.IsShown(sNote)) << "the refusal stays";
+        app.Type(sName, "0");
+        app.Key(Qt::Key_Return);
+        EXPECT_EQ(GetOrSetDefaultSettingValue(setting), 0);
+        EXPECT_EQ(app.Text(sNote), sOff);
     }
     app.Click("btBack");
     app.Click("btSettings");
-    for (const auto& [sName, setting] : boxes) EXPECT_EQ(app.Text(sName), "0");
+    for (const auto& [sName, setting] : boxes) {
+        EXPECT_EQ(app.Text(sName), "0");
+        EXPECT_EQ(app.Text(sName + "/intervalNote"), sOff);
+    }
 }
 
 TEST(SettingsPage, StoredValuesThatTheListsLackAreKept) {

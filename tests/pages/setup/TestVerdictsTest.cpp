@@ -1,10 +1,15 @@
 // What the add/edit page's test and its opening of a stored camera say when the camera will not play: a refused
 // password in the words of the camera's view, and what the last transport met.
 
+#include <functional>
+#include <optional>
+
 #include "Adding.h"
 #include "app/Pages.h"
 #include "cameras/setup/DeviceSetup.h"
 #include "core/Strings.h"
+#include "core/Text.h"
+#include "pages/setup/edit/ONVIFSetup.h"
 #include "platform/LogInRefusals.h"
 #include "support/MjpegServer.h"
 #include "support/ScriptedRtsp.h"
@@ -111,10 +116,14 @@ TEST(Editing, AnONVIFCameraWhosePasswordIsRefusedOrHeldBackSaysSoAndCanBePutRigh
 TEST(Testing, TheLastTransportsFailureSaysWhatItMet) {
     SetTimeScale(0.1);
     ScriptedRtsp silent(ScriptedRtsp::Silent());
+    // A path with no stream behind it, through the tunnel as well.
+    ScriptedRtsp pathless({{"GET", Always("HTTP/1.0 200 OK\r\n\r\n")},
+                           {"DESCRIBE", Always("RTSP/1.0 404 Not Found\r\nCSeq: {cseq}\r\n\r\n")}});
     AppDriver app;
     const std::pair<QString, const char*> cameras[] = {
         {"rtsp://127.0.0.1:9/live", "Connection refused"},
         {silent.Url().toString(), "No video data have been received."},
+        {pathless.Url().toString(), "The device refused DESCRIBE: 404 Not Found"},
     };
     for (const auto& [sAddress, sMet] : cameras) {
         SCOPED_TRACE(sAddress.toStdString());
@@ -125,5 +134,81 @@ TEST(Testing, TheLastTransportsFailureSaysWhatItMet) {
         EXPECT_TRUE(sMessage.startsWith("Sorry, video streaming failed.")) << qPrintable(sMessage);
         EXPECT_THAT(sMessage, Says(sMet));
         EXPECT_EQ(app.Text("listPickerTransportProtocol"), "TCP");
+    }
+}
+
+/// An ONVIF camera that has gone away, answers every request with a page of its web server, or takes the connection
+/// and never says a word, with what a user is to be told that it met.
+struct Unanswering {
+    const char* sName;
+    std::function<void(std::optional<SimulatedDevice>&)> make;
+    std::function<QString()> met;
+};
+
+const Unanswering kUnanswering[] = {
+    {"down", [](std::optional<SimulatedDevice>& device) { device.reset(); },
+     [] { return XRUtils::GetString("the_device_refused_the_connection_"); }},
+    {"404",
+     [](std::optional<SimulatedDevice>& device) {
+         device->Answer({"*"}, "<html><body><h1>404 Not Found</h1></body></html>", 404);
+     },
+     [] { return XRUtils::GetString("the_device_answered_").arg("404 Not Found"); }},
+    {"silent", [](std::optional<SimulatedDevice>& device) { device->Stall({"*"}); },
+     [] { return XRUtils::GetString("the_device_gave_no_answer_within_").arg(ONVIFSetup::kAskingTimeout.count()); }},
+};
+
+/// The main page's tile asks for its snapshot meanwhile.
+int ONVIFRequests(SimulatedDevice& device) {
+    return device.Count().iRequests - device.Count("Snapshot").iRequests;
+}
+
+TEST(Editing, AnONVIFCameraThatIsDownOrGivesNoONVIFAnswerSaysWhatItMetAndBlamesNoProfile) {
+    SetTimeScale(0.1);
+    for (const Unanswering& camera : kUnanswering) {
+        SCOPED_TRACE(camera.sName);
+        std::optional<SimulatedDevice> device(std::in_place);
+        const auto stored = SetUpCamera(*device);
+        ListCameras({stored});
+        camera.make(device);
+        AppDriver app;
+        OpenForEditing(app, *stored);
+        const QString sOpened = app.TakeMessage();
+        EXPECT_TRUE(sOpened.startsWith("Unable to retrieve profiles.")) << qPrintable(sOpened);
+        EXPECT_THAT(sOpened, Says(camera.met()));
+        if (device) {
+            // The clock of a silent device is all that it is asked: the rest would wait as long.
+            EXPECT_EQ(ONVIFRequests(*device), camera.sName == std::string("silent") ? 1 : 3);
+            device->ClearRequests();
+        }
+
+        app.Click("buttonTest");
+        const QString sTested = app.TakeMessage();
+        EXPECT_TRUE(sTested.startsWith(
+            XRUtils::GetString("unable_to_retrieve_the_streaming_url_from_the_onvif_device_at_").arg(stored->sAddress)))
+            << qPrintable(sTested);
+        EXPECT_THAT(sTested, Says(camera.met()));
+        EXPECT_FALSE(sTested.contains("profile"));
+        if (device) EXPECT_EQ(ONVIFRequests(*device), camera.sName == std::string("silent") ? 1 : 2);
+        EXPECT_FALSE(app.IsShown("spProgress"));
+    }
+}
+
+TEST(SettingUp, AnONVIFCameraThatIsDownOrGivesNoONVIFAnswerSaysWhatItMet) {
+    SetTimeScale(0.1);
+    for (const Unanswering& camera : kUnanswering) {
+        SCOPED_TRACE(camera.sName);
+        std::optional<SimulatedDevice> device(std::in_place);
+        const QString sAddress = device->Address();
+        camera.make(device);
+        AppDriver app;
+        app.Open(PageId::AddEditDevice, AddEditParameters{});
+        const QString sMessage = SetUpAt(app, sAddress);
+        if (camera.sName == std::string("silent")) {
+            EXPECT_TRUE(sMessage.startsWith(XRUtils::GetString("unable_to_get_a_response_from_the_onvif_device_")));
+            EXPECT_EQ(device->Count().iRequests, 1) << "asked more after the clock met silence";
+        } else {
+            EXPECT_TRUE(sMessage.startsWith("Unable to get device information.")) << qPrintable(sMessage);
+            EXPECT_THAT(sMessage, Says(camera.met()));
+        }
     }
 }

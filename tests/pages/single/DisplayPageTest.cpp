@@ -98,6 +98,18 @@ TEST_P(LeavingACamera, LeavesAThumbnailAndTearsTheSessionDown) {
 
 INSTANTIATE_TEST_SUITE_P(Codecs, LeavingACamera, testing::Values("h264", "h265"));
 
+TEST_F(DisplayPageTest, AClickOnTheCamerasNameInTheBackPillGoesBack) {
+    RtspServer server({{"color", "red"}});
+    const auto camera = StreamCamera("Porch", NVTType::RTSP, server.Url());
+    ListCameras({camera});
+    AppDriver app("GID=" + camera->sID());
+    ASSERT_TRUE(Shows(app, "red"));
+    ASSERT_EQ(app.Text("tbCameraName"), "Porch");
+
+    Command(app, "tbCameraName");
+    EXPECT_TRUE(app.WaitForPage(PageId::MainPage));
+}
+
 class WithEitherDecoder : public DisplayPageTest, public testing::WithParamInterface<bool> {};
 
 TEST_P(WithEitherDecoder, ACameraThatIsOffShowsItsStatusAndComesBack) {

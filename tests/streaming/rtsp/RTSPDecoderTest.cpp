@@ -202,18 +202,24 @@ TEST(RTSPDecoder, AnswersTheWellFormedChallengeOfTwoWhereTheFirstHasNoNonce) {
 }
 
 TEST(RTSPDecoder, SaysWhyTheCameraWillNotPlay) {
-    const std::pair<const char*, QString> cases[] = {{"SETUP", "The device refused SETUP: 404 Not Found"},
-                                                     {"PLAY", "The device refused PLAY: 503 Service Unavailable"}};
-    for (const auto& [sMethod, sReason] : cases) {
+    const std::tuple<const char*, TransportProtocol, QString> cases[] = {
+        {"DESCRIBE", TCP, "The device refused DESCRIBE: 404 Not Found"},
+        {"DESCRIBE", HTTP, "The device refused DESCRIBE: 500 Internal Server Error"},
+        {"SETUP", TCP, "The device refused SETUP: 404 Not Found"},
+        {"PLAY", TCP, "The device refused PLAY: 503 Service Unavailable"},
+    };
+    for (const auto& [sMethod, protocol, sReason] : cases) {
+        SCOPED_TRACE(sReason.toStdString());
         auto script = Handshake();
         script[sMethod] = Always("RTSP/1.0 " + sReason.section(": ", 1).toStdString() + "\r\nCSeq: {cseq}\r\n\r\n");
         ScriptedRtsp camera(script);
-        Viewer viewer(camera.Url(), TCP);
+        Viewer viewer(camera.Url(), protocol);
         viewer.decoder.StartDecoding();
         ASSERT_TRUE(viewer.WaitForStatus(sReason));
         EXPECT_EQ(viewer.decoder.bVideoPlayStarted, false);
         EXPECT_EQ(viewer.decoder.sVideoFailureInformation, sReason);
         EXPECT_TRUE(viewer.decoder.State().bGivenUp);
+        EXPECT_EQ(camera.Count("DESCRIBE"), 1) << "asked again";
     }
 }
 

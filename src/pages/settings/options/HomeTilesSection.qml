@@ -33,21 +33,23 @@ Section {
     RowLayout {
         spacing: Theme.gap
 
-        NumberBox {
+        TileIntervalBox {
             objectName: "tbWiFiTileUpdateInterval"
             Layout.preferredWidth: Theme.columnWidth
+            Layout.alignment: Qt.AlignTop
             label: Strings.get("wifi_connection_")
-            options: section.options
-            number: section.options.iWiFiTileUpdateInterval
-            onEntered: typed => section.options.iWiFiTileUpdateInterval = typed
+            seconds: section.options.iWiFiTileUpdateInterval
+            refusal: section.options.sWiFiTileIntervalRefusal
+            onEntered: typed => section.options.tbWiFiTileUpdateInterval_Entered(typed)
         }
-        NumberBox {
+        TileIntervalBox {
             objectName: "tbCellularTileUpdateInterval"
             Layout.preferredWidth: Theme.columnWidth
+            Layout.alignment: Qt.AlignTop
             label: Strings.get("mobile_connection_")
-            options: section.options
-            number: section.options.iCellularTileUpdateInterval
-            onEntered: typed => section.options.iCellularTileUpdateInterval = typed
+            seconds: section.options.iCellularTileUpdateInterval
+            refusal: section.options.sCellularTileIntervalRefusal
+            onEntered: typed => section.options.tbCellularTileUpdateInterval_Entered(typed)
         }
     }
     Hint {

@@ -47,10 +47,20 @@ class StoredOptions : public ObservableObject {
     Q_PROPERTY(QStringList listTileSize READ TileSizes CONSTANT)
     Q_PROPERTY(QStringList listRecordingMaxLengthMin READ RecordingLengths CONSTANT)
     Q_PROPERTY(QStringList listRecordinFileRetentionTimeDay READ RetentionTimes CONSTANT)
+    /// Why the latest entry in a tile interval box was refused, in words that say what the box takes; empty once an
+    /// entry is taken.
+    Q_PROPERTY(QString sWiFiTileIntervalRefusal MEMBER _sWiFiTileIntervalRefusal NOTIFY changed)
+    Q_PROPERTY(QString sCellularTileIntervalRefusal MEMBER _sCellularTileIntervalRefusal NOTIFY changed)
 
 public:
+    /// The longest tile interval, in seconds: a day.
+    static constexpr int kMaxTileInterval = 24 * 60 * 60;
+
     /// The 32-bit whole number that was typed, or else `iCurrent`.
     Q_INVOKABLE int WholeNumberOr(const QString& sText, int iCurrent) const;
+    /// Stores the interval typed in the box, or says why it is refused and leaves the stored one.
+    Q_INVOKABLE void tbWiFiTileUpdateInterval_Entered(const QString& sTyped);
+    Q_INVOKABLE void tbCellularTileUpdateInterval_Entered(const QString& sTyped);
 
 private:
     template <SettingType T>
@@ -65,4 +75,8 @@ private:
     QStringList TileSizes() const;
     QStringList RecordingLengths() const;
     QStringList RetentionTimes() const;
+    void EnterTileInterval(const Setting<int>& setting, QString& sRefusal, const QString& sTyped);
+
+    QString _sWiFiTileIntervalRefusal;
+    QString _sCellularTileIntervalRefusal;
 };

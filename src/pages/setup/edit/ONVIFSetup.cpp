@@ -3,6 +3,7 @@
 #include "cameras/CredentialRefusals.h"
 #include "cameras/NVTUtility.h"
 #include "cameras/ViewModels.h"
+#include "cameras/device/DeviceTime.h"
 #include "cameras/setup/ConfigurationChoice.h"
 #include "cameras/setup/DeviceSetup.h"
 #include "cameras/setup/MediaProfiles.h"
@@ -91,14 +92,23 @@ Task<> ONVIFSetup::RefreshAsync(NVTInfo camera) {
     const auto d = std::make_shared<ONVIFDevice>(*camera.onvifDevice);
     d->sError.clear();  // it may still tell of a stream address that could not be had
     bool bRefused = false;
+    QString sUnanswered;
     if (!d->bSupportAccessControl()) {
         const auto run = _form->BeginRun("Retrieving System time...");
-        const auto dtDevice = co_await GetDeviceDateTimeAsync();
+        const auto clock = co_await IPSecurity::ReadDeviceClockAsync(_form->sAddress, kAskingTimeout);
         if (run.IsCancelled()) co_return;
+        _deviceTime.emplace(_form->sAddress, clock.dtDevice);
 
-        _form->SetStatus("Retrieving media profiles...");
-        bRefused = co_await IPSecurity::RetrieveMediaProfiles(d, camera.sUserName, camera.sPassword, dtDevice, {}, run);
-        if (run.IsCancelled()) co_return;
+        // A device that took the connection and said nothing would leave the next request as long without an answer.
+        if (clock.bSilent) {
+            sUnanswered = clock.sUnanswered;
+        } else {
+            _form->SetStatus("Retrieving media profiles...");
+            bRefused = co_await IPSecurity::RetrieveMediaProfiles(d, camera.sUserName, camera.sPassword, clock.dtDevice,
+                                                                  {}, run, kAskingTimeout);
+            if (run.IsCancelled()) co_return;
+            sUnanswered = d->sUnanswered;
+        }
 
         _form->EndRun(run);
         if (bRefused) {
@@ -106,12 +116,17 @@ Task<> ONVIFSetup::RefreshAsync(NVTInfo camera) {
             // it anything more with the refused one would only count against the account.
             const QString sHeld = CredentialRefusals::Of(camera);
             Utility::ShowMessageAsync(sHeld.isNull() ? IPSecurity::CredentialsRefusedText() : sHeld);
+        } else if (!sUnanswered.isEmpty()) {
+            // Shown as it was stored too, so that its address can be put right; the stream and the snapshot would
+            // meet what the profiles met.
+            Utility::ShowMessageAsync("Unable to retrieve profiles. Please make sure the device is still accessible." +
+                                      NL + sUnanswered);
         } else if (d->aPofile.empty() && d->aMediaProfiles.empty()) {
             co_return Utility::ShowMessageAsync(
                 "Unable to retrieve profiles. Please make sure the device is still accessible.");
         }
     }
-    ONVIFDeviceInfoRetrievalCallback(d, !bRefused);
+    ONVIFDeviceInfoRetrievalCallback(d, !bRefused && sUnanswered.isEmpty());
 }
 
 void ONVIFSetup::ONVIFDeviceInfoRetrievalCallback(std::shared_ptr<ONVIFDevice> d, bool bAskDevice) {

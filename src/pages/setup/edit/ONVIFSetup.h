@@ -22,6 +22,9 @@ class ONVIFSetup : public ObservableObject {
 
 public:
     static constexpr auto kPortUnknown = "TBD. Please run the test";
+    /// How long the device may take over each request that a test or the opening of a stored camera makes, which
+    /// the user waits for. A set-up keeps the long time-out of its own.
+    static constexpr std::chrono::seconds kAskingTimeout{10};
 
     explicit ONVIFSetup(std::shared_ptr<CameraForm> form) : _form(std::move(form)) {}
 

@@ -14,6 +14,7 @@
 #include "core/Reports.h"
 #include "core/Settings.h"
 #include "core/Shell.h"
+#include "core/Strings.h"
 #include "pages/setup/edit/WANAccess.h"
 #include "platform/LogInRefusals.h"
 #include "playback/MediaPlayer.h"
@@ -170,7 +171,8 @@ Task<> StreamTest::TestVideo(std::shared_ptr<NVTInfo> niTemp, QString sProfileTo
     do {
         niTemp->transportProtocol =
             IPCameraUtility::ConvertDorvantTransportProtocolToONVIF(_form->transportProtocolSelected());
-        const auto sUri = co_await IPCameraUtility::GetStreamingURL(niTemp, sProfileToken, "TestVideo", run);
+        const auto sUri = co_await IPCameraUtility::GetStreamingURL(niTemp, sProfileToken, "TestVideo", run,
+                                                                    ONVIFSetup::kAskingTimeout);
         if (run.IsCancelled()) co_return;
         if (sUri.isEmpty()) {
             // Another profile would be asked with the same credentials. Held back, they are told as the view tells
@@ -178,6 +180,13 @@ Task<> StreamTest::TestVideo(std::shared_ptr<NVTInfo> niTemp, QString sProfileTo
             if (IPSecurity::IsCredentialsRefusal(*niTemp->onvifDevice)) {
                 const QString sHeld = CredentialRefusals::Of(*niTemp);
                 co_return Utility::ShowMessageAsync(sHeld.isNull() ? niTemp->onvifDevice->sError : sHeld);
+            }
+            // A device that is down, or answers with no ONVIF at all, would answer every profile the same.
+            if (const QString sUnanswered = niTemp->onvifDevice->sUnanswered; !sUnanswered.isEmpty()) {
+                co_return Utility::ShowMessageAsync(
+                    XRUtils::GetString("unable_to_retrieve_the_streaming_url_from_the_onvif_device_at_")
+                        .arg(niTemp->sAddress) +
+                    NL + sUnanswered);
             }
             co_return Utility::ShowMessageAsync(
                 "Unable to retrieve the streaming URL for the selected media profile.  Please try a different media "
