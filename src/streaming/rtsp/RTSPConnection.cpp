@@ -197,9 +197,13 @@ void RTSPConnection::OnPacket(PackeType pt, std::span<const std::uint8_t> abPack
 
 void RTSPConnection::OnResponse(const RTSPResponse& response) {
     if (_bClosing) {
+        if (const auto iAgain = _session.AnsweredAfterTeardown(response)) {
+            _iTeardownSeq = iAgain;
+            return;
+        }
         const auto iCSeq = response.NumberHeader(u"CSeq");
         if (!response.bHTTP && (!iCSeq || iCSeq == _iTeardownSeq)) _tornDown.Set();
-        return _session.AnsweredAfterTeardown(response);
+        return;
     }
     _session.ProcessRTSPResponse(response);
 }

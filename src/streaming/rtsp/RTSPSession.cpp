@@ -142,9 +142,9 @@ std::optional<std::int64_t> RTSPSession::Teardown() {
     _outbox.clear();
     _unanswered.clear();
     if (_sSession.isEmpty()) return std::nullopt;
-    const auto iCSeq = SendRTSPCommand("TEARDOWN", _sPlayPath, {SessionHeader()});
+    _iTeardownSeq = SendRTSPCommand("TEARDOWN", _sPlayPath, {SessionHeader()});
     _sSession.clear();
-    return iCSeq;
+    return _iTeardownSeq;
 }
 
 void RTSPSession::ProcessRTSPResponse(const RTSPResponse& response) {
@@ -162,9 +162,16 @@ void RTSPSession::ProcessRTSPResponse(const RTSPResponse& response) {
     }
 }
 
-void RTSPSession::AnsweredAfterTeardown(const RTSPResponse& response) {
+std::optional<std::int64_t> RTSPSession::AnsweredAfterTeardown(const RTSPResponse& response) {
     Heard(response);
-    _authenticator.AnsweredAfterTeardown(response);
+    const auto challenged = _authenticator.AnsweredAfterTeardown(response);
+    const auto iCSeq = response.NumberHeader(u"CSeq");
+    if (challenged != RTSPAuthenticator::Challenged::Renewed || !iCSeq || *iCSeq != _iTeardownSeq ||
+        std::exchange(_bTornDownAgain, true)) {
+        return std::nullopt;
+    }
+    SendAgain(*iCSeq);
+    return _iTeardownSeq;
 }
 
 void RTSPSession::Heard(const RTSPResponse& response) {
@@ -227,6 +234,14 @@ void RTSPSession::OnUnauthorized(const RTSPResponse& response) {
     const auto iCSeq = response.NumberHeader(u"CSeq");
     if (challenged == Challenged::Renewed && iCSeq && _sMethodLast != "DESCRIBE") return SendAgain(*iCSeq);
     if (iCSeq) _unanswered.erase(*iCSeq);
+    if (challenged == Challenged::Refused) {
+        // Said once, at once: sent again, the same credentials would only be refused again.
+        _playTimer.stop();
+        _turnTimer.stop();
+        _outbox.clear();
+        _authenticator.HoldBack(response.bHTTP ? Layer::HTTP : Layer::RTSP, LogInRefusals::Hold::Refused);
+        return _listener.OnAuthenticationFailed();
+    }
     // Other requests are not repeated; the next one answers the new challenge.
     if (!response.bHTTP && _sMethodLast != "DESCRIBE") return;
 
@@ -382,7 +397,7 @@ void RTSPSession::SendAgain(std::int64_t iCSeq) {
     if (request.empty()) return;
     const auto& [sMethod, sAddress, headers] = request.mapped();
     const auto iAgain = SendRTSPCommand(sMethod, sAddress, headers);
-    for (auto* iSeq : {&_iVideoSetupSeq, &_iAudioSetupSeq, &_iPlaySeq}) {
+    for (auto* iSeq : {&_iVideoSetupSeq, &_iAudioSetupSeq, &_iPlaySeq, &_iTeardownSeq}) {
         if (*iSeq == iCSeq) *iSeq = iAgain;
     }
 }

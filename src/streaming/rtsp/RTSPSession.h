@@ -68,7 +68,8 @@ public:
     /// Sends TEARDOWN if there is a session, and gives its CSeq; nothing that waits for its turn goes any more.
     std::optional<std::int64_t> Teardown();
     /// An answer that comes after TEARDOWN, as the connection closes: only what became of the credentials counts.
-    void AnsweredAfterTeardown(const RTSPResponse& response);
+    /// Gives the CSeq with which TEARDOWN went again, once, where the camera answered it with a newer nonce.
+    std::optional<std::int64_t> AnsweredAfterTeardown(const RTSPResponse& response);
     /// The camera has ended the connection, and may not have read what went last. Where its last answer was a 401,
     /// what went after it reached nobody: a camera that closes the connection with each 401 may close it before the
     /// answer to the 401 comes, or with it unread. Other requests still count, as the camera may have read them
@@ -123,6 +124,8 @@ private:
     std::int64_t _iVideoSetupSeq = -1;
     std::int64_t _iAudioSetupSeq = -1;
     std::int64_t _iPlaySeq = -1;
+    std::int64_t _iTeardownSeq = -1;
+    bool _bTornDownAgain = false;
     QString _sMethodLast;
     bool _bRepeatedAfter551 = false;
 

@@ -85,6 +85,21 @@ TEST_P(RTSPLogIns, ACameraThatRenewsItsNonceOnKeepAlivesPlaysOn) {
     }
 }
 
+TEST_P(RTSPLogIns, ATeardownMetWithANewNonceGoesAgainWithIt) {
+    // The camera renews its nonce as each session ends, answering the TEARDOWN on the old one with 401.
+    const auto options = Recorder(60, {{"renew_at_teardown", true}});
+    ScriptedRtsp camera(options["script"], options);
+    for (int iQuit = 0; iQuit < 2; ++iQuit) {
+        auto viewer = View(camera, GetParam());
+        ASSERT_TRUE(viewer->WaitForPictures(2)) << iQuit;
+        viewer->Close();
+        EXPECT_EQ(camera.EndedSessions(), iQuit + 1) << "the session is ended on the camera";
+        EXPECT_EQ(camera.Count("TEARDOWN"), 2 * (iQuit + 1)) << "once on the old nonce and once on the new one";
+    }
+    EXPECT_EQ(camera.RefusedLogIns(), 0);
+    EXPECT_EQ(LogInRefusals::HoldOf(Account(camera)), LogInRefusals::Hold::None);
+}
+
 TEST_P(RTSPLogIns, AWallOfASlowRecorderLogsInTogetherAndEndsEverySession) {
     // A recorder that takes 0.2 s over each answer, and 36 cells of one account. Its requests are answered in turn
     // on each connection, so that a wall whose requests wait for four places plays in the time of a dozen rounds.
