@@ -392,9 +392,8 @@ void RTSPAuthenticator::Answered(std::optional<std::int64_t> iCSeq, int iStatus,
 }
 
 RTSPAuthenticator::Challenged RTSPAuthenticator::AnsweredAfterTeardown(const RTSPResponse& response) {
-    if (response.bHTTP) return Challenged::Unanswerable;
     if (response.iStatus != 401) {
-        Answered(response.NumberHeader(u"CSeq"), response.iStatus, false);
+        if (!response.bHTTP) Answered(response.NumberHeader(u"CSeq"), response.iStatus, false);
         return Challenged::Unanswerable;
     }
     auto sent = TakeSent(response);
@@ -403,7 +402,7 @@ RTSPAuthenticator::Challenged RTSPAuthenticator::AnsweredAfterTeardown(const RTS
     const auto judged = Judge(*sent, chosen);
     // The session ends only once its TEARDOWN has been taken, which a camera that renews its nonce as the session
     // ends does on the new one.
-    if (judged == Challenged::Renewed) Take(chosen, Layer::RTSP);
+    if (judged == Challenged::Renewed && !response.bHTTP) Take(chosen, Layer::RTSP);
     return judged;
 }
 

@@ -136,10 +136,14 @@ void RTSPSession::KeepAlive(TimePoint now) {
     SendRTSPCommand("OPTIONS", _options.Address(), {SessionHeader()});
 }
 
-std::optional<std::int64_t> RTSPSession::Teardown() {
+void RTSPSession::Leave() {
     _playTimer.stop();
     _turnTimer.stop();
     _outbox.clear();
+}
+
+std::optional<std::int64_t> RTSPSession::Teardown() {
+    Leave();
     _unanswered.clear();
     if (_sSession.isEmpty()) return std::nullopt;
     _iTeardownSeq = SendRTSPCommand("TEARDOWN", _sPlayPath, {SessionHeader()});
@@ -164,6 +168,10 @@ void RTSPSession::ProcessRTSPResponse(const RTSPResponse& response) {
 
 std::optional<std::int64_t> RTSPSession::AnsweredAfterTeardown(const RTSPResponse& response) {
     Heard(response);
+    // A SETUP that went as its view was left may have made a session, which the TEARDOWN that follows ends.
+    if (response.iStatus == 200 && response.Header(u"Transport") && _sSession.isEmpty() && _iTeardownSeq < 0) {
+        _sSession = response.Header(u"Session").value_or(QString()).section(';', 0, 0).trimmed();
+    }
     const auto challenged = _authenticator.AnsweredAfterTeardown(response);
     const auto iCSeq = response.NumberHeader(u"CSeq");
     if (challenged != RTSPAuthenticator::Challenged::Renewed || !iCSeq || *iCSeq != _iTeardownSeq ||

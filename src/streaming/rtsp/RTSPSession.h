@@ -65,9 +65,12 @@ public:
     void ProcessRTSPResponse(const RTSPResponse& response);
     /// To be called as packets arrive: sends OPTIONS when the session is about to expire.
     void KeepAlive(TimePoint now);
+    /// Nothing more is asked of the camera; what it answers goes to `AnsweredAfterTeardown`.
+    void Leave();
     /// Sends TEARDOWN if there is a session, and gives its CSeq; nothing that waits for its turn goes any more.
     std::optional<std::int64_t> Teardown();
-    /// An answer that comes after TEARDOWN, as the connection closes: only what became of the credentials counts.
+    /// An answer that comes after TEARDOWN, or after the stream was left while a log-in was on its way, as the
+    /// connection closes: only what became of the credentials counts, and a session that it made.
     /// Gives the CSeq with which TEARDOWN went again, once, where the camera answered it with a newer nonce.
     std::optional<std::int64_t> AnsweredAfterTeardown(const RTSPResponse& response);
     /// The camera has ended the connection, and may not have read what went last. Where its last answer was a 401,

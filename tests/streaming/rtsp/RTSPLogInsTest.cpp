@@ -100,6 +100,53 @@ TEST_P(RTSPLogIns, ATeardownMetWithANewNonceGoesAgainWithIt) {
     EXPECT_EQ(LogInRefusals::HoldOf(Account(camera)), LogInRefusals::Hold::None);
 }
 
+TEST_P(RTSPLogIns, AViewLeftWhileItsLogInIsOnItsWayHearsTheVerdict) {
+    // The camera takes 2.5 s over each answer. A view of it is left as soon as its credentials have gone, five times
+    // over; then a wall of it is closed as its log-ins go. Each answer still counts as it comes: the right password
+    // is not held back as one that got no answer.
+    const auto options = Recorder(60, {{"answer_delay", 2.5}}, false);
+    ScriptedRtsp camera(options["script"], options);
+    QUrl service = camera.Url();
+    if (GetParam() == HTTP) service.setScheme("http");  // the tunnel's first leg logs in
+    const auto login = LogInRefusals::LogInOf(service, "admin", "secret");
+    for (int iView = 0; iView <= LogInRefusals::kMax; ++iView) {
+        auto viewer = View(camera, GetParam());
+        ASSERT_TRUE(WaitFor([&] { return camera.LogIns() > iView; })) << iView;
+        viewer->Close();
+        EXPECT_EQ(viewer->statuses.filter("has not answered").size(), 0) << iView;
+        EXPECT_TRUE(LogInRefusals::IsAccepted(login)) << iView;
+        EXPECT_EQ(camera.Count("SETUP"), 0) << iView << ": nothing more is asked of it";
+    }
+    std::vector<std::unique_ptr<Viewer>> wall;
+    for (int i = 0; i < 9; ++i) wall.push_back(View(camera, GetParam()));
+    const int iLogIns = camera.LogIns();
+    ASSERT_TRUE(WaitFor([&] { return camera.LogIns() > iLogIns; }));
+    for (const auto& cell : wall) cell->decoder.Dispose();
+    Await(PendingWork::AllDoneAsync());
+    wall.clear();
+    EXPECT_EQ(LogInRefusals::HoldOf(login), LogInRefusals::Hold::None);
+
+    auto viewer = View(camera, GetParam());
+    EXPECT_TRUE(viewer->WaitForStatus("Media streaming has started."));
+    EXPECT_EQ(
+        viewer->statuses.filter(XRUtils::GetString("the_camera_gave_no_answer_to_the_user_name_and_password_")).size(),
+        0);
+    EXPECT_EQ(camera.RefusedLogIns(), 0);
+}
+
+TEST_P(RTSPLogIns, QuittingWaitsForALogInOnItsWayOnlyAMoment) {
+    // The camera never answers the credentials.
+    auto options = Recorder(60, {{"login_delay", -1}}, false);
+    ScriptedRtsp camera(options["script"], options);
+    auto viewer = View(camera, GetParam(), "wrong");
+    ASSERT_TRUE(WaitFor([&] { return camera.LogIns() > 0; }));
+    PendingWork::Quitting().Cancel();
+    const auto start = std::chrono::steady_clock::now();
+    viewer->Close();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s + 1s);
+    PendingWork::Quitting() = {};
+}
+
 TEST_P(RTSPLogIns, AWallOfASlowRecorderLogsInTogetherAndEndsEverySession) {
     // A recorder that takes 0.2 s over each answer, and 36 cells of one account. Its requests are answered in turn
     // on each connection, so that a wall whose requests wait for four places plays in the time of a dozen rounds.
