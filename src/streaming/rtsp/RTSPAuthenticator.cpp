@@ -118,7 +118,6 @@ void RTSPAuthenticator::Connected() {
     }
     _rtsp = {};
     _http = {};
-    _bAnsweredRenewal = false;
 }
 
 void RTSPAuthenticator::Closed() {
@@ -362,15 +361,11 @@ RTSPAuthenticator::Challenged RTSPAuthenticator::Judge(Sent& sent, const Challen
     sent.attempt.Refused();
     if (sent.first) Teardowns::Instance().Judged(LogInOf(Layer::RTSP).account);
     TellUnderWay();
-    const bool bLogIn = sent.kind == Kind::LogIn || sent.attempt.WentAs() == Kind::LogIn;
-    // A log-in met with a newer nonce may only have been signed on one that had had its time: it is answered once.
-    if (bLogIn && bNewNonce && !std::exchange(_bAnsweredRenewal, true)) return Challenged::Answer;
-    return bLogIn ? Challenged::Refused : Challenged::Answer;
+    return sent.kind == Kind::LogIn || sent.attempt.WentAs() == Kind::LogIn ? Challenged::Refused : Challenged::Answer;
 }
 
 void RTSPAuthenticator::Answered(std::optional<std::int64_t> iCSeq, int iStatus, bool bDescribed) {
     _bAnswering = false;
-    _bAnsweredRenewal = false;
     // A camera that leaves out the CSeq answers in order.
     auto answered = iCSeq               ? _attempts.extract(*iCSeq)
                     : _attempts.empty() ? decltype(_attempts)::node_type()
@@ -408,7 +403,6 @@ RTSPAuthenticator::Challenged RTSPAuthenticator::AnsweredAfterTeardown(const RTS
 
 void RTSPAuthenticator::TunnelOpened() {
     _bAnswering = false;
-    _bAnsweredRenewal = false;
     _http.bAccepted = true;
     if (auto opened = std::exchange(_tunnelAttempt, std::nullopt)) opened->attempt.Accepted();
     TellUnderWay();

@@ -68,9 +68,9 @@ public:
         /// It refused nothing: it answers a request of an accepted session with a newer nonce than the one the
         /// request was signed on, as cameras that renew their nonces do. That request is to go again, once.
         Renewed,
-        /// It refused a log-in: the credentials were signed on the nonce that it gives again, or they answered the
-        /// newer nonce of a 401 before. Sent again they would only be refused again, which a camera that locks
-        /// accounts counts: nothing more goes with them on this connection.
+        /// It refused a log-in, which answered the challenge of the previous 401 or was signed on the nonce that it
+        /// gives again. Sent again the credentials would only be refused again, which a camera that locks accounts
+        /// counts: nothing more goes with them on this connection.
         Refused,
     };
     /// Takes the challenge of a 401 answer, and tells the count what became of the credentials of its request: a
@@ -154,8 +154,6 @@ private:
     Challenge _http;
     /// The last answer was a 401, whose challenge the next request answers, also on a new connection.
     bool _bAnswering = false;
-    /// A log-in of this challenge met a 401 with a newer nonce, which the next log-in answered.
-    bool _bAnsweredRenewal = false;
     std::optional<LogInRefusals::LogIn> _rtspLogIn;
     std::optional<LogInRefusals::LogIn> _httpLogIn;
     QString _sRefusedService;
