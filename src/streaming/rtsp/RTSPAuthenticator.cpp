@@ -118,6 +118,7 @@ void RTSPAuthenticator::Connected() {
     }
     _rtsp = {};
     _http = {};
+    _bAnsweredRenewal = false;
 }
 
 void RTSPAuthenticator::Closed() {
@@ -175,7 +176,8 @@ RTSPAuthenticator::Authorization RTSPAuthenticator::AuthorizationLine(Layer laye
     // A keep-alive goes a few at a time, so that a password changed on the camera meets few of them; but not once its
     // session would end for want of it.
     const bool bBounded = KeepsAlive(sMethod) && !bOverdue && !SilentKeepAlives::Of(LogInOf(layer).sService);
-    const Kind kind = !challenge.bAccepted ? Kind::LogIn : bBounded ? Kind::KeepAlive : Kind::Session;
+    const bool bSettles = _bSettling && sMethod == "DESCRIBE";
+    const Kind kind = !challenge.bAccepted || bSettles ? Kind::LogIn : bBounded ? Kind::KeepAlive : Kind::Session;
     const auto timeout = Scaled(LogInRefusals::kLogInTimeout);
     const auto sent = [&](LogInRefusals::Attempt attempt) {
         Sent record{sMethod, std::move(attempt), kind, challenge.digest.nonce, std::chrono::steady_clock::now()};
@@ -185,6 +187,7 @@ RTSPAuthenticator::Authorization RTSPAuthenticator::AuthorizationLine(Layer laye
             _tunnelAttempt = std::move(record);
             _bTunnelLogIn = true;
         }
+        if (bSettles) _bSettling = false;
         TellUnderWay(kind == Kind::LogIn);
         return Authorization{Turn::Go, LineFor(challenge, sMethod, sUri)};
     };
@@ -358,14 +361,28 @@ RTSPAuthenticator::Challenged RTSPAuthenticator::Judge(Sent& sent, const Challen
         TellUnderWay();
         return Challenged::Renewed;
     }
+    const bool bLogIn = sent.kind == Kind::LogIn || sent.attempt.WentAs() == Kind::LogIn;
+    // A camera may refuse the SETUP of a track that the account may not have, or its PLAY, on the nonce that it took.
+    // Whether it refused the request or the password, a log-in tells, one at a time: one refused keeps the others
+    // from counting more.
+    if (!bLogIn && (sent.sMethod == "SETUP" || sent.sMethod == "PLAY")) {
+        sent.attempt.Dropped();
+        LogInRefusals::Doubt(LogInOf(Layer::RTSP));
+        _bSettling = true;
+        TellUnderWay();
+        return Challenged::Settle;
+    }
     sent.attempt.Refused();
     if (sent.first) Teardowns::Instance().Judged(LogInOf(Layer::RTSP).account);
     TellUnderWay();
-    return sent.kind == Kind::LogIn || sent.attempt.WentAs() == Kind::LogIn ? Challenged::Refused : Challenged::Answer;
+    // A log-in met with a newer nonce may only have been signed on one that had had its time: it is answered once.
+    if (bLogIn && bNewNonce && !std::exchange(_bAnsweredRenewal, true)) return Challenged::Answer;
+    return bLogIn ? Challenged::Refused : Challenged::Answer;
 }
 
 void RTSPAuthenticator::Answered(std::optional<std::int64_t> iCSeq, int iStatus, bool bDescribed) {
     _bAnswering = false;
+    _bAnsweredRenewal = false;
     // A camera that leaves out the CSeq answers in order.
     auto answered = iCSeq               ? _attempts.extract(*iCSeq)
                     : _attempts.empty() ? decltype(_attempts)::node_type()
@@ -403,6 +420,7 @@ RTSPAuthenticator::Challenged RTSPAuthenticator::AnsweredAfterTeardown(const RTS
 
 void RTSPAuthenticator::TunnelOpened() {
     _bAnswering = false;
+    _bAnsweredRenewal = false;
     _http.bAccepted = true;
     if (auto opened = std::exchange(_tunnelAttempt, std::nullopt)) opened->attempt.Accepted();
     TellUnderWay();

@@ -68,14 +68,18 @@ public:
         /// It refused nothing: it answers a request of an accepted session with a newer nonce than the one the
         /// request was signed on, as cameras that renew their nonces do. That request is to go again, once.
         Renewed,
-        /// It refused a log-in, which answered the challenge of the previous 401 or was signed on the nonce that it
-        /// gives again. Sent again the credentials would only be refused again, which a camera that locks accounts
-        /// counts: nothing more goes with them on this connection.
+        /// It refused a log-in: the credentials were signed on the nonce that it gives again, or they answered the
+        /// newer nonce of a 401 before. Sent again they would only be refused again, which a camera that locks
+        /// accounts counts: nothing more goes with them on this connection.
         Refused,
+        /// It refused a request of an accepted session on the nonce that the session was accepted on: the camera
+        /// may refuse the request itself, such as the SETUP of a track that the account may not have, or the
+        /// password may have changed. Nothing counts yet: the next DESCRIBE goes as a log-in, whose verdict tells.
+        Settle,
     };
     /// Takes the challenge of a 401 answer, and tells the count what became of the credentials of its request: a
-    /// refusal where they answered the challenge that the previous 401 gave, or were signed on a nonce that the
-    /// camera still gives; nothing where the camera only renews its nonce.
+    /// refusal where they went as a log-in, or a TEARDOWN's; nothing where the camera only renews its nonce, or
+    /// refused the SETUP or PLAY of an accepted session, which the next log-in settles.
     Challenged HandleAuthorizationResponse(const RTSPResponse& response);
     /// The camera has answered a request with something other than 401. A success for credentials that answered a
     /// challenge, or a media description given for them, is their acceptance: the camera judged them, and later
@@ -154,6 +158,10 @@ private:
     Challenge _http;
     /// The last answer was a 401, whose challenge the next request answers, also on a new connection.
     bool _bAnswering = false;
+    /// A log-in met a 401 with a newer nonce than it was signed on, which the next one answered.
+    bool _bAnsweredRenewal = false;
+    /// A request of the session was refused on an accepted nonce: the next DESCRIBE is a log-in.
+    bool _bSettling = false;
     std::optional<LogInRefusals::LogIn> _rtspLogIn;
     std::optional<LogInRefusals::LogIn> _httpLogIn;
     QString _sRefusedService;

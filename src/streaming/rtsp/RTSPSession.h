@@ -88,6 +88,10 @@ private:
     void OnDescription(const RTSPResponse& response);
     void OnSetupAnswer(const RTSPResponse& response);
     void OnRefusal(const RTSPResponse& response, int iCSeq);
+    void Refuse(const QString& sStatusLine, std::int64_t iCSeq);
+    /// The DESCRIBE that settles a refused request of the session has been answered: with the description when
+    /// `bAccepted`.
+    void Settled(bool bAccepted);
     bool ReadGrantedPair(const QString& sTransport, int iCSeq);
     void ReadSessionHeader(const QString& sValue);
 
@@ -95,8 +99,9 @@ private:
     QString TransportHeader(PackeType rtp, PackeType rtcp) const;
     void SetUpAudio();
     void Play();
-    /// Gives the request's CSeq.
-    std::int64_t SendRTSPCommand(const QString& sMethod, const QString& sAddress, const QStringList& headers);
+    /// Gives the request's CSeq. With `bFirst` it goes ahead of what waits for its turn.
+    std::int64_t SendRTSPCommand(const QString& sMethod, const QString& sAddress, const QStringList& headers,
+                                 bool bFirst = false);
     void WriteRTSPCommand(const QString& sMethod, std::int64_t iCSeq, const QString& sCommand,
                           const QString& sAuthorization);
     /// Sends a request again, whose credentials met a nonce that the camera has renewed since.
@@ -111,7 +116,7 @@ private:
         std::function<void(const QString& sAuthorization)> write;
         std::optional<TimePoint> waitingSince;  ///< since it was first told to wait for its turn
     };
-    void Send(Outgoing request);
+    void Send(Outgoing request, bool bFirst = false);
     /// Sends what may go, in order, until a request has to wait for its turn to carry the credentials.
     void Flush();
     QString SessionHeader() const { return "Session: " + _sSession; }
@@ -128,6 +133,11 @@ private:
     std::int64_t _iAudioSetupSeq = -1;
     std::int64_t _iPlaySeq = -1;
     std::int64_t _iTeardownSeq = -1;
+    /// While a request of the session that the camera refused is settled: the DESCRIBE that settles it, the refused
+    /// request, and the status line of its refusal.
+    std::int64_t _iSettleSeq = -1;
+    std::int64_t _iSettledSeq = -1;
+    QString _sSettledStatus;
     bool _bTornDownAgain = false;
     QString _sMethodLast;
     bool _bRepeatedAfter551 = false;

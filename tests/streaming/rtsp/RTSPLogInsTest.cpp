@@ -34,6 +34,16 @@ json Recorder(int iTimeout, const json& options, bool bMedia = true) {
     return strict;
 }
 
+/// The recorder describes a picture (trackID=1) and a sound (trackID=2).
+void WithSound(json& options) {
+    const std::string sDescription =
+        "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=Camera\r\nt=0 0\r\n"
+        "m=video 0 RTP/AVP 26\r\na=rtpmap:26 JPEG/90000\r\na=control:trackID=1\r\n"
+        "m=audio 0 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\na=control:trackID=2\r\n";
+    options["script"]["DESCRIBE"] =
+        Always(kOK + "Content-Type: application/sdp\r\nContent-Length: {length}\r\n\r\n" + sDescription);
+}
+
 /// The keep-alives that the recorder read after `fSince`, on its clock, and answered within `fLeast` to `fMost`
 /// seconds.
 int KeepAlivesAnswered(ScriptedRtsp& recorder, double fSince, double fLeast, double fMost) {
@@ -147,6 +157,30 @@ TEST_P(RTSPLogIns, QuittingWaitsForALogInOnItsWayOnlyAMoment) {
     PendingWork::Quitting() = {};
 }
 
+TEST_P(RTSPLogIns, ATrackRefusedOnAnAcceptedNonceIsLeftOutAndCountsNothing) {
+    // The recorder takes the description and the picture's SETUP, and answers the sound's SETUP with 401 on the same
+    // nonce, as for a track that the account may not have. Then its password changes while it keeps its sessions.
+    auto options = Recorder(10, {{"answer_delay", 0.2}, {"refused_tracks", {"trackID=2"}}});
+    WithSound(options);
+    ScriptedRtsp recorder(options["script"], options);
+    std::vector<std::unique_ptr<Viewer>> wall;
+    for (int i = 0; i < 9; ++i) wall.push_back(View(recorder, GetParam()));
+    for (const auto& cell : wall) {
+        ASSERT_TRUE(cell->WaitForPictures(2));
+        EXPECT_TRUE(cell->WaitForStatus("The stream goes on without sound."));
+    }
+    EXPECT_EQ(recorder.Requests("SETUP ").filter("trackID=2").size(), 9);
+    EXPECT_EQ(LogInRefusals::HoldOf(Account(recorder)), LogInRefusals::Hold::None);
+    EXPECT_TRUE(LogInRefusals::IsAccepted(Account(recorder)));
+    EXPECT_EQ(recorder.LogIns("DESCRIBE"), 2 * 9) << "one log-in, and one that settles the refusal";
+
+    recorder.SetPassword("changed", true);
+    ASSERT_TRUE(WaitFor([&] {
+        return std::ranges::all_of(wall, [](const auto& cell) { return cell->decoder.State().bCredentialsRefused; });
+    }));
+    EXPECT_EQ(LogInRefusals::HoldOf(Account(recorder)), LogInRefusals::Hold::Refused);
+}
+
 TEST_P(RTSPLogIns, AWallOfASlowRecorderLogsInTogetherAndEndsEverySession) {
     // A recorder that takes 0.2 s over each answer, and 36 cells of one account. Its requests are answered in turn
     // on each connection, so that a wall whose requests wait for four places plays in the time of a dozen rounds.
@@ -250,12 +284,7 @@ void ChangeWhileAWallPlays(const Change& change, TransportProtocol protocol) {
     LogInRefusals::ForgetAll();
     auto options = Recorder(change.iTimeout, {{"answer_delay", 0.2}});
     if (change.bAudioSetUpUnanswered) {
-        const std::string sDescription =
-            "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=Camera\r\nt=0 0\r\n"
-            "m=video 0 RTP/AVP 26\r\na=rtpmap:26 JPEG/90000\r\na=control:trackID=1\r\n"
-            "m=audio 0 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\na=control:trackID=2\r\n";
-        options["script"]["DESCRIBE"] =
-            Always(kOK + "Content-Type: application/sdp\r\nContent-Length: {length}\r\n\r\n" + sDescription);
+        WithSound(options);
         options["script"]["SETUP trackID=2"] = Always(json::array());
     }
     ScriptedRtsp recorder(options["script"], options);
