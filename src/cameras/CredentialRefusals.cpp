@@ -216,8 +216,14 @@ std::pair<LogInRefusals::Hold, QString> HoldAndNoteOf(const QUuid& gID, const QS
     const bool bNoted = entry["account"].toString() == QString::fromLatin1(login.account);
     LogInRefusals::Hold hold = LogInRefusals::HoldOf(login);
     // Its address may have taken the credentials, while the path that gave up with them is still held back.
-    if (hold == LogInRefusals::Hold::None && bNoted)
-        hold = LogInRefusals::HoldOf(NotedLogInOf(entry, sUserName, sPassword));
+    if (hold == LogInRefusals::Hold::None && bNoted) {
+        const auto elsewhere = NotedLogInOf(entry, sUserName, sPassword);
+        const auto& noted = elsewhere.IsEmpty() ? login : elsewhere;
+        hold = LogInRefusals::HoldOf(noted);
+        // A path sends a refused password once and gives up, before the account has had its refusals: the camera is
+        // not asked again until the user asks, unless a path of it has taken the credentials since.
+        if (hold == LogInRefusals::Hold::None && !LogInRefusals::IsAccepted(noted)) hold = LogInRefusals::Hold::Refused;
+    }
     return {hold, bNoted ? entry["text"].toString() : QString()};
 }
 
