@@ -153,7 +153,8 @@ TEST_P(RTSPLogIns, QuittingWaitsForALogInOnItsWayOnlyAMoment) {
     PendingWork::Quitting().Cancel();
     const auto start = std::chrono::steady_clock::now();
     viewer->Close();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s + 1s);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, Scaled(LogInRefusals::kLogInTimeout) / 3)
+        << "a moment, not the log-in's time";
     PendingWork::Quitting() = {};
 }
 

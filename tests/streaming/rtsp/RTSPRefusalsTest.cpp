@@ -69,11 +69,10 @@ TEST_P(RTSPRefusals, AMistypedPasswordIsSentOnceAndToldAsRefused) {
     // The camera gives the same nonce with each 401, so the second one refuses what answered the first.
     StrictCamera camera("secret");
     auto viewer = View(camera, GetParam(), "wrong");
-    ASSERT_TRUE(WaitFor([&] { return camera.LogIns() > 0; }));
-    const auto sent = std::chrono::steady_clock::now();
     ASSERT_TRUE(WaitFor([&] { return viewer->decoder.State().bCredentialsRefused; }));
-    EXPECT_LT(std::chrono::steady_clock::now() - sent, 1s);
+    EXPECT_EQ(camera.LogIns(), 1) << "told as soon as the first refusal came";
     RunFor(500ms);  // nothing more comes
+    EXPECT_EQ(camera.LogIns(), 1);
     EXPECT_EQ(camera.RefusedLogIns(), 1);
     EXPECT_EQ(LogInRefusals::HoldOf(LogInRefusals::LogInOf(camera.Url(), "admin", "wrong")), LogInRefusals::Hold::None)
         << "three tries are left";
