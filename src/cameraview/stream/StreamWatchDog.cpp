@@ -126,7 +126,8 @@ void StreamWatchDog::NoteRefusal() {
     if (!_state.ni() || _bNoted) return;
     if (const auto rtsp = _state.rtspDecoder(); rtsp && rtsp->State().bCredentialsRefused) {
         _bNoted = true;
-        CredentialRefusals::Note(*_state.ni(), rtsp->sVideoFailureInformation, rtsp->State().sRefusedService);
+        // It sends a refused password once and gives up.
+        CredentialRefusals::Note(*_state.ni(), rtsp->sVideoFailureInformation, rtsp->State().sRefusedService, true);
     } else if (const auto* mjpeg = dynamic_cast<const MJPEGDecoder*>(_state.decoder.get());
                mjpeg && mjpeg->bCredentialsRefused) {
         _bNoted = true;
