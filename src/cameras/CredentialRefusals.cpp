@@ -20,7 +20,8 @@ namespace {
 constexpr int kRtspPort = 554;
 
 // The settings hold an object by camera id: {"account": the keyed hash of the credentials, "text": what the user is
-// told, and "service" where the path that gave up is another service than that of the camera's address}. Earlier
+// told, "given up" where a path of the camera gave up with them, and "service" where the path that gave up is another
+// service than that of the camera's address}. Earlier
 // versions kept the count there too, under an unkeyed hash of host, user name and password, with "refused"; such an
 // entry is taken over when its camera is first asked for, and then written in the new form.
 
@@ -174,11 +175,12 @@ QList<LogInRefusals::LogIn> LogInsOf(const NVTInfo& camera) {
     return logins;
 }
 
-void Note(const NVTInfo& camera, const QString& sText, const QString& sService) {
+void Note(const NVTInfo& camera, const QString& sText, const QString& sService, bool bGaveUp) {
     TakeOverEarlierEntry(camera.gID, camera.sAddress, camera.sUserName, camera.sPassword);
     const LogInRefusals::LogIn login = LogInOf(camera);
     if (login.IsEmpty()) return;
     QJsonObject noted{{"account", QString::fromLatin1(login.account)}, {"text", sText}};
+    if (bGaveUp) noted.insert("given up", true);
     if (!sService.isEmpty() && LogInRefusals::ServiceOf(QUrl(sService)) != login.sService) {
         noted.insert("service", LogInRefusals::ServiceOf(QUrl(sService)));
     }
@@ -216,8 +218,17 @@ std::pair<LogInRefusals::Hold, QString> HoldAndNoteOf(const QUuid& gID, const QS
     const bool bNoted = entry["account"].toString() == QString::fromLatin1(login.account);
     LogInRefusals::Hold hold = LogInRefusals::HoldOf(login);
     // Its address may have taken the credentials, while the path that gave up with them is still held back.
-    if (hold == LogInRefusals::Hold::None && bNoted)
-        hold = LogInRefusals::HoldOf(NotedLogInOf(entry, sUserName, sPassword));
+    if (hold == LogInRefusals::Hold::None && bNoted) {
+        const auto elsewhere = NotedLogInOf(entry, sUserName, sPassword);
+        const auto& noted = elsewhere.IsEmpty() ? login : elsewhere;
+        hold = LogInRefusals::HoldOf(noted);
+        // A path sends a refused password once and gives up, before the account has had its refusals: the camera is
+        // not asked again until the user asks, unless a path of it has taken the credentials since. What an earlier
+        // version counted is only counted.
+        if (hold == LogInRefusals::Hold::None && entry["given up"].toBool() && !LogInRefusals::IsAccepted(noted)) {
+            hold = LogInRefusals::Hold::Refused;
+        }
+    }
     return {hold, bNoted ? entry["text"].toString() : QString()};
 }
 

@@ -27,8 +27,9 @@ QList<LogInRefusals::LogIn> LogInsOf(const NVTInfo& camera);
 /// A path of the camera has been refused the credentials that it has now, as the count has counted; `sText` says so
 /// to the user. This counts nothing: the path has asked the count and told it each refusal. `sService` is the service
 /// of that path ("rtsp://host:554"), where that is not the service of the camera's address, such as the stream of an
-/// ONVIF camera whose SOAP service has accepted.
-void Note(const NVTInfo& camera, const QString& sText, const QString& sService = {});
+/// ONVIF camera whose SOAP service has accepted. With `bGaveUp` the path sent the refused credentials once and gave
+/// up, before their account had its refusals: the camera then stands refused by the note itself, until the user asks.
+void Note(const NVTInfo& camera, const QString& sText, const QString& sService = {}, bool bGaveUp = false);
 /// The text of the refusal while the camera's present credentials stand refused, at the service of its address or at
 /// the one noted with them, else a null text.
 QString Of(const NVTInfo& camera);

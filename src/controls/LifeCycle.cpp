@@ -1,16 +1,7 @@
 #include "controls/LifeCycle.h"
 
-namespace {
-
-CancelToken& QuittingToken() {
-    static CancelToken quitting;
-    return quitting;
-}
-
-}  // namespace
-
 const CancelToken& LifeCycle::Quitting() {
-    return QuittingToken();
+    return PendingWork::Quitting();
 }
 
 bool LifeCycle::IsQuitting() {
@@ -22,5 +13,5 @@ void LifeCycle::BeginQuitting() {
 }
 
 void LifeCycle::BeginAnew() {
-    QuittingToken() = {};
+    PendingWork::Quitting() = {};
 }

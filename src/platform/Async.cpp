@@ -202,6 +202,11 @@ PendingWork::~PendingWork() {
     if (--g_pending.iCount == 0) g_pending.done.Set();
 }
 
+CancelToken& PendingWork::Quitting() {
+    static CancelToken quitting;
+    return quitting;
+}
+
 Task<> PendingWork::AllDoneAsync() {
     // One piece of work may start the next just as it ends, so look again after each wait.
     for (;;) {

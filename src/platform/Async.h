@@ -156,4 +156,7 @@ public:
 
     /// Ends when no such work is left.
     static Task<> AllDoneAsync();
+    /// Cancelled from the moment the program begins to end (controls/LifeCycle.h sets it): work that would wait
+    /// longer than quitting may wait cuts its wait short then.
+    static CancelToken& Quitting();
 };

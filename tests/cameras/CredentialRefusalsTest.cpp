@@ -54,6 +54,11 @@ TEST(CredentialRefusals, ACameraStandsRefusedWhereItsOwnServiceWasRefusedAndANot
     CredentialRefusals::Note(*refused, "Unable to authenticate the user.");
     EXPECT_TRUE(CredentialRefusals::Of(*refused).isNull()) << "a note alone holds nothing back";
     EXPECT_EQ(LogInRefusals::TurnOf(CredentialRefusals::LogInOf(*refused)), LogInRefusals::Turn::Go);
+    // One that sent a refused password once and gave up holds the camera back until the user asks, counting nothing.
+    CredentialRefusals::Note(*neighbour, "Unable to authenticate the user.", {}, true);
+    EXPECT_EQ(CredentialRefusals::Of(*neighbour), "Unable to authenticate the user.");
+    EXPECT_EQ(LogInRefusals::TurnOf(CredentialRefusals::LogInOf(*neighbour)), LogInRefusals::Turn::Go);
+    CredentialRefusals::Forget(*neighbour);
     Refuse(*refused, QUrl(refused->sAddress), LogInRefusals::kMax);
     EXPECT_EQ(CredentialRefusals::Of(*refused), "Unable to authenticate the user.");
     // The camera behind the same host at another port has its own try, and stands refused once it is refused.

@@ -153,7 +153,7 @@ TEST(CameraView, AsksACameraThatRefusedThePasswordAgainOnlyWhenTheUserDoes) {
         ui.Show(record, {}, iCell);
         ASSERT_TRUE(ui.WaitForText(sRefused)) << iSide;
         RunFor(Scaled(70s));
-        EXPECT_EQ(camera.LogIns("DESCRIBE"), 4) << iSide;
+        EXPECT_EQ(camera.LogIns("DESCRIBE"), 1) << iSide << ": a refused password is sent once";
         EXPECT_TRUE(ui.View(iCell).State()->sTip().startsWith(sRefused));
 
         // Another view of the camera, and the same one set up again, ask nobody.
@@ -161,13 +161,13 @@ TEST(CameraView, AsksACameraThatRefusedThePasswordAgainOnlyWhenTheUserDoes) {
         ASSERT_TRUE(WaitFor([&] { return ui.View(0).State()->sTip().startsWith(sRefused); }));
         Await(ui.View(iCell).InitializeFinalAsync());
         RunFor(Scaled(20s));
-        EXPECT_EQ(camera.LogIns("DESCRIBE"), 4) << iSide;
+        EXPECT_EQ(camera.LogIns("DESCRIBE"), 1) << iSide;
         EXPECT_FALSE(ui.View(0).decoder());
 
         ui.View(iCell).btRefresh_Click();
-        ASSERT_TRUE(WaitFor([&] { return camera.LogIns("DESCRIBE") == 8; }));
+        ASSERT_TRUE(WaitFor([&] { return camera.LogIns("DESCRIBE") == 2; }));
         RunFor(Scaled(20s));
-        EXPECT_EQ(camera.LogIns("DESCRIBE"), 8) << iSide;
+        EXPECT_EQ(camera.LogIns("DESCRIBE"), 2) << iSide;
     }
 }
 
@@ -184,18 +184,19 @@ TEST(CameraView, GivesACameraThatIsSlowToRefuseThePasswordNoMoreTriesThanOneThat
     ui.Show(record, {}, 0);
     ASSERT_TRUE(ui.WaitForText("Unable to authenticate the user for RTSP."));
     RunFor(Scaled(70s));
-    EXPECT_EQ(camera.RefusedLogIns(), LogInRefusals::kMax);
+    EXPECT_EQ(camera.RefusedLogIns(), 1);
 
     ui.View(0).btRefresh_Click();
-    EXPECT_TRUE(WaitFor([&] { return camera.RefusedLogIns() >= 2 * LogInRefusals::kMax; }));
+    EXPECT_TRUE(WaitFor([&] { return camera.RefusedLogIns() >= 2; }));
     RunFor(Scaled(20s));
-    EXPECT_EQ(camera.RefusedLogIns(), 2 * LogInRefusals::kMax);
+    EXPECT_EQ(camera.RefusedLogIns(), 2);
 }
 
 TEST(CameraView, AnOnvifCameraBehindTheAddressOfARefusingOneAtAnotherPortPlaysAndItsRefreshesLeaveTheOtherAlone) {
     SetTimeScale(0.05);
     const QString sRefused = XRUtils::GetString("unable_to_authenticate_the_user_for_").arg("RTSP");
-    // Another camera behind the same address, saved with the same credentials, refuses them four times.
+    // Another camera behind the same address, saved with the same credentials, refuses them: once, as a refusal is
+    // not sent again.
     ScriptedRtsp neighbour(ScriptedRtsp::Refusing());
     const auto other = CameraAt(neighbour.Url(), "Gate");
     other->sUserName = SimulatedDevice::kUser;
@@ -211,7 +212,7 @@ TEST(CameraView, AnOnvifCameraBehindTheAddressOfARefusingOneAtAnotherPortPlaysAn
     ViewDriver ui(2);
     ui.Show(other, {}, 1);
     ASSERT_TRUE(WaitFor([&] { return ui.View(1).State()->sTip().startsWith(sRefused); }));
-    ASSERT_EQ(neighbour.LogIns("DESCRIBE"), LogInRefusals::kMax);
+    ASSERT_EQ(neighbour.LogIns("DESCRIBE"), 1);
 
     // Its stream has a try of its own, and plays.
     ui.Show(camera, "main", 0);
@@ -223,7 +224,7 @@ TEST(CameraView, AnOnvifCameraBehindTheAddressOfARefusingOneAtAnotherPortPlaysAn
         EXPECT_TRUE(ui.WaitForPicture("blue", 0));
     }
     RunFor(Scaled(20s));
-    EXPECT_EQ(neighbour.LogIns("DESCRIBE"), LogInRefusals::kMax);
+    EXPECT_EQ(neighbour.LogIns("DESCRIBE"), 1);
     EXPECT_EQ(ui.View(1).State()->sTip().left(sRefused.size()), sRefused);
 }
 

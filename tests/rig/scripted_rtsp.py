@@ -37,6 +37,12 @@ Beside the script, the peer can be a strict camera:
                 that slow down failed log-ins; a negative number: it never answers such a request
     renew_nonce seconds after which it renews its nonce: a keep-alive (OPTIONS, GET_PARAMETER) signed on
                 an older one gets 401 with the new nonce, without stale=true, as some cameras do
+    renew_at_teardown
+                true: a TEARDOWN signed on the nonce that the camera gives now gets 401 with a new nonce, as some
+                cameras renew theirs as a session ends; one signed on that new nonce is taken
+    refused_tracks
+                the last parts of Request-URIs whose SETUP the strict camera answers with 401 on the nonce that it
+                gives, though the credentials are right, as a recorder does for a track that the account may not have
     expire_sessions
                 true: a connection whose session has had no request that the camera took within its
                 time-out is closed, as recorders end sessions
@@ -157,6 +163,8 @@ class ScriptedRtsp:
         answer_delay=0,
         login_delay=0,
         renew_nonce=None,
+        renew_at_teardown=False,
+        refused_tracks=(),
         expire_sessions=False,
         request_log=None,
         media_packets=None,
@@ -166,6 +174,9 @@ class ScriptedRtsp:
         self.answer_delay = answer_delay
         self.login_delay = login_delay
         self.renew_nonce = renew_nonce
+        self.renew_at_teardown = renew_at_teardown
+        self.refused_tracks = set(refused_tracks)
+        self.teardown_nonce = None  # given as a TEARDOWN came: the next TEARDOWN signed on it is taken
         self.expire_sessions = expire_sessions
         self.end_at_refusal = False
         self.expired = 0
@@ -329,7 +340,16 @@ class ScriptedRtsp:
             if time.monotonic() - self.digest.since > self.renew_nonce and self.digest.nonce_of(authorization) == self.digest.nonce:
                 self.digest.renew()
             renewal = bool(authorization) and self.digest.nonce_of(authorization) != self.digest.nonce
-        if self.digest and not self.digest.accepts(method, target, authorization):
+        if self.digest and self.renew_at_teardown and method == "TEARDOWN":
+            if self.digest.nonce_of(authorization) == self.digest.nonce:
+                if self.digest.nonce == self.teardown_nonce:
+                    self.teardown_nonce = None
+                else:
+                    self.digest.renew()
+                    self.teardown_nonce = self.digest.nonce
+            renewal = bool(authorization) and self.digest.nonce_of(authorization) != self.digest.nonce
+        refused_track = method == "SETUP" and target.rsplit("/", 1)[-1] in self.refused_tracks
+        if self.digest and (refused_track or not self.digest.accepts(method, target, authorization)):
             status, text = "401", start % "401 Unauthorized" + self.digest.challenge() + "\r\n"
         elif self.addresses is not None and protocol == "RTSP":
             if target not in (address.replace("{port}", str(self.port)) for address in self.addresses):

@@ -40,6 +40,7 @@ void StreamWatchDog::WatchDog() {
 }
 
 void StreamWatchDog::Stop() {
+    NoteRefusal();  // a view left as soon as it says so keeps its camera from being asked again all the same
     if (!_timer.isActive()) return;
     _timer.stop();
     _state.SetIsDecoding(false);
@@ -73,12 +74,7 @@ void StreamWatchDog::Pass() {
     _state.SetShowStatus(!lastPlayed);
     if (_state.decoder) ShowDecoderStatus(lastPlayed.has_value());
     if (const auto rtsp = _state.rtspDecoder(); rtsp && !lastPlayed) TakeVerdict(*rtsp);
-    if (const auto* mjpeg = dynamic_cast<const MJPEGDecoder*>(_state.decoder.get());
-        mjpeg && mjpeg->bCredentialsRefused && _state.ni() && !std::exchange(_bNoted, true)) {
-        // Once, as for RTSP: noting it again after a Refresh elsewhere would hold that Refresh's stream back.
-        CredentialRefusals::Note(*_state.ni(), XRUtils::GetString("the_camera_refused_the_user_name_or_password_"),
-                                 mjpeg->StreamingUri.toString());
-    }
+    if (dynamic_cast<const MJPEGDecoder*>(_state.decoder.get())) NoteRefusal();
 
     if (_bSettingUp || LeavesDecoderAlone() || Clock::now() - _lastGood <= Scaled(REFRESH_TIMEOUT_MS)) return;
     // A host that waits for the outcome, such as a sequence, moves on first, and this camera is not asked again.
@@ -117,14 +113,26 @@ void StreamWatchDog::TakeVerdict(const RTSPDecoder& rtsp) {
     _state.ShowVerdict();
     _state.started.Set();
     if (rtsp.State().bCredentialsRefused && _state.ni()) {
-        // Once: a Refresh forgets the refusal while this decoder is still being let go, and noting it again then
-        // would hold back the next one.
-        if (!std::exchange(_bNoted, true)) {
-            CredentialRefusals::Note(*_state.ni(), rtsp.sVideoFailureInformation, rtsp.State().sRefusedService);
-        }
+        NoteRefusal();
         // Nothing asks the camera again, so this stays the last word: a text that the set-up writes later, such as
         // the PTZ set-up's, would hide why there is no picture.
         _state.SetTip(rtsp.sVideoFailureInformation);
+    }
+}
+
+void StreamWatchDog::NoteRefusal() {
+    // Once: a Refresh forgets the refusal while this decoder is still being let go, and noting it again then would
+    // hold back the next one.
+    if (!_state.ni() || _bNoted) return;
+    if (const auto rtsp = _state.rtspDecoder(); rtsp && rtsp->State().bCredentialsRefused) {
+        _bNoted = true;
+        // It sends a refused password once and gives up.
+        CredentialRefusals::Note(*_state.ni(), rtsp->sVideoFailureInformation, rtsp->State().sRefusedService, true);
+    } else if (const auto* mjpeg = dynamic_cast<const MJPEGDecoder*>(_state.decoder.get());
+               mjpeg && mjpeg->bCredentialsRefused) {
+        _bNoted = true;
+        CredentialRefusals::Note(*_state.ni(), XRUtils::GetString("the_camera_refused_the_user_name_or_password_"),
+                                 mjpeg->StreamingUri.toString());
     }
 }
 

@@ -35,6 +35,8 @@ private:
     void ShowDecoderStatus(bool bPlaying);
     /// Tells the view when the present RTSP decoder has failed or given up, and notes a refusal.
     void TakeVerdict(const RTSPDecoder& rtsp);
+    /// Notes, once, that the camera refused the present decoder's credentials.
+    void NoteRefusal();
     bool LeavesDecoderAlone() const;
 
     ViewState& _state;

@@ -118,6 +118,7 @@ void RTSPAuthenticator::Connected() {
     }
     _rtsp = {};
     _http = {};
+    _bAnsweredRenewal = false;
 }
 
 void RTSPAuthenticator::Closed() {
@@ -175,7 +176,8 @@ RTSPAuthenticator::Authorization RTSPAuthenticator::AuthorizationLine(Layer laye
     // A keep-alive goes a few at a time, so that a password changed on the camera meets few of them; but not once its
     // session would end for want of it.
     const bool bBounded = KeepsAlive(sMethod) && !bOverdue && !SilentKeepAlives::Of(LogInOf(layer).sService);
-    const Kind kind = !challenge.bAccepted ? Kind::LogIn : bBounded ? Kind::KeepAlive : Kind::Session;
+    const bool bSettles = _bSettling && sMethod == "DESCRIBE";
+    const Kind kind = !challenge.bAccepted || bSettles ? Kind::LogIn : bBounded ? Kind::KeepAlive : Kind::Session;
     const auto timeout = Scaled(LogInRefusals::kLogInTimeout);
     const auto sent = [&](LogInRefusals::Attempt attempt) {
         Sent record{sMethod, std::move(attempt), kind, challenge.digest.nonce, std::chrono::steady_clock::now()};
@@ -185,6 +187,7 @@ RTSPAuthenticator::Authorization RTSPAuthenticator::AuthorizationLine(Layer laye
             _tunnelAttempt = std::move(record);
             _bTunnelLogIn = true;
         }
+        if (bSettles) _bSettling = false;
         TellUnderWay(kind == Kind::LogIn);
         return Authorization{Turn::Go, LineFor(challenge, sMethod, sUri)};
     };
@@ -307,17 +310,9 @@ RTSPAuthenticator::Challenged RTSPAuthenticator::HandleAuthorizationResponse(con
 
     auto chosen = Choose(response);
     auto sent = TakeSent(response);
-    const bool bRenewed = sent && Judge(*sent, chosen);
+    const auto judged = sent ? Judge(*sent, chosen) : Challenged::Answer;
     if (chosen.method != AuthenticationMethod::None) {
-        Challenge& known = ChallengeOf(layer);
-        // A count belongs to its nonce: a new nonce starts at one, and the camera's own again goes on counting.
-        if (chosen.method == known.method && chosen.digest.nonce == known.digest.nonce) {
-            chosen.nc = known.nc;
-            chosen.sCnonce = known.sCnonce;
-        } else if (chosen.digest.IsSession()) {
-            chosen.sCnonce = QString::fromLatin1(Aes::RandomBytes(8).toHex());
-        }
-        known = chosen;
+        Take(chosen, layer);
         const QString sDigest = response.bHTTP ? "digest" : "Digest";
         const QString sScheme = chosen.method == AuthenticationMethod::Basic ? "basic" : sDigest;
         _log.ShowStatus("Responding to " + sLayer + ' ' + sScheme + " authentication request...");
@@ -326,12 +321,14 @@ RTSPAuthenticator::Challenged RTSPAuthenticator::HandleAuthorizationResponse(con
                                                     : "Unknown authentication request.");
     }
 
+    if (judged == Challenged::Refused) {
+        _bAnswering = false;
+        return judged;
+    }
     // While the next request answers the challenge, the log-in is still under way; the count decides whether it
     // may go.
     _bAnswering = true;
-    if (!_options.sUserName.isEmpty() && ChallengeOf(layer).method != AuthenticationMethod::None) {
-        return bRenewed ? Challenged::Renewed : Challenged::Answer;
-    }
+    if (!_options.sUserName.isEmpty() && ChallengeOf(layer).method != AuthenticationMethod::None) return judged;
 
     // Nothing that could be sent would answer it.
     TellUnderWay();
@@ -340,25 +337,52 @@ RTSPAuthenticator::Challenged RTSPAuthenticator::HandleAuthorizationResponse(con
     return Challenged::Unanswerable;
 }
 
-bool RTSPAuthenticator::Judge(Sent& sent, const Challenge& chosen) {
+void RTSPAuthenticator::Take(Challenge chosen, Layer layer) {
+    Challenge& known = ChallengeOf(layer);
+    // A count belongs to its nonce: a new nonce starts at one, and the camera's own again goes on counting.
+    if (chosen.method == known.method && chosen.digest.nonce == known.digest.nonce) {
+        chosen.nc = known.nc;
+        chosen.sCnonce = known.sCnonce;
+    } else if (chosen.digest.IsSession()) {
+        chosen.sCnonce = QString::fromLatin1(Aes::RandomBytes(8).toHex());
+    }
+    known = chosen;
+}
+
+RTSPAuthenticator::Challenged RTSPAuthenticator::Judge(Sent& sent, const Challenge& chosen) {
     if (KeepsAlive(sent.sMethod)) SilentKeepAlives::Answered(LogInOf(Layer::RTSP).sService, sent.sMethod);
     // Some cameras answer a request of a session on a nonce that they have since renewed with 401 and the new nonce,
     // calling it stale or not. Credentials that answered the challenge of the previous 401 have had their verdict,
     // whatever nonce comes with it; so have those signed on the nonce that the camera gives again.
-    const bool bRenewed = sent.kind != Kind::LogIn && chosen.method == AuthenticationMethod::Digest &&
-                          !sent.sNonce.isEmpty() && chosen.digest.nonce != sent.sNonce;
-    if (bRenewed) {
+    const bool bNewNonce =
+        chosen.method == AuthenticationMethod::Digest && !sent.sNonce.isEmpty() && chosen.digest.nonce != sent.sNonce;
+    if (sent.kind != Kind::LogIn && bNewNonce) {
         sent.attempt.Dropped();
-    } else {
-        sent.attempt.Refused();
-        if (sent.first) Teardowns::Instance().Judged(LogInOf(Layer::RTSP).account);
+        TellUnderWay();
+        return Challenged::Renewed;
     }
+    const bool bLogIn = sent.kind == Kind::LogIn || sent.attempt.WentAs() == Kind::LogIn;
+    // A camera may refuse the SETUP of a track that the account may not have, or its PLAY, on the nonce that it took.
+    // Whether it refused the request or the password, a log-in tells, one at a time: one refused keeps the others
+    // from counting more.
+    if (!bLogIn && (sent.sMethod == "SETUP" || sent.sMethod == "PLAY")) {
+        sent.attempt.Dropped();
+        LogInRefusals::Doubt(LogInOf(Layer::RTSP));
+        _bSettling = true;
+        TellUnderWay();
+        return Challenged::Settle;
+    }
+    sent.attempt.Refused();
+    if (sent.first) Teardowns::Instance().Judged(LogInOf(Layer::RTSP).account);
     TellUnderWay();
-    return bRenewed;
+    // A log-in met with a newer nonce may only have been signed on one that had had its time: it is answered once.
+    if (bLogIn && bNewNonce && !std::exchange(_bAnsweredRenewal, true)) return Challenged::Answer;
+    return bLogIn ? Challenged::Refused : Challenged::Answer;
 }
 
 void RTSPAuthenticator::Answered(std::optional<std::int64_t> iCSeq, int iStatus, bool bDescribed) {
     _bAnswering = false;
+    _bAnsweredRenewal = false;
     // A camera that leaves out the CSeq answers in order.
     auto answered = iCSeq               ? _attempts.extract(*iCSeq)
                     : _attempts.empty() ? decltype(_attempts)::node_type()
@@ -379,14 +403,24 @@ void RTSPAuthenticator::Answered(std::optional<std::int64_t> iCSeq, int iStatus,
     TellUnderWay();
 }
 
-void RTSPAuthenticator::AnsweredAfterTeardown(const RTSPResponse& response) {
-    if (response.bHTTP) return;
-    if (response.iStatus != 401) return Answered(response.NumberHeader(u"CSeq"), response.iStatus, false);
-    if (auto sent = TakeSent(response)) Judge(*sent, Choose(response));
+RTSPAuthenticator::Challenged RTSPAuthenticator::AnsweredAfterTeardown(const RTSPResponse& response) {
+    if (response.iStatus != 401) {
+        if (!response.bHTTP) Answered(response.NumberHeader(u"CSeq"), response.iStatus, false);
+        return Challenged::Unanswerable;
+    }
+    auto sent = TakeSent(response);
+    if (!sent) return Challenged::Unanswerable;
+    const auto chosen = Choose(response);
+    const auto judged = Judge(*sent, chosen);
+    // The session ends only once its TEARDOWN has been taken, which a camera that renews its nonce as the session
+    // ends does on the new one.
+    if (judged == Challenged::Renewed && !response.bHTTP) Take(chosen, Layer::RTSP);
+    return judged;
 }
 
 void RTSPAuthenticator::TunnelOpened() {
     _bAnswering = false;
+    _bAnsweredRenewal = false;
     _http.bAccepted = true;
     if (auto opened = std::exchange(_tunnelAttempt, std::nullopt)) opened->attempt.Accepted();
     TellUnderWay();

@@ -68,10 +68,18 @@ public:
         /// It refused nothing: it answers a request of an accepted session with a newer nonce than the one the
         /// request was signed on, as cameras that renew their nonces do. That request is to go again, once.
         Renewed,
+        /// It refused a log-in: the credentials were signed on the nonce that it gives again, or they answered the
+        /// newer nonce of a 401 before. Sent again they would only be refused again, which a camera that locks
+        /// accounts counts: nothing more goes with them on this connection.
+        Refused,
+        /// It refused a request of an accepted session on the nonce that the session was accepted on: the camera
+        /// may refuse the request itself, such as the SETUP of a track that the account may not have, or the
+        /// password may have changed. Nothing counts yet: the next DESCRIBE goes as a log-in, whose verdict tells.
+        Settle,
     };
     /// Takes the challenge of a 401 answer, and tells the count what became of the credentials of its request: a
-    /// refusal where they answered the challenge that the previous 401 gave, or were signed on a nonce that the
-    /// camera still gives; nothing where the camera only renews its nonce.
+    /// refusal where they went as a log-in, or a TEARDOWN's; nothing where the camera only renews its nonce, or
+    /// refused the SETUP or PLAY of an accepted session, which the next log-in settles.
     Challenged HandleAuthorizationResponse(const RTSPResponse& response);
     /// The camera has answered a request with something other than 401. A success for credentials that answered a
     /// challenge, or a media description given for them, is their acceptance: the camera judged them, and later
@@ -80,8 +88,9 @@ public:
     /// 5xx or any other answer neither counts nor clears.
     void Answered(std::optional<std::int64_t> iCSeq, int iStatus, bool bDescribed);
     /// An answer that comes while the connection closes, after TEARDOWN: only what became of the credentials that
-    /// went with its request is taken from it.
-    void AnsweredAfterTeardown(const RTSPResponse& response);
+    /// went with its request is taken from it, and, with `Challenged::Renewed`, the newer nonce that the request is
+    /// to go again with. Anything else that the answer could ask is `Unanswerable` now.
+    Challenged AnsweredAfterTeardown(const RTSPResponse& response);
     /// The tunnel's HTTP server has answered its GET leg with "200 OK": it took the credentials, which the POST leg
     /// then carries too.
     void TunnelOpened();
@@ -134,8 +143,10 @@ private:
     std::optional<Sent> TakeSent(const RTSPResponse& response);
     /// The camera has answered `iCSeq`: what went before it of sessions, and is unanswered, will not be answered.
     void PassOver(std::int64_t iCSeq);
-    /// Ends the attempt of a request that a 401 answered, and says whether the camera only renewed its nonce.
-    bool Judge(Sent& sent, const Challenge& chosen);
+    /// Ends the attempt of a request that a 401 answered, and says what the 401 asks of the session.
+    Challenged Judge(Sent& sent, const Challenge& chosen);
+    /// The challenge that the next requests at `layer` answer.
+    void Take(Challenge chosen, Layer layer);
     Challenge& ChallengeOf(Layer layer) { return layer == Layer::HTTP ? _http : _rtsp; }
     QString LineFor(Challenge& challenge, const QString& sMethod, const QString& sUri);
     void SetWaiting(bool bWaiting);
@@ -147,6 +158,10 @@ private:
     Challenge _http;
     /// The last answer was a 401, whose challenge the next request answers, also on a new connection.
     bool _bAnswering = false;
+    /// A log-in met a 401 with a newer nonce than it was signed on, which the next one answered.
+    bool _bAnsweredRenewal = false;
+    /// A request of the session was refused on an accepted nonce: the next DESCRIBE is a log-in.
+    bool _bSettling = false;
     std::optional<LogInRefusals::LogIn> _rtspLogIn;
     std::optional<LogInRefusals::LogIn> _httpLogIn;
     QString _sRefusedService;

@@ -44,6 +44,7 @@ RTSPClient::RTSPClient(RTSPOptions options, DecoderLog& log, MediaPipeline& pipe
             _logInTimer.start(std::max(0ms, std::chrono::ceil<std::chrono::milliseconds>(left)));
         } else {
             _logInTimer.stop();
+            _logInsHeard.Set();
         }
     });
     _authenticator.OnWaiting([this](bool bWaiting) {
@@ -86,7 +87,24 @@ Task<> RTSPClient::StopAsync() {
     _probes = {};
 
     const auto guard = co_await _alClose.LockAsync();
+    co_await HearLogInAsync();
     co_await CloseAsync();
+}
+
+Task<> RTSPClient::HearLogInAsync() {
+    const auto since = _authenticator.LogInSince();
+    if (!since || !_connection) co_return;
+    // The camera has counted the log-in already. Its verdict is heard, so that a right password is not taken for one
+    // that got no answer, nor a wrong one sent again unknowingly.
+    _log.AddLog("Waiting for the camera's answer to the user name and password before the connection closes.");
+    const AsyncEvent heard;
+    _logInsHeard = heard;
+    _connection->Leave(heard);
+    const auto& quitting = PendingWork::Quitting();
+    const auto until = *since + Scaled(LogInRefusals::kLogInTimeout);
+    const auto left = [&] { return std::max(0ms, std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now())); };
+    if (co_await heard.WaitAsync(left(), quitting) || !quitting.IsCancelled()) co_return;
+    co_await heard.WaitAsync(std::min(left(), Scaled(kTeardownAnswerMax)));
 }
 
 void RTSPClient::RequestRun() {

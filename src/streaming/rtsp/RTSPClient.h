@@ -29,6 +29,9 @@ private:
     void RequestRun();
     Task<> InstantiateDataReceivingSocketAsync(int iSocketID, CancelToken superseded);
     Task<> CloseAsync();
+    /// Keeps the connection while a log-in on it awaits the camera's verdict, up to the log-in's time, or as long as
+    /// quitting waits once that has begun.
+    Task<> HearLogInAsync();
     void EndRun();
     void StopWatching();
     void ResumeWatching();
@@ -78,6 +81,7 @@ private:
     QTimer _dtimerSocketWatch;
     QTimer _retryTimer;
     QTimer _disconnectedTimer;
-    QTimer _logInTimer;  // runs while a log-in awaits the camera's verdict
-    QTimer _heldTimer;   // runs while log-ins without a verdict hold the credentials back
+    QTimer _logInTimer;       // runs while a log-in awaits the camera's verdict
+    QTimer _heldTimer;        // runs while log-ins without a verdict hold the credentials back
+    AsyncEvent _logInsHeard;  // set once no log-in awaits a verdict any longer
 };

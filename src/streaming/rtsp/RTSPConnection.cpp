@@ -67,7 +67,10 @@ void RTSPConnection::Connect(Sender& sender, Signal signal, void (RTSPConnection
         try {
             // What the camera answers to the requests that went last is still read as the connection closes.
             if (!_bClosing || handler == &RTSPConnection::ReadData) (this->*handler)();
-            if (_bClosing && handler == &RTSPConnection::OnDataError) _tornDown.Set();
+            if (_bClosing && handler == &RTSPConnection::OnDataError) {
+                _tornDown.Set();
+                _ended.Set();
+            }
         } catch (const std::exception& ex) {
             _log.ShowStatus("Error occurred: " + MessageOf(ex));
             PCLUtility::AddLogEx(ex);
@@ -85,6 +88,13 @@ AsyncEvent RTSPConnection::Teardown() {
     _iTeardownSeq = _session.Teardown();
     if (!_iTeardownSeq || _data.state() != QAbstractSocket::ConnectedState) _tornDown.Set();
     return _tornDown;
+}
+
+void RTSPConnection::Leave(AsyncEvent ended) {
+    _bClosing = true;
+    _session.Leave();
+    _ended = std::move(ended);
+    if (_data.state() != QAbstractSocket::ConnectedState) _ended.Set();
 }
 
 QString RTSPConnection::EndPoint() const {
@@ -160,8 +170,8 @@ void RTSPConnection::OnQuiet() {
 }
 
 void RTSPConnection::OnGetChannelEstablished() {
-    if (_bClosing) return;
     _session.TunnelOpened();
+    if (_bClosing) return;
     EstablishPOSTChannel();
 }
 
@@ -197,9 +207,13 @@ void RTSPConnection::OnPacket(PackeType pt, std::span<const std::uint8_t> abPack
 
 void RTSPConnection::OnResponse(const RTSPResponse& response) {
     if (_bClosing) {
+        if (const auto iAgain = _session.AnsweredAfterTeardown(response)) {
+            _iTeardownSeq = iAgain;
+            return;
+        }
         const auto iCSeq = response.NumberHeader(u"CSeq");
-        if (!response.bHTTP && (!iCSeq || iCSeq == _iTeardownSeq)) _tornDown.Set();
-        return _session.AnsweredAfterTeardown(response);
+        if (!response.bHTTP && _iTeardownSeq && (!iCSeq || iCSeq == _iTeardownSeq)) _tornDown.Set();
+        return;
     }
     _session.ProcessRTSPResponse(response);
 }

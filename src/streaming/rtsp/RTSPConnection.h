@@ -45,6 +45,9 @@ public:
     /// Ends the session, if there is one, and takes nothing in any more. The event is set once the camera has
     /// answered TEARDOWN, or ended the connection, or at once when there was no session.
     AsyncEvent Teardown();
+    /// Nothing more is asked and nothing more is shown, but what the camera says of the credentials that went is
+    /// still heard: `ended` is set when the camera ends the connection meanwhile. `Teardown` follows.
+    void Leave(AsyncEvent ended);
 
     /// Only the UDP transport has a way back.
     void SendRTCPReport(std::span<const std::uint8_t> report);
@@ -112,4 +115,5 @@ private:
     bool _bClosing = false;
     std::optional<std::int64_t> _iTeardownSeq;
     AsyncEvent _tornDown;
+    AsyncEvent _ended;  // set once the camera has ended the connection while it closes
 };

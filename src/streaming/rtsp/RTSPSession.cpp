@@ -136,15 +136,19 @@ void RTSPSession::KeepAlive(TimePoint now) {
     SendRTSPCommand("OPTIONS", _options.Address(), {SessionHeader()});
 }
 
-std::optional<std::int64_t> RTSPSession::Teardown() {
+void RTSPSession::Leave() {
     _playTimer.stop();
     _turnTimer.stop();
     _outbox.clear();
+}
+
+std::optional<std::int64_t> RTSPSession::Teardown() {
+    Leave();
     _unanswered.clear();
     if (_sSession.isEmpty()) return std::nullopt;
-    const auto iCSeq = SendRTSPCommand("TEARDOWN", _sPlayPath, {SessionHeader()});
+    _iTeardownSeq = SendRTSPCommand("TEARDOWN", _sPlayPath, {SessionHeader()});
     _sSession.clear();
-    return iCSeq;
+    return _iTeardownSeq;
 }
 
 void RTSPSession::ProcessRTSPResponse(const RTSPResponse& response) {
@@ -162,9 +166,20 @@ void RTSPSession::ProcessRTSPResponse(const RTSPResponse& response) {
     }
 }
 
-void RTSPSession::AnsweredAfterTeardown(const RTSPResponse& response) {
+std::optional<std::int64_t> RTSPSession::AnsweredAfterTeardown(const RTSPResponse& response) {
     Heard(response);
-    _authenticator.AnsweredAfterTeardown(response);
+    // A SETUP that went as its view was left may have made a session, which the TEARDOWN that follows ends.
+    if (response.iStatus == 200 && response.Header(u"Transport") && _sSession.isEmpty() && _iTeardownSeq < 0) {
+        _sSession = response.Header(u"Session").value_or(QString()).section(';', 0, 0).trimmed();
+    }
+    const auto challenged = _authenticator.AnsweredAfterTeardown(response);
+    const auto iCSeq = response.NumberHeader(u"CSeq");
+    if (challenged != RTSPAuthenticator::Challenged::Renewed || !iCSeq || *iCSeq != _iTeardownSeq ||
+        std::exchange(_bTornDownAgain, true)) {
+        return std::nullopt;
+    }
+    SendAgain(*iCSeq);
+    return _iTeardownSeq;
 }
 
 void RTSPSession::Heard(const RTSPResponse& response) {
@@ -190,6 +205,7 @@ void RTSPSession::Classify(const RTSPResponse& response) {
     if (response.iStatus != 401) {
         _authenticator.Answered(iCSeq, response.iStatus, bDescribed);
         if (iCSeq) _unanswered.erase(*iCSeq);
+        if (iCSeq && *iCSeq == _iSettleSeq) return Settled(bDescribed);
     }
     if (bOK && response.Header(u"Public")) {
         OnOptionsAnswer(response);
@@ -229,6 +245,23 @@ void RTSPSession::OnUnauthorized(const RTSPResponse& response) {
     const auto iCSeq = response.NumberHeader(u"CSeq");
     if (challenged == Challenged::Renewed && iCSeq && _sMethodLast != "DESCRIBE") return SendAgain(*iCSeq);
     if (iCSeq) _unanswered.erase(*iCSeq);
+    if (challenged == Challenged::Settle) {
+        // One DESCRIBE, alone, tells whether the camera refused the request or the password; what else is asked
+        // meanwhile waits for its answer.
+        if (_iSettleSeq >= 0) return;
+        _iSettledSeq = iCSeq.value_or(-1);
+        _sSettledStatus = response.sHead.section("\r\n", 0, 0).section(' ', 1).trimmed();
+        _iSettleSeq = SendRTSPCommand("DESCRIBE", _options.Address(), {"Accept: application/sdp"}, true);
+        return;
+    }
+    if (challenged == Challenged::Refused) {
+        // Said once, at once: sent again, the same credentials would only be refused again.
+        _playTimer.stop();
+        _turnTimer.stop();
+        _outbox.clear();
+        _authenticator.HoldBack(response.bHTTP ? Layer::HTTP : Layer::RTSP, LogInRefusals::Hold::Refused);
+        return _listener.OnAuthenticationFailed();
+    }
     // Other requests are not repeated; the next one answers the new challenge.
     if (!response.bHTTP && _sMethodLast != "DESCRIBE") return;
 
@@ -286,9 +319,26 @@ void RTSPSession::OnSetupAnswer(const RTSPResponse& response) {
     }
 }
 
+void RTSPSession::Settled(bool bAccepted) {
+    _iSettleSeq = -1;
+    _sMethodLast.clear();  // what the camera answers from now on is not of that DESCRIBE
+    const auto iRefused = std::exchange(_iSettledSeq, -1);
+    // Taken, the credentials are right: the camera refused the request itself, such as the SETUP of a track that the
+    // account may not have. A keep-alive so refused still kept the session.
+    if (iRefused == _iVideoSetupSeq || iRefused == _iAudioSetupSeq || iRefused == _iPlaySeq) {
+        Refuse(_sSettledStatus, iRefused);
+    }
+    if (!bAccepted) _log.AddLog("The camera neither took nor refused the credentials on a DESCRIBE of its session.");
+    Flush();
+}
+
 void RTSPSession::OnRefusal(const RTSPResponse& response, int iCSeq) {
+    Refuse(response.sHead.section("\r\n", 0, 0).section(' ', 1), iCSeq);
+}
+
+void RTSPSession::Refuse(const QString& sStatusLine, std::int64_t iCSeq) {
     constexpr qsizetype kReasonMax = 100;
-    const auto sStatus = response.sHead.section("\r\n", 0, 0).section(' ', 1).left(kReasonMax).trimmed();
+    const auto sStatus = sStatusLine.left(kReasonMax).trimmed();
     const QString sRequest = iCSeq == _iPlaySeq ? "PLAY" : iCSeq == _iDescribeSeq ? "DESCRIBE" : "SETUP";
     const QString sReason = "The device refused " + sRequest + ": " + sStatus;
     if (iCSeq == _iAudioSetupSeq) {
@@ -385,12 +435,13 @@ void RTSPSession::SendAgain(std::int64_t iCSeq) {
     if (request.empty()) return;
     const auto& [sMethod, sAddress, headers] = request.mapped();
     const auto iAgain = SendRTSPCommand(sMethod, sAddress, headers);
-    for (auto* iSeq : {&_iVideoSetupSeq, &_iAudioSetupSeq, &_iPlaySeq}) {
+    for (auto* iSeq : {&_iVideoSetupSeq, &_iAudioSetupSeq, &_iPlaySeq, &_iTeardownSeq}) {
         if (*iSeq == iCSeq) *iSeq = iAgain;
     }
 }
 
-std::int64_t RTSPSession::SendRTSPCommand(const QString& sMethod, const QString& sAddress, const QStringList& headers) {
+std::int64_t RTSPSession::SendRTSPCommand(const QString& sMethod, const QString& sAddress, const QStringList& headers,
+                                          bool bFirst) {
     _log.LogRTSPCommunication("Sending RTSP command: " + sMethod + "...");
 
     static const QRegularExpression letter("[A-Za-z]");
@@ -410,7 +461,7 @@ std::int64_t RTSPSession::SendRTSPCommand(const QString& sMethod, const QString&
     const Outgoing request{
         Layer::RTSP, sMethod, sTarget, iCSeq,
         [this, sMethod, iCSeq, sCommand](const QString& sLine) { WriteRTSPCommand(sMethod, iCSeq, sCommand, sLine); }};
-    Send(request);
+    Send(request, bFirst);
     return iCSeq;
 }
 
@@ -424,7 +475,12 @@ void RTSPSession::WriteRTSPCommand(const QString& sMethod, std::int64_t iCSeq, c
     _log.LogRTSPCommunication(QString("Finished sending RTSP command: %1, icSeq: %2").arg(sMethod).arg(_icSeq));
 }
 
-void RTSPSession::Send(Outgoing request) {
+void RTSPSession::Send(Outgoing request, bool bFirst) {
+    if (bFirst) {
+        _outbox.push_front(std::move(request));
+        _turnTimer.stop();
+        return Flush();
+    }
     _outbox.push_back(std::move(request));
     if (_outbox.size() == 1) Flush();
 }
@@ -434,6 +490,8 @@ void RTSPSession::Flush() {
     using LogInRefusals::Turn;
     while (!_outbox.empty()) {
         Outgoing& next = _outbox.front();
+        // Nothing goes beside the DESCRIBE that settles whether a request or the password was refused.
+        if (_iSettleSeq >= 0 && next.iCSeq != _iSettleSeq) return;
         const auto now = std::chrono::steady_clock::now();
         const bool bOverdue = next.waitingSince && now - *next.waitingSince >= KeepAliveWaitMax(_sessionTimeout);
         const auto authorization =

@@ -65,10 +65,14 @@ public:
     void ProcessRTSPResponse(const RTSPResponse& response);
     /// To be called as packets arrive: sends OPTIONS when the session is about to expire.
     void KeepAlive(TimePoint now);
+    /// Nothing more is asked of the camera; what it answers goes to `AnsweredAfterTeardown`.
+    void Leave();
     /// Sends TEARDOWN if there is a session, and gives its CSeq; nothing that waits for its turn goes any more.
     std::optional<std::int64_t> Teardown();
-    /// An answer that comes after TEARDOWN, as the connection closes: only what became of the credentials counts.
-    void AnsweredAfterTeardown(const RTSPResponse& response);
+    /// An answer that comes after TEARDOWN, or after the stream was left while a log-in was on its way, as the
+    /// connection closes: only what became of the credentials counts, and a session that it made.
+    /// Gives the CSeq with which TEARDOWN went again, once, where the camera answered it with a newer nonce.
+    std::optional<std::int64_t> AnsweredAfterTeardown(const RTSPResponse& response);
     /// The camera has ended the connection, and may not have read what went last. Where its last answer was a 401,
     /// what went after it reached nobody: a camera that closes the connection with each 401 may close it before the
     /// answer to the 401 comes, or with it unread. Other requests still count, as the camera may have read them
@@ -84,6 +88,10 @@ private:
     void OnDescription(const RTSPResponse& response);
     void OnSetupAnswer(const RTSPResponse& response);
     void OnRefusal(const RTSPResponse& response, int iCSeq);
+    void Refuse(const QString& sStatusLine, std::int64_t iCSeq);
+    /// The DESCRIBE that settles a refused request of the session has been answered: with the description when
+    /// `bAccepted`.
+    void Settled(bool bAccepted);
     bool ReadGrantedPair(const QString& sTransport, int iCSeq);
     void ReadSessionHeader(const QString& sValue);
 
@@ -91,8 +99,9 @@ private:
     QString TransportHeader(PackeType rtp, PackeType rtcp) const;
     void SetUpAudio();
     void Play();
-    /// Gives the request's CSeq.
-    std::int64_t SendRTSPCommand(const QString& sMethod, const QString& sAddress, const QStringList& headers);
+    /// Gives the request's CSeq. With `bFirst` it goes ahead of what waits for its turn.
+    std::int64_t SendRTSPCommand(const QString& sMethod, const QString& sAddress, const QStringList& headers,
+                                 bool bFirst = false);
     void WriteRTSPCommand(const QString& sMethod, std::int64_t iCSeq, const QString& sCommand,
                           const QString& sAuthorization);
     /// Sends a request again, whose credentials met a nonce that the camera has renewed since.
@@ -107,7 +116,7 @@ private:
         std::function<void(const QString& sAuthorization)> write;
         std::optional<TimePoint> waitingSince;  ///< since it was first told to wait for its turn
     };
-    void Send(Outgoing request);
+    void Send(Outgoing request, bool bFirst = false);
     /// Sends what may go, in order, until a request has to wait for its turn to carry the credentials.
     void Flush();
     QString SessionHeader() const { return "Session: " + _sSession; }
@@ -124,6 +133,13 @@ private:
     std::int64_t _iVideoSetupSeq = -1;
     std::int64_t _iAudioSetupSeq = -1;
     std::int64_t _iPlaySeq = -1;
+    std::int64_t _iTeardownSeq = -1;
+    /// While a request of the session that the camera refused is settled: the DESCRIBE that settles it, the refused
+    /// request, and the status line of its refusal.
+    std::int64_t _iSettleSeq = -1;
+    std::int64_t _iSettledSeq = -1;
+    QString _sSettledStatus;
+    bool _bTornDownAgain = false;
     QString _sMethodLast;
     bool _bRepeatedAfter551 = false;
 

@@ -132,7 +132,7 @@ TEST(MultiView, ACameraThatRefusedThePasswordIsAskedOnceByTheWallAndNotAgainByIt
     ASSERT_TRUE(CellShows(app, "0,1", "red"));
     ASSERT_TRUE(app.WaitForText("Unable to authenticate the user for RTSP."));
     RunFor(Scaled(70s));
-    EXPECT_EQ(refusing.LogIns("DESCRIBE"), 4);
+    EXPECT_EQ(refusing.LogIns("DESCRIBE"), 1);
     EXPECT_FALSE(app.IsShown("cell0,0/progressRing")) << "nothing is being tried";
     app.MoveTo({200, 200});
     app.Screenshot("wall-refused");
@@ -146,7 +146,7 @@ TEST(MultiView, ACameraThatRefusedThePasswordIsAskedOnceByTheWallAndNotAgainByIt
     ASSERT_TRUE(app.WaitForPage(PageId::Display));
     ASSERT_TRUE(app.WaitForText("Unable to authenticate the user for RTSP."));
     RunFor(Scaled(20s));
-    EXPECT_EQ(refusing.LogIns("DESCRIBE"), 4);
+    EXPECT_EQ(refusing.LogIns("DESCRIBE"), 1);
     app.Screenshot("single-refused");
     app.Resize(640, 480);
     app.Screenshot("single-refused-small");

@@ -43,7 +43,27 @@ TEST(Testing, ARefusedRTSPPasswordIsToldAsTheViewTellsItOnTheTransportChosen) {
         EXPECT_EQ(camera.Connections(), iConnections) << "another transport was tried";
         EXPECT_FALSE(app.IsShown("spProgress"));
         EXPECT_EQ(app.Text("listPickerTransportProtocol"), sTransport);
-        EXPECT_LE(camera.RefusedLogIns() - iRefused, LogInRefusals::kMax);
+        EXPECT_EQ(camera.RefusedLogIns() - iRefused, 1) << "a mistyped password is sent once";
+    }
+}
+
+TEST(Testing, ASlowRefusalIsWaitedForAndToldAsRefused) {
+    // The camera takes 11 s or 20 s over a wrong password, longer than a test waits for a picture.
+    SetTimeScale(0.1);
+    AppDriver app;
+    for (const double fDelay : {1.1, 2.0}) {
+        SCOPED_TRACE(fDelay);
+        StrictCamera camera("secret", {{"login_delay", fDelay}});
+        app.Open(PageId::AddEditDevice, AddEditParameters{.nvttype = NVTType::RTSP});
+        app.Type("tbAddress", camera.Url().toString());
+        app.Type("tbUserName", "admin");
+        app.Type("pbPassword", "wrong");
+        app.Pick("listPickerTransportProtocol", "TCP");
+        app.Click("buttonTest");
+        EXPECT_EQ(app.TakeMessage(), XRUtils::GetString("unable_to_authenticate_the_user_for_").arg("RTSP"));
+        EXPECT_EQ(camera.RefusedLogIns(), 1);
+        EXPECT_EQ(app.Text("listPickerTransportProtocol"), "TCP");
+        LogInRefusals::ForgetAll();
     }
 }
 

@@ -172,7 +172,7 @@ TEST_F(DisplayPageTest, ACameraThatRefusesThePasswordLeavesItsNeighbourOnAnother
         const QImage thumbnail(Await(Snapshot::GetLastSnapshotFileAsync(cameras[0]->sID())));
         return !thumbnail.isNull() && ColorName(thumbnail.pixelColor(thumbnail.rect().center())) == "red";
     }));
-    EXPECT_EQ(refusing.RefusedLogIns(), LogInRefusals::kMax);
+    EXPECT_EQ(refusing.RefusedLogIns(), 1);
     const QString sThumbnail = Await(Snapshot::GetLastSnapshotFileAsync(cameras[0]->sID()));
     const QDateTime left = QFileInfo(sThumbnail).lastModified();
     EXPECT_TRUE(app->QuitAndWait());
@@ -196,7 +196,7 @@ TEST_F(DisplayPageTest, ACameraThatRefusesThePasswordLeavesItsNeighbourOnAnother
         return QFileInfo(sThumbnail).lastModified() > left && !thumbnail.isNull() &&
                ColorName(thumbnail.pixelColor(thumbnail.rect().center())) == "red";
     }));
-    EXPECT_EQ(refusing.RefusedLogIns(), LogInRefusals::kMax);
+    EXPECT_EQ(refusing.RefusedLogIns(), 1);
     EXPECT_EQ(playing.Count("PLAY"), 5);
     EXPECT_TRUE(app->QuitAndWait());
 }

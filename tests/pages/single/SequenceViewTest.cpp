@@ -70,7 +70,7 @@ TEST(SequenceView, WithoutIntervalGivesEachCameraOneAttemptATurnAndAsksARefusing
         return canvas->ShownCount() > 0;
     })) << "each turn shows the camera";
     EXPECT_LE(red.Count("DESCRIBE"), iRedTurns + 1) << "the first turn can come before the watch";
-    EXPECT_EQ(refusing.LogIns("DESCRIBE"), 4);
+    EXPECT_EQ(refusing.LogIns("DESCRIBE"), 1) << "a refused password is sent once";
 }
 
 TEST(SequenceView, SaysThatThereIsNoCameraAndTakesOnlyANumberAsInterval) {

@@ -56,7 +56,7 @@ TEST(RTSPDecoder, OpensTheTunnelAndKeepsCredentialsOutOfAddresses) {
     EXPECT_FALSE(sAll.contains("ss:word"));
 }
 
-TEST(RTSPDecoder, StopsAfterFourRefusalsEvenIfEachClosesTheConnection) {
+TEST(RTSPDecoder, StopsAtTheFirstRefusalEvenIfEachClosesTheConnection) {
     SetTimeScale(0.2);
     const std::pair<TransportProtocol, const char*> cases[] = {{HTTP, "GET"}, {TCP, "DESCRIBE"}};
     for (const auto& [protocol, sMethod] : cases) {
@@ -67,11 +67,11 @@ TEST(RTSPDecoder, StopsAfterFourRefusalsEvenIfEachClosesTheConnection) {
         viewer.decoder.StartDecoding();
         ASSERT_TRUE(viewer.WaitForStatus(QString::fromStdString("Unable to authenticate the user for " + sLayer)));
         RunFor(1500ms);
-        // The first request, without credentials, and then one on each new connection, answering the challenge
-        // that closed the one before.
+        // The first request, without credentials, and then one on a new connection, answering the challenge that
+        // closed the one before, which the camera refuses.
         const auto requests = camera.Requests();
-        EXPECT_EQ(requests.size(), 1 + LogInRefusals::kMax) << sLayer;
-        EXPECT_EQ(requests.filter("\r\nAuthorization: Digest ").size(), LogInRefusals::kMax) << sLayer;
+        EXPECT_EQ(requests.size(), 2) << sLayer;
+        EXPECT_EQ(requests.filter("\r\nAuthorization: Digest ").size(), 1) << sLayer;
         // What a view needs to know so that it asks no more, and what it tells the user.
         EXPECT_TRUE(viewer.decoder.State().bCredentialsRefused) << sLayer;
         EXPECT_EQ(viewer.decoder.sVideoFailureInformation,
@@ -89,16 +89,12 @@ TEST(RTSPDecoder, CredentialsThatACameraClosingWithEach401NeverReadCountNothing)
     const QString sNoAnswer = XRUtils::GetString("the_camera_gave_no_answer_to_the_user_name_and_password_");
     struct Case {
         const char* sClose;
-        int iRefused;
-        LogInRefusals::Hold hold;
-        QString sFailure;
+        int iLogIns;  // that the camera read
     };
-    const Case cases[] = {
-        {"unread", LogInRefusals::kMax, LogInRefusals::Hold::Refused, sRefused},
-        {"read", 2, LogInRefusals::Hold::Unanswered, sNoAnswer},
-    };
+    // Either way the next connection answers the challenge, and the camera refuses that.
+    const Case cases[] = {{"unread", 1}, {"read", 2}};
     for (const auto protocol : {TCP, HTTP}) {
-        for (const auto& [sClose, iRefused, hold, sFailure] : cases) {
+        for (const auto& [sClose, iLogIns] : cases) {
             SCOPED_TRACE(sClose + (' ' + ToString(protocol).toStdString()));
             LogInRefusals::ForgetAll();
             ScriptedRtsp camera(
@@ -109,14 +105,14 @@ TEST(RTSPDecoder, CredentialsThatACameraClosingWithEach401NeverReadCountNothing)
             const auto& sFailed = viewer.decoder.sVideoFailureInformation;
             ASSERT_TRUE(WaitFor([&] { return sFailed == sRefused || sFailed == sNoAnswer; }));
 
-            // The camera read the first request and the four log-ins that the count allows, and judged those that it
-            // answered.
+            // A log-in that the camera read and hung up on counts as one without a verdict; one left unread counts
+            // nothing.
             const auto login = LogInRefusals::LogInOf(camera.Url(), "me", "wrong");
-            EXPECT_EQ(camera.Count("DESCRIBE"), 1 + LogInRefusals::kMax);
-            EXPECT_EQ(camera.LogIns("DESCRIBE"), LogInRefusals::kMax);
-            EXPECT_EQ(LogInRefusals::RefusedOf(login.account), iRefused);
-            EXPECT_EQ(LogInRefusals::HoldOf(login), hold);
-            EXPECT_EQ(sFailed, sFailure);
+            EXPECT_EQ(camera.Count("DESCRIBE"), 1 + iLogIns);
+            EXPECT_EQ(camera.LogIns("DESCRIBE"), iLogIns);
+            EXPECT_EQ(LogInRefusals::RefusedOf(login.account), 1);
+            EXPECT_EQ(LogInRefusals::HoldOf(login), LogInRefusals::Hold::None);
+            EXPECT_EQ(sFailed, sRefused);
         }
     }
 }

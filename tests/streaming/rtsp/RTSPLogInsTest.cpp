@@ -34,6 +34,16 @@ json Recorder(int iTimeout, const json& options, bool bMedia = true) {
     return strict;
 }
 
+/// The recorder describes a picture (trackID=1) and a sound (trackID=2).
+void WithSound(json& options) {
+    const std::string sDescription =
+        "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=Camera\r\nt=0 0\r\n"
+        "m=video 0 RTP/AVP 26\r\na=rtpmap:26 JPEG/90000\r\na=control:trackID=1\r\n"
+        "m=audio 0 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\na=control:trackID=2\r\n";
+    options["script"]["DESCRIBE"] =
+        Always(kOK + "Content-Type: application/sdp\r\nContent-Length: {length}\r\n\r\n" + sDescription);
+}
+
 /// The keep-alives that the recorder read after `fSince`, on its clock, and answered within `fLeast` to `fMost`
 /// seconds.
 int KeepAlivesAnswered(ScriptedRtsp& recorder, double fSince, double fLeast, double fMost) {
@@ -83,6 +93,93 @@ TEST_P(RTSPLogIns, ACameraThatRenewsItsNonceOnKeepAlivesPlaysOn) {
         EXPECT_TRUE(LogInRefusals::IsAccepted(Account(camera))) << iStart;
         EXPECT_EQ(camera.Count("DESCRIBE"), 2) << iStart << ": one connection";
     }
+}
+
+TEST_P(RTSPLogIns, ATeardownMetWithANewNonceGoesAgainWithIt) {
+    // The camera renews its nonce as each session ends, answering the TEARDOWN on the old one with 401.
+    const auto options = Recorder(60, {{"renew_at_teardown", true}});
+    ScriptedRtsp camera(options["script"], options);
+    for (int iQuit = 0; iQuit < 2; ++iQuit) {
+        auto viewer = View(camera, GetParam());
+        ASSERT_TRUE(viewer->WaitForPictures(2)) << iQuit;
+        viewer->Close();
+        EXPECT_EQ(camera.EndedSessions(), iQuit + 1) << "the session is ended on the camera";
+        EXPECT_EQ(camera.Count("TEARDOWN"), 2 * (iQuit + 1)) << "once on the old nonce and once on the new one";
+    }
+    EXPECT_EQ(camera.RefusedLogIns(), 0);
+    EXPECT_EQ(LogInRefusals::HoldOf(Account(camera)), LogInRefusals::Hold::None);
+}
+
+TEST_P(RTSPLogIns, AViewLeftWhileItsLogInIsOnItsWayHearsTheVerdict) {
+    // The camera takes 2.5 s over each answer. A view of it is left as soon as its credentials have gone, five times
+    // over; then a wall of it is closed as its log-ins go. Each answer still counts as it comes: the right password
+    // is not held back as one that got no answer.
+    const auto options = Recorder(60, {{"answer_delay", 2.5}}, false);
+    ScriptedRtsp camera(options["script"], options);
+    QUrl service = camera.Url();
+    if (GetParam() == HTTP) service.setScheme("http");  // the tunnel's first leg logs in
+    const auto login = LogInRefusals::LogInOf(service, "admin", "secret");
+    for (int iView = 0; iView <= LogInRefusals::kMax; ++iView) {
+        auto viewer = View(camera, GetParam());
+        ASSERT_TRUE(WaitFor([&] { return camera.LogIns() > iView; })) << iView;
+        viewer->Close();
+        EXPECT_EQ(viewer->statuses.filter("has not answered").size(), 0) << iView;
+        EXPECT_TRUE(LogInRefusals::IsAccepted(login)) << iView;
+        EXPECT_EQ(camera.Count("SETUP"), 0) << iView << ": nothing more is asked of it";
+    }
+    std::vector<std::unique_ptr<Viewer>> wall;
+    for (int i = 0; i < 9; ++i) wall.push_back(View(camera, GetParam()));
+    const int iLogIns = camera.LogIns();
+    ASSERT_TRUE(WaitFor([&] { return camera.LogIns() > iLogIns; }));
+    for (const auto& cell : wall) cell->decoder.Dispose();
+    Await(PendingWork::AllDoneAsync());
+    wall.clear();
+    EXPECT_EQ(LogInRefusals::HoldOf(login), LogInRefusals::Hold::None);
+
+    auto viewer = View(camera, GetParam());
+    EXPECT_TRUE(viewer->WaitForStatus("Media streaming has started."));
+    EXPECT_EQ(
+        viewer->statuses.filter(XRUtils::GetString("the_camera_gave_no_answer_to_the_user_name_and_password_")).size(),
+        0);
+    EXPECT_EQ(camera.RefusedLogIns(), 0);
+}
+
+TEST_P(RTSPLogIns, QuittingWaitsForALogInOnItsWayOnlyAMoment) {
+    // The camera never answers the credentials.
+    auto options = Recorder(60, {{"login_delay", -1}}, false);
+    ScriptedRtsp camera(options["script"], options);
+    auto viewer = View(camera, GetParam(), "wrong");
+    ASSERT_TRUE(WaitFor([&] { return camera.LogIns() > 0; }));
+    PendingWork::Quitting().Cancel();
+    const auto start = std::chrono::steady_clock::now();
+    viewer->Close();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, Scaled(LogInRefusals::kLogInTimeout) / 3)
+        << "a moment, not the log-in's time";
+    PendingWork::Quitting() = {};
+}
+
+TEST_P(RTSPLogIns, ATrackRefusedOnAnAcceptedNonceIsLeftOutAndCountsNothing) {
+    // The recorder takes the description and the picture's SETUP, and answers the sound's SETUP with 401 on the same
+    // nonce, as for a track that the account may not have. Then its password changes while it keeps its sessions.
+    auto options = Recorder(10, {{"answer_delay", 0.2}, {"refused_tracks", {"trackID=2"}}});
+    WithSound(options);
+    ScriptedRtsp recorder(options["script"], options);
+    std::vector<std::unique_ptr<Viewer>> wall;
+    for (int i = 0; i < 9; ++i) wall.push_back(View(recorder, GetParam()));
+    for (const auto& cell : wall) {
+        ASSERT_TRUE(cell->WaitForPictures(2));
+        EXPECT_TRUE(cell->WaitForStatus("The stream goes on without sound."));
+    }
+    EXPECT_EQ(recorder.Requests("SETUP ").filter("trackID=2").size(), 9);
+    EXPECT_EQ(LogInRefusals::HoldOf(Account(recorder)), LogInRefusals::Hold::None);
+    EXPECT_TRUE(LogInRefusals::IsAccepted(Account(recorder)));
+    EXPECT_EQ(recorder.LogIns("DESCRIBE"), 2 * 9) << "one log-in, and one that settles the refusal";
+
+    recorder.SetPassword("changed", true);
+    ASSERT_TRUE(WaitFor([&] {
+        return std::ranges::all_of(wall, [](const auto& cell) { return cell->decoder.State().bCredentialsRefused; });
+    }));
+    EXPECT_EQ(LogInRefusals::HoldOf(Account(recorder)), LogInRefusals::Hold::Refused);
 }
 
 TEST_P(RTSPLogIns, AWallOfASlowRecorderLogsInTogetherAndEndsEverySession) {
@@ -188,12 +285,7 @@ void ChangeWhileAWallPlays(const Change& change, TransportProtocol protocol) {
     LogInRefusals::ForgetAll();
     auto options = Recorder(change.iTimeout, {{"answer_delay", 0.2}});
     if (change.bAudioSetUpUnanswered) {
-        const std::string sDescription =
-            "v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=Camera\r\nt=0 0\r\n"
-            "m=video 0 RTP/AVP 26\r\na=rtpmap:26 JPEG/90000\r\na=control:trackID=1\r\n"
-            "m=audio 0 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\na=control:trackID=2\r\n";
-        options["script"]["DESCRIBE"] =
-            Always(kOK + "Content-Type: application/sdp\r\nContent-Length: {length}\r\n\r\n" + sDescription);
+        WithSound(options);
         options["script"]["SETUP trackID=2"] = Always(json::array());
     }
     ScriptedRtsp recorder(options["script"], options);

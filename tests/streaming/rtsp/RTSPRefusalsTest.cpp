@@ -49,9 +49,9 @@ TEST_P(RTSPRefusals, ACameraThatRefusesDoesNotHoldBackItsNeighbourOnAnotherPort)
         auto first = View(playing, GetParam(), "secret", bByPort);
         ASSERT_TRUE(first->WaitForPictures(2)) << bByPort;
 
-        // Each visit of the refusing camera, also a later one, as after a restart or a Refresh, costs what is left of
-        // four.
-        for (int iVisit = 0; iVisit < 3; ++iVisit) {
+        // Each visit of the refusing camera, also a later one, as after a restart or a Refresh, costs one, until the
+        // four are spent.
+        for (int iVisit = 0; iVisit <= LogInRefusals::kMax; ++iVisit) {
             auto viewer = View(refusing, GetParam(), "secret", bByPort);
             ASSERT_TRUE(WaitFor([&] { return viewer->decoder.State().bCredentialsRefused; })) << bByPort << iVisit;
             EXPECT_TRUE(first->WaitForPictures(2)) << bByPort << iVisit;
@@ -63,6 +63,26 @@ TEST_P(RTSPRefusals, ACameraThatRefusesDoesNotHoldBackItsNeighbourOnAnotherPort)
         EXPECT_EQ(playing.RefusedLogIns(), 0) << bByPort;
         EXPECT_FALSE(first->decoder.State().bCredentialsRefused) << bByPort;
     }
+}
+
+TEST_P(RTSPRefusals, AMistypedPasswordIsSentOnceAndToldAsRefused) {
+    // The camera gives the same nonce with each 401, so the second one refuses what answered the first.
+    StrictCamera camera("secret");
+    auto viewer = View(camera, GetParam(), "wrong");
+    ASSERT_TRUE(WaitFor([&] { return viewer->decoder.State().bCredentialsRefused; }));
+    EXPECT_EQ(camera.LogIns(), 1) << "told as soon as the first refusal came";
+    RunFor(500ms);  // nothing more comes
+    EXPECT_EQ(camera.LogIns(), 1);
+    EXPECT_EQ(camera.RefusedLogIns(), 1);
+    EXPECT_EQ(LogInRefusals::HoldOf(LogInRefusals::LogInOf(camera.Url(), "admin", "wrong")), LogInRefusals::Hold::None)
+        << "three tries are left";
+
+    // Each further view of it spends one more, until the four are spent.
+    for (int iView = 1; iView <= LogInRefusals::kMax; ++iView) {
+        viewer = View(camera, GetParam(), "wrong");
+        ASSERT_TRUE(WaitFor([&] { return viewer->decoder.State().bCredentialsRefused; })) << iView;
+    }
+    EXPECT_EQ(camera.RefusedLogIns(), LogInRefusals::kMax);
 }
 
 TEST_P(RTSPRefusals, SixViewsWithAWrongPasswordStartedTogetherCostFourRefusalsInAll) {
@@ -158,7 +178,7 @@ struct Change {
 };
 
 const Change kChanges[] = {
-    {"PasswordChanged", [](StrictCamera& camera) { camera.SetPassword("changed"); }, LogInRefusals::kMax},
+    {"PasswordChanged", [](StrictCamera& camera) { camera.SetPassword("changed"); }, 1},
     {"Restarted", [](StrictCamera& camera) { camera.Restart(); }, 0},
 };
 

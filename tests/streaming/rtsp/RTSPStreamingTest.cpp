@@ -130,13 +130,15 @@ TEST(RTSPStreaming, SoftwarePathGivesTheSourcesPictures) {
     }
 }
 
-TEST(RTSPStreaming, WrongPasswordEndsAfterFourTries) {
+TEST(RTSPStreaming, AWrongPasswordIsSentOnce) {
     RtspServer camera(json::object(), kDigestUser);
     Viewer viewer(camera.Url(), TCP);
     Start(viewer, "wrong");
     ASSERT_TRUE(viewer.WaitForStatus("Unable to authenticate the user for RTSP."));
-    // The challenge to the first request, which carries no credentials, then four refusals of the password.
-    EXPECT_EQ(viewer.statuses.count("RTSP authorization request received. Authorizing..."), 1 + LogInRefusals::kMax);
+    RunFor(500ms);  // nothing more goes
+    // The challenge to the first request, which carries no credentials, then the refusal of the password, which
+    // comes with a new nonce, answered once, and the refusal of that.
+    EXPECT_EQ(viewer.statuses.count("RTSP authorization request received. Authorizing..."), 3);
     EXPECT_EQ(camera.Count("DESCRIBE"), 0);
 }
 

@@ -340,20 +340,22 @@ Task<bool> StreamTest::PlayAsync(VideoDecoder* decoder, QUrl uri, CancelToken ru
                (*decoder->bVideoPlayStarted && _canvas->PresentedCount() == iPicturesBefore);
     };
     // Nor is a log-in cut short, as the camera's view does not cut it short: the camera has counted it, and whether
-    // it refused the password is what the user needs to hear.
+    // it refused the password is what the user needs to hear. Each gets its own time, from when it went, however
+    // late in the test that was; a turn is waited for as long as a log-in would take.
+    const QDeadlineTimer deadline(Scaled(12s));
+    const QDeadlineTimer latestTurn(Scaled(12s + LogInRefusals::kLogInTimeout));
     const auto isLoggingIn = [&] {
         if (const auto* rtsp = dynamic_cast<const RTSPDecoder*>(decoder)) {
             const StreamState& state = rtsp->State();
-            return state.bWaitingForTurn || (state.logInSent && std::chrono::steady_clock::now() - *state.logInSent <
-                                                                    Scaled(LogInRefusals::kLogInTimeout));
+            if (state.logInSent) {
+                return std::chrono::steady_clock::now() - *state.logInSent < Scaled(LogInRefusals::kLogInTimeout);
+            }
+            return state.bWaitingForTurn && !latestTurn.hasExpired();
         }
         const auto* mjpeg = dynamic_cast<const MJPEGDecoder*>(decoder);
-        return mjpeg && mjpeg->IsAskingAgain();
+        return mjpeg && mjpeg->IsAskingAgain() && !latestTurn.hasExpired();
     };
-    const QDeadlineTimer deadline(Scaled(12s));
-    const QDeadlineTimer latest(Scaled(12s + LogInRefusals::kLogInTimeout));
-    while (isUndecided() && (!deadline.hasExpired() || (isLoggingIn() && !latest.hasExpired())) &&
-           co_await Delay(100ms, run)) {
+    while (isUndecided() && (!deadline.hasExpired() || isLoggingIn()) && co_await Delay(100ms, run)) {
     }
     co_return !run.IsCancelled() && decoder->bVideoPlayStarted == true;
 }
