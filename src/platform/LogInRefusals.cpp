@@ -223,8 +223,8 @@ struct Tallies {
     /// telling the verdict, until the file has it. True when it changes anything. Under `mutex`.
     bool TakeVerdict(const LogInRefusals::LogIn& login, LogInRefusals::Kind kind, Verdict verdict, const QByteArray& id,
                      Store::Place place) {
-        const auto change = [login, kind, verdict, id, iUntil = BootNow() + UnansweredFor()](Accounts& changed) {
-            LogInRefusals::Book::Take(changed, login, kind, verdict, id, iUntil);
+        const auto change = [login, kind, verdict, id, iNow = BootNow(), iFor = UnansweredFor()](Accounts& changed) {
+            LogInRefusals::Book::Take(changed, login, kind, verdict, id, iNow, iFor);
         };
         if (place && verdict != Verdict::Dropped) {
             place.Mark(verdict == Verdict::Refused    ? Record::State::Refused
@@ -735,10 +735,15 @@ void LogInRefusals::Attempt::End(Ending ending) {
         // A verdict that comes after the attempt's time-out still counts: the camera has counted it.
         const bool bChanged = tallies.TakeVerdict(_login, _kind, verdict, _id, std::move(place));
         const std::pair key{_login.account, _login.sService};
-        if (verdict == Verdict::Accepted) {
+        if (_kind != Kind::LogIn) {
+            // Only a log-in confirms an acceptance (many cameras answer a keep-alive without looking); a refused
+            // request of a session doubts every acceptance of the account, so that the next log-in goes alone and
+            // its verdict tells a changed password from a request that the account may not make.
+            if (verdict == Verdict::Refused) {
+                std::erase_if(tallies.confirmed, [&](const auto& entry) { return entry.first == _login.account; });
+            }
+        } else if (verdict == Verdict::Accepted) {
             tallies.confirmed.insert(key);
-        } else if (verdict == Verdict::Refused && _kind != Kind::LogIn) {
-            std::erase_if(tallies.confirmed, [&](const auto& entry) { return entry.first == _login.account; });
         } else if (verdict != Verdict::Dropped) {
             tallies.confirmed.erase(key);
         }
@@ -768,14 +773,6 @@ bool LogInRefusals::IsAccepted(const LogIn& login) {
     return Book::ServiceIn(tallies.Find(login.account), login.sService).bAccepted;
 }
 
-int LogInRefusals::RefusedOf(const QByteArray& account) {
-    Tallies& tallies = Tallies::Instance();
-    const std::scoped_lock lock(tallies.mutex);
-    tallies.TakeOverAnyDead();
-    const Book::Account* services = tallies.Find(account);
-    return services ? std::min(kMax, Book::TotalOf(*services)) : 0;
-}
-
 void LogInRefusals::AddUpTo(const LogIn& login, int iRefused) {
     if (login.IsEmpty() || iRefused <= 0) return;
     Tallies& tallies = Tallies::Instance();
@@ -783,10 +780,6 @@ void LogInRefusals::AddUpTo(const LogIn& login, int iRefused) {
     tallies.Change([login, iRefused](Accounts& book) { Book::AddUpTo(book, login, iRefused); });
     tallies.confirmed.erase({login.account, login.sService});
     Grant(tallies);
-}
-
-void LogInRefusals::Spend(const LogIn& login) {
-    AddUpTo(login, kMax);
 }
 
 void LogInRefusals::Doubt(const LogIn& login) {

@@ -12,6 +12,7 @@
 #include "streaming/rtsp/StreamState.h"
 #include "support/ExpectedReports.h"
 #include "support/MjpegServer.h"
+#include "support/Refusals.h"
 #include "support/RtspServer.h"
 #include "support/ScriptedRtsp.h"
 #include "support/SetUpCamera.h"
@@ -494,7 +495,7 @@ TEST(CameraView, APendingOnvifCameraWhoseAccountMayNotMakeTheOptionalRequestsSti
             RunFor(1s);
             EXPECT_FALSE(device.Requests().empty());
             EXPECT_EQ(StoredRefusals(), "{}");
-            EXPECT_EQ(LogInRefusals::RefusedOf(CredentialRefusals::LogInOf(*pending).account), 0);
+            EXPECT_EQ(RefusalsOf(CredentialRefusals::LogInOf(*pending).account), 0);
         }
         EXPECT_THAT(device.Complaints(), testing::IsEmpty());
     }

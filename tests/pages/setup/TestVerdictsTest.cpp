@@ -89,8 +89,9 @@ TEST(Editing, AnONVIFCameraWhosePasswordIsRefusedOrHeldBackSaysSoAndCanBePutRigh
         const auto stored = SetUpCamera(camera.device);
         stored->sPassword = bHeldBack ? "changed on the device" : "wrong";
         if (bHeldBack) {
-            LogInRefusals::Spend(
-                LogInRefusals::LogInOf(QUrl("http://" + stored->sAddress), stored->sUserName, stored->sPassword));
+            LogInRefusals::AddUpTo(
+                LogInRefusals::LogInOf(QUrl("http://" + stored->sAddress), stored->sUserName, stored->sPassword),
+                LogInRefusals::kMax);
         }
         ListCameras({stored});
         AppDriver app;

@@ -10,6 +10,7 @@
 #include "platform/LogInRefusals.h"
 #include "support/ExpectedReports.h"
 #include "support/MjpegServer.h"
+#include "support/Refusals.h"
 #include "support/Wait.h"
 
 using testing::ElementsAre;
@@ -77,7 +78,7 @@ TEST(HTTPStream, UsesAnAcceptedNonceAgainWithTheNextCount) {
     // A nonce that was accepted and has gone stale since is no refusal: the new one is answered.
     camera.Set({{"stale", true}});
     EXPECT_TRUE(Open(camera.SnapshotUrl())->stream);
-    EXPECT_EQ(LogInRefusals::RefusedOf(LogInRefusals::LogInOf(camera.Url(), "admin", "secret").account), 0);
+    EXPECT_EQ(RefusalsOf(LogInRefusals::LogInOf(camera.Url(), "admin", "secret").account), 0);
 
     // Without a quality of protection there is no count, and the nonce goes again all the same.
     MjpegServer plain({{"authentication", "sha256"}, {"qop", ""}});
@@ -102,7 +103,7 @@ TEST(HTTPStream, AStaleNonceThatWasJustGivenIsARefusal) {
     HttpAuthentication::ForgetAll();  // as a new process
     EXPECT_TRUE(Open(replaying.SnapshotUrl())->stream);
     EXPECT_THAT(Schemes(replaying), ElementsAre("", "Digest", "", "Digest", "Digest"));
-    EXPECT_EQ(LogInRefusals::RefusedOf(LogInRefusals::LogInOf(replaying.Url(), "admin", "secret").account), 0);
+    EXPECT_EQ(RefusalsOf(LogInRefusals::LogInOf(replaying.Url(), "admin", "secret").account), 0);
 
     // Every answer comes too late for the nonce that it answers, so the camera takes none: asking again would sign
     // one request after another without end. The new nonce of the stale 401 is answered, and called stale at once.
@@ -111,7 +112,7 @@ TEST(HTTPStream, AStaleNonceThatWasJustGivenIsARefusal) {
     EXPECT_FALSE(refused->stream);
     EXPECT_TRUE(refused->bCredentialsRefused);
     EXPECT_THAT(Schemes(camera), ElementsAre("", "Digest", "Digest"));
-    EXPECT_EQ(LogInRefusals::RefusedOf(LogInRefusals::LogInOf(camera.Url(), "admin", "secret").account), 1);
+    EXPECT_EQ(RefusalsOf(LogInRefusals::LogInOf(camera.Url(), "admin", "secret").account), 1);
 }
 
 TEST(HTTPStream, ACameraThatRenewsItsNonceTakesTheRightPasswordOnAndOn) {
@@ -125,14 +126,14 @@ TEST(HTTPStream, ACameraThatRenewsItsNonceTakesTheRightPasswordOnAndOn) {
     }
     EXPECT_EQ(camera.Requests().size(), 2U + 2 * 2 * LogInRefusals::kMax);
     const auto login = LogInRefusals::LogInOf(camera.Url(), MjpegServer::kUser, MjpegServer::kPassword);
-    EXPECT_EQ(LogInRefusals::RefusedOf(login.account), 0);
+    EXPECT_EQ(RefusalsOf(login.account), 0);
     EXPECT_TRUE(LogInRefusals::IsAccepted(login));
 
     // The same with a password that has changed on the camera: the answer to the new nonce is the refusal.
     camera.Set({{"password", "changed"}});
     camera.NewNonce();
     EXPECT_TRUE(Open(camera.SnapshotUrl())->bCredentialsRefused);
-    EXPECT_EQ(LogInRefusals::RefusedOf(login.account), 1);
+    EXPECT_EQ(RefusalsOf(login.account), 1);
 }
 
 TEST(HTTPStream, ALogInHasTheTimeThatASlowCameraTakesToRefuseIt) {

@@ -7,6 +7,7 @@
 #include "platform/DigestAuthenticationHeader.h"
 #include "platform/LogInRefusals.h"
 #include "streaming/rtsp/StreamState.h"
+#include "support/Refusals.h"
 #include "support/ScriptedRtsp.h"
 #include "support/Wait.h"
 
@@ -114,7 +115,7 @@ TEST(RTSPDecoder, CredentialsThatACameraClosingWithEach401NeverReadCountNothing)
             const auto login = LogInRefusals::LogInOf(camera.Url(), "me", "wrong");
             EXPECT_EQ(camera.Count("DESCRIBE"), 1 + LogInRefusals::kMax);
             EXPECT_EQ(camera.LogIns("DESCRIBE"), LogInRefusals::kMax);
-            EXPECT_EQ(LogInRefusals::RefusedOf(login.account), iRefused);
+            EXPECT_EQ(RefusalsOf(login.account), iRefused);
             EXPECT_EQ(LogInRefusals::HoldOf(login), hold);
             EXPECT_EQ(sFailed, sFailure);
         }
@@ -141,7 +142,7 @@ TEST(RTSPDecoder, ADescriptionGivenForTheCredentialsClearsOnlyTheRefusalsOfItsSe
             Viewer viewer(camera.Url("me:secret@"), protocol);
             viewer.decoder.StartDecoding();
             ASSERT_TRUE(viewer.WaitForStatus("Media streaming has started.")) << sLayer;
-            EXPECT_EQ(LogInRefusals::RefusedOf(login.account), bHere ? 0 : 3) << sLayer << bHere;
+            EXPECT_EQ(RefusalsOf(login.account), bHere ? 0 : 3) << sLayer << bHere;
             EXPECT_FALSE(LogInRefusals::IsHeldBack(LogInRefusals::LogInOf(camera.Url(), "me", "secret")));
         }
     }

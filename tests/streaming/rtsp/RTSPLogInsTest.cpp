@@ -7,6 +7,7 @@
 #include "core/Strings.h"
 #include "platform/LogInRefusals.h"
 #include "streaming/rtsp/StreamState.h"
+#include "support/Refusals.h"
 #include "support/ScriptedRtsp.h"
 #include "support/Wait.h"
 
@@ -79,7 +80,7 @@ TEST_P(RTSPLogIns, ACameraThatRenewsItsNonceOnKeepAlivesPlaysOn) {
         EXPECT_TRUE(viewer->WaitForPictures(10)) << iStart;
         EXPECT_FALSE(viewer->decoder.State().bCredentialsRefused) << iStart;
         EXPECT_EQ(camera.RefusedLogIns(), 0) << iStart;
-        EXPECT_EQ(LogInRefusals::RefusedOf(Account(camera).account), 0) << iStart;
+        EXPECT_EQ(RefusalsOf(Account(camera).account), 0) << iStart;
         EXPECT_TRUE(LogInRefusals::IsAccepted(Account(camera))) << iStart;
         EXPECT_EQ(camera.Count("DESCRIBE"), 2) << iStart << ": one connection";
     }
