@@ -141,7 +141,7 @@ TEST(CameraView, TellsWhyThereIsNoPicture) {
 }
 
 TEST(CameraView, AsksACameraThatRefusedThePasswordAgainOnlyWhenTheUserDoes) {
-    const QString sRefused = "Unable to authenticate the user for RTSP.";
+    const QString sRefused = XRUtils::GetString("the_camera_refused_the_user_name_or_password_");
     for (const int iSide : {1, 2}) {
         SetTimeScale(0.05);
         LogInRefusals::ForgetAll();  // each side has a camera of its own, though on the same host with the same account
@@ -183,7 +183,7 @@ TEST(CameraView, GivesACameraThatIsSlowToRefuseThePasswordNoMoreTriesThanOneThat
     record->sPassword = "wrong";
     ViewDriver ui(1);
     ui.Show(record, {}, 0);
-    ASSERT_TRUE(ui.WaitForText("Unable to authenticate the user for RTSP."));
+    ASSERT_TRUE(ui.WaitForText(XRUtils::GetString("the_camera_refused_the_user_name_or_password_")));
     RunFor(Scaled(70s));
     EXPECT_EQ(camera.RefusedLogIns(), LogInRefusals::kMax);
 

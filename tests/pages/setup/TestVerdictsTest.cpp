@@ -68,7 +68,7 @@ TEST(Testing, AnONVIFCameraRefusingThePasswordForItsStreamAddressOrItsStreamSays
     SimulatedDevice device({{"stream_uri", "rtsp://{host}:" + std::to_string(stream.Port()) + "/stream"}});
     AppDriver app;
     app.Open(PageId::AddEditDevice, AddEditParameters{});
-    EXPECT_THAT(SetUpAt(app, device.Address()), Says("Unable to authenticate the user for "));
+    EXPECT_THAT(SetUpAt(app, device.Address()), Says(RefusedText()));
     EXPECT_EQ(app.Text("listPickerTransportProtocol"), "HTTP");
 
     app.Open(PageId::AddEditDevice, AddEditParameters{});
