@@ -75,7 +75,7 @@ enum class Kind {
     LogIn,
     /// A later request of a session whose credentials its service accepted on that connection and challenge (SETUP
     /// and PLAY after an accepted DESCRIBE, a TEARDOWN). It takes no place, unless a log-in has since turned the
-    /// account: then every request with them is a log-in.
+    /// account, or a request of a session has been refused and no log-in has settled it yet: then it is a log-in.
     Session,
     /// A request that keeps an accepted session alive: as `Session`, but it goes only while fewer than `kMax` of the
     /// account's requests with credentials are on the wire in this process, and waits otherwise. A password changed
@@ -111,6 +111,12 @@ public:
     static Task<Attempt> BeginAsync(LogIn login, std::chrono::milliseconds timeout = kAttemptTimeout,
                                     CancelToken cancel = {}, Kind kind = Kind::LogIn);
 
+    /// The same for a log-in that only goes to settle what the camera meant by its answer to `first`, while `first`
+    /// is under way (a question that tells a wrong password from a right that the account lacks): it does not wait
+    /// for the verdict on `first` at their service, and counts as under way beside it.
+    static Attempt BeginBeside(const Attempt& first, const LogIn& login,
+                               std::chrono::milliseconds timeout = kAttemptTimeout);
+
     bool IsValid() const { return _bValid; }
     /// `Turn::Go` for a valid attempt; for a null one, what the count answered.
     Turn Answer() const { return _bValid ? Turn::Go : _answer; }
@@ -122,9 +128,10 @@ public:
     ///
     /// A request of an accepted session (`WentAs()` is `Kind::Session` or `Kind::KeepAlive`) that is refused tells no
     /// changed password from a request that the account may not make (a track it has no right to): it counts nothing
-    /// and turns nothing, and every acceptance of the account is doubted, so that the next log-in goes alone. The
-    /// path settles it with that log-in, one DESCRIBE on the credentials: its acceptance means that the request itself
-    /// was refused, and its refusal counts and turns the account.
+    /// and turns nothing. Every acceptance of the account is doubted, and until a log-in of it has a verdict its
+    /// requests of sessions go as log-ins, one at a time at each service, so that a changed password is not met by a
+    /// wall's worth at once. The path settles it with the next log-in, one DESCRIBE on the credentials: its acceptance
+    /// means that the request itself was refused, and its refusal counts and turns the account.
     void Refused();
     /// The service took the credentials: its own refusals are cleared and it counts as accepted.
     void Accepted();

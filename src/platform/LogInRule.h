@@ -19,6 +19,9 @@ struct Known {
     /// A service that had accepted the credentials has since refused a log-in with them: the password has changed on
     /// the device.
     bool bTurned = false;
+    /// A request of an accepted session has been refused in this process, and no log-in has had a verdict since: it
+    /// may be a request that the account may not make, or a changed password.
+    bool bUnsettled = false;
 
     // The service the request goes to.
     int iOwnRefused = 0;
@@ -46,8 +49,9 @@ struct Decision {
 
 /// Go, wait or held back.
 ///
-/// A request of a session that its service accepted goes and takes no place, unless the account has turned: then it
-/// is a log-in as any other. A keep-alive waits while `kMax` of the account's requests are on the wire.
+/// A request of a session that its service accepted goes and takes no place, unless the account has turned or is
+/// unsettled: then it is a log-in as any other, so that a changed password meets one of them at a time. A keep-alive
+/// waits while `kMax` of the account's requests are on the wire.
 ///
 /// A service that has accepted in this process, and not turned, lets its log-ins go together, whatever is refused
 /// elsewhere (another camera may be behind the same address). Every other service's log-ins go one at a time, each

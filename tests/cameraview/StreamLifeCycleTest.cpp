@@ -195,7 +195,7 @@ TEST(CameraView, GivesACameraThatIsSlowToRefuseThePasswordNoMoreTriesThanOneThat
 
 TEST(CameraView, AnOnvifCameraBehindTheAddressOfARefusingOneAtAnotherPortPlaysAndItsRefreshesLeaveTheOtherAlone) {
     SetTimeScale(0.05);
-    const QString sRefused = XRUtils::GetString("unable_to_authenticate_the_user_for_").arg("RTSP");
+    const QString sRefused = XRUtils::GetString("the_camera_refused_the_user_name_or_password_");
     // Another camera behind the same address, saved with the same credentials, refuses them four times.
     ScriptedRtsp neighbour(ScriptedRtsp::Refusing());
     const auto other = CameraAt(neighbour.Url(), "Gate");

@@ -22,8 +22,7 @@ TEST(Testing, ARefusedRTSPPasswordIsToldAsTheViewTellsItOnTheTransportChosen) {
     StrictCamera camera("secret");
     AppDriver app;
     // The tunnel's HTTP server refuses them first.
-    const std::pair<QString, const char*> transports[] = {{"HTTP", "HTTP"}, {"TCP", "RTSP"}, {"UDP", "RTSP"}};
-    for (const auto& [sTransport, sLayer] : transports) {
+    for (const QString& sTransport : {QString("HTTP"), QString("TCP"), QString("UDP")}) {
         SCOPED_TRACE(sTransport.toStdString());
         app.Open(PageId::AddEditDevice, AddEditParameters{.nvttype = NVTType::RTSP});
         app.Type("tbAddress", camera.Url().toString());
@@ -32,7 +31,7 @@ TEST(Testing, ARefusedRTSPPasswordIsToldAsTheViewTellsItOnTheTransportChosen) {
         app.Pick("listPickerTransportProtocol", sTransport);
         const int iRefused = camera.RefusedLogIns();
         app.Click("buttonTest");
-        EXPECT_EQ(app.TakeMessage(), XRUtils::GetString("unable_to_authenticate_the_user_for_").arg(sLayer));
+        EXPECT_EQ(app.TakeMessage(), RefusedText());
         const int iConnections = camera.Connections();
         RunFor(300ms);
         EXPECT_EQ(camera.Connections(), iConnections) << "another transport was tried";

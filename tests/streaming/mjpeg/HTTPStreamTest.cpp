@@ -244,28 +244,25 @@ TEST(HTTPStream, LogInsThatStartTogetherCostAWrongPasswordFourRefusalsAtMost) {
 }
 
 TEST(HTTPStream, ALogInThatWaitsForItsTurnSendsNothingWhenItEndsMeanwhile) {
-    // Four log-ins are under way, for as long as the camera takes to answer them; the fifth waits, and then the page
-    // that wanted it is left.
+    // A log-in is under way, for as long as the camera takes to answer it; the next waits for its verdict, as the
+    // camera has not accepted the credentials yet, and then the page that wanted it is left.
     MjpegServer camera({{"authentication", "digest"}, {"slow_answers", {{"/snapshot.jpg", 1.5}}}});
-    std::vector<Task<std::shared_ptr<HTTPStream>>> slow;
-    for (int i = 0; i < LogInRefusals::kMax; ++i) {
-        slow.push_back(
-            HTTPStream::GetHTTPStreamAsync(camera.SnapshotUrl(), MjpegServer::kUser, MjpegServer::kPassword));
-    }
-    ASSERT_TRUE(WaitFor([&] { return camera.Requests().size() == 2 * LogInRefusals::kMax; }));
+    Task<std::shared_ptr<HTTPStream>> slow =
+        HTTPStream::GetHTTPStreamAsync(camera.SnapshotUrl(), MjpegServer::kUser, MjpegServer::kPassword);
+    ASSERT_TRUE(WaitFor([&] { return camera.Requests().size() == 2; }));
     const CancelToken left;
-    auto waiting = HTTPStream::GetHTTPStreamAsync(camera.Url("/snapshot.jpg?fifth"), MjpegServer::kUser,
+    auto waiting = HTTPStream::GetHTTPStreamAsync(camera.Url("/snapshot.jpg?next"), MjpegServer::kUser,
                                                   MjpegServer::kPassword, {.cancel = left});
-    ASSERT_TRUE(WaitFor([&] { return camera.Requests().size() == 2 * LogInRefusals::kMax + 1; }));
+    ASSERT_TRUE(WaitFor([&] { return camera.Requests().size() == 3; }));
     RunFor(200ms);
     left.Cancel();
     const auto ended = Await(std::move(waiting));
     EXPECT_FALSE(ended->stream);
     EXPECT_FALSE(ended->bCredentialsRefused);
-    for (auto& task : slow) EXPECT_TRUE(Await(std::move(task))->stream);
+    EXPECT_TRUE(Await(std::move(slow))->stream);
     RunFor(200ms);
     const auto requests = camera.Requests();
-    EXPECT_EQ(requests.size(), 2U * LogInRefusals::kMax + 1) << requests.dump();
+    EXPECT_EQ(requests.size(), 3U) << requests.dump();
     EXPECT_EQ(camera.Refusals(), 0);
 }
 

@@ -76,7 +76,7 @@ TEST(RTSPDecoder, StopsAfterFourRefusalsEvenIfEachClosesTheConnection) {
         // What a view needs to know so that it asks no more, and what it tells the user.
         EXPECT_TRUE(viewer.decoder.State().bCredentialsRefused) << sLayer;
         EXPECT_EQ(viewer.decoder.sVideoFailureInformation,
-                  XRUtils::GetString("unable_to_authenticate_the_user_for_").arg(QString::fromStdString(sLayer)));
+                  XRUtils::GetString("the_camera_refused_the_user_name_or_password_"));
         EXPECT_EQ(viewer.statuses.last(), viewer.decoder.sVideoFailureInformation);
     }
 }
@@ -86,7 +86,7 @@ TEST(RTSPDecoder, CredentialsThatACameraClosingWithEach401NeverReadCountNothing)
     // has closed its side, or before, to lie unread: its system resets the connection, and the next connection
     // answers the challenge. A camera that reads the request and then hangs up gave no verdict on a log-in.
     SetTimeScale(0.2);
-    const QString sRefused = XRUtils::GetString("unable_to_authenticate_the_user_for_").arg("RTSP");
+    const QString sRefused = XRUtils::GetString("the_camera_refused_the_user_name_or_password_");
     const QString sNoAnswer = XRUtils::GetString("the_camera_gave_no_answer_to_the_user_name_and_password_");
     struct Case {
         const char* sClose;

@@ -268,11 +268,14 @@ TEST_F(RTSPSessionTest, TellsARenewedNonceFromARefusal) {
         const auto iSent = sent.size();
 
         answer(401, 4, challenge(sNonce));
-        EXPECT_EQ(RefusalsOf(login.account), bAgain ? 0 : 1);
         if (!bAgain) {
             EXPECT_EQ(sent.size(), iSent) << "a refusal is not answered by sending the same again";
+            // A refused request of the session counts nothing by itself: the next log-in settles it.
+            EXPECT_EQ(RefusalsOf(login.account), 0);
+            EXPECT_EQ(LogInRefusals::TurnOf(login), LogInRefusals::Turn::Go);
             continue;
         }
+        EXPECT_EQ(RefusalsOf(login.account), 0);
         ASSERT_EQ(sent.size(), iSent + 1);
         EXPECT_THAT(sent.back(), StartsWith("OPTIONS rtsp://cam/cam1 RTSP/1.0\r\nCSeq: 5\r\nSession: 1\r\n"));
         EXPECT_THAT(sent.back(), HasSubstr(R"(nonce="b")"));
