@@ -96,7 +96,8 @@ TEST(RTSPDecoder, CredentialsThatACameraClosingWithEach401NeverReadCountNothing)
     };
     const Case cases[] = {
         {"unread", LogInRefusals::kMax, LogInRefusals::Hold::Refused, sRefused},
-        {"read", 2, LogInRefusals::Hold::Unanswered, sNoAnswer},
+        // Refusals beside the log-ins without a verdict: a wrong password, told as refused.
+        {"read", 2, LogInRefusals::Hold::Refused, sRefused},
     };
     for (const auto protocol : {TCP, HTTP}) {
         for (const auto& [sClose, iRefused, hold, sFailure] : cases) {
