@@ -111,9 +111,15 @@ Rule::Known KnownOf(const Account* account, const QString& sService, std::int64_
     known.bTurned = account->bTurned;
     known.bRetry = account->iRetryAt > 0 && account->iRetryAt <= iNow;
     for (const Unanswered& unanswered : account->unanswered) {
-        if (IsOver(*account, unanswered, iNow) || (unanswered.bSession && !account->bTurned)) continue;
-        ++known.iUnanswered;
-        if (unanswered.sService == sService) ++known.iOwnUnanswered;
+        if (IsOver(*account, unanswered, iNow)) continue;
+        const bool bOwn = unanswered.sService == sService;
+        if (unanswered.bRefused) {
+            ++known.iUnsettled;
+            known.iOwnUnsettled += bOwn;
+        } else if (!unanswered.bSession || account->bTurned) {
+            ++known.iUnanswered;
+            known.iOwnUnanswered += bOwn;
+        }
     }
     const Service own = ServiceIn(account, sService);
     known.iOwnRefused = own.iRefused;
@@ -134,8 +140,11 @@ void Take(Accounts& book, const LogIn& login, Kind kind, Verdict verdict, const 
     switch (verdict) {
         case Verdict::Refused:
             // A refused request of an accepted session may be one that the account may not make (a track it has no
-            // right to) as well as a changed password: the next log-in tells which, and counts.
-            if (kind != Kind::LogIn) break;
+            // right to) as well as a changed password: the next log-in tells which.
+            if (kind != Kind::LogIn) {
+                account.unanswered.push_back({login.sService, id, iNow + iFor, true, true});
+                break;
+            }
             AddRefusal(account, login.sService);
             account.iRetryAt = 0;  // the camera answers again
             account.iRounds = 0;
@@ -221,10 +230,11 @@ QByteArray Encode(const Accounts& book, const QJsonObject& stored, const QByteAr
         QJsonArray unanswered;
         QJsonArray lost;
         for (const Unanswered& entry : account.unanswered) {
-            (entry.bSession ? lost : unanswered)
-                .append(QJsonObject{{"service", entry.sService},
-                                    {"attempt", QString::fromLatin1(entry.id)},
-                                    {"until", static_cast<qint64>(entry.iUntil)}});
+            QJsonObject fields{{"service", entry.sService},
+                               {"attempt", QString::fromLatin1(entry.id)},
+                               {"until", static_cast<qint64>(entry.iUntil)}};
+            if (entry.bRefused) fields["refused"] = true;
+            (entry.bSession ? lost : unanswered).append(fields);
         }
         if (!unanswered.isEmpty()) entries["unanswered"] = unanswered;
         if (!lost.isEmpty()) entries["lost"] = lost;
@@ -289,7 +299,8 @@ Accounts Decode(const QJsonObject& stored, const QByteArray& boot, std::int64_t 
                     // The version before kept them under "unanswered", marked.
                     if (sService.contains("://") && (iUntil > iNow || (account.iRetryAt > 0 && !bSession))) {
                         account.unanswered.push_back({sService, fields["attempt"].toString().toLatin1(), iUntil,
-                                                      bSession || fields["session"].toBool()});
+                                                      bSession || fields["session"].toBool(),
+                                                      bSession && fields["refused"].toBool()});
                     }
                 }
             }

@@ -32,6 +32,9 @@ struct Unanswered {
     /// A request of an accepted session, whose connection ended before its answer: it counts nothing until the account
     /// turns, and then as a refusal, since the camera may have refused it as the password changed.
     bool bSession = false;
+    /// Such a request that the camera refused, until a log-in settles what it meant: it counts as a refusal would, and
+    /// as one once a refused log-in turns the account; an acceptance of its service ends it.
+    bool bRefused = false;
 
     bool operator==(const Unanswered&) const = default;
 };

@@ -127,11 +127,12 @@ public:
     /// its acceptance; where it had accepted, the password has changed on the device and the account turns.
     ///
     /// A request of an accepted session (`WentAs()` is `Kind::Session` or `Kind::KeepAlive`) that is refused tells no
-    /// changed password from a request that the account may not make (a track it has no right to): it counts nothing
-    /// and turns nothing. Every acceptance of the account is doubted, and until a log-in of it has a verdict its
-    /// requests of sessions go as log-ins, one at a time at each service, so that a changed password is not met by a
-    /// wall's worth at once. The path settles it with the next log-in, one DESCRIBE on the credentials: its acceptance
-    /// means that the request itself was refused, and its refusal counts and turns the account.
+    /// changed password from a request that the account may not make (a track it has no right to): it turns nothing,
+    /// and counts as a refusal would until it is settled. Every acceptance of the account is doubted, and until a
+    /// log-in of it has a verdict its requests of sessions go as log-ins, one at a time at each service, so that a
+    /// changed password is not met by a wall's worth at once. The path settles it with the next log-in, one DESCRIBE
+    /// on the credentials: its acceptance means that the request itself was refused, and nothing counts; its refusal
+    /// counts, turns the account, and the refused request counts as a refusal with it.
     void Refused();
     /// The service took the credentials: its own refusals are cleared and it counts as accepted.
     void Accepted();

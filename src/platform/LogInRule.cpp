@@ -10,13 +10,14 @@ LogInRefusals::Rule::Decision LogInRefusals::Rule::Decide(const Known& known) {
     // Until its service has taken the credentials in this process, one log-in waits for the verdict on another: a
     // slow spell costs one log-in without a verdict, not one for each path that opens at once.
     const Decision alone = known.iUnderWayHere == 0 ? Decision{Turn::Go, true} : Decision{Turn::Wait};
-    if (known.iOwnRefused > 0 || known.iOwnUnanswered > 0) {
-        const int iCounted = known.iRefused + known.iUnanswered;
+    if (known.iOwnRefused > 0 || known.iOwnUnanswered > 0 || known.iOwnUnsettled > 0) {
+        const int iCounted = known.iRefused + known.iUnanswered + known.iUnsettled;
         if (iCounted >= kMax) {
             // Log-ins without a verdict among them: now and then one goes alone, so that a recorder that stalled
             // comes back by itself.
             if (known.bRetry && known.iUnderWay == 0) return {Turn::Go, true};
-            return {Turn::HeldBack, false, known.iOwnRefused > 0 ? Hold::Refused : Hold::Unanswered};
+            const bool bRefused = known.iOwnRefused > 0 || known.iOwnUnsettled > 0;
+            return {Turn::HeldBack, false, bRefused ? Hold::Refused : Hold::Unanswered};
         }
         // What is under way may be refused too.
         if (iCounted + iOnTheWire >= kMax) return {Turn::Wait};

@@ -14,6 +14,7 @@ struct Known {
     int iRefused = 0;     ///< refusals in all, each service's since its own last acceptance
     int iSince = 0;       ///< refusals since the latest acceptance of any of its services
     int iUnanswered = 0;  ///< log-ins that got no verdict and still count
+    int iUnsettled = 0;   ///< refused requests of accepted sessions that no log-in has settled yet
     /// Log-ins without a verdict have held the account back, and the time has come to try it again, once.
     bool bRetry = false;
     /// A service that had accepted the credentials has since refused a log-in with them: the password has changed on
@@ -26,6 +27,7 @@ struct Known {
     // The service the request goes to.
     int iOwnRefused = 0;
     int iOwnUnanswered = 0;
+    int iOwnUnsettled = 0;
     bool bAccepted = false;   ///< it has accepted the credentials and not refused them since
     bool bConfirmed = false;  ///< and it did so in this process, not only in an earlier run
 
@@ -58,11 +60,12 @@ struct Decision {
 /// waiting for the verdict on the one before: one that was never tried, one whose acceptance is stored from an earlier
 /// run or was doubted since, one that refused or gave no verdict. The first acceptance lets the rest go together.
 ///
-/// A service that has refused the credentials itself, or whose log-ins got no verdict, also counts the account's
-/// refusals and log-ins without a verdict, and those under way and on the wire as refusals would (a password changed
-/// on the device refuses every request under way): it waits where they would reach `kMax`, and is held back once the
-/// refusals and log-ins without a verdict do. Held back so, it is told as refused where it has refused itself, and
-/// as no answer where only its log-ins without a verdict count. Where log-ins without a verdict are part of the hold,
+/// A service that has refused the credentials itself (a log-in, or a request of a session that no log-in has settled
+/// yet), or whose log-ins got no verdict, also counts the account's refusals, unsettled requests and log-ins without a
+/// verdict, and those under way and on the wire, as refusals would (a password changed on the device refuses every
+/// request under way): it waits where they would reach `kMax`, and is held back once they do, not counting what is
+/// under way. Held back so, it is told as refused where it has refused itself, and as no answer where only its
+/// log-ins without a verdict count. Where log-ins without a verdict are part of the hold,
 /// one log-in goes alone when its time comes (`bRetry`), with nothing of the account under way.
 ///
 /// So a wrong password costs a device `kMax`, and at most one more for each other service of it.

@@ -351,28 +351,38 @@ TEST_F(LogInRefusalsTest, RequestsOfAnAcceptedSessionTakeNoPlaceAndTheNextLogInS
     EXPECT_EQ(HoldOf(first), Hold::None);
     last.Dropped();
     // A refused request of the session (a track that the account may not have, or a password changed on the device)
-    // counts nothing: the next log-in goes alone, and its verdict settles it.
+    // turns nothing: meanwhile the requests of the account's sessions go as log-ins, one at a time, and it counts as a
+    // refusal would; the next log-in's verdict settles it.
+    Forget(first.account, {first.sService});
+    Refuse(first, 2);
     for (const bool bChanged : {false, true}) {
         SCOPED_TRACE(bChanged ? "changed" : "a request that the account may not make");
         Attempt::Begin(stream, kAttemptTimeout, Kind::Session).Refused();
-        EXPECT_EQ(RefusalsOf(first.account), 3);
+        EXPECT_EQ(RefusalsOf(first.account), 2);
         EXPECT_EQ(HoldOf(stream), Hold::None);
-        Attempt settling = Attempt::Begin(stream);
+        Attempt settling = Attempt::Begin(stream, kAttemptTimeout, Kind::Session);
         ASSERT_TRUE(settling.IsValid());
+        EXPECT_EQ(settling.WentAs(), Kind::LogIn);
         EXPECT_EQ(TurnOf(stream), Turn::Wait) << "it goes alone";
         if (!bChanged) {
             settling.Accepted();
-            EXPECT_EQ(RefusalsOf(first.account), 3);
-            EXPECT_TRUE(Attempt::Begin(stream, kAttemptTimeout, Kind::Session).IsValid());
+            EXPECT_EQ(RefusalsOf(first.account), 2);
+            const Attempt request = Attempt::Begin(stream, kAttemptTimeout, Kind::Session);
+            EXPECT_EQ(request.WentAs(), Kind::Session) << "settled: the session's requests take no place again";
             continue;
         }
-        // Refused: the password has changed, the account turns, and from then on its requests are log-ins that count
-        // with the others.
+        // Refused: the password has changed, the account turns, the refused request of the session counts with it,
+        // and from then on its requests are log-ins that count with the others.
         settling.Refused();
         EXPECT_EQ(RefusalsOf(first.account), kMax);
         EXPECT_EQ(Attempt::Begin(stream, kAttemptTimeout, Kind::Session).Answer(), Turn::HeldBack);
         EXPECT_EQ(HoldOf(stream), Hold::Refused);
     }
+    // Four refused requests of sessions hold the account back before any log-in, as the camera has counted them.
+    ForgetAll();
+    Accept(stream);
+    for (int i = 0; i < kMax; ++i) Attempt::Begin(stream, kAttemptTimeout, Kind::KeepAlive).Refused();
+    EXPECT_EQ(HoldOf(stream), Hold::Refused);
 }
 
 TEST_F(LogInRefusalsTest, KeepAlivesGoAFewAtATimeAndThoseLostWithTheirConnectionsCountOnceTheAccountTurns) {
@@ -403,14 +413,13 @@ TEST_F(LogInRefusalsTest, KeepAlivesGoAFewAtATimeAndThoseLostWithTheirConnection
     onTheWire[2].Refused();
     EXPECT_EQ(RefusalsOf(stream.account), 0);
     EXPECT_EQ(HoldOf(stream), Hold::None);
-    // It is refused: the password has changed, and the camera may have refused those two as well.
+    // It is refused: the password has changed, the camera refused that keep-alive, and may have refused those two as
+    // well.
     Refuse(stream);
-    EXPECT_EQ(RefusalsOf(stream.account), 3);
-    EXPECT_EQ(Attempt::Begin(stream).Answer(), Turn::Wait) << "the keep-alive still on the wire counts as under way";
-    onTheWire[3].Dropped();
-    Refuse(stream);
-    EXPECT_EQ(Attempt::Begin(stream).Answer(), Turn::HeldBack);
+    EXPECT_EQ(RefusalsOf(stream.account), kMax);
+    EXPECT_EQ(Attempt::Begin(stream, kAttemptTimeout, Kind::KeepAlive).Answer(), Turn::HeldBack);
     EXPECT_EQ(HoldOf(stream), Hold::Refused);
+    onTheWire[3].Dropped();
 }
 
 TEST_F(LogInRefusalsTest, RequestsOfSessionsLostWithTheirConnectionsAreKeptWhereEarlierVersionsDoNotCountThem) {
