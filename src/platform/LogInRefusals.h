@@ -26,8 +26,9 @@
 /// a process killed meanwhile) counts as a refusal would until an acceptance or `kUnansweredFor`; once such log-ins
 /// hold the account back, one log-in goes alone after `kUnansweredFor`, and the wait doubles each time it gets no
 /// verdict either. An answer that is neither (a 403, a 5xx, a redirect, a 401 with a newer nonce) counts nothing. A
-/// refused request of an accepted session counts nothing either: the next log-in settles it. The rule that turns this,
-/// and the log-ins under way, into go, wait or held back is `LogInRefusals::Rule::Decide` (platform/LogInRule.h).
+/// refused request of an accepted session turns nothing: it counts as a refusal would until the next log-in settles it.
+/// The rule that turns this, and the log-ins under way, into go, wait or held back is `LogInRefusals::Rule::Decide`
+/// (platform/LogInRule.h).
 ///
 /// The count is shared by the processes of a profile and kept across a restart. Only a keyed hash of the credentials
 /// is kept. Any thread.
