@@ -17,6 +17,10 @@ void Tidy(Account& account) {
     account.iSince = std::clamp(account.iSince, 0, std::min(kMax, TotalOf(account)));
     if (account.iSince == 0) account.bTurned = false;
     std::erase_if(account.services, [](const auto& entry) { return entry.second == Service{}; });
+    if (std::ranges::none_of(account.unanswered, [](const Unanswered& entry) { return !entry.bSession; })) {
+        account.iRetryAt = 0;
+        account.iRounds = 0;
+    }
     for (auto it = account.unanswered.begin();
          account.unanswered.size() > static_cast<std::size_t>(kMostUnanswered) && it != account.unanswered.end();) {
         it = it->bSession ? account.unanswered.erase(it) : std::next(it);
@@ -50,6 +54,41 @@ void AddRefusal(Account& account, const QString& sService) {
     account.iSince = std::min(kMax, account.iSince + 1);
 }
 
+/// Whether a log-in without a verdict has had its time at `iNow`. While the account is tried again now and then, its
+/// log-ins without a verdict count until a verdict instead.
+bool IsOver(const Account& account, const Unanswered& entry, std::int64_t iNow) {
+    return entry.iUntil <= iNow && (entry.bSession || account.iRetryAt == 0);
+}
+
+/// A log-in that went and got no verdict.
+void AddUnanswered(Account& account, Unanswered entry, std::int64_t iNow, std::int64_t iFor) {
+    if (account.iRetryAt > 0) {
+        // It went as the account was tried again, and got no verdict either: it takes the place of the oldest, and
+        // the next try waits twice as long.
+        const auto oldest =
+            std::ranges::find_if(account.unanswered, [](const Unanswered& each) { return !each.bSession; });
+        if (oldest != account.unanswered.end()) account.unanswered.erase(oldest);
+        account.iRounds = std::min(kMostRounds, account.iRounds + 1);
+        account.iRetryAt = iNow + (iFor << account.iRounds);
+        entry.iUntil = account.iRetryAt;
+        account.unanswered.push_back(std::move(entry));
+        return;
+    }
+    account.unanswered.push_back(std::move(entry));
+    std::int64_t iFirstOver = 0;
+    int iCounting = 0;
+    for (const Unanswered& each : account.unanswered) {
+        if (each.bSession || IsOver(account, each, iNow)) continue;
+        ++iCounting;
+        iFirstOver = iFirstOver == 0 ? each.iUntil : std::min(iFirstOver, each.iUntil);
+    }
+    // Now they hold the account back: one log-in goes alone when the first of them would have had its time.
+    if (std::min(kMax, TotalOf(account)) + iCounting >= kMax) {
+        account.iRetryAt = iFirstOver;
+        account.iRounds = 0;
+    }
+}
+
 }  // namespace
 
 int TotalOf(const Account& account) {
@@ -70,10 +109,17 @@ Rule::Known KnownOf(const Account* account, const QString& sService, std::int64_
     known.iRefused = std::min(kMax, TotalOf(*account));
     known.iSince = account->iSince;
     known.bTurned = account->bTurned;
+    known.bRetry = account->iRetryAt > 0 && account->iRetryAt <= iNow;
     for (const Unanswered& unanswered : account->unanswered) {
-        if (unanswered.iUntil <= iNow || (unanswered.bSession && !account->bTurned)) continue;
-        ++known.iUnanswered;
-        if (unanswered.sService == sService) ++known.iOwnUnanswered;
+        if (IsOver(*account, unanswered, iNow)) continue;
+        const bool bOwn = unanswered.sService == sService;
+        if (unanswered.bRefused) {
+            ++known.iUnsettled;
+            known.iOwnUnsettled += bOwn;
+        } else if (!unanswered.bSession || account->bTurned) {
+            ++known.iUnanswered;
+            known.iOwnUnanswered += bOwn;
+        }
     }
     const Service own = ServiceIn(account, sService);
     known.iOwnRefused = own.iRefused;
@@ -81,7 +127,8 @@ Rule::Known KnownOf(const Account* account, const QString& sService, std::int64_
     return known;
 }
 
-void Take(Accounts& book, const LogIn& login, Kind kind, Verdict verdict, const QByteArray& id, std::int64_t iUntil) {
+void Take(Accounts& book, const LogIn& login, Kind kind, Verdict verdict, const QByteArray& id, std::int64_t iNow,
+          std::int64_t iFor) {
     if (login.IsEmpty()) return;
     Account& account = book[login.account];
     if (verdict == Verdict::Refused && !id.isEmpty()) {
@@ -92,19 +139,31 @@ void Take(Accounts& book, const LogIn& login, Kind kind, Verdict verdict, const 
     if (!id.isEmpty()) std::erase_if(account.unanswered, [&](const Unanswered& entry) { return entry.id == id; });
     switch (verdict) {
         case Verdict::Refused:
+            // A refused request of an accepted session may be one that the account may not make (a track it has no
+            // right to) as well as a changed password: the next log-in tells which.
+            if (kind != Kind::LogIn) {
+                account.unanswered.push_back({login.sService, id, iNow + iFor, true, true});
+                break;
+            }
             AddRefusal(account, login.sService);
-            // A refused request of a session that was accepted: the password has changed on the device.
-            if (kind != Kind::LogIn) account.bTurned = true;
+            account.iRetryAt = 0;  // the camera answers again
+            account.iRounds = 0;
             break;
         case Verdict::Accepted:
             account.services[login.sService] = {0, true};
             account.iSince = 0;
             account.bTurned = false;
+            account.iRetryAt = 0;
+            account.iRounds = 0;
             std::erase_if(account.unanswered,
                           [&](const Unanswered& entry) { return entry.sService == login.sService; });
             break;
         case Verdict::Unanswered:
-            account.unanswered.push_back({login.sService, id, iUntil, kind != Kind::LogIn});
+            if (kind != Kind::LogIn) {
+                account.unanswered.push_back({login.sService, id, iNow + iFor, true});
+            } else {
+                AddUnanswered(account, {login.sService, id, iNow + iFor, false}, iNow, iFor);
+            }
             break;
         case Verdict::Dropped: break;
     }
@@ -149,7 +208,7 @@ void Forget(Accounts& book, const QByteArray& key, const QStringList* services) 
 
 void Prune(Accounts& book, std::int64_t iNow) {
     for (auto it = book.begin(); it != book.end();) {
-        std::erase_if(it->second.unanswered, [&](const Unanswered& entry) { return entry.iUntil <= iNow; });
+        std::erase_if(it->second.unanswered, [&](const Unanswered& entry) { return IsOver(it->second, entry, iNow); });
         Tidy(it->second);
         it = it->second.empty() ? book.erase(it) : std::next(it);
     }
@@ -164,15 +223,18 @@ QByteArray Encode(const Accounts& book, const QJsonObject& stored, const QByteAr
         if (account.iSince > 0) entries["since"] = account.iSince;
         if (account.bTurned) entries["turned"] = true;
         if (account.iChanged > 0) entries["changed"] = account.iChanged;
+        if (account.iRetryAt > 0) entries["retry"] = static_cast<qint64>(account.iRetryAt);
+        if (account.iRounds > 0) entries["rounds"] = account.iRounds;
         // Requests of sessions are kept apart from the log-ins: earlier versions read every entry of "unanswered" as a
         // log-in without a verdict, and drop what they do not know when they write the file.
         QJsonArray unanswered;
         QJsonArray lost;
         for (const Unanswered& entry : account.unanswered) {
-            (entry.bSession ? lost : unanswered)
-                .append(QJsonObject{{"service", entry.sService},
-                                    {"attempt", QString::fromLatin1(entry.id)},
-                                    {"until", static_cast<qint64>(entry.iUntil)}});
+            QJsonObject fields{{"service", entry.sService},
+                               {"attempt", QString::fromLatin1(entry.id)},
+                               {"until", static_cast<qint64>(entry.iUntil)}};
+            if (entry.bRefused) fields["refused"] = true;
+            (entry.bSession ? lost : unanswered).append(fields);
         }
         if (!unanswered.isEmpty()) entries["unanswered"] = unanswered;
         if (!lost.isEmpty()) entries["lost"] = lost;
@@ -224,15 +286,21 @@ Accounts Decode(const QJsonObject& stored, const QByteArray& boot, std::int64_t 
         account.iChanged = entries["changed"].toInteger();
         // The boot clock starts again with each boot: times of another boot tell nothing.
         if (bThisBoot) {
+            const std::int64_t iRetryAt = entries["retry"].toInteger();
+            if (iRetryAt > 0) {
+                account.iRetryAt = std::min<std::int64_t>(iRetryAt, iNow + (iLongest << kMostRounds));
+                account.iRounds = std::clamp(entries["rounds"].toInt(), 0, kMostRounds);
+            }
             for (const bool bSession : {false, true}) {
                 for (const QJsonValue value : entries[bSession ? "lost" : "unanswered"].toArray()) {
                     const QJsonObject fields = value.toObject();
                     const QString sService = fields["service"].toString();
                     const std::int64_t iUntil = std::min<std::int64_t>(fields["until"].toInteger(), iNow + iLongest);
                     // The version before kept them under "unanswered", marked.
-                    if (sService.contains("://") && iUntil > iNow) {
+                    if (sService.contains("://") && (iUntil > iNow || (account.iRetryAt > 0 && !bSession))) {
                         account.unanswered.push_back({sService, fields["attempt"].toString().toLatin1(), iUntil,
-                                                      bSession || fields["session"].toBool()});
+                                                      bSession || fields["session"].toBool(),
+                                                      bSession && fields["refused"].toBool()});
                     }
                 }
             }

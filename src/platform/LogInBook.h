@@ -23,7 +23,8 @@ struct Service {
     bool operator==(const Service&) const = default;
 };
 
-/// A log-in whose credentials went and that got no verdict: it counts as a refusal would until `iUntil`.
+/// A log-in whose credentials went and that got no verdict: it counts as a refusal would until `iUntil`, or, while its
+/// account is tried again now and then, until a verdict.
 struct Unanswered {
     QString sService;
     QByteArray id;            ///< of its attempt, so that a late verdict takes its place
@@ -31,6 +32,9 @@ struct Unanswered {
     /// A request of an accepted session, whose connection ended before its answer: it counts nothing until the account
     /// turns, and then as a refusal, since the camera may have refused it as the password changed.
     bool bSession = false;
+    /// Such a request that the camera refused, until a log-in settles what it meant: it counts as a refusal would, and
+    /// as one once a refused log-in turns the account; an acceptance of its service ends it.
+    bool bRefused = false;
 
     bool operator==(const Unanswered&) const = default;
 };
@@ -39,18 +43,23 @@ struct Unanswered {
 struct Account {
     std::map<QString, Service> services;
     int iSince = 0;  ///< refusals since the latest acceptance of any of its services
-    /// Since then a service, or a request of a session, that had been accepted has been refused: the password has
-    /// changed on the device.
+    /// Since then a service that had accepted has refused a log-in: the password has changed on the device.
     bool bTurned = false;
     std::vector<Unanswered> unanswered;  ///< oldest first
-    std::vector<QByteArray> counted;     ///< the latest refused attempts, so that none counts twice
-    qint64 iChanged = 0;                 ///< when a verdict last changed it, in seconds since the epoch
+    /// Once log-ins without a verdict hold the account back, it is tried again, one log-in alone, at `iRetryAt` (boot
+    /// clock, ms; 0 while they do not), and each try that gets no verdict either doubles the wait: `iRounds` such tries
+    /// in a row. Its log-ins without a verdict count until a verdict meanwhile.
+    std::int64_t iRetryAt = 0;
+    int iRounds = 0;
+    std::vector<QByteArray> counted;  ///< the latest refused attempts, so that none counts twice
+    qint64 iChanged = 0;              ///< when a verdict last changed it, in seconds since the epoch
 
     bool empty() const { return services.empty() && unanswered.empty(); }
     /// The verdicts alike, whenever they came.
     bool operator==(const Account& other) const {
         return services == other.services && iSince == other.iSince && bTurned == other.bTurned &&
-               unanswered == other.unanswered && counted == other.counted;
+               unanswered == other.unanswered && counted == other.counted && iRetryAt == other.iRetryAt &&
+               iRounds == other.iRounds;
     }
 };
 
@@ -64,6 +73,9 @@ inline constexpr int kMostUnanswered = 16;
 inline constexpr int kMostCounted = 8;
 /// Services of one account that the book keeps.
 inline constexpr int kMostServices = 64;
+/// Doublings of the wait before an account held back for log-ins without a verdict is tried again: 15 minutes become
+/// at most 8 hours, so a camera that never answers still gets a few log-ins a day, and one that stalled comes back.
+inline constexpr int kMostRounds = 5;
 
 /// The refusals of an account in all, each service's since its own last acceptance.
 int TotalOf(const Account& account);
@@ -75,15 +87,20 @@ Rule::Known KnownOf(const Account* account, const QString& sService, std::int64_
 /// How a request with credentials ended.
 enum class Verdict { Refused, Accepted, Dropped, Unanswered };
 
-/// Takes a verdict on a log-in (`kind` as it went) into the book. `id` names its attempt: a verdict takes the place
-/// of what the same attempt left when it had no answer by its time-out. An unanswered one counts until `iUntil`.
-void Take(Accounts& book, const LogIn& login, Kind kind, Verdict verdict, const QByteArray& id, std::int64_t iUntil);
+/// Takes a verdict on a request with credentials (`kind` as it went) into the book at `iNow` (boot clock, ms). `id`
+/// names its attempt: a verdict takes the place of what the same attempt left when it had no answer by its time-out.
+/// An unanswered log-in counts for `iFor`; once such log-ins hold the account back, it is tried again after `iFor`,
+/// twice that after a try that gets no verdict either, and so on. Only a refused log-in counts and can turn the
+/// account: a refused request of an accepted session counts nothing, since the next log-in settles what it meant.
+void Take(Accounts& book, const LogIn& login, Kind kind, Verdict verdict, const QByteArray& id, std::int64_t iNow,
+          std::int64_t iFor);
 
 /// Adds refusals to a service where its account has fewer than `iUpTo` in all, and ends its acceptance.
 void AddUpTo(Accounts& book, const LogIn& login, int iUpTo);
 /// The refusals, and log-ins without a verdict, of the account on these services (all where `services` is null).
 void Forget(Accounts& book, const QByteArray& account, const QStringList* services);
-/// Drops log-ins without a verdict whose time is up at `iNow`, and accounts that hold nothing.
+/// Drops log-ins without a verdict whose time is up at `iNow` (those of accounts that are tried again now and then
+/// stay), and accounts that hold nothing.
 void Prune(Accounts& book, std::int64_t iNow);
 
 /// The book as the file holds it, written over what the file held: members that a later version adds, to the file or

@@ -121,6 +121,9 @@ struct Tallies {
     std::set<QString> logged;  // what has been said once
     /// The services that accepted the credentials in this process, each with its account.
     std::set<std::pair<QByteArray, QString>> confirmed;
+    /// Accounts of which a request of an accepted session has been refused, until a log-in settles what that meant:
+    /// meanwhile their requests of sessions go as log-ins.
+    std::set<QByteArray> unsettled;
     std::deque<std::shared_ptr<Waiter>> waiters;
 
     /// A change that the book has taken and the file not yet, with the slots whose verdict it is: the other
@@ -157,6 +160,7 @@ struct Tallies {
                                  child.unwritten.clear();
                                  child.waiters.clear();
                                  child.confirmed.clear();
+                                 child.unsettled.clear();
                                  child.shared.Forget();
                                  new (&child.wake) std::condition_variable;
                                  child.bWriter = false;
@@ -223,8 +227,8 @@ struct Tallies {
     /// telling the verdict, until the file has it. True when it changes anything. Under `mutex`.
     bool TakeVerdict(const LogInRefusals::LogIn& login, LogInRefusals::Kind kind, Verdict verdict, const QByteArray& id,
                      Store::Place place) {
-        const auto change = [login, kind, verdict, id, iUntil = BootNow() + UnansweredFor()](Accounts& changed) {
-            LogInRefusals::Book::Take(changed, login, kind, verdict, id, iUntil);
+        const auto change = [login, kind, verdict, id, iNow = BootNow(), iFor = UnansweredFor()](Accounts& changed) {
+            LogInRefusals::Book::Take(changed, login, kind, verdict, id, iNow, iFor);
         };
         if (place && verdict != Verdict::Dropped) {
             place.Mark(verdict == Verdict::Refused    ? Record::State::Refused
@@ -511,6 +515,7 @@ Rule::Known KnownOf(Tallies& tallies, const LogIn& login, Kind kind) {
     Rule::Known known = LogInRefusals::Book::KnownOf(tallies.Find(login.account), login.sService, BootNow());
     known.kind = kind;
     known.bConfirmed = tallies.confirmed.contains({login.account, login.sService});
+    known.bUnsettled = tallies.unsettled.contains(login.account);
     std::tie(known.iUnderWay, known.iUnderWayHere) = tallies.UnderWayOn(login, {});
     known.iSessionsUnderWay =
         static_cast<int>(std::ranges::count(tallies.sessions | std::views::values, login.account));
@@ -518,11 +523,20 @@ Rule::Known KnownOf(Tallies& tallies, const LogIn& login, Kind kind) {
 }
 
 /// What the count answers now, and with `Turn::Go` and `bTake`, the attempt taken. Under `mutex`.
-/// `bUnreached` tells a wait for want of the other processes' count.
+/// `bUnreached` tells a wait for want of the other processes' count. A log-in taken beside this process's log-in
+/// `iBeside` does not wait for that one's verdict at its service.
 Attempt Consider(Tallies& tallies, const LogIn& login, std::chrono::milliseconds timeout, Kind kind, bool bTake,
-                 bool* bUnreached = nullptr) {
+                 bool* bUnreached = nullptr, std::uint64_t iBeside = 0) {
     if (login.IsEmpty()) return AttemptOf::Valid(login, kind, 0, {});
+    const auto beside = [&](Rule::Known& known) {
+        const auto first = std::ranges::find(tallies.underWay, iBeside, &Own::iId);
+        if (iBeside != 0 && first != tallies.underWay.end() && first->account == login.account &&
+            first->sService == login.sService) {
+            known.iUnderWayHere = std::max(0, known.iUnderWayHere - 1);
+        }
+    };
     Rule::Known known = KnownOf(tallies, login, kind);
+    beside(known);
     Rule::Decision decision = Rule::Decide(known);
     const auto ownId = [&] {
         return tallies.token + '-' + QByteArray::number(static_cast<qulonglong>(++tallies.iLastId));
@@ -531,7 +545,7 @@ Attempt Consider(Tallies& tallies, const LogIn& login, std::chrono::milliseconds
         if (!bTake) return AttemptOf::Answer(Turn::Go);
         // A request of an accepted session takes no place: the camera judged its credentials at the log-in. It is on
         // the wire all the same, and once the account turns the camera may refuse it.
-        if (kind != Kind::LogIn && !known.bTurned) {
+        if (kind != Kind::LogIn && !known.bTurned && !known.bUnsettled) {
             const std::uint64_t iId = ++tallies.iLastId;
             tallies.sessions.emplace(iId, login.account);
             return AttemptOf::Valid(login, kind, iId, {});
@@ -544,7 +558,7 @@ Attempt Consider(Tallies& tallies, const LogIn& login, std::chrono::milliseconds
     }
     if (decision.turn != Turn::Go && decision.turn != Turn::Wait) return AttemptOf::Answer(decision.turn);
     // A keep-alive waits for the requests of this process only.
-    if (kind != Kind::LogIn && !known.bTurned) return AttemptOf::Answer(decision.turn);
+    if (kind != Kind::LogIn && !known.bTurned && !known.bUnsettled) return AttemptOf::Answer(decision.turn);
     // A log-in that would take a place needs to know what is under way, here and in the other processes, under the
     // gate that every process takes to take one: two processes cannot both take the last place. A path that cannot
     // reach them waits; where the folder cannot be written, this process keeps count by itself.
@@ -564,6 +578,7 @@ Attempt Consider(Tallies& tallies, const LogIn& login, std::chrono::milliseconds
         known = KnownOf(tallies, login, kind);
     }
     std::tie(known.iUnderWay, known.iUnderWayHere) = tallies.UnderWayOn(login, others);
+    beside(known);
     decision = Rule::Decide(known);
     if (decision.turn != Turn::Go || !bTake) return AttemptOf::Answer(decision.turn);
     Own own{login.account, login.sService, BootNow() + std::max<std::int64_t>(timeout.count(), 0), 0, ownId(), {}};
@@ -665,6 +680,14 @@ LogInRefusals::Attempt LogInRefusals::Attempt::Begin(const LogIn& login, std::ch
     return Consider(tallies, login, timeout, kind, true);
 }
 
+LogInRefusals::Attempt LogInRefusals::Attempt::BeginBeside(const Attempt& first, const LogIn& login,
+                                                           std::chrono::milliseconds timeout) {
+    Tallies& tallies = Tallies::Instance();
+    const std::scoped_lock lock(tallies.mutex);
+    Grant(tallies);
+    return Consider(tallies, login, timeout, Kind::LogIn, true, nullptr, first._bValid ? first._iId : 0);
+}
+
 Task<LogInRefusals::Attempt> LogInRefusals::Attempt::BeginAsync(LogIn login, std::chrono::milliseconds timeout,
                                                                 CancelToken cancel, Kind kind) {
     Tallies& tallies = Tallies::Instance();
@@ -735,10 +758,19 @@ void LogInRefusals::Attempt::End(Ending ending) {
         // A verdict that comes after the attempt's time-out still counts: the camera has counted it.
         const bool bChanged = tallies.TakeVerdict(_login, _kind, verdict, _id, std::move(place));
         const std::pair key{_login.account, _login.sService};
-        if (verdict == Verdict::Accepted) {
-            tallies.confirmed.insert(key);
-        } else if (verdict == Verdict::Refused && _kind != Kind::LogIn) {
-            std::erase_if(tallies.confirmed, [&](const auto& entry) { return entry.first == _login.account; });
+        if (_kind != Kind::LogIn) {
+            // Only a log-in confirms an acceptance (many cameras answer a keep-alive without looking). A refused
+            // request of a session doubts every acceptance of the account, and its requests of sessions go as log-ins
+            // until the next log-in's verdict tells a changed password from a request that the account may not make.
+            if (verdict == Verdict::Refused) {
+                std::erase_if(tallies.confirmed, [&](const auto& entry) { return entry.first == _login.account; });
+                tallies.unsettled.insert(_login.account);
+            }
+        } else if (verdict == Verdict::Accepted || verdict == Verdict::Refused) {
+            // Settled: the credentials are right, or the password has changed and the account has turned.
+            tallies.unsettled.erase(_login.account);
+            if (verdict == Verdict::Accepted) tallies.confirmed.insert(key);
+            if (verdict == Verdict::Refused) tallies.confirmed.erase(key);
         } else if (verdict != Verdict::Dropped) {
             tallies.confirmed.erase(key);
         }
@@ -768,14 +800,6 @@ bool LogInRefusals::IsAccepted(const LogIn& login) {
     return Book::ServiceIn(tallies.Find(login.account), login.sService).bAccepted;
 }
 
-int LogInRefusals::RefusedOf(const QByteArray& account) {
-    Tallies& tallies = Tallies::Instance();
-    const std::scoped_lock lock(tallies.mutex);
-    tallies.TakeOverAnyDead();
-    const Book::Account* services = tallies.Find(account);
-    return services ? std::min(kMax, Book::TotalOf(*services)) : 0;
-}
-
 void LogInRefusals::AddUpTo(const LogIn& login, int iRefused) {
     if (login.IsEmpty() || iRefused <= 0) return;
     Tallies& tallies = Tallies::Instance();
@@ -783,10 +807,6 @@ void LogInRefusals::AddUpTo(const LogIn& login, int iRefused) {
     tallies.Change([login, iRefused](Accounts& book) { Book::AddUpTo(book, login, iRefused); });
     tallies.confirmed.erase({login.account, login.sService});
     Grant(tallies);
-}
-
-void LogInRefusals::Spend(const LogIn& login) {
-    AddUpTo(login, kMax);
 }
 
 void LogInRefusals::Doubt(const LogIn& login) {
@@ -815,6 +835,7 @@ void LogInRefusals::ForgetAll() {
     const std::scoped_lock lock(tallies.mutex);
     tallies.Change([](Accounts& book) { book.clear(); });
     tallies.confirmed.clear();
+    tallies.unsettled.clear();
     Grant(tallies);
 }
 

@@ -18,13 +18,17 @@
 /// A service is a scheme, host and port ("rtsp://cam.local:554"); an account is a host with one user name and
 /// password. A log-in is the first request with credentials on its connection, or the first that answers a new
 /// challenge: the camera judges the credentials. Log-ins are what the count bounds; the later requests of a session
-/// that its service accepted take no place, until one of them is refused (the password has changed on the device).
+/// that its service accepted take no place, until a log-in that a service which had accepted refuses turns the
+/// account (the password has changed on the device).
 ///
 /// Each service of an account keeps its own refusals since its last acceptance, and whether it has accepted the
-/// credentials and not refused them since. A log-in that went and got no verdict (a time-out, a hang-up, a process
-/// killed meanwhile) counts as a refusal would until an acceptance or `kUnansweredFor`; an answer that is neither
-/// (a 403, a 5xx, a redirect, a 401 with a newer nonce) counts nothing. The rule that turns this, and the log-ins
-/// under way, into go, wait or held back is `LogInRefusals::Rule::Decide` (platform/LogInRule.h).
+/// credentials and not refused them since. A log-in that went and got no verdict (no answer in its time, a hang-up,
+/// a process killed meanwhile) counts as a refusal would until an acceptance or `kUnansweredFor`; once such log-ins
+/// hold the account back, one log-in goes alone after `kUnansweredFor`, and the wait doubles each time it gets no
+/// verdict either. An answer that is neither (a 403, a 5xx, a redirect, a 401 with a newer nonce) counts nothing. A
+/// refused request of an accepted session turns nothing: it counts as a refusal would until the next log-in settles it.
+/// The rule that turns this, and the log-ins under way, into go, wait or held back is `LogInRefusals::Rule::Decide`
+/// (platform/LogInRule.h).
 ///
 /// The count is shared by the processes of a profile and kept across a restart. Only a keyed hash of the credentials
 /// is kept. Any thread.
@@ -59,8 +63,10 @@ inline constexpr std::chrono::milliseconds kAttemptTimeout{30'000};
 /// How long a log-in waits for the camera's verdict before its connection is given up: cameras that slow down failed
 /// log-ins refuse late, and a refusal that is not heard is sent again.
 inline constexpr std::chrono::milliseconds kLogInTimeout{30'000};
-/// How long a log-in that got no verdict counts toward the account's `kMax`, unless an acceptance comes first. Then
-/// the camera is tried again by itself, so that a recorder that stalled comes back without the user.
+/// How long a log-in that got no verdict counts toward the account's `kMax`, unless a verdict comes first. Where such
+/// log-ins hold the account back, one log-in goes alone after it, then after twice it, and so on up to 8 hours, so
+/// that a recorder that stalled comes back without the user and one that never answers costs a few log-ins a day.
+/// Through `Scaled`, so tests shorten it.
 inline constexpr std::chrono::minutes kUnansweredFor{15};
 
 /// What a request that carries credentials is to the camera.
@@ -69,8 +75,8 @@ enum class Kind {
     /// camera judges them. Log-ins are what the count bounds.
     LogIn,
     /// A later request of a session whose credentials its service accepted on that connection and challenge (SETUP
-    /// and PLAY after an accepted DESCRIBE, a TEARDOWN). It takes no place, unless a request of an accepted session
-    /// has since been refused on the account: then every request with them is a log-in.
+    /// and PLAY after an accepted DESCRIBE, a TEARDOWN). It takes no place, unless a log-in has since turned the
+    /// account, or a request of a session has been refused and no log-in has settled it yet: then it is a log-in.
     Session,
     /// A request that keeps an accepted session alive: as `Session`, but it goes only while fewer than `kMax` of the
     /// account's requests with credentials are on the wire in this process, and waits otherwise. A password changed
@@ -78,9 +84,9 @@ enum class Kind {
     KeepAlive,
 };
 
-/// Why a log-in is held back: its service refused the credentials, or log-ins of the account got no verdict (a
-/// time-out, a hang-up after they were sent, a process killed meanwhile), which count as refusals would but are
-/// told to the user as no answer.
+/// Why a log-in is held back: its service refused the credentials, or it has only log-ins that got no verdict (a
+/// time-out, a hang-up after they were sent, a process killed meanwhile), which count as refusals would but are told
+/// to the user as no answer.
 enum class Hold { None, Refused, Unanswered };
 
 struct AttemptOf;
@@ -106,13 +112,28 @@ public:
     static Task<Attempt> BeginAsync(LogIn login, std::chrono::milliseconds timeout = kAttemptTimeout,
                                     CancelToken cancel = {}, Kind kind = Kind::LogIn);
 
+    /// The same for a log-in that only goes to settle what the camera meant by its answer to `first`, while `first`
+    /// is under way (a question that tells a wrong password from a right that the account lacks): it does not wait
+    /// for the verdict on `first` at their service, and counts as under way beside it.
+    static Attempt BeginBeside(const Attempt& first, const LogIn& login,
+                               std::chrono::milliseconds timeout = kAttemptTimeout);
+
     bool IsValid() const { return _bValid; }
     /// `Turn::Go` for a valid attempt; for a null one, what the count answered.
     Turn Answer() const { return _bValid ? Turn::Go : _answer; }
     const LogIn& Of() const { return _login; }
     /// How it went: a request of a session whose account has turned goes as a log-in.
     Kind WentAs() const { return _kind; }
-    /// The service refused the credentials: one refusal on it, and its acceptance ends.
+    /// The service refused the credentials. A log-in (`WentAs()` is `Kind::LogIn`) counts one refusal on it and ends
+    /// its acceptance; where it had accepted, the password has changed on the device and the account turns.
+    ///
+    /// A request of an accepted session (`WentAs()` is `Kind::Session` or `Kind::KeepAlive`) that is refused tells no
+    /// changed password from a request that the account may not make (a track it has no right to): it turns nothing,
+    /// and counts as a refusal would until it is settled. Every acceptance of the account is doubted, and until a
+    /// log-in of it has a verdict its requests of sessions go as log-ins, one at a time at each service, so that a
+    /// changed password is not met by a wall's worth at once. The path settles it with the next log-in, one DESCRIBE
+    /// on the credentials: its acceptance means that the request itself was refused, and nothing counts; its refusal
+    /// counts, turns the account, and the refused request counts as a refusal with it.
     void Refused();
     /// The service took the credentials: its own refusals are cleared and it counts as accepted.
     void Accepted();
@@ -120,9 +141,9 @@ public:
     /// 403, a 5xx, a redirect, a 401 that brings a newer nonce than the one they were signed on). Counts nothing.
     void Dropped();
     /// The credentials went and no verdict came (a time-out, a hang-up, a connection lost). A log-in counts toward
-    /// `kMax` as a refusal would, until an acceptance or `kUnansweredFor`; a request of a session counts nothing until
-    /// the account turns, and then as a refusal (the camera may have refused it as the password changed). An attempt
-    /// that is destroyed without a verdict ends so.
+    /// `kMax` as a refusal would, until a verdict or `kUnansweredFor`; a request of a session counts nothing until a
+    /// refused log-in turns the account, and then as a refusal (the camera may have refused it as the password
+    /// changed). An attempt that is destroyed without a verdict ends so.
     void Unanswered();
 
 private:
@@ -144,17 +165,14 @@ Turn TurnOf(const LogIn& login);
 /// Whether the log-in is held back: its service has refused the credentials or given no verdict, and its account has
 /// had `kMax` refusals and log-ins without one.
 bool IsHeldBack(const LogIn& login);
-/// Why the log-in is held back, or `Hold::None`: `Hold::Unanswered` where log-ins without a verdict are part of it.
+/// Why the log-in is held back, or `Hold::None`: `Hold::Refused` where its service has refused the credentials,
+/// `Hold::Unanswered` where it has only log-ins without a verdict.
 Hold HoldOf(const LogIn& login);
 /// Whether its service has accepted these credentials and not refused them since.
 bool IsAccepted(const LogIn& login);
-/// The refusals of the account in all, at most `kMax`; log-ins without a verdict are not among them.
-int RefusedOf(const QByteArray& account);
 /// Takes so many refusals on the log-in's service where its account has fewer in all, such as those that an earlier
 /// version kept; its acceptance ends.
 void AddUpTo(const LogIn& login, int iRefused);
-/// Holds the log-in back from now on: its service's acceptance ends and the account counts `kMax` refusals.
-void Spend(const LogIn& login);
 /// Sessions that the log-in's service had accepted were lost (their connection broke or fell silent), as when the
 /// password has changed on the device: its acceptance is no longer taken as confirmed in this process, as one stored
 /// from an earlier run is not, so that the log-ins that follow do not all go together.

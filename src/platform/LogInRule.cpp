@@ -2,20 +2,29 @@
 
 LogInRefusals::Rule::Decision LogInRefusals::Rule::Decide(const Known& known) {
     const int iOnTheWire = known.iUnderWay + known.iSessionsUnderWay;
-    if (known.kind != Kind::LogIn && !known.bTurned) {
+    // A request of a session that its service accepted: the camera judged its credentials at the log-in.
+    if (known.kind != Kind::LogIn && !known.bTurned && !known.bUnsettled) {
         if (known.kind == Kind::KeepAlive && iOnTheWire >= kMax) return {Turn::Wait};
         return {Turn::Go, false};
     }
-    const int iCounted = known.iRefused + known.iUnanswered;
-    const auto placeIf = [](bool bRoom) { return bRoom ? Decision{Turn::Go, true} : Decision{Turn::Wait}; };
-    if (known.iOwnRefused > 0 || known.iOwnUnanswered > 0) {
-        if (iCounted >= kMax) return {Turn::HeldBack, false, known.iUnanswered > 0 ? Hold::Unanswered : Hold::Refused};
-        return placeIf(iCounted + iOnTheWire < kMax);
+    // Until its service has taken the credentials in this process, one log-in waits for the verdict on another: a
+    // slow spell costs one log-in without a verdict, not one for each path that opens at once.
+    const Decision alone = known.iUnderWayHere == 0 ? Decision{Turn::Go, true} : Decision{Turn::Wait};
+    if (known.iOwnRefused > 0 || known.iOwnUnanswered > 0 || known.iOwnUnsettled > 0) {
+        const int iCounted = known.iRefused + known.iUnanswered + known.iUnsettled;
+        if (iCounted >= kMax) {
+            // Log-ins without a verdict among them: now and then one goes alone, so that a recorder that stalled
+            // comes back by itself.
+            if (known.bRetry && known.iUnderWay == 0) return {Turn::Go, true};
+            const bool bRefused = known.iOwnRefused > 0 || known.iOwnUnsettled > 0;
+            return {Turn::HeldBack, false, bRefused ? Hold::Refused : Hold::Unanswered};
+        }
+        // What is under way may be refused too.
+        if (iCounted + iOnTheWire >= kMax) return {Turn::Wait};
+        return alone;
     }
-    if (known.bAccepted && !known.bTurned) {
-        if (known.bConfirmed) return {Turn::Go, false};
-        return placeIf(known.iUnderWayHere == 0);
-    }
-    if (known.iUnderWayHere == 0) return {Turn::Go, true};
-    return placeIf(known.iSince + known.iUnanswered + iOnTheWire < kMax);
+    if (known.bAccepted && !known.bTurned && known.bConfirmed) return {Turn::Go, false};
+    // Never tried, accepted only in an earlier run, or accepted before the account turned: its own try, whatever
+    // has been refused elsewhere (another camera may be behind the same address).
+    return alone;
 }

@@ -14,13 +14,20 @@ struct Known {
     int iRefused = 0;     ///< refusals in all, each service's since its own last acceptance
     int iSince = 0;       ///< refusals since the latest acceptance of any of its services
     int iUnanswered = 0;  ///< log-ins that got no verdict and still count
-    /// A request of a session, or a service, that had been accepted has since been refused: the password has changed
-    /// on the device.
+    int iUnsettled = 0;   ///< refused requests of accepted sessions that no log-in has settled yet
+    /// Log-ins without a verdict have held the account back, and the time has come to try it again, once.
+    bool bRetry = false;
+    /// A service that had accepted the credentials has since refused a log-in with them: the password has changed on
+    /// the device.
     bool bTurned = false;
+    /// A request of an accepted session has been refused in this process, and no log-in has had a verdict since: it
+    /// may be a request that the account may not make, or a changed password.
+    bool bUnsettled = false;
 
     // The service the request goes to.
     int iOwnRefused = 0;
     int iOwnUnanswered = 0;
+    int iOwnUnsettled = 0;
     bool bAccepted = false;   ///< it has accepted the credentials and not refused them since
     bool bConfirmed = false;  ///< and it did so in this process, not only in an earlier run
 
@@ -44,16 +51,24 @@ struct Decision {
 
 /// Go, wait or held back.
 ///
-/// A request of a session that its service accepted goes and takes no place, unless the account has turned: then it
-/// is a log-in as any other. A keep-alive waits while `kMax` of the account's requests are on the wire. Log-ins that
-/// take a place count those requests as under way: once the account has turned, they may be refused too. A service that
-/// has refused the credentials itself, or whose log-ins got no verdict, is held back once refusals and log-ins without
-/// a verdict reach `kMax` on the account; below that, log-ins under way count as refusals would. A service that has
-/// accepted and not turned is not held back by refusals elsewhere (they may be another camera's behind the same
-/// address): where it accepted in this process its log-ins go together, and where the acceptance is only stored from an
-/// earlier run one goes first. Any other service (never tried, or accepted before the account turned) has its own try,
-/// one at a time, and beyond it counts the refusals since the latest acceptance. So a wrong password costs a device
-/// `kMax`, and at most one more for each other service of it.
+/// A request of a session that its service accepted goes and takes no place, unless the account has turned or is
+/// unsettled: then it is a log-in as any other, so that a changed password meets one of them at a time. A keep-alive
+/// waits while `kMax` of the account's requests are on the wire.
+///
+/// A service that has accepted in this process, and not turned, lets its log-ins go together, whatever is refused
+/// elsewhere (another camera may be behind the same address). Every other service's log-ins go one at a time, each
+/// waiting for the verdict on the one before: one that was never tried, one whose acceptance is stored from an earlier
+/// run or was doubted since, one that refused or gave no verdict. The first acceptance lets the rest go together.
+///
+/// A service that has refused the credentials itself (a log-in, or a request of a session that no log-in has settled
+/// yet), or whose log-ins got no verdict, also counts the account's refusals, unsettled requests and log-ins without a
+/// verdict, and those under way and on the wire, as refusals would (a password changed on the device refuses every
+/// request under way): it waits where they would reach `kMax`, and is held back once they do, not counting what is
+/// under way. Held back so, it is told as refused where it has refused itself, and as no answer where only its
+/// log-ins without a verdict count. Where log-ins without a verdict are part of the hold,
+/// one log-in goes alone when its time comes (`bRetry`), with nothing of the account under way.
+///
+/// So a wrong password costs a device `kMax`, and at most one more for each other service of it.
 Decision Decide(const Known& known);
 
 }  // namespace LogInRefusals::Rule

@@ -15,6 +15,7 @@
 #include "core/Strings.h"
 #include "platform/FileSystem.h"
 #include "platform/Folders.h"
+#include "support/Refusals.h"
 #include "support/Wait.h"
 
 namespace {
@@ -138,7 +139,7 @@ TEST(CredentialRefusals, TriesComeBackAtTheCamerasOwnServicesOnly) {
     CredentialRefusals::Forget(*onvif);
     for (const auto& service : services) EXPECT_FALSE(refusedAt(service.camera, service.sAddress)) << service.sAddress;
     EXPECT_TRUE(refusedAt(*mjpeg, mjpeg->sAddress)) << "the neighbour keeps its count";
-    EXPECT_EQ(LogInRefusals::RefusedOf(CredentialRefusals::LogInOf(*mjpeg).account), LogInRefusals::kMax);
+    EXPECT_EQ(RefusalsOf(CredentialRefusals::LogInOf(*mjpeg).account), LogInRefusals::kMax);
     // The services that a view saw the camera's paths take come back too.
     Refuse(*onvif, QUrl("rtsp://10.0.0.5:12554"));
     CredentialRefusals::Forget(*onvif, {QUrl("rtsp://10.0.0.5:12554/other")});
@@ -187,7 +188,7 @@ TEST(CredentialRefusals, WhatAnEarlierVersionStoredIsTakenOverForTheSameCredenti
     EXPECT_EQ(CredentialRefusals::Of(*kept), "Unable to authenticate.");
     EXPECT_TRUE(CredentialRefusals::Of(*changed).isNull());
     EXPECT_TRUE(CredentialRefusals::Of(*partly).isNull());
-    EXPECT_EQ(LogInRefusals::RefusedOf(CredentialRefusals::LogInOf(*partly).account), 3);
+    EXPECT_EQ(RefusalsOf(CredentialRefusals::LogInOf(*partly).account), 3);
     // Nothing that could be tried against a list of passwords is left.
     const QJsonObject stored = Stored();
     EXPECT_FALSE(stored.contains(changed->sID()));

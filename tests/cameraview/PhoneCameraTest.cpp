@@ -5,6 +5,7 @@
 #include "core/Strings.h"
 #include "platform/LogInRefusals.h"
 #include "support/Peer.h"
+#include "support/Refusals.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ TEST(PhoneCamera, ItsSoundGetsThePasswordOnlyWhenThePhoneAsks) {
     EXPECT_TRUE(KeepsSaying(ui, XRUtils::GetString("the_camera_refused_the_user_name_or_password_")));
     EXPECT_EQ(phone.Call("listening_requests").size(), 2u);
     // The refusal counts with those of the phone's other paths.
-    EXPECT_EQ(LogInRefusals::RefusedOf(CredentialRefusals::LogInOf(*camera).account), 1);
+    EXPECT_EQ(RefusalsOf(CredentialRefusals::LogInOf(*camera).account), 1);
 
     // A scheme that no credentials can answer refuses nothing, and is not told as a refusal.
     LogInRefusals::ForgetAll();
@@ -79,7 +80,7 @@ TEST(PhoneCamera, ItsSoundGetsThePasswordOnlyWhenThePhoneAsks) {
     ASSERT_TRUE(
         KeepsSaying(another, "Listening failed: the phone asks for a kind of authentication that cannot be answered."));
     EXPECT_EQ(asking.Call("listening_requests").size(), 1u);
-    EXPECT_EQ(LogInRefusals::RefusedOf(CredentialRefusals::LogInOf(*other).account), 0);
+    EXPECT_EQ(RefusalsOf(CredentialRefusals::LogInOf(*other).account), 0);
 }
 
 TEST(PhoneCamera, ASampleRateOfZeroIsRefused) {

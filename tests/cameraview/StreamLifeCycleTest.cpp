@@ -12,6 +12,7 @@
 #include "streaming/rtsp/StreamState.h"
 #include "support/ExpectedReports.h"
 #include "support/MjpegServer.h"
+#include "support/Refusals.h"
 #include "support/RtspServer.h"
 #include "support/ScriptedRtsp.h"
 #include "support/SetUpCamera.h"
@@ -140,7 +141,7 @@ TEST(CameraView, TellsWhyThereIsNoPicture) {
 }
 
 TEST(CameraView, AsksACameraThatRefusedThePasswordAgainOnlyWhenTheUserDoes) {
-    const QString sRefused = "Unable to authenticate the user for RTSP.";
+    const QString sRefused = XRUtils::GetString("the_camera_refused_the_user_name_or_password_");
     for (const int iSide : {1, 2}) {
         SetTimeScale(0.05);
         LogInRefusals::ForgetAll();  // each side has a camera of its own, though on the same host with the same account
@@ -182,7 +183,7 @@ TEST(CameraView, GivesACameraThatIsSlowToRefuseThePasswordNoMoreTriesThanOneThat
     record->sPassword = "wrong";
     ViewDriver ui(1);
     ui.Show(record, {}, 0);
-    ASSERT_TRUE(ui.WaitForText("Unable to authenticate the user for RTSP."));
+    ASSERT_TRUE(ui.WaitForText(XRUtils::GetString("the_camera_refused_the_user_name_or_password_")));
     RunFor(Scaled(70s));
     EXPECT_EQ(camera.RefusedLogIns(), 1);
 
@@ -194,7 +195,7 @@ TEST(CameraView, GivesACameraThatIsSlowToRefuseThePasswordNoMoreTriesThanOneThat
 
 TEST(CameraView, AnOnvifCameraBehindTheAddressOfARefusingOneAtAnotherPortPlaysAndItsRefreshesLeaveTheOtherAlone) {
     SetTimeScale(0.05);
-    const QString sRefused = XRUtils::GetString("unable_to_authenticate_the_user_for_").arg("RTSP");
+    const QString sRefused = XRUtils::GetString("the_camera_refused_the_user_name_or_password_");
     // Another camera behind the same address, saved with the same credentials, refuses them: once, as a refusal is
     // not sent again.
     ScriptedRtsp neighbour(ScriptedRtsp::Refusing());
@@ -495,7 +496,7 @@ TEST(CameraView, APendingOnvifCameraWhoseAccountMayNotMakeTheOptionalRequestsSti
             RunFor(1s);
             EXPECT_FALSE(device.Requests().empty());
             EXPECT_EQ(StoredRefusals(), "{}");
-            EXPECT_EQ(LogInRefusals::RefusedOf(CredentialRefusals::LogInOf(*pending).account), 0);
+            EXPECT_EQ(RefusalsOf(CredentialRefusals::LogInOf(*pending).account), 0);
         }
         EXPECT_THAT(device.Complaints(), testing::IsEmpty());
     }

@@ -9,6 +9,7 @@
 #include "platform/HttpAuthentication.h"
 #include "platform/LogInRefusals.h"
 #include "support/MjpegServer.h"
+#include "support/Refusals.h"
 #include "support/ToneMicrophones.h"
 
 namespace {
@@ -203,7 +204,7 @@ TEST(Talk, ARefusalThatComesAfterTheWaitForItStillCountsAndEndsTheTalk) {
         },
         20s));
     EXPECT_TRUE(WaitFor([&] { return AllClosed(speaker); }));
-    EXPECT_EQ(LogInRefusals::RefusedOf(LogInRefusals::LogInOf(url, "admin", "wrong").account), 1);
+    EXPECT_EQ(RefusalsOf(LogInRefusals::LogInOf(url, "admin", "wrong").account), 1);
 }
 
 TEST(Talk, EachMakeGetsItsOwnRequest) {

@@ -8,6 +8,7 @@
 #include "platform/Async.h"
 #include "platform/LogInRefusals.h"
 #include "support/ExpectedReports.h"
+#include "support/Refusals.h"
 #include "support/SimulatedDevice.h"
 #include "support/Wait.h"
 
@@ -155,9 +156,9 @@ TEST(Exchange, RequestsThatStartTogetherWithAWrongPasswordAreRefusedFourTimesAtM
 
 /// The refused log-ins of the device's account.
 int RefusedOf(const SimulatedDevice& device) {
-    return LogInRefusals::RefusedOf(LogInRefusals::LogInOf(QUrl(device.ServiceAddress("device")),
-                                                           SimulatedDevice::kUser, SimulatedDevice::kPassword)
-                                        .account);
+    return RefusalsOf(LogInRefusals::LogInOf(QUrl(device.ServiceAddress("device")), SimulatedDevice::kUser,
+                                             SimulatedDevice::kPassword)
+                          .account);
 }
 
 /// The questions that settled refusals, and GetDeviceInformation asked otherwise with the credentials; not the one
@@ -192,7 +193,7 @@ PTZClient PTZWith(const SimulatedDevice& device, const QString& sPassword) {
 }
 
 int RefusedOf(const SimulatedDevice& device, const QString& sPassword) {
-    return LogInRefusals::RefusedOf(
+    return RefusalsOf(
         LogInRefusals::LogInOf(QUrl(device.ServiceAddress("ptz")), SimulatedDevice::kUser, sPassword).account);
 }
 

@@ -7,6 +7,7 @@
 #include "platform/LogInRefusals.h"
 #include "support/Failures.h"
 #include "support/MjpegServer.h"
+#include "support/Refusals.h"
 #include "support/WebServer.h"
 
 using testing::ElementsAre;
@@ -141,10 +142,10 @@ TEST(Http, OnlyASuccessClearsRefusedLogInsAndOnlyAJudgedOneCounts) {
     for (const int iStatus : {403, 503}) {
         EXPECT_EQ(Send({.url = camera.Url(QString("/status/%1").arg(iStatus)), .credentials = credentials}).iStatus,
                   iStatus);
-        EXPECT_EQ(LogInRefusals::RefusedOf(login.account), 3) << iStatus;
+        EXPECT_EQ(RefusalsOf(login.account), 3) << iStatus;
     }
     EXPECT_EQ(Send({.url = camera.SnapshotUrl(), .credentials = credentials}).iStatus, 200);
-    EXPECT_EQ(LogInRefusals::RefusedOf(login.account), 0);
+    EXPECT_EQ(RefusalsOf(login.account), 0);
     EXPECT_TRUE(LogInRefusals::IsAccepted(login));
 
     // A password changed on the camera. Its 401 to the nonce that had been accepted brings a new nonce, which says
@@ -152,17 +153,17 @@ TEST(Http, OnlyASuccessClearsRefusedLogInsAndOnlyAJudgedOneCounts) {
     camera.Set({{"password", "changed"}});
     EXPECT_EQ(Send({.url = camera.SnapshotUrl(), .credentials = credentials}).iStatus, 401);
     EXPECT_EQ(camera.Refusals(), 2);
-    EXPECT_EQ(LogInRefusals::RefusedOf(login.account), 1);
+    EXPECT_EQ(RefusalsOf(login.account), 1);
     EXPECT_FALSE(LogInRefusals::IsAccepted(login));
 
     // A camera that keeps its nonce refuses the credentials on it: that is the refusal, and nothing is asked again.
     MjpegServer keeping({{"authentication", "digest"}});
     EXPECT_EQ(Send({.url = keeping.SnapshotUrl(), .credentials = credentials}).iStatus, 200);
     keeping.Set({{"password", "changed"}});
-    const int iBefore = LogInRefusals::RefusedOf(login.account);  // the same account: host, user and password
+    const int iBefore = RefusalsOf(login.account);  // the same account: host, user and password
     EXPECT_EQ(Send({.url = keeping.SnapshotUrl(), .credentials = credentials}).iStatus, 401);
     EXPECT_EQ(keeping.Requests().size(), 3U);
-    EXPECT_EQ(LogInRefusals::RefusedOf(login.account), iBefore + 1);
+    EXPECT_EQ(RefusalsOf(login.account), iBefore + 1);
     HttpAuthentication::ForgetAll();
     LogInRefusals::ForgetAll();
 }

@@ -25,6 +25,7 @@
 #include "platform/Folders.h"
 #include "platform/LogInRefusals.h"
 #include "platform/LogInStore.h"
+#include "support/Refusals.h"
 #include "support/Wait.h"
 
 namespace {
@@ -124,16 +125,14 @@ TEST_F(LogInRefusalsTest, TheCountAnswersGoWaitOrHeldBack) {
          {{Refusal, kFirst, 4}, {Refusal, kSecond}},
          kSecond,
          Turn::HeldBack},
-        {"before a first refusal, three under way leave room", {{Pending, kFirst, 3}}, kFirst, Turn::Go},
-        {"before a first refusal, four under way fill it", {{Pending, kFirst, 4}}, kFirst, Turn::Wait},
-        {"four under way elsewhere leave a service its own try", {{Pending, kFirst, 4}}, kSecond, Turn::Go},
+        {"a service that has not accepted lets one log-in go at a time", {{Pending, kFirst}}, kFirst, Turn::Wait},
+        {"log-ins under way elsewhere leave a service its own try",
+         {{Pending, kFirst}, {Pending, kStream}},
+         kSecond,
+         Turn::Go},
         {"refusals before an acceptance elsewhere leave an accepted service room",
          {{Refusal, kFirst, 3}, {Acceptance, kSecond}, {Pending, kSecond, 3}},
          kSecond,
-         Turn::Go},
-        {"and a service that is tried after it",
-         {{Refusal, kFirst, 4}, {Acceptance, kSecond}, {Pending, kStream, 2}},
-         kStream,
          Turn::Go},
         {"but not the service that gave them",
          {{Refusal, kFirst, 3}, {Acceptance, kSecond}, {Pending, kSecond}},
@@ -269,12 +268,15 @@ TEST_F(LogInRefusalsTest, ALogInWithoutAVerdictCountsAsARefusalWouldUntilItsVerd
         Attempt(std::move(moved)).Dropped();
         EXPECT_FALSE(moved.IsValid());
     }
-    EXPECT_EQ(RefusedOf(first.account), 0);
+    EXPECT_EQ(RefusalsOf(first.account), 0);
     EXPECT_EQ(HoldOf(first), Hold::None);
-    // Two more whose time runs out: the four hold the service back, told as no answer, also a path that waited.
+    // Two more whose time runs out, one after the other: the four hold the service back, told as no answer, also a
+    // path that waited.
     Attempt late = Attempt::Begin(first, 50ms);
-    Attempt dropped = Attempt::Begin(first, 50ms);
-    ASSERT_TRUE(late.IsValid() && dropped.IsValid());
+    ASSERT_TRUE(late.IsValid());
+    EXPECT_EQ(TurnOf(first), Turn::Wait) << "one at a time, until the service has accepted";
+    Attempt dropped = Await(Attempt::BeginAsync(first, 50ms));
+    ASSERT_TRUE(dropped.IsValid());
     Task<Attempt> waiting = Attempt::BeginAsync(first);
     EXPECT_EQ(Await(std::move(waiting)).Answer(), Turn::HeldBack);
     EXPECT_EQ(HoldOf(first), Hold::Unanswered);
@@ -282,14 +284,14 @@ TEST_F(LogInRefusalsTest, ALogInWithoutAVerdictCountsAsARefusalWouldUntilItsVerd
     // A refusal after the time-out still counts, in place of its log-in without a verdict; an answer that is no
     // verdict takes that log-in away.
     late.Refused();
-    EXPECT_EQ(RefusedOf(first.account), 1);
-    EXPECT_EQ(HoldOf(first), Hold::Unanswered) << "one refused, three without a verdict";
+    EXPECT_EQ(RefusalsOf(first.account), 1);
+    EXPECT_EQ(HoldOf(first), Hold::Refused) << "one refused beside three without a verdict: a wrong password";
     dropped.Dropped();
     EXPECT_EQ(TurnOf(first), Turn::Go);
     // An acceptance ends them.
     Accept(first);
     EXPECT_EQ(HoldOf(first), Hold::None);
-    EXPECT_EQ(RefusedOf(first.account), 0);
+    EXPECT_EQ(RefusalsOf(first.account), 0);
     // Another process knows them.
     for (int i = 0; i < kMax; ++i) Attempt::Begin(first).Unanswered();
     EXPECT_EQ(InAnotherProcess([&] { return HoldOf(first) == Hold::Unanswered; }), 0);
@@ -306,17 +308,16 @@ TEST_F(LogInRefusalsTest, AServiceThatGaveNoVerdictIsTriedAgainByItselfOnceItsTi
 
 TEST_F(LogInRefusalsTest, AWaitingPathGetsAPlaceInTheOrderOfArrivalAsSoonAsOneIsFree) {
     Refuse(first, 2);
-    std::vector<Attempt> full;
-    for (int i = 0; i < 2; ++i) full.push_back(Attempt::Begin(first));
-    ASSERT_TRUE(std::ranges::all_of(full, &Attempt::IsValid));
+    Attempt going = Attempt::Begin(first);
+    ASSERT_TRUE(going.IsValid());
     Task<Attempt> earlier = Attempt::BeginAsync(first);
     Task<Attempt> later = Attempt::BeginAsync(first);
     EXPECT_EQ(Attempt::Begin(first).Answer(), Turn::Wait) << "those that wait come first";
-    full[0].Dropped();
+    going.Dropped();
     Attempt gotEarlier = Await(std::move(earlier));
     EXPECT_TRUE(gotEarlier.IsValid());
     EXPECT_FALSE(later.isReady());
-    full[1].Dropped();
+    gotEarlier.Dropped();
     Attempt gotLater = Await(std::move(later));
     EXPECT_TRUE(gotLater.IsValid());
     // A waiting path that is cancelled ends without an attempt, and leaves the place to the next.
@@ -328,14 +329,13 @@ TEST_F(LogInRefusalsTest, AWaitingPathGetsAPlaceInTheOrderOfArrivalAsSoonAsOneIs
     EXPECT_FALSE(none.IsValid());
     EXPECT_EQ(none.Answer(), Turn::Wait);
     EXPECT_FALSE(next.isReady());
-    gotEarlier.Dropped();
+    gotLater.Dropped();
     Attempt gotNext = Await(std::move(next));
     EXPECT_TRUE(gotNext.IsValid());
-    gotLater.Dropped();
     gotNext.Dropped();
 }
 
-TEST_F(LogInRefusalsTest, RequestsOfAnAcceptedSessionTakeNoPlaceUntilOneIsRefused) {
+TEST_F(LogInRefusalsTest, RequestsOfAnAcceptedSessionTakeNoPlaceAndTheNextLogInSettlesOneThatIsRefused) {
     Accept(stream);
     Refuse(first, 3);
     Attempt last = Attempt::Begin(first);
@@ -350,11 +350,38 @@ TEST_F(LogInRefusalsTest, RequestsOfAnAcceptedSessionTakeNoPlaceUntilOneIsRefuse
     Attempt::Begin(stream, kAttemptTimeout, Kind::Session).Accepted();
     EXPECT_EQ(HoldOf(first), Hold::None);
     last.Dropped();
-    // The password changed on the device: a refused keep-alive turns the account, and from then on its requests are
-    // log-ins that count with the others.
-    Attempt::Begin(stream, kAttemptTimeout, Kind::Session).Refused();
-    EXPECT_EQ(RefusedOf(first.account), kMax);
-    EXPECT_EQ(Attempt::Begin(stream, kAttemptTimeout, Kind::Session).Answer(), Turn::HeldBack);
+    // A refused request of the session (a track that the account may not have, or a password changed on the device)
+    // turns nothing: meanwhile the requests of the account's sessions go as log-ins, one at a time, and it counts as a
+    // refusal would; the next log-in's verdict settles it.
+    Forget(first.account, {first.sService});
+    Refuse(first, 2);
+    for (const bool bChanged : {false, true}) {
+        SCOPED_TRACE(bChanged ? "changed" : "a request that the account may not make");
+        Attempt::Begin(stream, kAttemptTimeout, Kind::Session).Refused();
+        EXPECT_EQ(RefusalsOf(first.account), 2);
+        EXPECT_EQ(HoldOf(stream), Hold::None);
+        Attempt settling = Attempt::Begin(stream, kAttemptTimeout, Kind::Session);
+        ASSERT_TRUE(settling.IsValid());
+        EXPECT_EQ(settling.WentAs(), Kind::LogIn);
+        EXPECT_EQ(TurnOf(stream), Turn::Wait) << "it goes alone";
+        if (!bChanged) {
+            settling.Accepted();
+            EXPECT_EQ(RefusalsOf(first.account), 2);
+            const Attempt request = Attempt::Begin(stream, kAttemptTimeout, Kind::Session);
+            EXPECT_EQ(request.WentAs(), Kind::Session) << "settled: the session's requests take no place again";
+            continue;
+        }
+        // Refused: the password has changed, the account turns, the refused request of the session counts with it,
+        // and from then on its requests are log-ins that count with the others.
+        settling.Refused();
+        EXPECT_EQ(RefusalsOf(first.account), kMax);
+        EXPECT_EQ(Attempt::Begin(stream, kAttemptTimeout, Kind::Session).Answer(), Turn::HeldBack);
+        EXPECT_EQ(HoldOf(stream), Hold::Refused);
+    }
+    // Four refused requests of sessions hold the account back before any log-in, as the camera has counted them.
+    ForgetAll();
+    Accept(stream);
+    for (int i = 0; i < kMax; ++i) Attempt::Begin(stream, kAttemptTimeout, Kind::KeepAlive).Refused();
     EXPECT_EQ(HoldOf(stream), Hold::Refused);
 }
 
@@ -366,6 +393,7 @@ TEST_F(LogInRefusalsTest, KeepAlivesGoAFewAtATimeAndThoseLostWithTheirConnection
     Accept(stream);
     Attempt::Begin(stream, kAttemptTimeout, Kind::KeepAlive).Refused();
     EXPECT_EQ(TurnOf(stream), Turn::Go);
+    EXPECT_EQ(RefusalsOf(stream.account), 0);
     Forget(stream.account);
 
     Accept(stream);
@@ -381,13 +409,17 @@ TEST_F(LogInRefusalsTest, KeepAlivesGoAFewAtATimeAndThoseLostWithTheirConnection
     onTheWire[1].Unanswered();
     EXPECT_EQ(TurnOf(stream), Turn::Go);
     EXPECT_EQ(HoldOf(stream), Hold::None);
-    // Then one is refused, and the camera may have refused those two as well.
+    // Nor when another is refused: the log-in after it settles that.
     onTheWire[2].Refused();
-    EXPECT_EQ(RefusedOf(stream.account), 3);
-    EXPECT_EQ(Attempt::Begin(stream).Answer(), Turn::Wait) << "the keep-alive still on the wire counts as under way";
-    onTheWire[3].Refused();
-    EXPECT_EQ(Attempt::Begin(stream).Answer(), Turn::HeldBack);
+    EXPECT_EQ(RefusalsOf(stream.account), 0);
+    EXPECT_EQ(HoldOf(stream), Hold::None);
+    // It is refused: the password has changed, the camera refused that keep-alive, and may have refused those two as
+    // well.
+    Refuse(stream);
+    EXPECT_EQ(RefusalsOf(stream.account), kMax);
+    EXPECT_EQ(Attempt::Begin(stream, kAttemptTimeout, Kind::KeepAlive).Answer(), Turn::HeldBack);
     EXPECT_EQ(HoldOf(stream), Hold::Refused);
+    onTheWire[3].Dropped();
 }
 
 TEST_F(LogInRefusalsTest, RequestsOfSessionsLostWithTheirConnectionsAreKeptWhereEarlierVersionsDoNotCountThem) {
@@ -442,8 +474,8 @@ TEST_F(LogInRefusalsTest, RequestsOfSessionsLostWithTheirConnectionsAreKeptWhere
         EXPECT_EQ(TurnOf(stream), Turn::Go);
     }
     FileSystem::ReplaceFile(sFile, QJsonDocument(previous).toJson(), FileSystem::Access::Private);
-    Attempt::Begin(stream, kAttemptTimeout, Kind::KeepAlive).Refused();
-    EXPECT_EQ(RefusedOf(stream.account), kMax);
+    Refuse(stream);
+    EXPECT_EQ(RefusalsOf(stream.account), kMax);
 }
 
 TEST_F(LogInRefusalsTest, AnAcceptanceOfThisProcessLetsLogInsGoTogetherAndOneFromAnEarlierRunLetsOneGoFirst) {
@@ -473,7 +505,7 @@ TEST_F(LogInRefusalsTest, ForgettingAnAccountGivesItsServicesFourTriesAgainAndKe
     int iHeard = 0;
     OnCounted([&] { ++iHeard; });
     Forget(first.account);
-    EXPECT_EQ(RefusedOf(first.account), 0);
+    EXPECT_EQ(RefusalsOf(first.account), 0);
     EXPECT_FALSE(IsHeldBack(stream));
     EXPECT_TRUE(IsHeldBack(other)) << "other credentials keep theirs";
     // The service that took these credentials still has: only a refusal of its own ends that.
@@ -493,18 +525,18 @@ TEST_F(LogInRefusalsTest, TheProcessesOfAProfileShareOneCountAndARestartKeepsThe
     Refuse(first);
     ASSERT_EQ(InAnotherProcess([&] {
                   // A process that starts later knows what the others counted, acceptances with refusals.
-                  if (RefusedOf(first.account) != 1 || !IsAccepted(second)) return false;
+                  if (RefusalsOf(first.account) != 1 || !IsAccepted(second)) return false;
                   for (int i = 0; i < 2; ++i) Attempt::Begin(stream).Refused();
                   return true;
               }),
               0);
-    EXPECT_EQ(RefusedOf(first.account), 3) << "read again before each decision";
+    EXPECT_EQ(RefusalsOf(first.account), 3) << "read again before each decision";
     Refuse(first);
     EXPECT_TRUE(IsHeldBack(stream));
     EXPECT_EQ(InAnotherProcess([&] { return IsHeldBack(first) && !IsHeldBack(second) && IsAccepted(second); }), 0);
     // Forgetting is for every process too, and leaves what the services accepted.
     Forget(first.account);
-    EXPECT_EQ(InAnotherProcess([&] { return RefusedOf(first.account) == 0 && IsAccepted(second); }), 0);
+    EXPECT_EQ(InAnotherProcess([&] { return RefusalsOf(first.account) == 0 && IsAccepted(second); }), 0);
     // Only the keyed hash, the service and the verdicts are kept, in a file of this user's alone.
     Refuse(first);
     const QString sFile = Folders::Config() + "/log-in-refusals.json";
@@ -601,13 +633,14 @@ TEST_F(LogInRefusalsTest, ALogInUnderWayInAProcessThatIsKilledCountsAsOneWithout
     const ssize_t iSentByTheKilled = ::read(sentEnds[0], sent, sizeof sent);
     ::close(sentEnds[0]);
     EXPECT_EQ(iSentByTheKilled + iSent, kMax);
-    EXPECT_EQ(HoldOf(first), Hold::Unanswered);
+    EXPECT_EQ(HoldOf(first), Hold::Refused) << "refusals beside the log-in without a verdict";
     // A process killed and not yet reaped holds nothing: its log-ins count as without a verdict at once, rather
     // than as under way for as long as it stays unreaped.
     ForgetAll();
     int unused[2];
     ASSERT_EQ(::pipe(unused), 0);
-    const pid_t zombie = KilledWithItsLogInUnderWay(second, kMax, false, unused[1]);
+    for (int i = 1; i < kMax; ++i) Attempt::Begin(second).Unanswered();
+    const pid_t zombie = KilledWithItsLogInUnderWay(second, 1, false, unused[1]);
     EXPECT_EQ(TurnOf(second), Turn::HeldBack) << "four without a verdict, held back rather than waiting";
     EXPECT_EQ(HoldOf(second), Hold::Unanswered);
     waitpid(zombie, nullptr, 0);
@@ -634,7 +667,7 @@ TEST_F(LogInRefusalsTest, ARefusalThatADeadProcessLeftInItsSlotAfterWritingItCou
                   return false;
               }),
               0);
-    EXPECT_EQ(RefusedOf(first.account), 1);
+    EXPECT_EQ(RefusalsOf(first.account), 1);
     EXPECT_EQ(Stored(sFile)["accounts"][QString::fromLatin1(first.account)][first.sService]["refused"].toInt(), 1);
 }
 
@@ -665,8 +698,8 @@ TEST_F(LogInRefusalsTest, VerdictsOfProcessesAtOnceAreMergedAndNoneIsLost) {
         waitpid(child, &iStatus, 0);
         EXPECT_TRUE(WIFEXITED(iStatus) && WEXITSTATUS(iStatus) == 0);
     }
-    EXPECT_EQ(RefusedOf(LogInOf(QUrl("http://cam.local/"), "a", "secret").account), kMax);
-    EXPECT_EQ(RefusedOf(LogInOf(QUrl("http://cam.local/"), "c", "secret").account), kMax);
+    EXPECT_EQ(RefusalsOf(LogInOf(QUrl("http://cam.local/"), "a", "secret").account), kMax);
+    EXPECT_EQ(RefusalsOf(LogInOf(QUrl("http://cam.local/"), "c", "secret").account), kMax);
     for (int iPort = 1; iPort <= 25; ++iPort) {
         EXPECT_TRUE(IsAccepted(LogInOf(QUrl(QString("http://cam.local:%1/").arg(iPort)), "b", "secret"))) << iPort;
     }
@@ -694,7 +727,7 @@ TEST_F(LogInRefusalsTest, AVerdictThatWaitsForAnotherProcessToWriteHoldsUpNothin
 
     stopped.reset();
     EXPECT_EQ(
-        InAnotherProcess([&] { return IsHeldBack(first) && RefusedOf(first.account) == kMax && IsAccepted(second); }),
+        InAnotherProcess([&] { return IsHeldBack(first) && RefusalsOf(first.account) == kMax && IsAccepted(second); }),
         0);
 }
 
@@ -719,7 +752,7 @@ TEST_F(LogInRefusalsTest, WhatALaterVersionKeepsInTheFileOutlastsTheVerdictsOfTh
     service = stored["accounts"][QString::fromLatin1(first.account)][first.sService].toObject();
     EXPECT_EQ(service["last"].toInt(), 1700000000);
     EXPECT_EQ(service["refused"].toInt(), 2);
-    EXPECT_EQ(RefusedOf(first.account), 2);
+    EXPECT_EQ(RefusalsOf(first.account), 2);
     EXPECT_TRUE(IsAccepted(second));
     // What this version forgets goes, with what a later one kept of it; the acceptance of the other service stays.
     Forget(first.account);
@@ -744,7 +777,7 @@ TEST_F(LogInRefusalsTest, ADamagedOrOversizedFileIsSetAsideAndCostsNoCameraItsTr
         EXPECT_TRUE(QFile::exists(sFile + ".damaged")) << content.size();
         QFile::remove(sFile + ".damaged");
         Refuse(second);
-        EXPECT_EQ(RefusedOf(second.account), 1);
+        EXPECT_EQ(RefusalsOf(second.account), 1);
         EXPECT_EQ(Stored(sFile)["accounts"].toObject().size(), 1);
     }
 }
@@ -781,9 +814,9 @@ TEST_F(LogInRefusalsTest, AccountsThatNoCameraHoldsGoWhenTheFileIsWrittenOnceThe
     accounts = Stored(sFile)["accounts"].toObject();
     EXPECT_FALSE(accounts.contains(QString::fromLatin1(tried.account))) << "held by no camera, and at rest";
     EXPECT_TRUE(accounts.contains(QString::fromLatin1(first.account))) << "held in another process";
-    EXPECT_EQ(RefusedOf(first.account), 2);
+    EXPECT_EQ(RefusalsOf(first.account), 2);
     EXPECT_FALSE(IsHeldBack(tried));
-    EXPECT_EQ(RefusedOf(tried.account), 0);
+    EXPECT_EQ(RefusalsOf(tried.account), 0);
     // What a process that has ended held is no longer held.
     ::kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
@@ -844,7 +877,6 @@ TEST_F(LogInRefusalsTest, APeerStoppedWhileItHoldsTheFilesHoldsUpNoCallHereAndNo
     timed([&] { EXPECT_EQ(Attempt::Begin(first).Answer(), Turn::Wait) << "cannot reach the others: waits"; });
     timed([&] { EXPECT_EQ(TurnOf(second), Turn::Wait); });
     timed([&] { EXPECT_EQ(HoldOf(first), Hold::None); });
-    timed([&] { EXPECT_EQ(RefusedOf(first.account), 2); });
     // Requests of an accepted session go, and their verdicts wait for the file on the writer's thread.
     timed([&] {
         Attempt keepAlive = Attempt::Begin(stream, kAttemptTimeout, Kind::Session);
@@ -867,7 +899,7 @@ TEST_F(LogInRefusalsTest, APeerStoppedWhileItHoldsTheFilesHoldsUpNoCallHereAndNo
     EXPECT_TRUE(attempt.IsValid());
     attempt.Refused();
     EXPECT_EQ(InAnotherProcess([&] {
-                  return RefusedOf(first.account) == 3 && IsAccepted(stream) &&
+                  return RefusalsOf(first.account) == 3 && IsAccepted(stream) &&
                          Stored(Folders::Config() + "/log-in-refusals.json")["held"].toObject().size() == 1;
               }),
               0);
@@ -904,8 +936,8 @@ TEST_F(LogInRefusalsTest, WhatStandsInPlaceOfAFileAndIsNoRegularFileOfOursIsSetA
             Refuse(stream);
             Flush();
             EXPECT_LT(timer.elapsed(), 2000) << sCase;
-            EXPECT_EQ(RefusedOf(first.account), 2) << sCase;
-            EXPECT_EQ(InAnotherProcess([&] { return RefusedOf(first.account) == 2 && TurnOf(first) == Turn::Go; }), 0)
+            EXPECT_EQ(RefusalsOf(first.account), 2) << sCase;
+            EXPECT_EQ(InAnotherProcess([&] { return RefusalsOf(first.account) == 2 && TurnOf(first) == Turn::Go; }), 0)
                 << sCase << ": the count is shared";
             EXPECT_EQ(FileSystem::ReadFile(sOutside), "keep") << sCase;
             EXPECT_FALSE(QFileInfo::exists(sDangling)) << sCase;

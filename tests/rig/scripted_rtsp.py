@@ -33,6 +33,9 @@ Beside the script, the peer can be a strict camera:
                 seconds that the strict camera takes over each 401, as a camera under load does
     answer_delay
                 seconds that it takes over every answer, as a busy recorder does
+    slow_until  seconds after the peer starts during which it answers no request that carries credentials:
+                those that come meanwhile are answered then, as a recorder does that is slow to check log-ins
+                for a while after its boot
     login_delay seconds that it takes over a 401 to a request that carried credentials, as cameras do
                 that slow down failed log-ins; a negative number: it never answers such a request
     renew_nonce seconds after which it renews its nonce: a keep-alive (OPTIONS, GET_PARAMETER) signed on
@@ -162,6 +165,7 @@ class ScriptedRtsp:
         refusal_delay=0,
         answer_delay=0,
         login_delay=0,
+        slow_until=0,
         renew_nonce=None,
         renew_at_teardown=False,
         refused_tracks=(),
@@ -173,6 +177,7 @@ class ScriptedRtsp:
         self.refusal_delay = refusal_delay
         self.answer_delay = answer_delay
         self.login_delay = login_delay
+        self.ready_at = time.monotonic() + slow_until
         self.renew_nonce = renew_nonce
         self.renew_at_teardown = renew_at_teardown
         self.refused_tracks = set(refused_tracks)
@@ -312,6 +317,10 @@ class ScriptedRtsp:
         if not keep_sessions and not end_at_refusal:
             self.drop()
 
+    def set_login_delay(self, seconds):
+        """The camera takes so long over a wrong password from now on; negative: it never answers one."""
+        self.login_delay = seconds
+
     def set_answer_delay(self, seconds):
         """The camera takes so long over each answer from now on, as a busy recorder does."""
         self.answer_delay = seconds
@@ -373,10 +382,17 @@ class ScriptedRtsp:
             await asyncio.sleep(self.login_delay)
         if status == "401" and self.refusal_delay:
             await asyncio.sleep(self.refusal_delay)  # it has counted the log-in on receipt
+        if authorization:
+            await self.until_ready()
         if self.answer_delay:
             await asyncio.sleep(self.answer_delay)
         writer.write(text.encode())
         return True
+
+    async def until_ready(self):
+        """Holds an answer back while the camera is still slow after its start."""
+        if (wait := self.ready_at - time.monotonic()) > 0:
+            await asyncio.sleep(wait)
 
     async def reply(self, request, writer, connection):
         method = request.split()[0]
@@ -395,6 +411,8 @@ class ScriptedRtsp:
         replies = self.script.get(key, [[]])
         steps = replies[min(self.counts[key], len(replies) - 1)]
         self.counts[key] += 1
+        if steps and header(request, "Authorization"):
+            await self.until_ready()
         if self.answer_delay and steps:
             await asyncio.sleep(self.answer_delay)
         for step in steps:

@@ -456,7 +456,7 @@ Task<Going> BeginWithRoomAsync(LogInRefusals::LogIn login, Asking asking, std::c
             going.bProven = bProven;
             co_return going;
         }
-        going.room = LogInRefusals::Attempt::Begin(question, timeout);
+        going.room = LogInRefusals::Attempt::BeginBeside(going.attempt, question, timeout);
         if (going.room.IsValid()) co_return going;
         if (going.room.Answer() == LogInRefusals::Turn::HeldBack) {
             going.attempt.Dropped();

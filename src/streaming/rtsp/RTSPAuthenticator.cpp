@@ -278,7 +278,8 @@ void RTSPAuthenticator::HoldBack(Layer layer, Hold hold) {
     const QString sLayer = layer == Layer::HTTP ? "HTTP" : "RTSP";
     _log.ShowStatus("Unable to authenticate the user for " + sLayer +
                     ".  Please make sure you are using the correct credential.");
-    _log.ShowStatus(XRUtils::GetString("unable_to_authenticate_the_user_for_").arg(sLayer));
+    // What the view keeps saying is what every other path held back by a refusal says.
+    _log.ShowStatus(XRUtils::GetString("the_camera_refused_the_user_name_or_password_"));
 }
 
 RTSPAuthenticator::Challenge RTSPAuthenticator::Choose(const RTSPResponse& response) {

@@ -4,6 +4,7 @@
 
 #include "core/Log.h"
 #include "core/Reports.h"
+#include "core/Strings.h"
 #include "streaming/rtsp/DecoderLog.h"
 #include "streaming/rtsp/MediaPipeline.h"
 
@@ -272,7 +273,7 @@ void RTSPClient::OnLogInTimeout() {
     // Its credentials went, and the camera counts them, whatever it makes of them: ended so, they count as a refusal
     // would until an acceptance.
     _authenticator.GiveUp();
-    _log.ShowStatus("The camera has not answered the user name and password in time.");
+    _log.ShowStatus(XRUtils::GetString("the_camera_has_not_answered_the_user_name_and_password_in_time_"));
     if (_uiRTPRTCPPacketCount > kProvenPacketCount) return RequestRun();
     EndRun();
     StopWatching();

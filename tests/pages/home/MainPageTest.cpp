@@ -24,6 +24,7 @@
 #include "support/ExpectedReports.h"
 #include "support/FakeDesktop.h"
 #include "support/MjpegServer.h"
+#include "support/Refusals.h"
 #include "support/SetUpCamera.h"
 
 namespace {
@@ -368,7 +369,7 @@ TEST(MainPage, APasswordChangedOnTheCameraWhileItPlaysCostsFourLogInsInAll) {
                     nonceOf(request) != sAccepted;
     }
     EXPECT_EQ(iRefused, LogInRefusals::kMax);
-    EXPECT_EQ(LogInRefusals::RefusedOf(CredentialRefusals::LogInOf(*camera).account), LogInRefusals::kMax);
+    EXPECT_EQ(RefusalsOf(CredentialRefusals::LogInOf(*camera).account), LogInRefusals::kMax);
     EXPECT_EQ(tile->sStatus(), sRefused);
     EXPECT_EQ(CredentialRefusals::Of(*camera), sRefused);
 }
@@ -468,7 +469,7 @@ TEST(MainPage, AUserLevelOnvifCameraIsAskedForTheSnapshotAddressThatItMayNotTake
         EXPECT_EQ(asked.iRequests, 1) << "by the set-up or the first refresh, and never again in this run";
         EXPECT_EQ(asked.iUnauthorized, 1);
         EXPECT_EQ(device.Count().iRefused, 0);
-        EXPECT_EQ(LogInRefusals::RefusedOf(CredentialRefusals::LogInOf(*camera).account), 0);
+        EXPECT_EQ(RefusalsOf(CredentialRefusals::LogInOf(*camera).account), 0);
         EXPECT_TRUE(CredentialRefusals::Of(*camera).isNull());
         EXPECT_NE(tile->sStatus(), XRUtils::GetString("the_camera_refused_the_user_name_or_password_"));
     }

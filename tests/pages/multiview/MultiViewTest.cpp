@@ -7,6 +7,7 @@
 
 #include "Walls.h"
 #include "core/Dialogs.h"
+#include "core/Strings.h"
 #include "driver/AppProcess.h"
 #include "pages/common/layouts/LayoutArchive.h"
 #include "pages/multiview/MultiView.h"
@@ -130,7 +131,7 @@ TEST(MultiView, ACameraThatRefusedThePasswordIsAskedOnceByTheWallAndNotAgainByIt
     app.Resize(1920, 1080);
     app.Click("btMultiView");
     ASSERT_TRUE(CellShows(app, "0,1", "red"));
-    ASSERT_TRUE(app.WaitForText("Unable to authenticate the user for RTSP."));
+    ASSERT_TRUE(app.WaitForText(XRUtils::GetString("the_camera_refused_the_user_name_or_password_")));
     RunFor(Scaled(70s));
     EXPECT_EQ(refusing.LogIns("DESCRIBE"), 1);
     EXPECT_FALSE(app.IsShown("cell0,0/progressRing")) << "nothing is being tried";
@@ -144,7 +145,7 @@ TEST(MultiView, ACameraThatRefusedThePasswordIsAskedOnceByTheWallAndNotAgainByIt
     ASSERT_TRUE(app.WaitForPage(PageId::MainPage));
     app.Click("tile0");
     ASSERT_TRUE(app.WaitForPage(PageId::Display));
-    ASSERT_TRUE(app.WaitForText("Unable to authenticate the user for RTSP."));
+    ASSERT_TRUE(app.WaitForText(XRUtils::GetString("the_camera_refused_the_user_name_or_password_")));
     RunFor(Scaled(20s));
     EXPECT_EQ(refusing.LogIns("DESCRIBE"), 1);
     app.Screenshot("single-refused");

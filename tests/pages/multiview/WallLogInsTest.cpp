@@ -83,13 +83,12 @@ TEST(WallLogIns, NineChannelsWithAWrongPasswordCostFourRefusalsInAll) {
 
     AppDriver app;
     app.Click("btMultiView");
-    // A cell whose decoder was held back says so, and one that found the camera held back at its start says that.
-    const QStringList refused{XRUtils::GetString("unable_to_authenticate_the_user_for_").arg("RTSP"),
-                              XRUtils::GetString("the_camera_refused_the_user_name_or_password_")};
+    // A cell whose decoder was held back, and one that found the camera held back at its start, say the same.
+    const QString sRefused = XRUtils::GetString("the_camera_refused_the_user_name_or_password_");
     ASSERT_TRUE(WaitFor([&] {
         return std::ranges::all_of(Cells(3, 3), [&](const QString& sCell) {
             const QString sTip = "cell" + sCell + "/tbWait";
-            return app.IsShown(sTip) && refused.contains(app.Text(sTip));
+            return app.IsShown(sTip) && app.Text(sTip) == sRefused;
         });
     })) << app.ScreenText().toStdString()
         << recorder.RefusedLogIns() << " refused";

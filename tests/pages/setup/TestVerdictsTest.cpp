@@ -27,8 +27,7 @@ TEST(Testing, ARefusedRTSPPasswordIsToldAsTheViewTellsItOnTheTransportChosen) {
     StrictCamera camera("secret");
     AppDriver app;
     // The tunnel's HTTP server refuses them first.
-    const std::pair<QString, const char*> transports[] = {{"HTTP", "HTTP"}, {"TCP", "RTSP"}, {"UDP", "RTSP"}};
-    for (const auto& [sTransport, sLayer] : transports) {
+    for (const QString& sTransport : {QString("HTTP"), QString("TCP"), QString("UDP")}) {
         SCOPED_TRACE(sTransport.toStdString());
         app.Open(PageId::AddEditDevice, AddEditParameters{.nvttype = NVTType::RTSP});
         app.Type("tbAddress", camera.Url().toString());
@@ -37,7 +36,7 @@ TEST(Testing, ARefusedRTSPPasswordIsToldAsTheViewTellsItOnTheTransportChosen) {
         app.Pick("listPickerTransportProtocol", sTransport);
         const int iRefused = camera.RefusedLogIns();
         app.Click("buttonTest");
-        EXPECT_EQ(app.TakeMessage(), XRUtils::GetString("unable_to_authenticate_the_user_for_").arg(sLayer));
+        EXPECT_EQ(app.TakeMessage(), RefusedText());
         const int iConnections = camera.Connections();
         RunFor(300ms);
         EXPECT_EQ(camera.Connections(), iConnections) << "another transport was tried";
@@ -93,7 +92,7 @@ TEST(Testing, AnONVIFCameraRefusingThePasswordForItsStreamAddressOrItsStreamSays
     SimulatedDevice device({{"stream_uri", "rtsp://{host}:" + std::to_string(stream.Port()) + "/stream"}});
     AppDriver app;
     app.Open(PageId::AddEditDevice, AddEditParameters{});
-    EXPECT_THAT(SetUpAt(app, device.Address()), Says("Unable to authenticate the user for "));
+    EXPECT_THAT(SetUpAt(app, device.Address()), Says(RefusedText()));
     EXPECT_EQ(app.Text("listPickerTransportProtocol"), "HTTP");
 
     app.Open(PageId::AddEditDevice, AddEditParameters{});
@@ -114,8 +113,9 @@ TEST(Editing, AnONVIFCameraWhosePasswordIsRefusedOrHeldBackSaysSoAndCanBePutRigh
         const auto stored = SetUpCamera(camera.device);
         stored->sPassword = bHeldBack ? "changed on the device" : "wrong";
         if (bHeldBack) {
-            LogInRefusals::Spend(
-                LogInRefusals::LogInOf(QUrl("http://" + stored->sAddress), stored->sUserName, stored->sPassword));
+            LogInRefusals::AddUpTo(
+                LogInRefusals::LogInOf(QUrl("http://" + stored->sAddress), stored->sUserName, stored->sPassword),
+                LogInRefusals::kMax);
         }
         ListCameras({stored});
         AppDriver app;

@@ -10,6 +10,7 @@
 #include "platform/LogInRefusals.h"
 #include "support/ExpectedReports.h"
 #include "support/MjpegServer.h"
+#include "support/Refusals.h"
 #include "support/Wait.h"
 
 using testing::ElementsAre;
@@ -77,7 +78,7 @@ TEST(HTTPStream, UsesAnAcceptedNonceAgainWithTheNextCount) {
     // A nonce that was accepted and has gone stale since is no refusal: the new one is answered.
     camera.Set({{"stale", true}});
     EXPECT_TRUE(Open(camera.SnapshotUrl())->stream);
-    EXPECT_EQ(LogInRefusals::RefusedOf(LogInRefusals::LogInOf(camera.Url(), "admin", "secret").account), 0);
+    EXPECT_EQ(RefusalsOf(LogInRefusals::LogInOf(camera.Url(), "admin", "secret").account), 0);
 
     // Without a quality of protection there is no count, and the nonce goes again all the same.
     MjpegServer plain({{"authentication", "sha256"}, {"qop", ""}});
@@ -102,7 +103,7 @@ TEST(HTTPStream, AStaleNonceThatWasJustGivenIsARefusal) {
     HttpAuthentication::ForgetAll();  // as a new process
     EXPECT_TRUE(Open(replaying.SnapshotUrl())->stream);
     EXPECT_THAT(Schemes(replaying), ElementsAre("", "Digest", "", "Digest", "Digest"));
-    EXPECT_EQ(LogInRefusals::RefusedOf(LogInRefusals::LogInOf(replaying.Url(), "admin", "secret").account), 0);
+    EXPECT_EQ(RefusalsOf(LogInRefusals::LogInOf(replaying.Url(), "admin", "secret").account), 0);
 
     // Every answer comes too late for the nonce that it answers, so the camera takes none: asking again would sign
     // one request after another without end. The new nonce of the stale 401 is answered, and called stale at once.
@@ -111,7 +112,7 @@ TEST(HTTPStream, AStaleNonceThatWasJustGivenIsARefusal) {
     EXPECT_FALSE(refused->stream);
     EXPECT_TRUE(refused->bCredentialsRefused);
     EXPECT_THAT(Schemes(camera), ElementsAre("", "Digest", "Digest"));
-    EXPECT_EQ(LogInRefusals::RefusedOf(LogInRefusals::LogInOf(camera.Url(), "admin", "secret").account), 1);
+    EXPECT_EQ(RefusalsOf(LogInRefusals::LogInOf(camera.Url(), "admin", "secret").account), 1);
 }
 
 TEST(HTTPStream, ACameraThatRenewsItsNonceTakesTheRightPasswordOnAndOn) {
@@ -125,14 +126,14 @@ TEST(HTTPStream, ACameraThatRenewsItsNonceTakesTheRightPasswordOnAndOn) {
     }
     EXPECT_EQ(camera.Requests().size(), 2U + 2 * 2 * LogInRefusals::kMax);
     const auto login = LogInRefusals::LogInOf(camera.Url(), MjpegServer::kUser, MjpegServer::kPassword);
-    EXPECT_EQ(LogInRefusals::RefusedOf(login.account), 0);
+    EXPECT_EQ(RefusalsOf(login.account), 0);
     EXPECT_TRUE(LogInRefusals::IsAccepted(login));
 
     // The same with a password that has changed on the camera: the answer to the new nonce is the refusal.
     camera.Set({{"password", "changed"}});
     camera.NewNonce();
     EXPECT_TRUE(Open(camera.SnapshotUrl())->bCredentialsRefused);
-    EXPECT_EQ(LogInRefusals::RefusedOf(login.account), 1);
+    EXPECT_EQ(RefusalsOf(login.account), 1);
 }
 
 TEST(HTTPStream, ALogInHasTheTimeThatASlowCameraTakesToRefuseIt) {
@@ -243,28 +244,25 @@ TEST(HTTPStream, LogInsThatStartTogetherCostAWrongPasswordFourRefusalsAtMost) {
 }
 
 TEST(HTTPStream, ALogInThatWaitsForItsTurnSendsNothingWhenItEndsMeanwhile) {
-    // Four log-ins are under way, for as long as the camera takes to answer them; the fifth waits, and then the page
-    // that wanted it is left.
+    // A log-in is under way, for as long as the camera takes to answer it; the next waits for its verdict, as the
+    // camera has not accepted the credentials yet, and then the page that wanted it is left.
     MjpegServer camera({{"authentication", "digest"}, {"slow_answers", {{"/snapshot.jpg", 1.5}}}});
-    std::vector<Task<std::shared_ptr<HTTPStream>>> slow;
-    for (int i = 0; i < LogInRefusals::kMax; ++i) {
-        slow.push_back(
-            HTTPStream::GetHTTPStreamAsync(camera.SnapshotUrl(), MjpegServer::kUser, MjpegServer::kPassword));
-    }
-    ASSERT_TRUE(WaitFor([&] { return camera.Requests().size() == 2 * LogInRefusals::kMax; }));
+    Task<std::shared_ptr<HTTPStream>> slow =
+        HTTPStream::GetHTTPStreamAsync(camera.SnapshotUrl(), MjpegServer::kUser, MjpegServer::kPassword);
+    ASSERT_TRUE(WaitFor([&] { return camera.Requests().size() == 2; }));
     const CancelToken left;
-    auto waiting = HTTPStream::GetHTTPStreamAsync(camera.Url("/snapshot.jpg?fifth"), MjpegServer::kUser,
+    auto waiting = HTTPStream::GetHTTPStreamAsync(camera.Url("/snapshot.jpg?next"), MjpegServer::kUser,
                                                   MjpegServer::kPassword, {.cancel = left});
-    ASSERT_TRUE(WaitFor([&] { return camera.Requests().size() == 2 * LogInRefusals::kMax + 1; }));
+    ASSERT_TRUE(WaitFor([&] { return camera.Requests().size() == 3; }));
     RunFor(200ms);
     left.Cancel();
     const auto ended = Await(std::move(waiting));
     EXPECT_FALSE(ended->stream);
     EXPECT_FALSE(ended->bCredentialsRefused);
-    for (auto& task : slow) EXPECT_TRUE(Await(std::move(task))->stream);
+    EXPECT_TRUE(Await(std::move(slow))->stream);
     RunFor(200ms);
     const auto requests = camera.Requests();
-    EXPECT_EQ(requests.size(), 2U * LogInRefusals::kMax + 1) << requests.dump();
+    EXPECT_EQ(requests.size(), 3U) << requests.dump();
     EXPECT_EQ(camera.Refusals(), 0);
 }
 

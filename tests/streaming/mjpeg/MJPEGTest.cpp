@@ -5,6 +5,7 @@
 
 #include "platform/LogInRefusals.h"
 #include "support/MjpegServer.h"
+#include "support/Refusals.h"
 #include "support/Wait.h"
 
 namespace {
@@ -81,7 +82,8 @@ TEST_F(StreamMjpeg, AsksNoMoreOnceTheCamerasOtherPathsHaveSpentTheRefusalsDuring
     ASSERT_TRUE(WaitFor([&] { return camera.Refusals() == 1; }));
     RunFor(500ms);  // the stream has heard of the refusal and waits before it asks again
     // Meanwhile the snapshots and the tile refresh have had theirs refused.
-    LogInRefusals::Spend(LogInRefusals::LogInOf(camera.Url(), MjpegServer::kUser, MjpegServer::kPassword));
+    LogInRefusals::AddUpTo(LogInRefusals::LogInOf(camera.Url(), MjpegServer::kUser, MjpegServer::kPassword),
+                           LogInRefusals::kMax);
     Await(std::move(reading));
     EXPECT_EQ(camera.Requests().size(), 2U);
     EXPECT_EQ(errors.size(), 1);
@@ -94,7 +96,7 @@ TEST_F(StreamMjpeg, AsksAgainForAsLongAsTheCountLetsIt) {
     const auto login = LogInRefusals::LogInOf(camera.Url(), MjpegServer::kUser, MjpegServer::kPassword);
     Task<> reading = Start(camera.Url());
     for (int iGivenBack = 1; iGivenBack <= 2; ++iGivenBack) {
-        ASSERT_TRUE(WaitFor([&] { return LogInRefusals::RefusedOf(login.account) == 2; }));
+        ASSERT_TRUE(WaitFor([&] { return RefusalsOf(login.account) == 2; }));
         LogInRefusals::Forget(login.account);
     }
     Await(std::move(reading));

@@ -7,6 +7,7 @@
 #include "platform/DigestAuthenticationHeader.h"
 #include "platform/LogInRefusals.h"
 #include "streaming/rtsp/StreamState.h"
+#include "support/Refusals.h"
 #include "support/ScriptedRtsp.h"
 #include "support/Wait.h"
 
@@ -75,7 +76,7 @@ TEST(RTSPDecoder, StopsAtTheFirstRefusalEvenIfEachClosesTheConnection) {
         // What a view needs to know so that it asks no more, and what it tells the user.
         EXPECT_TRUE(viewer.decoder.State().bCredentialsRefused) << sLayer;
         EXPECT_EQ(viewer.decoder.sVideoFailureInformation,
-                  XRUtils::GetString("unable_to_authenticate_the_user_for_").arg(QString::fromStdString(sLayer)));
+                  XRUtils::GetString("the_camera_refused_the_user_name_or_password_"));
         EXPECT_EQ(viewer.statuses.last(), viewer.decoder.sVideoFailureInformation);
     }
 }
@@ -85,7 +86,7 @@ TEST(RTSPDecoder, CredentialsThatACameraClosingWithEach401NeverReadCountNothing)
     // has closed its side, or before, to lie unread: its system resets the connection, and the next connection
     // answers the challenge. A camera that reads the request and then hangs up gave no verdict on a log-in.
     SetTimeScale(0.2);
-    const QString sRefused = XRUtils::GetString("unable_to_authenticate_the_user_for_").arg("RTSP");
+    const QString sRefused = XRUtils::GetString("the_camera_refused_the_user_name_or_password_");
     const QString sNoAnswer = XRUtils::GetString("the_camera_gave_no_answer_to_the_user_name_and_password_");
     struct Case {
         const char* sClose;
@@ -110,7 +111,7 @@ TEST(RTSPDecoder, CredentialsThatACameraClosingWithEach401NeverReadCountNothing)
             const auto login = LogInRefusals::LogInOf(camera.Url(), "me", "wrong");
             EXPECT_EQ(camera.Count("DESCRIBE"), 1 + iLogIns);
             EXPECT_EQ(camera.LogIns("DESCRIBE"), iLogIns);
-            EXPECT_EQ(LogInRefusals::RefusedOf(login.account), 1);
+            EXPECT_EQ(RefusalsOf(login.account), 1);
             EXPECT_EQ(LogInRefusals::HoldOf(login), LogInRefusals::Hold::None);
             EXPECT_EQ(sFailed, sRefused);
         }
@@ -137,7 +138,7 @@ TEST(RTSPDecoder, ADescriptionGivenForTheCredentialsClearsOnlyTheRefusalsOfItsSe
             Viewer viewer(camera.Url("me:secret@"), protocol);
             viewer.decoder.StartDecoding();
             ASSERT_TRUE(viewer.WaitForStatus("Media streaming has started.")) << sLayer;
-            EXPECT_EQ(LogInRefusals::RefusedOf(login.account), bHere ? 0 : 3) << sLayer << bHere;
+            EXPECT_EQ(RefusalsOf(login.account), bHere ? 0 : 3) << sLayer << bHere;
             EXPECT_FALSE(LogInRefusals::IsHeldBack(LogInRefusals::LogInOf(camera.Url(), "me", "secret")));
         }
     }

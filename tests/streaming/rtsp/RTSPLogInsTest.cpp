@@ -2,11 +2,13 @@
 // cameras and recorders that renew their nonces, take their time, or leave requests unanswered.
 
 #include <gmock/gmock.h>
+#include <QElapsedTimer>
 
 #include "Viewer.h"
 #include "core/Strings.h"
 #include "platform/LogInRefusals.h"
 #include "streaming/rtsp/StreamState.h"
+#include "support/Refusals.h"
 #include "support/ScriptedRtsp.h"
 #include "support/Wait.h"
 
@@ -89,7 +91,7 @@ TEST_P(RTSPLogIns, ACameraThatRenewsItsNonceOnKeepAlivesPlaysOn) {
         EXPECT_TRUE(viewer->WaitForPictures(10)) << iStart;
         EXPECT_FALSE(viewer->decoder.State().bCredentialsRefused) << iStart;
         EXPECT_EQ(camera.RefusedLogIns(), 0) << iStart;
-        EXPECT_EQ(LogInRefusals::RefusedOf(Account(camera).account), 0) << iStart;
+        EXPECT_EQ(RefusalsOf(Account(camera).account), 0) << iStart;
         EXPECT_TRUE(LogInRefusals::IsAccepted(Account(camera))) << iStart;
         EXPECT_EQ(camera.Count("DESCRIBE"), 2) << iStart << ": one connection";
     }
@@ -400,6 +402,78 @@ TEST_P(RTSPUnansweredLogIns, CountAndHoldTheCameraBackAsNoAnswer) {
     // Once the count lets it go, the held view asks again by itself.
     LogInRefusals::Forget(Account(camera, "wrong").account);
     EXPECT_TRUE(WaitFor([&] { return camera.LogIns() > LogInRefusals::kMax; }));
+}
+
+TEST_P(RTSPUnansweredLogIns, AreTriedAgainAloneAfterWaitsThatDouble) {
+    // A view of the camera left open for an hour, at a fiftieth of the time: a log-in's 30 s are 0.6 s, a quarter of
+    // an hour 18 s. Each view that gives up is opened again, as a camera view does.
+    SetTimeScale(0.02);
+    auto options = ScriptedRtsp::Strict("secret");
+    options["login_delay"] = GetParam().fLogInDelay < 0 ? -1.0 : 0.9;  // 45 s
+    ScriptedRtsp camera(options["script"], options);
+    std::vector<std::unique_ptr<Viewer>> views;
+    views.push_back(View(camera, TCP, "wrong"));
+    QElapsedTimer open;
+    open.start();
+    while (open.elapsed() < Scaled(std::chrono::hours(1)).count()) {
+        RunFor(20ms);
+        if (views.back()->decoder.State().bGivenUp) views.push_back(View(camera, TCP, "wrong"));
+    }
+    // Four, one after the other; then one at a quarter of an hour, and one half an hour after it.
+    EXPECT_LE(camera.LogIns(), 6);
+    EXPECT_GE(camera.LogIns(), 5) << "the camera is tried again by itself";
+}
+
+TEST(RTSPLogInsAfterNoAnswer, AWrongPasswordBesideALogInWithoutAVerdictIsToldAsRefused) {
+    // The camera leaves the first log-in unanswered, and then refuses the wrong password at once.
+    LogInRefusals::ForgetAll();
+    SetTimeScale(0.1);
+    auto options = ScriptedRtsp::Strict("secret");
+    options["login_delay"] = -1;
+    ScriptedRtsp camera(options["script"], options);
+    auto first = View(camera, TCP, "wrong");
+    ASSERT_TRUE(WaitFor([&] { return first->decoder.State().bGivenUp; }));
+    camera.Call("set_login_delay", {{"seconds", 0}});
+    std::vector<std::unique_ptr<Viewer>> views;
+    const QString sRefused = XRUtils::GetString("the_camera_refused_the_user_name_or_password_");
+    ASSERT_TRUE(WaitFor([&] {
+        if (!views.empty() && views.back()->decoder.State().bCredentialsRefused) return true;
+        if (views.empty() || views.back()->decoder.State().bGivenUp) views.push_back(View(camera, TCP, "wrong"));
+        return false;
+    }));
+    EXPECT_EQ(views.back()->decoder.sVideoFailureInformation, sRefused);
+    EXPECT_EQ(camera.RefusedLogIns(), LogInRefusals::kMax) << "the camera counts the one it never answered too";
+    EXPECT_EQ(LogInRefusals::HoldOf(Account(camera, "wrong")), LogInRefusals::Hold::Refused);
+    // A view opened now says the same.
+    auto later = View(camera, TCP, "wrong");
+    EXPECT_TRUE(later->WaitForStatus(sRefused));
+    EXPECT_EQ(camera.LogIns(), LogInRefusals::kMax);
+}
+
+TEST(RTSPLogInsAfterNoAnswer, AWallOfARecorderSlowAfterItsBootCostsOneLogInWithoutAVerdict) {
+    // For its first 35 s the recorder answers no log-in, and a log-in has 30 s for its verdict. On a fresh profile the
+    // wall's log-ins go one at a time until one is accepted: the first is given up, and the wall plays once the
+    // recorder answers. A cell that gives up is opened again, as a camera view does.
+    LogInRefusals::ForgetAll();
+    SetTimeScale(0.1);
+    const auto options = Recorder(60, {{"slow_until", 3.5}});
+    ScriptedRtsp recorder(options["script"], options);
+    QElapsedTimer open;
+    open.start();
+    std::vector<std::unique_ptr<Viewer>> wall;
+    for (int i = 0; i < 4; ++i) wall.push_back(View(recorder, TCP));
+    std::vector<std::unique_ptr<Viewer>> givenUp;
+    const QString sNotInTime = XRUtils::GetString("the_camera_has_not_answered_the_user_name_and_password_in_time_");
+    ASSERT_TRUE(WaitFor([&] {
+        for (auto& cell : wall) {
+            if (cell->statuses.contains(sNotInTime)) givenUp.push_back(std::exchange(cell, View(recorder, TCP)));
+        }
+        return std::ranges::all_of(
+            wall, [](const auto& cell) { return cell->statuses.contains("Media streaming has started."); });
+    }));
+    std::printf("the wall played %.1f s after it opened, in the app's time\n", open.elapsed() / 100.0);
+    EXPECT_EQ(givenUp.size(), 1U);
+    EXPECT_EQ(recorder.LogIns("DESCRIBE"), 5) << "one given up, one accepted, then the three others together";
 }
 
 }  // namespace

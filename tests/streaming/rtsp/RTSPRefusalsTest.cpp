@@ -7,6 +7,7 @@
 #include "core/Strings.h"
 #include "platform/LogInRefusals.h"
 #include "streaming/rtsp/StreamState.h"
+#include "support/Refusals.h"
 #include "support/ScriptedRtsp.h"
 #include "support/Wait.h"
 
@@ -150,7 +151,7 @@ TEST_P(RTSPRefusals, ALogInThatIsNeverAnsweredEndsWithoutAVerdictAtItsTimeOut) {
     EXPECT_FALSE(waiting->decoder.State().bCredentialsRefused);
     EXPECT_EQ(camera.RefusedLogIns(), 0);
     EXPECT_EQ(camera.LogIns(sFirst), 1);
-    EXPECT_EQ(LogInRefusals::RefusedOf(elsewhere.account), 3) << "those of the service that gave them";
+    EXPECT_EQ(RefusalsOf(elsewhere.account), 3) << "those of the service that gave them";
     QUrl silentService = camera.Url();
     if (GetParam() == HTTP) silentService.setScheme("http");
     EXPECT_EQ(LogInRefusals::HoldOf(LogInRefusals::LogInOf(silentService, "admin", "secret")),

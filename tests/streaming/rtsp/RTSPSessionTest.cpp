@@ -9,6 +9,7 @@
 #include "streaming/rtsp/RTSPAuthenticator.h"
 #include "streaming/rtsp/RTSPResponse.h"
 #include "support/ExpectedReports.h"
+#include "support/Refusals.h"
 #include "support/Wait.h"
 
 namespace {
@@ -267,17 +268,20 @@ TEST_F(RTSPSessionTest, TellsARenewedNonceFromARefusal) {
         const auto iSent = sent.size();
 
         answer(401, 4, challenge(sNonce));
-        EXPECT_EQ(LogInRefusals::RefusedOf(login.account), bAgain ? 0 : 1);
         if (!bAgain) {
             EXPECT_EQ(sent.size(), iSent) << "a refusal is not answered by sending the same again";
+            // A refused request of the session counts nothing by itself: the next log-in settles it.
+            EXPECT_EQ(RefusalsOf(login.account), 0);
+            EXPECT_EQ(LogInRefusals::TurnOf(login), LogInRefusals::Turn::Go);
             continue;
         }
+        EXPECT_EQ(RefusalsOf(login.account), 0);
         ASSERT_EQ(sent.size(), iSent + 1);
         EXPECT_THAT(sent.back(), StartsWith("OPTIONS rtsp://cam/cam1 RTSP/1.0\r\nCSeq: 5\r\nSession: 1\r\n"));
         EXPECT_THAT(sent.back(), HasSubstr(R"(nonce="b")"));
         // The camera judges credentials on its new nonce: a 401 to them is a refusal, and they do not go again.
         answer(401, 5, challenge(R"("c")"));
-        EXPECT_EQ(LogInRefusals::RefusedOf(login.account), 1);
+        EXPECT_EQ(RefusalsOf(login.account), 1);
         EXPECT_EQ(sent.size(), iSent + 1);
     }
 }
@@ -294,7 +298,7 @@ TEST_F(RTSPSessionTest, SetsUpAgainOnARenewedNonce) {
     Answer(200, 3, "Transport: RTP/AVP/TCP;interleaved=0-1\r\nSession: 1");
     EXPECT_THAT(sent.back(), StartsWith("PLAY "));
     EXPECT_THAT(sent.back(), HasSubstr(R"(nonce="b")"));
-    EXPECT_EQ(LogInRefusals::RefusedOf(LogInRefusals::LogInOf(options.StreamingUri, "admin", "secret").account), 0);
+    EXPECT_EQ(RefusalsOf(LogInRefusals::LogInOf(options.StreamingUri, "admin", "secret").account), 0);
 }
 
 TEST_F(RTSPSessionTest, EndsWithoutARefusalWhenNoRequestCouldAnswerTheChallenge) {
