@@ -59,7 +59,7 @@ TEST(Testing, ASlowRefusalIsWaitedForAndToldAsRefused) {
         app.Type("pbPassword", "wrong");
         app.Pick("listPickerTransportProtocol", "TCP");
         app.Click("buttonTest");
-        EXPECT_EQ(app.TakeMessage(), XRUtils::GetString("unable_to_authenticate_the_user_for_").arg("RTSP"));
+        EXPECT_EQ(app.TakeMessage(), RefusedText());
         EXPECT_EQ(camera.RefusedLogIns(), 1);
         EXPECT_EQ(app.Text("listPickerTransportProtocol"), "TCP");
         LogInRefusals::ForgetAll();

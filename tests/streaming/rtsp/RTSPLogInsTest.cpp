@@ -434,17 +434,19 @@ TEST(RTSPLogInsAfterNoAnswer, AWrongPasswordBesideALogInWithoutAVerdictIsToldAsR
     auto first = View(camera, TCP, "wrong");
     ASSERT_TRUE(WaitFor([&] { return first->decoder.State().bGivenUp; }));
     camera.Call("set_login_delay", {{"seconds", 0}});
-    std::vector<std::unique_ptr<Viewer>> views;
+    // Each view after it sends the wrong password once and says at once that it was refused; once four went, the
+    // count holds the account back, and says so in the same words.
     const QString sRefused = XRUtils::GetString("the_camera_refused_the_user_name_or_password_");
-    ASSERT_TRUE(WaitFor([&] {
-        if (!views.empty() && views.back()->decoder.State().bCredentialsRefused) return true;
-        if (views.empty() || views.back()->decoder.State().bGivenUp) views.push_back(View(camera, TCP, "wrong"));
-        return false;
-    }));
-    EXPECT_EQ(views.back()->decoder.sVideoFailureInformation, sRefused);
-    EXPECT_EQ(camera.RefusedLogIns(), LogInRefusals::kMax) << "the camera counts the one it never answered too";
+    std::vector<std::unique_ptr<Viewer>> views;
+    while (LogInRefusals::HoldOf(Account(camera, "wrong")) == LogInRefusals::Hold::None) {
+        ASSERT_LT(views.size(), 2u * LogInRefusals::kMax) << "the count never held the account back";
+        views.push_back(View(camera, TCP, "wrong"));
+        ASSERT_TRUE(WaitFor([&] { return views.back()->decoder.State().bCredentialsRefused; })) << views.size();
+        EXPECT_EQ(views.back()->decoder.sVideoFailureInformation, sRefused) << views.size();
+    }
     EXPECT_EQ(LogInRefusals::HoldOf(Account(camera, "wrong")), LogInRefusals::Hold::Refused);
-    // A view opened now says the same.
+    EXPECT_EQ(camera.RefusedLogIns(), LogInRefusals::kMax) << "the camera counts the one it never answered too";
+    // A view opened now says the same, and sends nothing.
     auto later = View(camera, TCP, "wrong");
     EXPECT_TRUE(later->WaitForStatus(sRefused));
     EXPECT_EQ(camera.LogIns(), LogInRefusals::kMax);
