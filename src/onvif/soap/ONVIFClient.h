@@ -54,6 +54,7 @@ private:
         std::shared_ptr<State> client;
         Operation operation;
         QByteArray request;  ///< Empty when there is nothing to send.
+        QString sBody;       ///< The operation's element, to send again.
     };
 
     Call Prepare(Operation operation, std::initializer_list<SoapParam> spList) const;
