@@ -20,9 +20,9 @@ using testing::Not;
 
 namespace {
 
-/// The second GetDeviceInformation goes without credentials: what the device answers to anyone tells nothing of them.
-const QStringList kFirstContact{"GetSystemDateAndTime", "GetDeviceInformation", "GetDeviceInformation",
-                                "GetCapabilities", "GetServices"};
+/// GetDeviceInformation also goes once without credentials, as `Operations` does not show: what the device answers to
+/// anyone tells nothing of them.
+const QStringList kFirstContact{"GetSystemDateAndTime", "GetDeviceInformation", "GetCapabilities", "GetServices"};
 const QStringList kConfigurations{"GetAudioSourceConfigurations", "GetAudioEncoderConfigurations",
                                   "GetVideoSourceConfigurations", "GetVideoEncoderConfigurations"};
 const QStringList kOwnProfile{"DeleteProfile",
