@@ -370,6 +370,26 @@ TEST(Exchange, WhereTheDeviceAnswersAnyoneAnAnswerThatProvedThePasswordSettlesAR
     EXPECT_EQ(device.Count().iRefused, LogInRefusals::kMax);
 }
 
+/// Where the count has room for only the request or its question, the question goes first, and only where its answer
+/// proves the password.
+TEST(Exchange, AQuestionAskedFirstIsOneThatProvesThePassword) {
+    // Another device behind the same address has had the account's refusals, so that a service of this one gets one
+    // try at a time; and this one tells what it is to anyone.
+    SimulatedDevice a;
+    SimulatedDevice b{{{"open_device_information", true}}};
+    const auto client = [](const SimulatedDevice& device) {
+        return DeviceClient(device.ServiceAddress("device"), SimulatedDevice::kUser, "wrong",
+                            QDateTime::currentDateTimeUtc());
+    };
+    for (int i = 0; i < LogInRefusals::kMax; ++i) EXPECT_FALSE(Await(client(a).GetDeviceInformationAsync()));
+    const auto scopes = client(b);
+    EXPECT_FALSE(Await(scopes.GetScopesAsync()));
+    EXPECT_TRUE(scopes.IsRefused());
+    EXPECT_EQ(b.Count().iRefused, 1);
+    EXPECT_FALSE(LogInRefusals::IsAccepted(
+        LogInRefusals::LogInOf(QUrl(b.ServiceAddress("device")), SimulatedDevice::kUser, "wrong")));
+}
+
 /// A device that answers requests to anyone answers them whatever password they carry.
 TEST(Exchange, AnAnswerToAnyoneTakesNoPassword) {
     SimulatedDevice device{{{"open_device_information", true}, {"open_operations", {"GetProfiles"}}}};

@@ -515,6 +515,11 @@ Task<Going> BeginWithRoomAsync(LogInRefusals::LogIn login, Asking asking, std::c
             going.settled = Settled::Refused;
             co_return going;
         }
+        // Asked first, the question has to be one whose answer proves the credentials. Where that is another, the
+        // request goes alone, and a refusal asks for a place then.
+        co_await ProofAtAsync(InformationAt(asking.sDeviceService));
+        asking.question = asking.KnownQuestion();
+        if (!asking.question || asking.LogIn() != question) co_return going;
         LogInRefusals::Attempt first;
         if (question == login) {
             first = std::move(going.attempt);
