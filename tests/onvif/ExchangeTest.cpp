@@ -432,7 +432,6 @@ TEST(Exchange, AQuestionWithoutAVerdictLeavesTheRefusalCounting) {
 }
 
 TEST(Exchange, OnlyARefusalRefusesTheCredentialsAndOnlyAnAnswerTakesThem) {
-    SetTimeScale(0.005);
     SimulatedDevice device;
     const auto client = Connect<DeviceClient>(device, "device");
     device.Answer({"GetDeviceInformation", 1}, NotAuthorized(), 400);
@@ -450,11 +449,16 @@ TEST(Exchange, OnlyARefusalRefusesTheCredentialsAndOnlyAnAnswerTakesThem) {
                           503);
         },
         [&] { device.HangUp({"GetScopes", 1}); },
-        [&] { device.Stall({"GetScopes", 1}); },
+        [&] {
+            // Only this request is to time out: on a loaded machine, a short time-out would also end the others.
+            SetTimeScale(0.005);
+            device.Stall({"GetScopes", 1});
+        },
     };
     for (const auto& answer : silent) {
         answer();
         EXPECT_FALSE(Await(client.GetScopesAsync()));
+        SetTimeScale(1);
         EXPECT_FALSE(client.IsRefused());
         EXPECT_EQ(RefusedOf(device), 1);
         device.Behave();
