@@ -49,12 +49,12 @@ TEST(AllOperations, SendWhatTheSchemasAskFor) {
         device.ClearRequests();
         row.Call(device.ServiceAddress(kServices.at(row.sNamespace)));
 
-        // GetDeviceInformation is also asked beside it without credentials, which the schemas do not judge.
-        auto requests = device.Requests();
-        std::erase_if(requests, [](const DeviceRequest& r) {
-            return r.sOperation == "GetDeviceInformation" && !r.bHasCredentials;
-        });
-        const DeviceRequest request = requests.at(0);
+        // A request that only reads is also sent without credentials, to learn whether the device answers anyone.
+        for (const DeviceRequest& r : device.AnonymousRequests())
+            EXPECT_EQ(r.sViolation, "") << r.sOperation.toStdString();
+        const auto requests = device.Requests();
+        ASSERT_EQ(requests.size(), 1u);
+        const DeviceRequest& request = requests.at(0);
         const bool bSecured = request.sOperation != "GetSystemDateAndTime";
         EXPECT_EQ(request.sSOAPAction, sAction);
         EXPECT_EQ(request.sAction, bSecured ? sAction : "");

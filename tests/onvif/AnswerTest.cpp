@@ -231,13 +231,24 @@ TEST(Answers, ARefusalOfTheSenderIsToldHoweverTheFaultIsWritten) {
         {Soap11("<SOAP-ENV:Fault><faultcode>SOAP-ENV:Client.NotAuthorized</faultcode><faultstring>Denied"
                 "</faultstring></SOAP-ENV:Fault>"),
          Verdict::NotAuthorized},
+        // A WS-Security layer refuses a token in its own words, in whatever prefix.
+        {fault("<s:Value>s:Sender</s:Value><s:Subcode><s:Value xmlns:wsse=\"urn:w\">wsse:FailedAuthentication"
+               "</s:Value></s:Subcode>"),
+         Verdict::NotAuthorized},
+        {fault("<s:Value>s:Sender</s:Value><s:Subcode><s:Value>err:InvalidSecurityToken</s:Value></s:Subcode>"),
+         Verdict::NotAuthorized},
+        {Soap11(R"(<SOAP-ENV:Fault xmlns:sec="urn:w"><faultcode>sec:InvalidSecurity</faultcode><faultstring>)"
+                "No token</faultstring></SOAP-ENV:Fault>"),
+         Verdict::NotAuthorized},
+        {fault("<s:Value>s:Sender</s:Value><s:Subcode><s:Value>err:InvalidSecurityTokenType</s:Value></s:Subcode>"),
+         Verdict::Fault},
         {Soap11("<SOAP-ENV:Fault><faultcode>SOAP-ENV:Client</faultcode><faultstring>Bad argument"
                 "</faultstring></SOAP-ENV:Fault>"),
-         Verdict::None},
+         Verdict::Fault},
         {fault("<s:Value>s:Sender</s:Value><s:Subcode><s:Value>ter:InvalidArgVal</s:Value></s:Subcode>"),
-         Verdict::None},
+         Verdict::Fault},
         {fault("<s:Value>s:Sender</s:Value><s:Subcode><s:Value>ter:NotAuthorizedYet</s:Value></s:Subcode>"),
-         Verdict::None},
+         Verdict::Fault},
     };
     for (const auto& [sResponse, expected] : cases) {
         SCOPED_TRACE(sResponse.toStdString());

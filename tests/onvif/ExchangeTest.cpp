@@ -219,12 +219,15 @@ TEST(Exchange, ANotAuthorizedIsSettledByAskingForTheDeviceInformationWithTheSame
     EXPECT_FALSE(Move(wrong));
     EXPECT_TRUE(wrong.IsRefused());
     EXPECT_EQ(RefusedOf(device, "wrong"), 2);
-    // Without a verdict on the question, nothing counts and the operation is asked again.
+    // Without a verdict on the question, the refusal is a log-in without one: not told as a refusal, but counted.
     const auto other = PTZWith(device, "other");
     device.HangUp({"GetDeviceInformation", 1});
     EXPECT_FALSE(Move(other));
     EXPECT_FALSE(other.IsRefused());
     EXPECT_EQ(RefusedOf(device, "other"), 0);
+    EXPECT_EQ(LogInRefusals::HoldOf(
+                  LogInRefusals::LogInOf(QUrl(device.ServiceAddress("ptz")), SimulatedDevice::kUser, "other")),
+              LogInRefusals::Hold::None);
     EXPECT_FALSE(Move(other));
     EXPECT_EQ(RefusedOf(device, "other"), 2);
     // A device that answers the question with neither: the refusal stands, so that a wrong password has its limit.
@@ -244,11 +247,14 @@ TEST(Exchange, TheQuestionGoesToTheDevicesOwnDeviceService) {
     ptz.SetDeviceServiceAddress("http://" + device.Address() + "/cam/device");
     ExpectMovesRefusedForWantOfARight(ptz, 2);
     EXPECT_EQ(device.Count("ContinuousMove").iRequests, 1);
+    // Asked once without credentials, to learn that the device refuses that to anyone, then with them.
     const auto questions = device.Requests("GetDeviceInformation");
-    ASSERT_EQ(questions.size(), 2u);
-    for (const auto& question : questions) EXPECT_EQ(question.sPath, "/cam/device");
-    EXPECT_FALSE(questions[0].bHasCredentials);
-    EXPECT_EQ(questions[1].sDenial, "");
+    const auto anonymous = device.AnonymousRequests("GetDeviceInformation");
+    ASSERT_EQ(questions.size(), 1u);
+    ASSERT_EQ(anonymous.size(), 1u);
+    EXPECT_EQ(anonymous[0].sPath, "/cam/device");
+    EXPECT_EQ(questions[0].sPath, "/cam/device");
+    EXPECT_EQ(questions[0].sDenial, "");
     EXPECT_EQ(RefusedOf(device), 0);
 }
 
@@ -337,8 +343,99 @@ TEST(Exchange, WhereTheDeviceAnswersAnyoneARefusalStands) {
     EXPECT_EQ(device.Requests("GetDeviceInformation").size() - Questions(device).size(), 1u);
 }
 
+/// Where the device answers GetDeviceInformation to anyone, an answer to another request that it refuses without
+/// credentials has shown them to be right, and is what settles a refusal.
+TEST(Exchange, WhereTheDeviceAnswersAnyoneAnAnswerThatProvedThePasswordSettlesARefusal) {
+    SimulatedDevice device{{{"variant", "media2"}, {"rights", "user"}, {"open_device_information", true}}};
+    EXPECT_TRUE(Await(Connect<DeviceClient>(device, "device").GetDeviceInformationAsync()));
+    const auto media = Connect<MediaClient>(device, "media");
+    EXPECT_TRUE(Await(media.GetProfilesAsync()));
+    ExpectMovesRefusedForWantOfARight(Connect<PTZClient>(device, "ptz"), 4);
+    const auto media2 = Connect<Media2Client>(device, "media2");
+    EXPECT_FALSE(Await(media2.GetProfilesAsync({}, {})));
+    EXPECT_FALSE(media2.IsRefused());
+    EXPECT_EQ(device.Count("ContinuousMove").iRequests, 1);
+    EXPECT_EQ(device.Count().iUnauthorized, 2);
+    EXPECT_EQ(RefusedOf(device), 0);
+    EXPECT_TRUE(LogInRefusals::IsAccepted(LogInRefusals::LogInOf(QUrl(device.ServiceAddress("ptz")),
+                                                                 SimulatedDevice::kUser, SimulatedDevice::kPassword)));
+    // Each refusal was settled by asking for the profiles again: once without credentials, to learn that the answer
+    // proves them, then once with them, and once more for each refusal.
+    EXPECT_EQ(device.AnonymousRequests("media.GetProfiles").size(), 1u);
+    EXPECT_EQ(device.Requests("media.GetProfiles").size(), 3u);
+    EXPECT_THAT(Questions(device), testing::SizeIs(1));
+
+    // A wrong password is refused everywhere, and nothing has proved it: its refusals stand, and count.
+    const auto wrong = PTZWith(device, "wrong");
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_FALSE(Move(wrong));
+        EXPECT_TRUE(wrong.IsRefused());
+    }
+    EXPECT_EQ(device.Count().iRefused, LogInRefusals::kMax);
+}
+
+/// Where the count has room for only the request or its question, the question goes first, and only where its answer
+/// proves the password.
+TEST(Exchange, AQuestionAskedFirstIsOneThatProvesThePassword) {
+    // Another device behind the same address has had the account's refusals, so that a service of this one gets one
+    // try at a time; and this one tells what it is to anyone.
+    SimulatedDevice a;
+    SimulatedDevice b{{{"open_device_information", true}}};
+    const auto client = [](const SimulatedDevice& device) {
+        return DeviceClient(device.ServiceAddress("device"), SimulatedDevice::kUser, "wrong",
+                            QDateTime::currentDateTimeUtc());
+    };
+    for (int i = 0; i < LogInRefusals::kMax; ++i) EXPECT_FALSE(Await(client(a).GetDeviceInformationAsync()));
+    const auto scopes = client(b);
+    EXPECT_FALSE(Await(scopes.GetScopesAsync()));
+    EXPECT_TRUE(scopes.IsRefused());
+    EXPECT_EQ(b.Count().iRefused, 1);
+    EXPECT_FALSE(LogInRefusals::IsAccepted(
+        LogInRefusals::LogInOf(QUrl(b.ServiceAddress("device")), SimulatedDevice::kUser, "wrong")));
+}
+
+/// A device that answers requests to anyone answers them whatever password they carry.
+TEST(Exchange, AnAnswerToAnyoneTakesNoPassword) {
+    SimulatedDevice device{{{"open_device_information", true}, {"open_operations", {"GetProfiles"}}}};
+    const MediaClient media(device.ServiceAddress("media"), SimulatedDevice::kUser, "wrong",
+                            QDateTime::currentDateTimeUtc());
+    const auto ptz = PTZWith(device, "wrong");
+    for (int i = 0; i < 6; ++i) {
+        Await(media.GetProfilesAsync());
+        EXPECT_FALSE(Move(ptz));
+        EXPECT_TRUE(ptz.IsRefused());
+    }
+    EXPECT_EQ(device.Count().iRefused, LogInRefusals::kMax);
+    EXPECT_FALSE(LogInRefusals::IsAccepted(
+        LogInRefusals::LogInOf(QUrl(device.ServiceAddress("media")), SimulatedDevice::kUser, "wrong")));
+}
+
+/// Where the device refuses GetDeviceInformation without credentials, it is the question, and an answer to it that
+/// gives no verdict leaves a refusal counting as a log-in without one.
+TEST(Exchange, AQuestionWithoutAVerdictLeavesTheRefusalCounting) {
+    const std::pair<const char*, int> answers[] = {
+        {"", 500}, {"<html><body>Internal error</body></html>", 500}, {"", 200}};
+    for (const auto& [sBody, iStatus] : answers) {
+        SCOPED_TRACE(QString("HTTP %1 \"%2\"").arg(iStatus).arg(sBody).toStdString());
+        LogInRefusals::ForgetAll();
+        SimulatedDevice device;
+        device.Answer({"GetDeviceInformation"}, sBody, iStatus);
+        // Ten starts, each asking what the device is as the set-up does, with a wrong password.
+        bool bRefused = false;
+        for (int i = 0; i < 10; ++i) {
+            const DeviceClient client(device.ServiceAddress("device"), SimulatedDevice::kUser, "wrong",
+                                      QDateTime::currentDateTimeUtc());
+            EXPECT_FALSE(Await(client.GetDeviceInformationAsync()));
+            bRefused = client.IsRefused();
+            if (!bRefused) EXPECT_FALSE(Await(client.GetScopesAsync()));
+            bRefused = bRefused || client.IsRefused();
+        }
+        EXPECT_TRUE(bRefused);
+        EXPECT_LE(device.Count().iRefused, LogInRefusals::kMax);
+    }
+}
+
 TEST(Exchange, OnlyARefusalRefusesTheCredentialsAndOnlyAnAnswerTakesThem) {
-    SetTimeScale(0.005);
     SimulatedDevice device;
     const auto client = Connect<DeviceClient>(device, "device");
     device.Answer({"GetDeviceInformation", 1}, NotAuthorized(), 400);
@@ -356,11 +453,16 @@ TEST(Exchange, OnlyARefusalRefusesTheCredentialsAndOnlyAnAnswerTakesThem) {
                           503);
         },
         [&] { device.HangUp({"GetScopes", 1}); },
-        [&] { device.Stall({"GetScopes", 1}); },
+        [&] {
+            // Only this request is to time out: on a loaded machine, a short time-out would also end the others.
+            SetTimeScale(0.005);
+            device.Stall({"GetScopes", 1});
+        },
     };
     for (const auto& answer : silent) {
         answer();
         EXPECT_FALSE(Await(client.GetScopesAsync()));
+        SetTimeScale(1);
         EXPECT_FALSE(client.IsRefused());
         EXPECT_EQ(RefusedOf(device), 1);
         device.Behave();
@@ -398,19 +500,24 @@ TEST(Exchange, ABare401IsARefusalAndIsSettledAsAFaultIs) {
     EXPECT_EQ(RefusedOf(user), 0);
     EXPECT_THAT(user.Complaints(), IsEmpty());
 
-    // A device that answers a wrong password so: four refusals, then nothing more is sent.
-    SimulatedDevice device{{{"token_refusal", "http"}}};
-    const auto wrong = PTZWith(device, "wrong");
-    const DeviceClient information(device.ServiceAddress("device"), SimulatedDevice::kUser, "wrong",
-                                   QDateTime::currentDateTimeUtc());
-    for (int i = 0; i < 5; ++i) {
-        EXPECT_FALSE(Move(wrong));
-        EXPECT_TRUE(wrong.IsRefused());
-        EXPECT_FALSE(Await(information.GetDeviceInformationAsync()));
-        EXPECT_TRUE(information.IsRefused());
+    // A device that answers a wrong password so, or with a WS-Security fault: four refusals, then nothing more is
+    // sent.
+    for (const char* sRefusal : {"http", "wsse"}) {
+        SCOPED_TRACE(sRefusal);
+        LogInRefusals::ForgetAll();
+        SimulatedDevice device{{{"token_refusal", sRefusal}}};
+        const auto wrong = PTZWith(device, "wrong");
+        const DeviceClient information(device.ServiceAddress("device"), SimulatedDevice::kUser, "wrong",
+                                       QDateTime::currentDateTimeUtc());
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_FALSE(Move(wrong));
+            EXPECT_TRUE(wrong.IsRefused());
+            EXPECT_FALSE(Await(information.GetDeviceInformationAsync()));
+            EXPECT_TRUE(information.IsRefused());
+        }
+        EXPECT_EQ(device.Count().iRefused, LogInRefusals::kMax);
+        EXPECT_EQ(RefusedOf(device, "wrong"), LogInRefusals::kMax);
     }
-    EXPECT_EQ(device.Count().iRefused, LogInRefusals::kMax);
-    EXPECT_EQ(RefusedOf(device, "wrong"), LogInRefusals::kMax);
 }
 
 TEST(Exchange, TheBodyCountsAndNotTheStatus) {

@@ -24,6 +24,7 @@ DeviceRequest ReadRequest(const nlohmann::json& record) {
             .sSOAPAction = text("soap_action"),
             .arguments = std::move(arguments),
             .bHasCredentials = record.value("has_credentials", false),
+            .bAnonymous = record.value("anonymous", false),
             .sDenial = text("denial"),
             .sUnauthorized = text("unauthorized"),
             .sViolation = text("violation"),
@@ -48,11 +49,19 @@ QString SimulatedDevice::ServiceAddress(const QString& sService) const {
 }
 
 std::vector<DeviceRequest> SimulatedDevice::Requests(const QString& sOperation) {
+    return Select(sOperation, false);
+}
+
+std::vector<DeviceRequest> SimulatedDevice::AnonymousRequests(const QString& sOperation) {
+    return Select(sOperation, true);
+}
+
+std::vector<DeviceRequest> SimulatedDevice::Select(const QString& sOperation, bool bAnonymous) {
     std::vector<DeviceRequest> requests;
     for (const auto& record : _peer.Call("requests")) {
         auto request = ReadRequest(record);
         const QStringList names{"*", request.sOperation, request.sService + '.' + request.sOperation};
-        if (names.contains(sOperation)) requests.push_back(std::move(request));
+        if (request.bAnonymous == bAnonymous && names.contains(sOperation)) requests.push_back(std::move(request));
     }
     return requests;
 }

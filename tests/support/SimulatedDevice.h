@@ -18,6 +18,8 @@ struct DeviceRequest {
     /// The leaves of the operation's element in document order: {"Velocity/PanTilt/@x", "0.5"}.
     std::vector<std::pair<QString, QString>> arguments;
     bool bHasCredentials = false;
+    /// Without the credentials that the device wants: refused, though it refuses no credentials.
+    bool bAnonymous = false;
     QString sDenial;  ///< Why the credentials or the time stamp were refused; empty when accepted.
     /// How a request that the account has no right to was refused: "fault" or "http"; empty when it had the right.
     QString sUnauthorized;
@@ -60,8 +62,12 @@ public:
     /// The real address of a service, by its name in `DeviceRequest::sService`.
     QString ServiceAddress(const QString& sService) const;
 
-    /// All requests so far in order of arrival, or those of one operation (named as in `Match`).
+    /// All requests so far in order of arrival, or those of one operation (named as in `Match`), but for those
+    /// without the credentials that the device wants. Those are what a client sends to learn whether the device
+    /// answers an operation to anyone, and are left out of `Count` and `Operations` too.
     std::vector<DeviceRequest> Requests(const QString& sOperation = "*");
+    /// Those requests without the credentials that the device wants.
+    std::vector<DeviceRequest> AnonymousRequests(const QString& sOperation = "*");
     /// How many requests of an operation (named as in `Match`) have come so far, and how they were refused.
     struct Tally {
         int iRequests = 0;
@@ -104,6 +110,7 @@ public:
     void SetPassword(const QString& sPassword);
 
 private:
+    std::vector<DeviceRequest> Select(const QString& sOperation, bool bAnonymous);
     void AddRule(const Match& match, const char* sAction, nlohmann::json rule = nlohmann::json::object());
 
     Peer _peer;

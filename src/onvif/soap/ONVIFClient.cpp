@@ -211,37 +211,63 @@ Task<Reading> ReadOnWorkerAsync(HttpResponse response, Operation operation, Muta
     });
 }
 
-/// Whether the answers of a device service to GetDeviceInformation show the credentials of their requests to be right.
-/// Some devices answer that operation to anyone without looking at the password; an answer shows it only where the
-/// device refuses the operation to a request without credentials.
+/// A request that can be sent again, with fresh credentials or without any: where it goes and what its body holds.
+struct Request {
+    QString sAddress;
+    QLatin1String sNameSpace;
+    QLatin1String sOperation;
+    QString sBody;  ///< the operation's element
+
+    /// The service and the operation, whatever the body.
+    QString Spot() const { return sAddress + ' ' + sNameSpace + ' ' + sOperation; }
+    QByteArray Envelope(const UsernameToken* token) const {
+        return CreateSoapEnvelope(sNameSpace, sOperation, sBody, token).toUtf8();
+    }
+};
+
+/// Whether an operation only reads, so that asking it once more, or once without credentials, changes nothing on the
+/// device. A move, a preset or a reboot is never sent twice.
+bool OnlyReads(QLatin1String sOperation) {
+    return sOperation.startsWith(QLatin1String("Get"));
+}
+
+Request InformationAt(const QString& sDeviceService) {
+    return {sDeviceService, ns::tds, kGetDeviceInformation, CreateRequestBody(ns::tds, kGetDeviceInformation, {})};
+}
+
+/// Whether the answers of a service to an operation show the credentials of their requests to be right. Some devices
+/// answer an operation to anyone without looking at the password, GetDeviceInformation most often, some all that a
+/// User-level account may ask: an answer shows the password only where the device refuses the operation to a request
+/// without credentials.
 enum class Proof {
     Unknown,        ///< not learnt yet: the device did not say
     Proves,         ///< it refuses the operation without credentials
-    ProvesNothing,  ///< it answers anyone
+    ProvesNothing,  ///< it does not
 };
 
-/// What each device service has shown of its answers, in this run, and the questions that learn it under way.
+/// What each service has shown of its answers to each operation, in this run, and the questions that learn it under
+/// way.
 class Proofs {
 public:
     static Proofs& Instance() {
         static Proofs proofs;
         return proofs;
     }
-    Proof Known(const QString& sAddress) {
+    Proof Known(const QString& sSpot) {
         const std::lock_guard lock(_mutex);
-        const auto it = _known.find(sAddress);
+        const auto it = _known.find(sSpot);
         return it != _known.end() ? it->second : Proof::Unknown;
     }
     /// The answer to wait for, and whether this caller is to ask.
-    std::pair<Completion<Proof>, bool> Join(const QString& sAddress) {
+    std::pair<Completion<Proof>, bool> Join(const QString& sSpot) {
         const std::lock_guard lock(_mutex);
-        const auto [it, bNew] = _underWay.try_emplace(sAddress);
+        const auto [it, bNew] = _underWay.try_emplace(sSpot);
         return {it->second, bNew};
     }
-    void End(const QString& sAddress, Proof proof) {
+    void End(const QString& sSpot, Proof proof) {
         const std::lock_guard lock(_mutex);
-        if (proof != Proof::Unknown) _known[sAddress] = proof;
-        _underWay.erase(sAddress);
+        if (proof != Proof::Unknown) _known[sSpot] = proof;
+        _underWay.erase(sSpot);
     }
 
 private:
@@ -250,56 +276,84 @@ private:
     std::map<QString, Completion<Proof>> _underWay;
 };
 
-/// Asks the device service at `sAddress` for its information without credentials, where that is not known yet.
-Task<Proof> ProofAtAsync(QString sAddress) {
+/// Sends the request without credentials, where what its service's answers to it show is not known yet.
+Task<Proof> ProofAtAsync(Request request) {
     Proofs& proofs = Proofs::Instance();
-    if (const Proof known = proofs.Known(sAddress); known != Proof::Unknown) co_return known;
-    const auto [answer, bAsk] = proofs.Join(sAddress);
+    const QString sSpot = request.Spot();
+    if (const Proof known = proofs.Known(sSpot); known != Proof::Unknown) co_return known;
+    const auto [answer, bAsk] = proofs.Join(sSpot);
     if (!bAsk) co_return co_await answer.WaitAsync();
     Proof proof = Proof::Unknown;
     try {
-        PCLUtility::AddLog(
-            "Sending ONVIF command GetDeviceInformation without credentials, to learn whether its "
-            "answers show a password to be right" +
-            NL + sAddress);
-        Posted posted = co_await PostAsync(sAddress, SoapAction(ns::tds, kGetDeviceInformation),
-                                           CreateAnonymousEnvelope(ns::tds, kGetDeviceInformation).toUtf8());
+        PCLUtility::AddLog(QString("Sending ONVIF command %1 without credentials, to learn whether its answers show a "
+                                   "password to be right")
+                               .arg(request.sOperation) +
+                           NL + request.sAddress);
+        Posted posted = co_await PostAsync(request.sAddress, SoapAction(request.sNameSpace, request.sOperation),
+                                           request.Envelope(nullptr));
         if (posted.response) {
+            const int iStatus = posted.response->iStatus;
             bool bAnswered = false;
             const Reading reading = co_await ReadOnWorkerAsync(
-                std::move(*posted.response), Operation{kGetDeviceInformation, {}}, MutableRef::To(bAnswered));
-            if (reading.verdict == Verdict::NotAuthorized) {
+                std::move(*posted.response), Operation{request.sOperation, {}}, MutableRef::To(bAnswered));
+            if (reading.verdict == Verdict::NotAuthorized || iStatus == 403) {
                 proof = Proof::Proves;
-            } else if (reading.verdict == Verdict::Answered && reading.bSuccess) {
+            } else if (iStatus < 500 && !reading.bEmpty) {
+                // Answered, or refused for another reason than the missing credentials: a device that has not
+                // looked at them before it looks at the request.
                 proof = Proof::ProvesNothing;
-                PCLUtility::AddLog(
-                    "The device answers GetDeviceInformation to anyone, so its answer shows nothing of "
-                    "the password.");
+                PCLUtility::AddLog(QString("The device does not refuse %1 without credentials, so its answer shows "
+                                           "nothing of the password.")
+                                       .arg(request.sOperation));
             }
         }
     } catch (const std::exception& ex) {
         PCLUtility::AddLogEx(ex);
     }
-    proofs.End(sAddress, proof);
+    proofs.End(sSpot, proof);
     answer.Set(proof);
     co_return proof;
 }
 
-/// What a refusal of another operation than GetDeviceInformation means. Every user level may call that operation under
-/// the default access policy, so where its answer shows the password to be right, it tells a missing right from a
-/// wrong password.
+/// The requests whose answers have shown credentials to be right at a device, in this run, by the credentials and the
+/// device's device service: asked again with the same credentials, such a request tells a wrong password from a
+/// missing right where GetDeviceInformation cannot.
+class ProvenRequests {
+public:
+    static ProvenRequests& Instance() {
+        static ProvenRequests proven;
+        return proven;
+    }
+    void Note(const QString& sKey, const Request& request) {
+        const std::lock_guard lock(_mutex);
+        _requests.try_emplace(sKey, request);
+    }
+    std::optional<Request> Of(const QString& sKey) {
+        const std::lock_guard lock(_mutex);
+        const auto it = _requests.find(sKey);
+        return it != _requests.end() ? std::optional(it->second) : std::nullopt;
+    }
+
+private:
+    std::mutex _mutex;
+    std::map<QString, Request> _requests;
+};
+
+/// What a refusal of a request means, asked of the device.
 enum class Settled {
     LacksRight,  ///< answered: the credentials are right, the account lacks the right to the operation
     Refused,     ///< refused too: the password is wrong
     Stands,      ///< the device gives no proof either way: the refusal stands, so that a wrong password has its limit
-    Unknown,     ///< the question could not be asked or got no verdict: nothing counts, and the operation is left
+    /// The question could not be asked, or got no verdict (no answer, a server's failure, an empty answer): the
+    /// refusal counts as a log-in without a verdict.
+    Unknown,
 };
 
 using QuestionKey = std::pair<QByteArray, QString>;
 
-/// Requests refused together ask once. A question about the credentials at one device service judges the requests
-/// with them that were sent before it, and those refused while it is under way wait for its answer, each keeping its
-/// place in the count until then.
+/// Requests refused together ask once. A question about the credentials at one service judges the requests with them
+/// that were sent before it, and those refused while it is under way wait for its answer, each keeping its place in
+/// the count until then.
 class Questions {
 public:
     static Questions& Instance() {
@@ -345,9 +399,9 @@ private:
     std::map<QuestionKey, Entry> _entries;
 };
 
-/// Where the question about the credentials that `sServiceAddress` refused goes: the device service that the client
-/// was given for its device. A client made without one guesses the standard path on the refusing service's host and
-/// port, which misses a device whose services sit at other ports or paths.
+/// The device service of the device behind `sServiceAddress`: the one that the client was given for its device. A
+/// client made without one guesses the standard path on the service's host and port, which misses a device whose
+/// services sit at other ports or paths.
 QString DeviceServiceOf(QLatin1String sNameSpace, const QString& sServiceAddress, const QString& sDeviceService) {
     if (sNameSpace == ns::tds) return sServiceAddress;
     if (!sDeviceService.isEmpty()) return sDeviceService;
@@ -358,35 +412,68 @@ QString DeviceServiceOf(QLatin1String sNameSpace, const QString& sServiceAddress
     return url.toString();
 }
 
-/// The credentials of a request and the device service that judges them.
+/// The credentials of a request, its device, and the question that settles a refusal of them.
 struct Asking {
-    QString sAddress;  ///< of the device service
+    QString sDeviceService;
     QString sUserName;
     QString sPassword;
     std::chrono::milliseconds tsDeviceUTCDiff;
+    /// GetDeviceInformation where its answer proves the credentials, else a request whose answer proved them in this
+    /// run; none where nothing does, and a refusal stands.
+    std::optional<Request> question;
 
-    LogInRefusals::LogIn LogIn() const { return LogInRefusals::LogInOf(QUrl(sAddress), sUserName, sPassword); }
+    /// Where the device's proven requests are kept.
+    QString ProvenKey() const {
+        return QString::fromLatin1(LogInRefusals::LogInOf(QUrl(sDeviceService), sUserName, sPassword).account) + ' ' +
+               sDeviceService;
+    }
+    /// The log-in of the question.
+    LogInRefusals::LogIn LogIn() const {
+        return LogInRefusals::LogInOf(QUrl(question->sAddress), sUserName, sPassword);
+    }
+    /// The question where the request is refused, as far as it is known now.
+    std::optional<Request> KnownQuestion() const {
+        Request information = InformationAt(sDeviceService);
+        if (Proofs::Instance().Known(information.Spot()) == Proof::Proves) return information;
+        return ProvenRequests::Instance().Of(ProvenKey());
+    }
+    /// The question to keep a place for: GetDeviceInformation also where what its answers show is not learnt yet,
+    /// since most devices refuse it to anyone.
+    std::optional<Request> ExpectedQuestion() const {
+        Request information = InformationAt(sDeviceService);
+        if (Proofs::Instance().Known(information.Spot()) == Proof::Unknown) return information;
+        return KnownQuestion();
+    }
 };
 
-/// Sends GetDeviceInformation with the credentials, in the place `room` that the count gave it. Without one it cannot
-/// be asked, and settles nothing.
+/// Whether an answer to credentials, at an operation whose answers prove them, left them without a verdict: an empty
+/// answer, or a server's failure that is no fault of the device's own. A fault (a device that is busy, say) is the
+/// device's word on the request, and judges nothing.
+bool GaveNoVerdict(int iStatus, const Reading& reading) {
+    return reading.bEmpty || (iStatus >= 500 && reading.verdict == Verdict::None);
+}
+
+/// Sends the question with the credentials, in the place `room` that the count gave it.
 Task<Settled> AskAsync(Asking asking, LogInRefusals::Attempt room) {
-    if (!room.IsValid()) co_return Settled::Unknown;
+    // Held back, the question's credentials have been refused there.
+    if (!room.IsValid()) co_return room.Answer() == LogInRefusals::Turn::HeldBack ? Settled::Refused : Settled::Unknown;
+    const Request& question = *asking.question;
     const UsernameToken token{asking.sUserName, asking.sPassword,
                               QDateTime::currentDateTimeUtc().addMSecs(asking.tsDeviceUTCDiff.count())};
-    QByteArray envelope = CreateSoapEnvelope(ns::tds, kGetDeviceInformation, {}, token).toUtf8();
-    PCLUtility::AddLog("Sending ONVIF command GetDeviceInformation, to tell a wrong password from a missing right" +
-                       NL + asking.sAddress);
-    Posted posted =
-        co_await PostAsync(asking.sAddress, SoapAction(ns::tds, kGetDeviceInformation), std::move(envelope));
+    QByteArray envelope = question.Envelope(&token);
+    PCLUtility::AddLog(
+        QString("Sending ONVIF command %1, to tell a wrong password from a missing right").arg(question.sOperation) +
+        NL + question.sAddress);
+    Posted posted = co_await PostAsync(question.sAddress, SoapAction(question.sNameSpace, question.sOperation),
+                                       std::move(envelope));
     if (!posted.response) {
         EndUnheard(room, posted.lost);
         co_return Settled::Unknown;
     }
-    const bool bServerFailure = posted.response->iStatus >= 500;
+    const int iStatus = posted.response->iStatus;
     bool bAnswered = false;
-    const Reading reading = co_await ReadOnWorkerAsync(std::move(*posted.response),
-                                                       Operation{kGetDeviceInformation, {}}, MutableRef::To(bAnswered));
+    const Reading reading = co_await ReadOnWorkerAsync(std::move(*posted.response), Operation{question.sOperation, {}},
+                                                       MutableRef::To(bAnswered));
     if (reading.verdict == Verdict::Answered && reading.bSuccess) {
         room.Accepted();
         co_return Settled::LacksRight;
@@ -395,20 +482,19 @@ Task<Settled> AskAsync(Asking asking, LogInRefusals::Attempt room) {
         room.Refused();
         co_return Settled::Refused;
     }
-    room.Dropped();
-    // A device that has no device service there, or another fault, would answer every question so. Were the refusal
+    if (GaveNoVerdict(iStatus, reading))
+        room.Unanswered();
+    else
+        room.Dropped();
+    if (iStatus >= 500 || reading.bEmpty) co_return Settled::Unknown;
+    // A device that has no such service there, or another fault, would answer every question so. Were the refusal
     // then let pass, a wrong password would go out without limit.
-    if (!bServerFailure && !reading.bEmpty && reading.verdict == Verdict::None) co_return Settled::Stands;
-    co_return Settled::Unknown;
+    co_return Settled::Stands;
 }
 
-/// What a refusal of a request sent at `iSent` means, asked of the device service. `room` is the place kept for the
-/// question; it goes back when another question answers for the request.
+/// What a refusal of a request sent at `iSent` means, asked of the device. `room` is the place kept for the question;
+/// it goes back when another question answers for the request.
 Task<Settled> SettleAsync(Asking asking, LogInRefusals::Attempt room, std::uint64_t iSent) {
-    if (co_await ProofAtAsync(asking.sAddress) != Proof::Proves) {
-        room.Dropped();
-        co_return Settled::Stands;
-    }
     const LogInRefusals::LogIn login = asking.LogIn();
     const QuestionKey key{login.account, login.sService};
     Questions::Joined joined = Questions::Instance().Join(key, iSent);
@@ -444,7 +530,7 @@ struct Going {
 /// them, the question could not go out without passing `kMax` should the password be wrong. Where the count has room
 /// for only one of them, as at a service that gets a try of its own beside an account refused elsewhere, the question
 /// goes first, in the request's place where both go to one service: answered, the request follows; refused, it is not
-/// sent. Where the device's answer to the question would prove nothing, none is asked and a refusal stands by itself.
+/// sent.
 Task<Going> BeginWithRoomAsync(LogInRefusals::LogIn login, Asking asking, std::chrono::milliseconds timeout) {
     const LogInRefusals::LogIn question = asking.LogIn();
     bool bProven = false;
@@ -452,7 +538,7 @@ Task<Going> BeginWithRoomAsync(LogInRefusals::LogIn login, Asking asking, std::c
         Going going;
         going.attempt = co_await LogInRefusals::Attempt::BeginAsync(login, timeout);
         if (!going.attempt.IsValid()) co_return going;
-        if (bProven || Proofs::Instance().Known(asking.sAddress) == Proof::ProvesNothing) {
+        if (bProven) {
             going.bProven = bProven;
             co_return going;
         }
@@ -463,6 +549,11 @@ Task<Going> BeginWithRoomAsync(LogInRefusals::LogIn login, Asking asking, std::c
             going.settled = Settled::Refused;
             co_return going;
         }
+        // Asked first, the question has to be one whose answer proves the credentials. Where that is another, the
+        // request goes alone, and a refusal asks for a place then.
+        co_await ProofAtAsync(InformationAt(asking.sDeviceService));
+        asking.question = asking.KnownQuestion();
+        if (!asking.question || asking.LogIn() != question) co_return going;
         LogInRefusals::Attempt first;
         if (question == login) {
             first = std::move(going.attempt);
@@ -588,7 +679,8 @@ ONVIFClient::Call ONVIFClient::Prepare(Operation operation, std::initializer_lis
     try {
         const UsernameToken token{_state->sUserName, _state->sPassword,
                                   QDateTime::currentDateTimeUtc().addMSecs(_state->tsDeviceUTCDiff.count())};
-        call.request = CreateSoapEnvelope(_state->sNameSpace, operation.sName, spList, token).toUtf8();
+        call.sBody = CreateRequestBody(_state->sNameSpace, operation.sName, spList);
+        call.request = CreateSoapEnvelope(_state->sNameSpace, operation.sName, call.sBody, &token).toUtf8();
     } catch (const XmlError& refused) {
         // A text that the user gave, such as the user name. A device would refuse the whole request.
         _state->LogError(refused.Message());
@@ -624,9 +716,13 @@ Task<bool> ONVIFClient::ExchangeAsync(Call call, MutableRef result) {
         bCredentials ? std::max<std::chrono::milliseconds>(client.timeout, LogInRefusals::kLogInTimeout)
                      : client.timeout;
     const std::chrono::milliseconds timeout = Scaled(given);
-    const bool bSettled = bCredentials && call.operation.sName != kGetDeviceInformation;
-    const Asking asking{DeviceServiceOf(client.sNameSpace, client.sServiceAddress, client.sDeviceServiceAddress),
-                        client.sUserName, client.sPassword, client.tsDeviceUTCDiff};
+    const Request sent{client.sServiceAddress, client.sNameSpace, call.operation.sName, call.sBody};
+    Asking asking{DeviceServiceOf(client.sNameSpace, client.sServiceAddress, client.sDeviceServiceAddress),
+                  client.sUserName, client.sPassword, client.tsDeviceUTCDiff};
+    if (bCredentials) asking.question = asking.ExpectedQuestion();
+    // A refusal of the question itself needs no question.
+    const auto isQuestion = [&] { return asking.question && asking.question->Spot() == sent.Spot(); };
+    const bool bSettled = asking.question && !isQuestion();
     Going going;
     if (bOpen) {
         going.attempt = LogInRefusals::Attempt::Begin({}, timeout);
@@ -656,11 +752,12 @@ Task<bool> ONVIFClient::ExchangeAsync(Call call, MutableRef result) {
         co_return false;
     }
     const std::uint64_t iSent = Questions::Instance().Now();
-    // Whether an answer to GetDeviceInformation shows the password to be right is asked beside it, so that nothing
-    // goes out after the answer, when the caller may have gone.
+    // Whether an answer to the operation shows the password to be right is asked beside it, so that nothing goes out
+    // after the answer, when the caller may have gone. What changes the device is never sent twice, and its answer
+    // shows nothing.
     std::optional<Task<Proof>> proof;
-    if (bCredentials && call.operation.sName == kGetDeviceInformation)
-        proof.emplace(ProofAtAsync(client.sServiceAddress));
+    if (bCredentials && NeedsCredentials(call.operation.sName) && OnlyReads(call.operation.sName))
+        proof.emplace(ProofAtAsync(sent));
     Posted posted = co_await PostAsync(client.sServiceAddress, SoapAction(client.sNameSpace, call.operation.sName),
                                        std::move(call.request), timeout);
     client.bTimedOut = posted.bTimedOut;
@@ -671,28 +768,41 @@ Task<bool> ONVIFClient::ExchangeAsync(Call call, MutableRef result) {
         going.room.Dropped();
         co_return false;
     }
+    const int iStatus = posted.response->iStatus;
     const Reading reading = co_await ReadOnWorkerAsync(std::move(*posted.response), call.operation, result);
     // A refusal is told as such, whatever its body.
     if (!reading.bSuccess && !reading.bSoap && reading.verdict != Verdict::NotAuthorized)
         client.sUnanswered = StatusText(reading.iStatus, reading.sReason);
     const Verdict verdict = bCredentials ? reading.verdict : Verdict::None;
     if (verdict != Verdict::NotAuthorized) going.room.Dropped();
-    // Only the answer to an operation that needs credentials shows that the device took them, and only a refusal
-    // refuses them: a NotAuthorized fault, or a bare HTTP 401. A 403, a server's failure or any other fault says
-    // nothing of the credentials.
-    if (verdict == Verdict::Answered && reading.bSuccess && NeedsCredentials(call.operation.sName)) {
-        // Some devices answer GetDeviceInformation to anyone: its answer shows the password to be right only where
-        // the device refuses it without one.
-        const bool bShown = call.operation.sName != kGetDeviceInformation || shown == Proof::Proves;
-        if (bShown)
-            going.attempt.Accepted();
-        else
-            going.attempt.Dropped();
+    // Only the answer to an operation that the device refuses without credentials shows that it took them, and only a
+    // refusal refuses them: a NotAuthorized fault, or a bare HTTP 401. A 403, another fault or any answer to anyone
+    // says nothing of the credentials.
+    if (verdict == Verdict::Answered && reading.bSuccess && shown == Proof::Proves) {
+        going.attempt.Accepted();
+        ProvenRequests::Instance().Note(asking.ProvenKey(), sent);
     } else if (verdict == Verdict::NotAuthorized) {
-        // A wrong password and a right that the account lacks give the same fault, so the device is asked which.
-        const Settled settled = call.operation.sName == kGetDeviceInformation ? Settled::Refused
-                                : going.bProven                               ? Settled::LacksRight
-                                                : co_await SettleAsync(asking, std::move(going.room), iSent);
+        // A wrong password and a right that the account lacks give the same fault, so the device is asked which,
+        // where an answer would prove the credentials. Another request may have proved them since this one went.
+        Settled settled = Settled::Stands;
+        if (!going.bProven) {
+            co_await ProofAtAsync(InformationAt(asking.sDeviceService));
+            const auto expected = asking.question ? std::optional(asking.LogIn()) : std::nullopt;
+            asking.question = asking.KnownQuestion();
+            if (!asking.question || isQuestion()) {
+                going.room.Dropped();
+            } else if (!going.room.IsValid() || asking.LogIn() != expected) {
+                going.room.Dropped();
+                going.room = LogInRefusals::Attempt::Begin(asking.LogIn(), timeout);
+            }
+        }
+        if (going.bProven) {
+            settled = Settled::LacksRight;
+        } else if (isQuestion()) {
+            settled = Settled::Refused;
+        } else if (asking.question) {
+            settled = co_await SettleAsync(asking, std::move(going.room), iSent);
+        }
         switch (settled) {
             case Settled::Refused:
             case Settled::Stands:
@@ -706,8 +816,15 @@ Task<bool> ONVIFClient::ExchangeAsync(Call call, MutableRef result) {
                                        .arg(call.operation.sName));
                 going.attempt.Accepted();
                 break;
-            case Settled::Unknown: going.attempt.Dropped(); break;
+            case Settled::Unknown:
+                PCLUtility::AddLog(QString("The device did not say whether it takes these credentials, so the "
+                                           "refusal of %1 counts as a log-in without an answer.")
+                                       .arg(call.operation.sName));
+                going.attempt.Unanswered();
+                break;
         }
+    } else if (shown == Proof::Proves && GaveNoVerdict(iStatus, reading)) {
+        going.attempt.Unanswered();
     } else {
         going.attempt.Dropped();
     }

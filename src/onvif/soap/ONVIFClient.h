@@ -38,12 +38,13 @@ public:
     QString sUnanswered() const;
     /// Whether the latest call failed because the device stayed silent for the time it was given.
     bool HasTimedOut() const;
-    /// Whether the device refused the credentials of the latest call (a NotAuthorized fault or a bare HTTP 401), or
-    /// they were not sent because it has refused them too often. A refusal of another operation than
-    /// GetDeviceInformation is settled by asking the device that, with the same credentials: answered, the account
-    /// lacks the right to the operation, which is then not asked again with them in this run, and nothing is refused.
-    /// The answer proves that only where the device refuses GetDeviceInformation without credentials; where it
-    /// answers anyone, the refusal stands.
+    /// Whether the device refused the credentials of the latest call (a NotAuthorized fault, a WS-Security
+    /// refusal or a bare HTTP 401), or they were not sent because it has refused them too often. A refusal is settled
+    /// by asking the device, with the same credentials, a request whose answer proves them: GetDeviceInformation
+    /// where the device refuses that without credentials, else one that has proved them in this run. Answered, the
+    /// account lacks the right to the operation, which is then not asked again with them in this run, and nothing is
+    /// refused. Where nothing proves them, the refusal stands; where the question gets no verdict, it is not told as
+    /// a refusal, and counts as a log-in without an answer.
     bool IsRefused() const;
 
 protected:
@@ -63,6 +64,7 @@ private:
         std::shared_ptr<State> client;
         Operation operation;
         QByteArray request;  ///< Empty when there is nothing to send.
+        QString sBody;       ///< The operation's element, to send again.
     };
 
     Call Prepare(Operation operation, std::initializer_list<SoapParam> spList) const;

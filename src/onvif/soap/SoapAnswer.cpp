@@ -28,21 +28,23 @@ bool HasResponseElement(const XmlElement& envelope, const QString& sMethodName) 
     return body && body->Find(QString(sMethodName + "Response"));
 }
 
-/// Whether a fault code, as "ter:NotAuthorized" or SOAP 1.1's dotted "Client.NotAuthorized", names the refusal.
+/// Whether a fault code names a refusal of the credentials: ONVIF's "ter:NotAuthorized" or SOAP 1.1's dotted
+/// "Client.NotAuthorized", or one of the faults that a WS-Security layer answers a token it does not take with, in
+/// whatever prefix.
 bool NamesNotAuthorized(const XmlElement* value) {
     if (!value) return false;
+    static constexpr QStringView kSecurityFaults[] = {u"FailedAuthentication", u"InvalidSecurityToken",
+                                                      u"InvalidSecurity"};
     const QString sCode = value->Text().trimmed().section(':', -1);
-    return sCode == u"NotAuthorized" || sCode.endsWith(u".NotAuthorized");
+    return sCode == u"NotAuthorized" || sCode.endsWith(u".NotAuthorized") ||
+           std::ranges::find(kSecurityFaults, QStringView(sCode)) != std::end(kSecurityFaults);
 }
 
 /// A fault's subcodes may nest, and any of them may be the one that names the refusal. Some devices put it in the
 /// place of the code, and SOAP 1.1 has a fault code alone.
-bool IsNotAuthorized(const XmlElement& envelope) {
-    const XmlElement* body = envelope.Child("Body");
-    const XmlElement* fault = body ? body->Child("Fault") : nullptr;
-    if (!fault) return false;
-    if (NamesNotAuthorized(fault->Child("faultcode"))) return true;
-    for (const XmlElement* code = fault->Child("Code"); code; code = code->Child("Subcode")) {
+bool IsNotAuthorized(const XmlElement& fault) {
+    if (NamesNotAuthorized(fault.Child("faultcode"))) return true;
+    for (const XmlElement* code = fault.Child("Code"); code; code = code->Child("Subcode")) {
         if (NamesNotAuthorized(code->Child("Value"))) return true;
     }
     return false;
@@ -50,7 +52,10 @@ bool IsNotAuthorized(const XmlElement& envelope) {
 
 Verdict VerdictOf(const XmlElement& envelope, const QString& sMethodName) {
     if (HasResponseElement(envelope, sMethodName)) return Verdict::Answered;
-    return IsNotAuthorized(envelope) ? Verdict::NotAuthorized : Verdict::None;
+    const XmlElement* body = envelope.Child("Body");
+    const XmlElement* fault = body ? body->Child("Fault") : nullptr;
+    if (!fault) return Verdict::None;
+    return IsNotAuthorized(*fault) ? Verdict::NotAuthorized : Verdict::Fault;
 }
 
 void NoteUnreadable(const Error& failure, const QString& sQuoted, const QString& sMethodName, Kind resultKind,

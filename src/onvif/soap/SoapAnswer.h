@@ -7,9 +7,10 @@ namespace onvif {
 
 /// What an answer says of the credentials that its request carried.
 enum class Verdict {
-    None,           ///< nothing: no answer to the operation, nor a refusal of the sender
+    None,           ///< nothing: neither an answer to the operation nor a fault
     Answered,       ///< the operation's own response element
     NotAuthorized,  ///< a fault with the subcode NotAuthorized: a wrong password, or a right that the account lacks
+    Fault,          ///< another fault: the device looked at the request and gave no result for its own reason
 };
 
 /// Reads the result of `operation` from the body of an HTTP answer into a fresh `result`, which for an operation

@@ -70,20 +70,27 @@ QString SoapAction(QLatin1String sNameSpace, QLatin1String sMethodName) {
     return QString(sNameSpace) + '/' + sMethodName;
 }
 
-QString CreateSoapEnvelope(QLatin1String sNameSpace, QLatin1String sMethodName, std::span<const SoapParam> spList,
-                           const UsernameToken& token) {
+QString CreateRequestBody(QLatin1String sNameSpace, QLatin1String sMethodName, std::span<const SoapParam> spList) {
     XmlElement request{sMethodName, sNameSpace};
     for (const SoapParam& param : spList) AddSOAPParameter(request, param);
+    return request.ToXml();
+}
 
+QString CreateSoapEnvelope(QLatin1String sNameSpace, QLatin1String sMethodName, const QString& sBody,
+                           const UsernameToken* token) {
     // A valid stamp needs the device's time, so the request for that time cannot carry one.
-    const bool bSecured = sMethodName != QLatin1String("GetSystemDateAndTime");
-    const QString sHeader = bSecured ? ActionHeader(SoapAction(sNameSpace, sMethodName)) + SecurityHeader(token) : "";
-    return kEnvelope.arg(sHeader, request.ToXml());
+    if (sMethodName == QLatin1String("GetSystemDateAndTime")) return kEnvelope.arg("", sBody);
+    const QString sAction = ActionHeader(SoapAction(sNameSpace, sMethodName));
+    return kEnvelope.arg(token ? sAction + SecurityHeader(*token) : sAction, sBody);
+}
+
+QString CreateSoapEnvelope(QLatin1String sNameSpace, QLatin1String sMethodName, std::span<const SoapParam> spList,
+                           const UsernameToken& token) {
+    return CreateSoapEnvelope(sNameSpace, sMethodName, CreateRequestBody(sNameSpace, sMethodName, spList), &token);
 }
 
 QString CreateAnonymousEnvelope(QLatin1String sNameSpace, QLatin1String sMethodName) {
-    return kEnvelope.arg(ActionHeader(SoapAction(sNameSpace, sMethodName)),
-                         XmlElement{sMethodName, sNameSpace}.ToXml());
+    return CreateSoapEnvelope(sNameSpace, sMethodName, CreateRequestBody(sNameSpace, sMethodName, {}), nullptr);
 }
 
 }  // namespace onvif

@@ -16,6 +16,11 @@ struct UsernameToken {
 /// The value of the WS-Addressing action and of the SOAPAction header.
 QString SoapAction(QLatin1String sNameSpace, QLatin1String sMethodName);
 
+/// The operation's element with its parameters, which a request carries in its body. Throws as `CreateSoapEnvelope`.
+QString CreateRequestBody(QLatin1String sNameSpace, QLatin1String sMethodName, std::span<const SoapParam> spList);
+/// The SOAP 1.2 request around such a body, with a fresh nonce; without a user-name token where `token` is null.
+QString CreateSoapEnvelope(QLatin1String sNameSpace, QLatin1String sMethodName, const QString& sBody,
+                           const UsernameToken* token);
 /// The SOAP 1.2 request for an operation, with a fresh nonce. Throws an `Error` for a value that has no XML form, an
 /// `XmlError` for a text with a character that XML cannot carry, which a device would refuse the request for.
 QString CreateSoapEnvelope(QLatin1String sNameSpace, QLatin1String sMethodName, std::span<const SoapParam> spList,

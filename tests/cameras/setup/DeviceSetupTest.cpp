@@ -20,9 +20,9 @@ using testing::Not;
 
 namespace {
 
-/// The second GetDeviceInformation goes without credentials: what the device answers to anyone tells nothing of them.
-const QStringList kFirstContact{"GetSystemDateAndTime", "GetDeviceInformation", "GetDeviceInformation",
-                                "GetCapabilities", "GetServices"};
+/// GetDeviceInformation also goes once without credentials, as `Operations` does not show: what the device answers to
+/// anyone tells nothing of them.
+const QStringList kFirstContact{"GetSystemDateAndTime", "GetDeviceInformation", "GetCapabilities", "GetServices"};
 const QStringList kConfigurations{"GetAudioSourceConfigurations", "GetAudioEncoderConfigurations",
                                   "GetVideoSourceConfigurations", "GetVideoEncoderConfigurations"};
 const QStringList kOwnProfile{"DeleteProfile",
@@ -164,6 +164,26 @@ TEST_F(DeviceSetup, Media2OnlyCameraEndsInAStreamThatPlays) {
     EXPECT_THAT(device.Complaints(), IsEmpty());
 }
 
+TEST_F(DeviceSetup, AUserLevelAccountOnADeviceThatAnswersAnyoneEndsInAStreamThatPlays) {
+    // The account may not make the optional requests, and what the device is, it tells anyone. None of its refusals
+    // is a wrong password, however often it is set up.
+    RtspServer server(kMainStream);
+    SimulatedDevice device(Streaming(server, {{"rights", "user"}, {"open_device_information", true}}));
+    const auto login = LogInRefusals::LogInOf(QUrl(device.ServiceAddress("media")), SimulatedDevice::kUser,
+                                              SimulatedDevice::kPassword);
+    for (int i = 0; i < 3; ++i) {
+        d = nullptr;
+        Await(Start(device));
+        ASSERT_TRUE(d);
+        EXPECT_EQ(d->sError, "") << i;
+        EXPECT_EQ(LogInRefusals::RefusedOf(login.account), 0) << i;
+    }
+    EXPECT_GT(device.Count().iUnauthorized, 0);
+    EXPECT_EQ(device.Count().iRefused, 0);
+    EXPECT_EQ(LogInRefusals::HoldOf(login), LogInRefusals::Hold::None);
+    EXPECT_EQ(Play("main"), "blue");
+}
+
 TEST_F(DeviceSetup, AccessControlDeviceNeedsNoMedia) {
     SimulatedDevice device({{"variant", "door-controller"}, {"clock_offset", 3600}});
     device.Delay({"*"}, 150ms);
@@ -182,9 +202,9 @@ TEST_F(DeviceSetup, WrongPasswordAndSilenceAreFailures) {
     SimulatedDevice device;
     Await(Start(device, false, "wrong"));
     EXPECT_EQ(d->sError, XRUtils::GetString("the_camera_refused_the_user_name_or_password_"));
-    // The second asks without credentials whether the answer would show them to be right.
-    EXPECT_EQ(device.Operations(),
-              (QStringList{"GetSystemDateAndTime", "GetDeviceInformation", "GetDeviceInformation"}));
+    // And once without credentials, to learn whether the answer would show them to be right.
+    EXPECT_EQ(device.Operations(), (QStringList{"GetSystemDateAndTime", "GetDeviceInformation"}));
+    EXPECT_EQ(device.AnonymousRequests("GetDeviceInformation").size(), 1u);
 
     d = nullptr;
     device.ClearRequests();
@@ -214,10 +234,14 @@ TEST_F(DeviceSetup, AnAddressWithAPortThatCannotBeReachedIsRefusedBeforeAnything
 }
 
 TEST_F(DeviceSetup, AWrongPasswordCostsTheDeviceFourRefusedRequestsInAll) {
-    // A device that refuses it with a fault; one that refuses it with a bare HTTP 401; and one that tells what it is
-    // to anyone, and refuses the password only from the next request on.
-    const nlohmann::json kinds[] = {
-        nlohmann::json::object(), {{"token_refusal", "http"}}, {{"open_device_information", true}}};
+    // A device that refuses it with a fault; one that refuses it with a bare HTTP 401; one with WS-Security's own
+    // fault; one that tells what it is to anyone, and refuses the password only from the next request on; and one
+    // that also gives its profiles to anyone.
+    const nlohmann::json kinds[] = {nlohmann::json::object(),
+                                    {{"token_refusal", "http"}},
+                                    {{"token_refusal", "wsse"}},
+                                    {{"open_device_information", true}},
+                                    {{"open_device_information", true}, {"open_operations", {"GetProfiles"}}}};
     for (const auto& kind : kinds) {
         SCOPED_TRACE(kind.dump());
         LogInRefusals::ForgetAll();

@@ -82,8 +82,11 @@ class Device:
             return self.serve("", "", {"path": path, "violation": str(fault)}, lambda: _refusal(fault))
         kind = next((kind for kind in SERVICES.values() if kind.namespace == message.namespace), None)
         with self.lock:
-            is_open = message.operation == "GetSystemDateAndTime" or (
-                message.operation == "GetDeviceInformation" and self.options.open_device_information
+            names = (message.operation, f"{kind.name if kind else ''}.{message.operation}")
+            is_open = (
+                message.operation == "GetSystemDateAndTime"
+                or (message.operation == "GetDeviceInformation" and self.options.open_device_information)
+                or any(name in self.options.open_operations for name in names)
             )
             details = {
                 "path": path,
@@ -104,10 +107,15 @@ class Device:
         def respond(with_effect=True):
             service = self.services.get(kind.name) if kind else None
             try:
+                wsse = self.options.token_refusal == "wsse"
+                if details["anonymous"] and wsse:
+                    return _refusal(soap.Fault("InvalidSecurity", "No security header", security=True), 500)
                 if details["anonymous"]:
                     raise soap.Fault("NotAuthorized", "Sender not authorized: no user name token")
                 if details["denial"] and self.options.token_refusal == "http":
                     return _http_refusal()
+                if details["denial"] and wsse:
+                    return _refusal(soap.Fault("FailedAuthentication", details["denial"], security=True), 500)
                 if details["denial"]:
                     raise soap.Fault("NotAuthorized", "Sender not authorized: " + details["denial"])
                 if details["unauthorized"] == "http":
@@ -162,10 +170,13 @@ class Device:
 
     def counts(self):
         """The requests so far by operation, named as a rule names it ("GetProfiles", "media2.GetProfiles", "*"): how
-        many came, how many had their credentials refused, and how many were refused a right that the account lacks."""
+        many came, how many had their credentials refused, and how many were refused a right that the account lacks.
+        Requests without the token that the device wants are left out."""
         tallies = {}
         with self.lock:
             for record in self.requests:
+                if record.get("anonymous"):
+                    continue
                 for name in {"*", record["operation"], f"{record['service']}.{record['operation']}"}:
                     tally = tallies.setdefault(name, {"requests": 0, "refused": 0, "unauthorized": 0})
                     tally["requests"] += 1
@@ -174,8 +185,8 @@ class Device:
         return tallies
 
 
-def _refusal(fault):
-    return Answer(400, fault.to_xml().encode())
+def _refusal(fault, status=400):
+    return Answer(status, fault.to_xml().encode())
 
 
 def _http_refusal():

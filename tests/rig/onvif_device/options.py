@@ -50,12 +50,17 @@ class Options:
     #: How a request that the account has no right to is refused: "fault" (ter:NotAuthorized, as for a wrong
     #: password) or "http" (HTTP 401 with a Digest challenge and no SOAP fault).
     rights_refusal: str = "fault"
-    #: How a request whose user name token is refused is refused: "fault" (ter:NotAuthorized) or "http" (HTTP 401
-    #: with a Digest challenge and no SOAP fault, as some devices answer a wrong password).
+    #: How a request whose user name token is refused is refused: "fault" (ter:NotAuthorized), "http" (HTTP 401
+    #: with a Digest challenge and no SOAP fault, as some devices answer a wrong password) or "wsse" (HTTP 500 with
+    #: the WS-Security fault wsse:FailedAuthentication, and wsse:InvalidSecurity to a request without a token, as a
+    #: WS-Security layer in front of the services answers).
     token_refusal: str = "fault"
     #: GetDeviceInformation is answered to anyone, whatever token the request carries or without one, as some devices
     #: do: its answer then says nothing of the password.
     open_device_information: bool = False
+    #: Operations, named as a rule names them ("GetProfiles", "media.GetProfiles"), that are answered to anyone in
+    #: the same way.
+    open_operations: tuple = ()
     #: Seconds by which the device's clock is ahead.
     clock_offset: float = 0
     #: Seconds by which a "Created" stamp may differ from the device's clock.

@@ -14,16 +14,19 @@ _SECURITY = {"s": ENVELOPE, "wsse": _WSS + "wssecurity-secext-1.0.xsd", "wsu": _
 
 
 class Fault(Exception):
-    """A refusal, with its ONVIF subcode."""
+    """A refusal, with its ONVIF subcode, or a WS-Security fault code where `security` is set."""
 
-    def __init__(self, subcode, reason):
+    def __init__(self, subcode, reason, security=False):
         super().__init__(reason)
         self.subcode = subcode
+        self.security = security
 
     def to_xml(self):
-        code = {"Value": "s:Sender", "Subcode": {"Value": "ter:" + self.subcode}}
+        prefix = "wsse" if self.security else "ter"
+        code = {"Value": "s:Sender", "Subcode": {"Value": f"{prefix}:{self.subcode}"}}
         reason = xmldata.write("Text", str(self), "s", "s").replace("<s:Text", '<s:Text xml:lang="en"', 1)
-        return envelope(f"<s:Fault>{xmldata.write('Code', code, 's', 's')}<s:Reason>{reason}</s:Reason></s:Fault>")
+        fault = f"<s:Fault>{xmldata.write('Code', code, 's', 's')}<s:Reason>{reason}</s:Reason></s:Fault>"
+        return envelope(fault, **({"wsse": _SECURITY["wsse"]} if self.security else {}))
 
 
 def lookup(items, token, subcode):
