@@ -10,6 +10,7 @@
 #include "streaming/rtsp/Viewer.h"
 #include "support/ExpectedReports.h"
 #include "support/Playback.h"
+#include "support/Refusals.h"
 #include "support/RtspServer.h"
 #include "support/SimulatedDevice.h"
 #include "support/Wait.h"
@@ -176,7 +177,7 @@ TEST_F(DeviceSetup, AUserLevelAccountOnADeviceThatAnswersAnyoneEndsInAStreamThat
         Await(Start(device));
         ASSERT_TRUE(d);
         EXPECT_EQ(d->sError, "") << i;
-        EXPECT_EQ(LogInRefusals::RefusedOf(login.account), 0) << i;
+        EXPECT_EQ(RefusalsOf(login.account), 0) << i;
     }
     EXPECT_GT(device.Count().iUnauthorized, 0);
     EXPECT_EQ(device.Count().iRefused, 0);
