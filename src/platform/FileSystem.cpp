@@ -16,6 +16,7 @@
 
 #include <cerrno>
 #include <thread>
+#include <utility>
 
 using namespace std::chrono_literals;
 
@@ -95,6 +96,63 @@ void FileSystem::ReplaceFile(const QString& sPath, QByteArrayView content, Acces
     cleanUp.dismiss();
 }
 
+int FileSystem::OpenOwnFile(const QString& sPath, int iFlags) {
+    int descriptor;
+    do {
+        descriptor = ::open(Native(sPath).constData(), iFlags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    } while (descriptor < 0 && errno == EINTR);
+    if (descriptor < 0) {
+        if (errno == ELOOP || errno == EISDIR) errno = ENOTSUP;  // a link, a folder
+        return -1;
+    }
+    struct stat status{};
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid()) {
+        ::close(descriptor);
+        errno = ENOTSUP;
+        return -1;
+    }
+    return descriptor;
+}
+
+QByteArray FileSystem::ReadOwnFile(const QString& sPath, qsizetype maxSize) {
+    const int descriptor = OpenOwnFile(sPath, O_RDONLY);
+    if (descriptor < 0) {
+        if (const int iErrno = errno; iErrno != ENOTSUP) throw Error::FromErrno(iErrno, "Cannot open " + sPath);
+        throw Error(ErrorKind::InvalidData, "Not a file of this user: " + sPath);
+    }
+    const FileDescriptor file(descriptor);
+    QByteArray content;
+    char block[16 * 1024];
+    while (const auto count = Checked("read", sPath, [&] { return ::read(file.Get(), block, sizeof block); })) {
+        if (count > maxSize - content.size()) {
+            throw Error(ErrorKind::InvalidData, "The file is too large: " + sPath);
+        }
+        content.append(block, count);
+    }
+    return content;
+}
+
+void FileSystem::ReplaceOwnFile(const QString& sPath, QByteArrayView content) {
+    const QString sTemporary = HiddenTrialName(QFileInfo(sPath).path());
+    const FileDescriptor file(sTemporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+    auto cleanUp = qScopeGuard([&] { ::unlink(Native(sTemporary).constData()); });
+    WriteAll(file, sPath, content);
+    Checked("write", sPath, [&] { return ::fdatasync(file.Get()); });
+    // A link is replaced as itself by the rename; a folder, a FIFO or what is not this user's is set aside.
+    struct stat status{};
+    if (::lstat(Native(sPath).constData(), &status) == 0 && !S_ISLNK(status.st_mode) &&
+        (!S_ISREG(status.st_mode) || status.st_uid != ::geteuid())) {
+        SetAside(sPath);
+    }
+    Rename(sTemporary, sPath);
+    cleanUp.dismiss();
+}
+
+bool FileSystem::Exists(const QString& sPath) {
+    struct stat status{};
+    return ::lstat(Native(sPath).constData(), &status) == 0;
+}
+
 void FileSystem::CreateFile(const QString& sPath, Access access) {
     const FileDescriptor file(sPath, O_WRONLY | O_CREAT | O_TRUNC, ModeOf(access));
 }
@@ -139,9 +197,26 @@ void FileSystem::Rename(const QString& sFrom, const QString& sTo) {
 }
 
 QString FileSystem::SetAside(const QString& sPath) {
-    QString sAside = sPath + ".damaged";
-    for (int i = 2; QFileInfo::exists(sAside); ++i) {
-        sAside = sPath + ".damaged" + QString::number(i);
+    // The first free name; where every one is taken, that of the one set aside longest ago, which goes.
+    const auto nameOf = [&](int i) { return sPath + ".damaged" + (i > 1 ? QString::number(i) : QString()); };
+    QString sAside;
+    QString sOldest;
+    timespec oldest{};
+    for (int i = 1; i <= kMostSetAside && sAside.isEmpty(); ++i) {
+        struct stat status{};
+        if (::lstat(Native(nameOf(i)).constData(), &status) != 0) {
+            sAside = nameOf(i);
+        } else if (sOldest.isEmpty() || std::pair(status.st_ctim.tv_sec, status.st_ctim.tv_nsec) <
+                                            std::pair(oldest.tv_sec, oldest.tv_nsec)) {
+            // Renaming it set aside touched its inode's change time.
+            sOldest = nameOf(i);
+            oldest = status.st_ctim;
+        }
+    }
+    if (sAside.isEmpty()) {
+        sAside = sOldest;
+        // A folder set aside is not emptied: what stands in its place is set aside under a name past the others.
+        if (::unlink(Native(sAside).constData()) != 0 && errno != ENOENT) sAside = nameOf(kMostSetAside + 1);
     }
     Rename(sPath, sAside);
     return sAside;
@@ -164,7 +239,24 @@ FileDescriptor::~FileDescriptor() {
     ::close(_descriptor);
 }
 
-FileLock::FileLock(const QString& sPath) : _file(sPath, O_RDWR | O_CREAT) {
+namespace {
+
+/// The lock file at the path, made where it is missing; what stands there and is no regular file of this user is set
+/// aside first.
+int OpenLockFile(const QString& sPath) {
+    for (int iTry = 0;; ++iTry) {
+        const int descriptor = FileSystem::OpenOwnFile(sPath, O_RDWR | O_CREAT);
+        if (descriptor >= 0) return descriptor;
+        if (const int iErrno = errno; iErrno != ENOTSUP || iTry == 2) {
+            throw Error::FromErrno(iErrno, "Cannot lock " + sPath);
+        }
+        FileSystem::SetAside(sPath);
+    }
+}
+
+}  // namespace
+
+FileLock::FileLock(const QString& sPath) : _file(OpenLockFile(sPath)) {
     // flock cannot wait with a time limit, and a stopped process must not freeze this one.
     const QDeadlineTimer deadline(10s);
     while (::flock(_file.Get(), LOCK_EX | LOCK_NB) != 0) {

@@ -132,8 +132,9 @@ struct Loaded {
     bool bAside = false;  ///< it cannot be read: it is to be set aside and made anew
 };
 
-/// Far more than the accounts of any camera list take; a larger file is not read.
-inline constexpr qsizetype kLargestFile = qsizetype{1} << 24;
+/// Far more than the book takes at its most accounts (a few hundred bytes each), so that reading it stays short: a
+/// larger file is set aside unread, by its size alone.
+inline constexpr qsizetype kLargestFile = qsizetype{1} << 22;
 /// The accounts that the book keeps at most; those that changed longest ago go first.
 inline constexpr int kMostAccounts = 4096;
 
