@@ -16,7 +16,6 @@
 
 #include <cerrno>
 #include <thread>
-#include <utility>
 
 using namespace std::chrono_literals;
 
@@ -197,27 +196,15 @@ void FileSystem::Rename(const QString& sFrom, const QString& sTo) {
 }
 
 QString FileSystem::SetAside(const QString& sPath) {
-    // The first free name; where every one is taken, that of the one set aside longest ago, which goes.
+    // The latest is kept as ".damaged", those before it under the numbers that follow, and the oldest goes. Each step
+    // is done as far as it can be: what cannot be moved (a folder in the way) stays where it is.
     const auto nameOf = [&](int i) { return sPath + ".damaged" + (i > 1 ? QString::number(i) : QString()); };
-    QString sAside;
-    QString sOldest;
-    timespec oldest{};
-    for (int i = 1; i <= kMostSetAside && sAside.isEmpty(); ++i) {
-        struct stat status{};
-        if (::lstat(Native(nameOf(i)).constData(), &status) != 0) {
-            sAside = nameOf(i);
-        } else if (sOldest.isEmpty() || std::pair(status.st_ctim.tv_sec, status.st_ctim.tv_nsec) <
-                                            std::pair(oldest.tv_sec, oldest.tv_nsec)) {
-            // Renaming it set aside touched its inode's change time.
-            sOldest = nameOf(i);
-            oldest = status.st_ctim;
-        }
+    ::unlink(Native(nameOf(kMostSetAside)).constData());
+    for (int i = kMostSetAside - 1; i >= 1; --i) {
+        ::rename(Native(nameOf(i)).constData(), Native(nameOf(i + 1)).constData());
     }
-    if (sAside.isEmpty()) {
-        sAside = sOldest;
-        // A folder set aside is not emptied: what stands in its place is set aside under a name past the others.
-        if (::unlink(Native(sAside).constData()) != 0 && errno != ENOENT) sAside = nameOf(kMostSetAside + 1);
-    }
+    QString sAside = nameOf(1);
+    for (int i = kMostSetAside + 1; Exists(sAside); ++i) sAside = nameOf(i);
     Rename(sPath, sAside);
     return sAside;
 }
@@ -241,15 +228,17 @@ FileDescriptor::~FileDescriptor() {
 
 namespace {
 
-/// The lock file at the path, made where it is missing; what stands there and is no regular file of this user is set
-/// aside first.
+/// The lock file at the path, made where it is missing. A link (dangling or not), a FIFO or another user's file in its
+/// place is set aside first; a folder is left as it stands, and the lock is not taken.
 int OpenLockFile(const QString& sPath) {
     for (int iTry = 0;; ++iTry) {
         const int descriptor = FileSystem::OpenOwnFile(sPath, O_RDWR | O_CREAT);
         if (descriptor >= 0) return descriptor;
-        if (const int iErrno = errno; iErrno != ENOTSUP || iTry == 2) {
-            throw Error::FromErrno(iErrno, "Cannot lock " + sPath);
+        int iErrno = errno;
+        if (struct stat status{}; ::lstat(Native(sPath).constData(), &status) == 0 && S_ISDIR(status.st_mode)) {
+            iErrno = EISDIR;
         }
+        if (iErrno != ENOTSUP || iTry == 2) throw Error::FromErrno(iErrno, "Cannot lock " + sPath);
         FileSystem::SetAside(sPath);
     }
 }

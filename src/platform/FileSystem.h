@@ -63,7 +63,8 @@ void Rename(const QString& sFrom, const QString& sTo);
 inline constexpr int kMostSetAside = 4;
 
 /// Renames a damaged file (or the link, FIFO or folder in its place), so that it is not overwritten, and gives its new
-/// path. Of those set aside before, the latest `kMostSetAside` - 1 are kept.
+/// path: `sPath` + ".damaged". Those set aside before are kept as ".damaged2", ".damaged3" and so on, the latest
+/// `kMostSetAside` in all.
 QString SetAside(const QString& sPath);
 
 /// The bytes this user can still write to the drive of `sPath`, or nothing when that cannot be told.
@@ -89,8 +90,8 @@ private:
 };
 
 /// Excludes other threads and processes that lock the same path, until it is destroyed or its process dies. The lock
-/// file is a file of the profile: what stands at its path and is no regular file of this user (a link, dangling or
-/// not, a FIFO, a folder) is set aside, never opened, and a new one made.
+/// file is a file of the profile: a link (dangling or not), a FIFO or another user's file at its path is set aside,
+/// never opened, and a new one made.
 class FileLock {
 public:
     /// Waits for the lock; throws `ErrorKind::Busy` when that takes more than ten seconds.

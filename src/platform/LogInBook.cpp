@@ -203,8 +203,11 @@ QByteArray Encode(const Accounts& book, const QJsonObject& stored, const QByteAr
         if (it.key() == "held" || it.key() == "written") {
             file.insert(it.key(), *it);
         } else if (it.key() != "accounts" && it.key() != "boot") {
-            iUnknown += SizeOf(QJsonObject{{it.key(), *it}});
-            if (iUnknown <= kMostUnknown) file.insert(it.key(), *it);
+            // Those that fit, in the order of their names.
+            const qsizetype iSize = SizeOf(QJsonObject{{it.key(), *it}});
+            if (iUnknown + iSize > kMostUnknown) continue;
+            iUnknown += iSize;
+            file.insert(it.key(), *it);
         }
     }
     file["accounts"] = accounts;
