@@ -761,11 +761,10 @@ TEST_F(LogInRefusalsTest, WhatALaterVersionKeepsInTheFileOutlastsTheVerdictsOfTh
 QByteArray BookOf(int iAccounts, qint64 iChanged) {
     QByteArray content = "{\"accounts\":{";
     for (int i = 0; i < iAccounts; ++i) {
-        content +=
-            (i > 0 ? ",\"" : "\"") +
-            QCryptographicHash::hash(QByteArray::number(i), QCryptographicHash::Sha256).toHex() +
-            "\":{\"changed\":" + QByteArray::number(iChanged - i) +
-            ",\"since\":4,\"counted\":[\"a-1\",\"a-2\"],\"http://10.0.0.1:80\":{\"refused\":4,\"accepted\":false}}";
+        content += (i > 0 ? ",\"" : "\"") +
+                   QCryptographicHash::hash(QByteArray::number(i), QCryptographicHash::Sha256).toHex() +
+                   "\":{\"changed\":" + QByteArray::number(iChanged - i) +
+                   ",\"since\":4,\"http://10.0.0.1:80\":{\"refused\":4,\"accepted\":false}}";
     }
     return content + "}}";
 }
@@ -777,7 +776,8 @@ TEST_F(LogInRefusalsTest, ADamagedOrOversizedFileIsSetAsideAndCostsNoCameraItsTr
     // As an older version that kept every account ever tried may have left it: set aside by its size, unread, since
     // whoever asks the count would wait for it.
     const QByteArray manyAccounts = BookOf(100'000, QDateTime::currentSecsSinceEpoch());
-    ASSERT_GT(manyAccounts.size(), 12 << 20);
+    ASSERT_GT(manyAccounts.size(), 14 << 20);
+    ASSERT_LT(manyAccounts.size(), 16 << 20);
     for (const QByteArray& content : {QByteArray("{\"accounts\": {"), oversized, manyAccounts}) {
         ForgetAll();
         Refuse(first, kMax);
