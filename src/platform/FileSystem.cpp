@@ -56,6 +56,18 @@ void WriteAll(const FileDescriptor& file, const QString& sPath, QByteArrayView c
     }
 }
 
+QByteArray ReadAll(const FileDescriptor& file, const QString& sPath, qsizetype maxSize) {
+    QByteArray content;
+    char block[16 * 1024];
+    while (const auto count = Checked("read", sPath, [&] { return ::read(file.Get(), block, sizeof block); })) {
+        if (count > maxSize - content.size()) {
+            throw Error(ErrorKind::InvalidData, "The file is too large: " + sPath);
+        }
+        content.append(block, count);
+    }
+    return content;
+}
+
 }  // namespace
 
 QString FileSystem::Child(const QString& sFolder, const QString& sName) {
@@ -69,16 +81,7 @@ QString FileSystem::Child(const QString& sFolder, const QString& sName) {
 }
 
 QByteArray FileSystem::ReadFile(const QString& sPath, qsizetype maxSize) {
-    const FileDescriptor file(sPath, O_RDONLY);
-    QByteArray content;
-    char block[16 * 1024];
-    while (const auto count = Checked("read", sPath, [&] { return ::read(file.Get(), block, sizeof block); })) {
-        if (count > maxSize - content.size()) {
-            throw Error(ErrorKind::InvalidData, "The file is too large: " + sPath);
-        }
-        content.append(block, count);
-    }
-    return content;
+    return ReadAll(FileDescriptor(sPath, O_RDONLY), sPath, maxSize);
 }
 
 void FileSystem::ReplaceFile(const QString& sPath, QByteArrayView content, Access access) {
@@ -119,16 +122,7 @@ QByteArray FileSystem::ReadOwnFile(const QString& sPath, qsizetype maxSize) {
         if (const int iErrno = errno; iErrno != ENOTSUP) throw Error::FromErrno(iErrno, "Cannot open " + sPath);
         throw Error(ErrorKind::InvalidData, "Not a file of this user: " + sPath);
     }
-    const FileDescriptor file(descriptor);
-    QByteArray content;
-    char block[16 * 1024];
-    while (const auto count = Checked("read", sPath, [&] { return ::read(file.Get(), block, sizeof block); })) {
-        if (count > maxSize - content.size()) {
-            throw Error(ErrorKind::InvalidData, "The file is too large: " + sPath);
-        }
-        content.append(block, count);
-    }
-    return content;
+    return ReadAll(FileDescriptor(descriptor), sPath, maxSize);
 }
 
 void FileSystem::ReplaceOwnFile(const QString& sPath, QByteArrayView content) {
