@@ -190,17 +190,21 @@ void FileSystem::Rename(const QString& sFrom, const QString& sTo) {
 }
 
 QString FileSystem::SetAside(const QString& sPath) {
-    // The latest is kept as ".damaged", those before it under the numbers that follow, and the oldest goes. Each step
-    // is done as far as it can be: what cannot be moved (a folder in the way) stays where it is.
+    // The first free of ".damaged", ".damaged2" and so on, oldest first. Where all are taken, the oldest goes and the
+    // others move down a number, as far as they can: what cannot be moved (a folder in the way) stays where it is.
     const auto nameOf = [&](int i) { return sPath + ".damaged" + (i > 1 ? QString::number(i) : QString()); };
-    ::unlink(Native(nameOf(kMostSetAside)).constData());
-    for (int i = kMostSetAside - 1; i >= 1; --i) {
-        ::rename(Native(nameOf(i)).constData(), Native(nameOf(i + 1)).constData());
+    int iFree = 1;
+    while (iFree <= kMostSetAside && Exists(nameOf(iFree))) ++iFree;
+    if (iFree > kMostSetAside) {
+        ::unlink(Native(nameOf(1)).constData());
+        for (int i = 2; i <= kMostSetAside; ++i) {
+            ::rename(Native(nameOf(i)).constData(), Native(nameOf(i - 1)).constData());
+        }
+        iFree = kMostSetAside;
+        while (Exists(nameOf(iFree))) ++iFree;
     }
-    QString sAside = nameOf(1);
-    for (int i = kMostSetAside + 1; Exists(sAside); ++i) sAside = nameOf(i);
-    Rename(sPath, sAside);
-    return sAside;
+    Rename(sPath, nameOf(iFree));
+    return nameOf(iFree);
 }
 
 std::optional<std::uint64_t> FileSystem::FreeSpace(const QString& sPath) {

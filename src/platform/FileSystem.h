@@ -63,8 +63,8 @@ void Rename(const QString& sFrom, const QString& sTo);
 inline constexpr int kMostSetAside = 4;
 
 /// Renames a damaged file (or the link, FIFO or folder in its place), so that it is not overwritten, and gives its new
-/// path: `sPath` + ".damaged". Those set aside before are kept as ".damaged2", ".damaged3" and so on, the latest
-/// `kMostSetAside` in all.
+/// path: the first free of `sPath` + ".damaged", ".damaged2" and so on. Of the files so set aside, the latest
+/// `kMostSetAside` are kept, the oldest first.
 QString SetAside(const QString& sPath);
 
 /// The bytes this user can still write to the drive of `sPath`, or nothing when that cannot be told.

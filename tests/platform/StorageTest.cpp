@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 #include <QDir>
 
@@ -171,15 +173,16 @@ TEST(FileSystem, OfTheFilesSetAsideOnlyTheLatestAreKept) {
     // As a file that another program keeps damaging would be set aside again and again.
     const QString sPath = TempPath("settings.json");
     constexpr int kTimes = 3 * FileSystem::kMostSetAside;
+    const auto nameOf = [&](int i) { return sPath + ".damaged" + (i > 1 ? QString::number(i) : QString()); };
     for (int i = 0; i < kTimes; ++i) {
         FileSystem::ReplaceFile(sPath, QByteArray::number(i));
-        EXPECT_EQ(FileSystem::SetAside(sPath), sPath + ".damaged");
+        EXPECT_EQ(FileSystem::SetAside(sPath), nameOf(std::min(i + 1, FileSystem::kMostSetAside)));
     }
     const QDir folder = QFileInfo(sPath).dir();
     EXPECT_EQ(folder.entryList(QDir::Files | QDir::Hidden).size(), FileSystem::kMostSetAside);
     for (int i = 1; i <= FileSystem::kMostSetAside; ++i) {
-        const QString sName = sPath + ".damaged" + (i > 1 ? QString::number(i) : QString());
-        EXPECT_EQ(FileSystem::ReadFile(sName), QByteArray::number(kTimes - i)) << sName.toStdString();
+        EXPECT_EQ(FileSystem::ReadFile(nameOf(i)), QByteArray::number(kTimes - FileSystem::kMostSetAside + i - 1))
+            << nameOf(i).toStdString();
     }
 }
 
