@@ -507,14 +507,15 @@ private:
             stored["held"] = heldBy;
         }
         QByteArray content = LogInRefusals::Book::Encode(changed, stored, BootId());
-        // A book that would be set aside for its size when it is read next: the accounts that changed longest ago go.
+        // A book that would be set aside for its size when it is read next: the accounts that changed longest ago go,
+        // an eighth at a time.
         while (content.size() > Store::kLargestFile && !changed.empty()) {
             std::vector<qint64> ages;
             for (const auto& [account, services] : changed) ages.push_back(services.iChanged);
-            std::ranges::nth_element(ages, ages.begin() + std::ssize(ages) / 2);
-            const qint64 iMiddle = ages[ages.size() / 2];
+            const auto eighth = ages.begin() + std::ssize(ages) / 8;
+            std::ranges::nth_element(ages, eighth);
             const auto iBefore = changed.size();
-            std::erase_if(changed, [&](const auto& entry) { return entry.second.iChanged < iMiddle; });
+            std::erase_if(changed, [&](const auto& entry) { return entry.second.iChanged < *eighth; });
             if (changed.size() == iBefore) changed.erase(changed.begin());
             content = LogInRefusals::Book::Encode(changed, stored, BootId());
         }

@@ -723,7 +723,7 @@ TEST_F(LogInRefusalsTest, WhatALaterVersionKeepsInTheFileOutlastsTheVerdictsOfTh
     QJsonObject stored = Stored(sFile);
     stored["since"] = "2027-01-01";
     // What is large is not kept for ever, whoever wrote it.
-    stored["padding"] = QString(1 << 20, 'x');
+    stored["padding"] = QString(1 << 16, 'x');
     QJsonObject accounts = stored["accounts"].toObject();
     QJsonObject services = accounts[QString::fromLatin1(first.account)].toObject();
     QJsonObject service = services[first.sService].toObject();
