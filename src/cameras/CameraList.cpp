@@ -34,7 +34,7 @@ Task<std::optional<CameraListFile::Contents>> ReadDictDataFromFileAsync(QString 
     try {
         if (!co_await Utility::DoesFileExistAsync(Folders::Local(), sDictFileName)) co_return std::nullopt;
 
-        const auto read = [&] { return FileSystem::ReadFile(CameraListFile::PathOf(sDictFileName)); };
+        const auto read = [&] { return FileSystem::ReadOwnFile(CameraListFile::PathOf(sDictFileName)); };
         const auto text = co_await Utility::RepeatTryAsync([&] { return RunOnWorker(read); },
                                                            {.sStatementName = "File.OpenRead",
                                                             .atExcludedExceptions = {ErrorKind::IO, ErrorKind::Denied},

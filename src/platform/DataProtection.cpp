@@ -5,7 +5,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Folders.h"
 
-#include <QFileInfo>
+#include <QFile>
 #include <QMessageAuthenticationCode>
 
 #include <mutex>
@@ -26,14 +26,19 @@ QString KeyFile() {
 QByteArray ReadOrMakeKey() {
     const QString sFile = KeyFile();
     const FileLock lock(sFile + ".lock");  // two first runs at once must end up with one key
-    if (QFileInfo::exists(sFile)) {
-        if (QByteArray key = FileSystem::ReadFile(sFile); key.size() == kKeySize) {
-            return key;
+    if (FileSystem::Exists(sFile)) {
+        // What is no regular file of this user (a link, dangling or not) is set aside, never read nor written through.
+        QByteArray key;
+        try {
+            key = FileSystem::ReadOwnFile(sFile, kKeySize + 1);
+        } catch (const Error& error) {
+            if (error.Kind() != ErrorKind::InvalidData) throw;
         }
+        if (key.size() == kKeySize) return key;
         FileSystem::SetAside(sFile);
     }
     const QByteArray key = Aes::RandomBytes(kKeySize);
-    FileSystem::ReplaceFile(sFile, key);
+    FileSystem::ReplaceOwnFile(sFile, key);
     return key;
 }
 
@@ -47,7 +52,7 @@ QByteArray CachedKey() {
     const QString sFile = KeyFile();
     const auto identity = [&]() -> std::optional<std::pair<ino_t, timespec>> {
         struct stat status{};
-        if (::stat(QFile::encodeName(sFile).constData(), &status) != 0) return std::nullopt;
+        if (::lstat(QFile::encodeName(sFile).constData(), &status) != 0) return std::nullopt;
         return std::pair(status.st_ino, status.st_mtim);
     };
     const std::scoped_lock lock(mutex);
@@ -77,7 +82,7 @@ std::optional<QString> DataProtection::Unprotect(const QString& sProtected) {
     }
     try {
         const QByteArray sealed = QByteArray::fromBase64(sProtected.sliced(kVersion1.size()).toLatin1());
-        return QString::fromUtf8(QByteArrayView(Aes::OpenGcm(FileSystem::ReadFile(KeyFile()), sealed)));
+        return QString::fromUtf8(QByteArrayView(Aes::OpenGcm(FileSystem::ReadOwnFile(KeyFile()), sealed)));
     } catch (const Error&) {
         return std::nullopt;
     }

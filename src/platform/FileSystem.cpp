@@ -56,6 +56,18 @@ void WriteAll(const FileDescriptor& file, const QString& sPath, QByteArrayView c
     }
 }
 
+QByteArray ReadAll(const FileDescriptor& file, const QString& sPath, qsizetype maxSize) {
+    QByteArray content;
+    char block[16 * 1024];
+    while (const auto count = Checked("read", sPath, [&] { return ::read(file.Get(), block, sizeof block); })) {
+        if (count > maxSize - content.size()) {
+            throw Error(ErrorKind::InvalidData, "The file is too large: " + sPath);
+        }
+        content.append(block, count);
+    }
+    return content;
+}
+
 }  // namespace
 
 QString FileSystem::Child(const QString& sFolder, const QString& sName) {
@@ -69,16 +81,7 @@ QString FileSystem::Child(const QString& sFolder, const QString& sName) {
 }
 
 QByteArray FileSystem::ReadFile(const QString& sPath, qsizetype maxSize) {
-    const FileDescriptor file(sPath, O_RDONLY);
-    QByteArray content;
-    char block[16 * 1024];
-    while (const auto count = Checked("read", sPath, [&] { return ::read(file.Get(), block, sizeof block); })) {
-        if (count > maxSize - content.size()) {
-            throw Error(ErrorKind::InvalidData, "The file is too large: " + sPath);
-        }
-        content.append(block, count);
-    }
-    return content;
+    return ReadAll(FileDescriptor(sPath, O_RDONLY), sPath, maxSize);
 }
 
 void FileSystem::ReplaceFile(const QString& sPath, QByteArrayView content, Access access) {
@@ -93,6 +96,54 @@ void FileSystem::ReplaceFile(const QString& sPath, QByteArrayView content, Acces
     Checked("write", sPath, [&] { return ::fdatasync(file.Get()); });
     Rename(sTemporary, sTarget);
     cleanUp.dismiss();
+}
+
+int FileSystem::OpenOwnFile(const QString& sPath, int iFlags) {
+    int descriptor;
+    do {
+        descriptor = ::open(Native(sPath).constData(), iFlags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    } while (descriptor < 0 && errno == EINTR);
+    if (descriptor < 0) {
+        if (errno == ELOOP || errno == EISDIR) errno = ENOTSUP;  // a link, a folder
+        return -1;
+    }
+    struct stat status{};
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid()) {
+        ::close(descriptor);
+        errno = ENOTSUP;
+        return -1;
+    }
+    return descriptor;
+}
+
+QByteArray FileSystem::ReadOwnFile(const QString& sPath, qsizetype maxSize) {
+    const int descriptor = OpenOwnFile(sPath, O_RDONLY);
+    if (descriptor < 0) {
+        if (const int iErrno = errno; iErrno != ENOTSUP) throw Error::FromErrno(iErrno, "Cannot open " + sPath);
+        throw Error(ErrorKind::InvalidData, "Not a file of this user: " + sPath);
+    }
+    return ReadAll(FileDescriptor(descriptor), sPath, maxSize);
+}
+
+void FileSystem::ReplaceOwnFile(const QString& sPath, QByteArrayView content) {
+    const QString sTemporary = HiddenTrialName(QFileInfo(sPath).path());
+    const FileDescriptor file(sTemporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+    auto cleanUp = qScopeGuard([&] { ::unlink(Native(sTemporary).constData()); });
+    WriteAll(file, sPath, content);
+    Checked("write", sPath, [&] { return ::fdatasync(file.Get()); });
+    // A link is replaced as itself by the rename; a folder, a FIFO or what is not this user's is set aside.
+    struct stat status{};
+    if (::lstat(Native(sPath).constData(), &status) == 0 && !S_ISLNK(status.st_mode) &&
+        (!S_ISREG(status.st_mode) || status.st_uid != ::geteuid())) {
+        SetAside(sPath);
+    }
+    Rename(sTemporary, sPath);
+    cleanUp.dismiss();
+}
+
+bool FileSystem::Exists(const QString& sPath) {
+    struct stat status{};
+    return ::lstat(Native(sPath).constData(), &status) == 0;
 }
 
 void FileSystem::CreateFile(const QString& sPath, Access access) {
@@ -139,12 +190,21 @@ void FileSystem::Rename(const QString& sFrom, const QString& sTo) {
 }
 
 QString FileSystem::SetAside(const QString& sPath) {
-    QString sAside = sPath + ".damaged";
-    for (int i = 2; QFileInfo::exists(sAside); ++i) {
-        sAside = sPath + ".damaged" + QString::number(i);
+    // The first free of ".damaged", ".damaged2" and so on, oldest first. Where all are taken, the oldest goes and the
+    // others move down a number, as far as they can: what cannot be moved (a folder in the way) stays where it is.
+    const auto nameOf = [&](int i) { return sPath + ".damaged" + (i > 1 ? QString::number(i) : QString()); };
+    int iFree = 1;
+    while (iFree <= kMostSetAside && Exists(nameOf(iFree))) ++iFree;
+    if (iFree > kMostSetAside) {
+        ::unlink(Native(nameOf(1)).constData());
+        for (int i = 2; i <= kMostSetAside; ++i) {
+            ::rename(Native(nameOf(i)).constData(), Native(nameOf(i - 1)).constData());
+        }
+        iFree = kMostSetAside;
+        while (Exists(nameOf(iFree))) ++iFree;
     }
-    Rename(sPath, sAside);
-    return sAside;
+    Rename(sPath, nameOf(iFree));
+    return nameOf(iFree);
 }
 
 std::optional<std::uint64_t> FileSystem::FreeSpace(const QString& sPath) {
@@ -164,7 +224,26 @@ FileDescriptor::~FileDescriptor() {
     ::close(_descriptor);
 }
 
-FileLock::FileLock(const QString& sPath) : _file(sPath, O_RDWR | O_CREAT) {
+namespace {
+
+/// The lock file at the path, made where it is missing. A link (dangling or not), a FIFO or another user's file in its
+/// place is set aside first; a folder is left as it stands, and the lock is not taken.
+int OpenLockFile(const QString& sPath) {
+    for (int iTry = 0;; ++iTry) {
+        const int descriptor = FileSystem::OpenOwnFile(sPath, O_RDWR | O_CREAT);
+        if (descriptor >= 0) return descriptor;
+        int iErrno = errno;
+        if (struct stat status{}; ::lstat(Native(sPath).constData(), &status) == 0 && S_ISDIR(status.st_mode)) {
+            iErrno = EISDIR;
+        }
+        if (iErrno != ENOTSUP || iTry == 2) throw Error::FromErrno(iErrno, "Cannot lock " + sPath);
+        FileSystem::SetAside(sPath);
+    }
+}
+
+}  // namespace
+
+FileLock::FileLock(const QString& sPath) : _file(OpenLockFile(sPath)) {
     // flock cannot wait with a time limit, and a stopped process must not freeze this one.
     const QDeadlineTimer deadline(10s);
     while (::flock(_file.Get(), LOCK_EX | LOCK_NB) != 0) {

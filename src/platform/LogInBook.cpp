@@ -38,6 +38,11 @@ void Tidy(Account& account) {
     }
 }
 
+/// The bytes that it takes in the file.
+qsizetype SizeOf(const QJsonObject& object) {
+    return QJsonDocument(object).toJson(QJsonDocument::Compact).size();
+}
+
 void TidyOrErase(Accounts& book, const QByteArray& key) {
     const auto it = book.find(key);
     if (it == book.end()) return;
@@ -245,13 +250,28 @@ QByteArray Encode(const Accounts& book, const QJsonObject& stored, const QByteAr
         }
         for (const auto& [sService, service] : account.services) {
             QJsonObject fields = storedEntries[sService].toObject();
+            fields.remove("refused");
+            fields.remove("accepted");
+            if (!fields.isEmpty() && SizeOf(fields) > kMostUnknownOfService) fields = {};
             fields["refused"] = service.iRefused;
             fields["accepted"] = service.bAccepted;
             entries.insert(sService, fields);
         }
         accounts.insert(QString::fromLatin1(key), entries);
     }
-    QJsonObject file = stored;
+    QJsonObject file;
+    qsizetype iUnknown = 0;
+    for (auto it = stored.begin(); it != stored.end(); ++it) {
+        if (it.key() == "held" || it.key() == "written") {
+            file.insert(it.key(), *it);
+        } else if (it.key() != "accounts" && it.key() != "boot") {
+            // Those that fit, in the order of their names.
+            const qsizetype iSize = SizeOf(QJsonObject{{it.key(), *it}});
+            if (iUnknown + iSize > kMostUnknown) continue;
+            iUnknown += iSize;
+            file.insert(it.key(), *it);
+        }
+    }
     file["accounts"] = accounts;
     file["boot"] = QString::fromLatin1(boot);
     return QJsonDocument(file).toJson(QJsonDocument::Compact);

@@ -103,8 +103,14 @@ void Forget(Accounts& book, const QByteArray& account, const QStringList* servic
 /// stay), and accounts that hold nothing.
 void Prune(Accounts& book, std::int64_t iNow);
 
+/// Of the members that this version does not know, such as a later version adds, the file keeps so many bytes at its
+/// top, and so many in the entry of each service: a large one, whoever wrote it, is not written again for ever.
+inline constexpr qsizetype kMostUnknown = 16 * 1024;
+inline constexpr qsizetype kMostUnknownOfService = 256;
+
 /// The book as the file holds it, written over what the file held: members that a later version adds, to the file or
-/// to an entry, are kept for it. `boot` names the boot whose clock the times of log-ins without a verdict are on.
+/// to an entry, are kept for it up to `kMostUnknown` and `kMostUnknownOfService`. `boot` names the boot whose clock the
+/// times of log-ins without a verdict are on.
 QByteArray Encode(const Accounts& book, const QJsonObject& stored, const QByteArray& boot);
 /// What the file holds; entries that make no sense are left out, so that a hand-edited file cannot lock a camera.
 /// Log-ins without a verdict of another boot, and times past `iLongest` ahead of `iNow`, are cut. Of more than

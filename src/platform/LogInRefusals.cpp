@@ -1,7 +1,9 @@
 #include "platform/LogInRefusals.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <deque>
 #include <map>
 #include <memory>
@@ -136,10 +138,15 @@ struct Tallies {
     std::deque<Unwritten> unwritten;  // in order; the writer takes the first
     std::condition_variable wake;     // for the writer, and for those who wait for it
     bool bWriter = false;             // a writer runs in this process
-    bool bToWrite = false;            // the file is to be written though no verdict changed: told holds, set aside
-    std::uint64_t iStuck = 0;         // times that another process held the book's lock for as long as quitting waits
-    bool bInWrite = false;            // the writer is writing what it has taken
-    std::uint64_t iLastChange = 0;    // the number of the latest change of this process
+    std::thread writer;
+    /// The process ends: the writer makes its last write, giving up at `endBy`, and ends.
+    bool bEnding = false;
+    std::chrono::steady_clock::time_point endBy;
+    bool bEnded = false;            // the writer has ended, with the process
+    bool bToWrite = false;          // the file is to be written though no verdict changed: told holds, set aside
+    std::uint64_t iStuck = 0;       // times that another process held the book's lock for as long as quitting waits
+    bool bInWrite = false;          // the writer is writing what it has taken
+    std::uint64_t iLastChange = 0;  // the number of the latest change of this process
     std::optional<PendingWork> writing;
     std::optional<std::set<QByteArray>> held;  // the accounts of this process's camera list, once told
 
@@ -164,6 +171,9 @@ struct Tallies {
                                  child.shared.Forget();
                                  new (&child.wake) std::condition_variable;
                                  child.bWriter = false;
+                                 new (&child.writer) std::thread;  // the parent's, which the child cannot join
+                                 child.bEnding = false;
+                                 child.bEnded = false;
                                  child.bToWrite = false;
                                  child.writing.reset();
                                  child.held.reset();
@@ -177,6 +187,7 @@ struct Tallies {
 
     /// Says it once in the log.
     void Note(const QString& sWhat) {
+        if (bEnding) return;  // the log may be gone with the process's static objects
         if (log && logged.insert(sWhat).second) log(sWhat);
     }
 
@@ -309,8 +320,27 @@ struct Tallies {
 
     void StartWriter() {
         if (!writing) writing.emplace();  // quitting waits for the file
-        if (!std::exchange(bWriter, true)) std::thread([this] { Write(); }).detach();
+        if (!std::exchange(bWriter, true)) {
+            writer = std::thread([this] { Write(); });
+            // What the writer needs (OpenSSL's random bytes among them) goes with the static objects as the process
+            // ends, so it ends before them: the handlers run in the reverse order of their registration, and what the
+            // writer uses has been made by now.
+            static const bool bEndsWithProcess = (std::atexit([] { Instance().EndWriter(); }), true);
+            (void)bEndsWithProcess;
+        }
         wake.notify_all();
+    }
+
+    /// As the process ends: lets the writer make its last write, or give up on it once quitting has waited as long as
+    /// it does, and waits for it to end.
+    void EndWriter() {
+        std::unique_lock lock(mutex);
+        if (!writer.joinable() || writer.get_id() == std::this_thread::get_id()) return;
+        bEnding = true;
+        endBy = std::chrono::steady_clock::now() + kFlushAtMost;
+        wake.notify_all();
+        lock.unlock();
+        writer.join();
     }
 
     /// Makes the change to what this process knows at once, and to the file on the writer's thread: verdicts come on
@@ -342,7 +372,7 @@ struct Tallies {
     /// on `mutex`.
     void Flush(std::unique_lock<std::mutex>& lock) {
         wake.wait_for(lock, kFlushAtMost + std::chrono::milliseconds(400), [&, iStuckBefore = iStuck] {
-            return (unwritten.empty() && !bToWrite && !bInWrite) || iStuck != iStuckBefore;
+            return (unwritten.empty() && !bToWrite && !bInWrite) || iStuck != iStuckBefore || bEnded;
         });
     }
 
@@ -350,10 +380,11 @@ private:
     /// The writer: makes each change to what the file holds at that moment, under the lock of all processes, and
     /// writes it back where it changes anything. Accounts that no camera list of a running process holds, and that no
     /// verdict has changed for a day, go when the file is written.
-    [[noreturn]] void Write() {
+    void Write() {
         std::unique_lock lock(mutex);
         for (;;) {
-            wake.wait(lock, [&] { return !unwritten.empty() || bToWrite; });
+            wake.wait(lock, [&] { return !unwritten.empty() || bToWrite || bEnding; });
+            if (bEnding && ((unwritten.empty() && !bToWrite) || std::chrono::steady_clock::now() >= endBy)) break;
             // Every change that has come so far, in one write.
             const std::size_t iChanges = unwritten.size();
             std::vector<std::function<void(Accounts&)>> changes;
@@ -370,13 +401,16 @@ private:
             const std::set<QByteArray> running = bShared ? shared.Running() : std::set<QByteArray>{};
             const std::optional<std::set<QByteArray>> ownHeld = held;
             const auto slotFile = shared.File();
+            const auto lockFor = bEnding ? std::min(kFlushAtMost, std::chrono::ceil<std::chrono::milliseconds>(
+                                                                      endBy - std::chrono::steady_clock::now()))
+                                         : kFlushAtMost;
             bInWrite = true;
             lock.unlock();
 
             enum { Written, Busy, Failed } outcome = Failed;
             std::optional<std::tuple<Accounts, Store::Stamp, std::uint64_t>> written;
             {
-                const Store::BookLock bookLock(sStore + ".lock", kFlushAtMost);
+                const Store::BookLock bookLock(sStore + ".lock", lockFor);
                 if (bookLock.IsBusy()) outcome = Busy;
                 try {
                     if (bookLock.IsHeld()) {
@@ -413,6 +447,9 @@ private:
             if (unwritten.empty() && !bToWrite) writing.reset();
             wake.notify_all();
         }
+        bEnded = true;
+        writing.reset();
+        wake.notify_all();
     }
 
     /// One write of the book, under its lock: what the file holds, with the change. The book, its stamp and the
@@ -473,7 +510,20 @@ private:
         } else {
             stored["held"] = heldBy;
         }
-        Store::Replace(sStore, LogInRefusals::Book::Encode(changed, stored, BootId()));
+        QByteArray content = LogInRefusals::Book::Encode(changed, stored, BootId());
+        // A book that would be set aside for its size when it is read next: the accounts that changed longest ago go,
+        // an eighth at a time.
+        while (content.size() > Store::kLargestFile && !changed.empty()) {
+            std::vector<qint64> ages;
+            for (const auto& [account, services] : changed) ages.push_back(services.iChanged);
+            const auto eighth = ages.begin() + std::ssize(ages) / 8;
+            std::ranges::nth_element(ages, eighth);
+            const auto iBefore = changed.size();
+            std::erase_if(changed, [&](const auto& entry) { return entry.second.iChanged < *eighth; });
+            if (changed.size() == iBefore) changed.erase(changed.begin());
+            content = LogInRefusals::Book::Encode(changed, stored, BootId());
+        }
+        Store::Replace(sStore, content);
         const Store::Stamp now = Store::Stamp::Of(sStore);
         return std::tuple{std::move(changed), now, Store::NextGeneration(slotFile)};
     }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <mutex>
 #include <thread>
 
 #include <fcntl.h>
@@ -13,10 +12,7 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonDocument>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/Aes.h"
 #include "platform/Error.h"
@@ -112,29 +108,6 @@ bool WriteAt(int descriptor, const void* buffer, std::size_t size, off_t offset)
     return true;
 }
 
-/// Opens a regular file of this user, never through a link and never waiting for the writer of a FIFO. -1 with
-/// `errno` EFTYPE-like (ENOTSUP) for something else at the path.
-int OpenOwn(const QString& sPath, int iFlags) {
-    int descriptor;
-    do {
-        descriptor = ::open(Native(sPath).constData(), iFlags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-    } while (descriptor < 0 && errno == EINTR);
-    if (descriptor < 0) return -1;
-    struct stat status{};
-    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid()) {
-        ::close(descriptor);
-        errno = ENOTSUP;
-        return -1;
-    }
-    return descriptor;
-}
-
-/// Whether something stands at the path, a dangling link too.
-bool Exists(const QString& sPath) {
-    struct stat status{};
-    return ::lstat(Native(sPath).constData(), &status) == 0;
-}
-
 Record Decode(const std::array<char, kPlaceSize>& bytes) {
     Record record;
     const auto state = static_cast<std::uint8_t>(bytes[kState]);
@@ -175,45 +148,6 @@ const QByteArray& ThisBoot() {
         return file.open(QIODevice::ReadOnly) ? file.read(kBootSize).trimmed() : QByteArray();
     }();
     return boot;
-}
-
-/// A file of far more accounts than the book keeps, as an older version may have left it, read in two passes that
-/// keep only the accounts that the book would: read whole, such a file takes many times its size. The content
-/// unchanged where it holds no more, or cannot be read.
-QByteArray Trimmed(const QByteArray& content, int iMost) {
-    using Json = nlohmann::ordered_json;
-    using Event = Json::parse_event_t;
-    bool bInAccounts = false;
-    const auto changedOf = [](const Json& account) -> std::int64_t {
-        const auto it = account.find("changed");
-        return it != account.end() && it->is_number_integer() ? it->get<std::int64_t>() : 0;
-    };
-    std::vector<std::int64_t> changed;
-    const Json all = Json::parse(
-        content.begin(), content.end(),
-        [&](int iDepth, Event event, Json& parsed) {
-            if (event == Event::key && iDepth == 1) bInAccounts = parsed == "accounts";
-            if (!bInAccounts || event != Event::object_end || iDepth != 2) return true;
-            changed.push_back(changedOf(parsed));
-            return false;  // nothing of it is kept in this pass
-        },
-        false);
-    if (all.is_discarded() || std::ssize(changed) <= iMost) return content;
-    std::ranges::nth_element(changed, changed.begin() + iMost - 1, std::greater{});
-    const std::int64_t iOldest = changed[iMost - 1];
-    int iKept = 0;
-    bInAccounts = false;
-    const Json kept = Json::parse(
-        content.begin(), content.end(),
-        [&](int iDepth, Event event, Json& parsed) {
-            if (event == Event::key && iDepth == 1) bInAccounts = parsed == "accounts";
-            if (!bInAccounts || event != Event::object_end || iDepth != 2) return true;
-            if (changedOf(parsed) < iOldest || iKept >= iMost) return false;
-            ++iKept;
-            return true;
-        },
-        false);
-    return kept.is_discarded() ? content : QByteArray::fromStdString(kept.dump());
 }
 
 }  // namespace
@@ -263,11 +197,11 @@ Reach Slots::Open(const QString& sPath) {
     _sPath = sPath;
     int descriptor = -1;
     for (int iTry = 0; iTry < 3 && descriptor < 0; ++iTry) {
-        descriptor = OpenOwn(sPath, O_RDWR | O_CREAT);
+        descriptor = FileSystem::OpenOwnFile(sPath, O_RDWR | O_CREAT);
         if (descriptor >= 0) break;
         if (errno == EMFILE || errno == ENFILE || errno == ENOMEM) return Reach::Busy;
         // Nothing there, and none can be made: the folder cannot be written.
-        if (!Exists(sPath)) return Reach::Alone;
+        if (!FileSystem::Exists(sPath)) return Reach::Alone;
         try {
             SetAside(sPath);
         } catch (const std::exception&) {
@@ -419,11 +353,8 @@ void Slots::Forget() {
 }
 
 Loaded Load(const QString& sPath, const QByteArray& boot, std::int64_t iNow, std::int64_t iLongest) {
-    // A large file takes many times its size while it is read: the reader and the writer of this process take turns.
-    static std::mutex reading;
-    const std::scoped_lock lock(reading);
     Loaded loaded;
-    const int descriptor = OpenOwn(sPath, O_RDONLY);
+    const int descriptor = FileSystem::OpenOwnFile(sPath, O_RDONLY);
     if (descriptor < 0) {
         if (errno == ENOENT) return loaded;
         if (errno == EMFILE || errno == ENFILE || errno == ENOMEM || errno == EINTR) {
@@ -432,7 +363,16 @@ Loaded Load(const QString& sPath, const QByteArray& boot, std::int64_t iNow, std
         loaded.bAside = true;  // a link, a FIFO, a folder, another user's or one that cannot be read
         return loaded;
     }
+    const FileDescriptor file(descriptor);
+    // Larger than any book that this version writes: it is set aside by its size alone, never read, since whoever
+    // asks the count would wait for it.
+    struct stat status{};
+    if (::fstat(descriptor, &status) != 0 || status.st_size > kLargestFile) {
+        loaded.bAside = true;
+        return loaded;
+    }
     QByteArray content;
+    content.reserve(static_cast<qsizetype>(status.st_size));
     char buffer[65536];
     for (ssize_t iRead; (iRead = ::read(descriptor, buffer, sizeof buffer)) != 0;) {
         if (iRead < 0) {
@@ -440,11 +380,8 @@ Loaded Load(const QString& sPath, const QByteArray& boot, std::int64_t iNow, std
             break;
         }
         content.append(buffer, iRead);
-        if (content.size() > kLargestFile) break;
+        if (content.size() > kLargestFile) break;  // it grows as it is read
     }
-    ::close(descriptor);
-    // Far more than the accounts that the book keeps take.
-    if (content.size() > kLargestFile / 64 && content.size() <= kLargestFile) content = Trimmed(content, kMostAccounts);
     QJsonParseError error{};
     const QJsonDocument document =
         content.size() > kLargestFile ? QJsonDocument() : QJsonDocument::fromJson(content, &error);
@@ -470,42 +407,18 @@ void SetAside(const QString& sPath) {
 }
 
 void Replace(const QString& sPath, QByteArrayView content) {
-    const QFileInfo info(sPath);
-    const QString sTemporary =
-        info.path() + "/." + info.fileName() + '.' + QString::fromLatin1(Aes::RandomBytes(6).toHex()) + ".new";
-    const FileDescriptor file(sTemporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
-    bool bDone = false;
-    const auto cleanUp = [&] {
-        if (!bDone) ::unlink(Native(sTemporary).constData());
-    };
-    try {
-        if (!WriteAt(file.Get(), content.data(), static_cast<std::size_t>(content.size()), 0) ||
-            ::fdatasync(file.Get()) != 0) {
-            throw Error::FromErrno(errno, "Cannot write " + sPath);
-        }
-        // A link is replaced as itself, never written through; a folder or what is not this user's is set aside.
-        struct stat status{};
-        if (::lstat(Native(sPath).constData(), &status) == 0 && !S_ISLNK(status.st_mode) &&
-            (!S_ISREG(status.st_mode) || status.st_uid != ::geteuid())) {
-            SetAside(sPath);
-        }
-        FileSystem::Rename(sTemporary, sPath);
-        bDone = true;
-    } catch (...) {
-        cleanUp();
-        throw;
-    }
+    FileSystem::ReplaceOwnFile(sPath, content);
 }
 
 BookLock::BookLock(const QString& sPath, std::chrono::milliseconds timeout) {
-    _descriptor = OpenOwn(sPath, O_RDWR | O_CREAT);
-    if (_descriptor < 0 && Exists(sPath)) {
+    _descriptor = FileSystem::OpenOwnFile(sPath, O_RDWR | O_CREAT);
+    if (_descriptor < 0 && FileSystem::Exists(sPath)) {
         try {
             SetAside(sPath);
         } catch (const std::exception&) {
             return;
         }
-        _descriptor = OpenOwn(sPath, O_RDWR | O_CREAT);
+        _descriptor = FileSystem::OpenOwnFile(sPath, O_RDWR | O_CREAT);
     }
     if (_descriptor < 0) return;
     const QDeadlineTimer deadline(timeout);

@@ -132,8 +132,10 @@ struct Loaded {
     bool bAside = false;  ///< it cannot be read: it is to be set aside and made anew
 };
 
-/// Far more than the accounts of any camera list take; a larger file is not read.
-inline constexpr qsizetype kLargestFile = qsizetype{1} << 24;
+/// What the book takes at its most accounts, of a couple of hundred bytes each, and more, so that reading it stays
+/// short for whoever asks the count: a larger file is set aside unread, by its size alone, and the writer keeps the
+/// book below it.
+inline constexpr qsizetype kLargestFile = qsizetype{1} << 20;
 /// The accounts that the book keeps at most; those that changed longest ago go first.
 inline constexpr int kMostAccounts = 4096;
 

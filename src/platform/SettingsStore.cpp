@@ -1,9 +1,9 @@
 #include "platform/SettingsStore.h"
 
+#include "platform/Error.h"
 #include "platform/FileSystem.h"
 #include "platform/Folders.h"
 
-#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -97,7 +97,7 @@ public:
             QJsonObject values = stored.value_or(QJsonObject());
             change(values);
             if (values != stored) {
-                FileSystem::ReplaceFile(Path(), QJsonDocument(values).toJson());
+                FileSystem::ReplaceOwnFile(Path(), QJsonDocument(values).toJson());
             }
         }
         if (!sSetAsidePath.isEmpty() && _onDamage) {
@@ -109,7 +109,16 @@ private:
     /// Nothing when the file is damaged.
     std::optional<QJsonObject> Load() {
         const QString sPath = Path();
-        const QByteArray content = QFileInfo::exists(sPath) ? FileSystem::ReadFile(sPath) : QByteArray("{}");
+        // A link, a FIFO or a folder in its place reads as damaged: it is set aside, never read or written through.
+        QByteArray content("{}");
+        try {
+            content = FileSystem::ReadOwnFile(sPath);
+        } catch (const Error& error) {
+            if (error.Kind() != ErrorKind::NotFound) {
+                if (error.Kind() != ErrorKind::InvalidData) throw;
+                content.clear();
+            }
+        }
         const std::scoped_lock lock(_mutex);
         if (content != _content) {
             const QJsonDocument document = QJsonDocument::fromJson(content);

@@ -15,6 +15,7 @@
 #include "core/Strings.h"
 #include "platform/FileSystem.h"
 #include "platform/Folders.h"
+#include "support/Paths.h"
 #include "support/Refusals.h"
 #include "support/Wait.h"
 
@@ -197,6 +198,20 @@ TEST(CredentialRefusals, WhatAnEarlierVersionStoredIsTakenOverForTheSameCredenti
         EXPECT_FALSE(entry.contains("refused")) << camera->sAddress.toStdString();
         EXPECT_EQ(entry["account"].toString().toLatin1(), CredentialRefusals::LogInOf(*camera).account);
     }
+}
+
+TEST(CredentialRefusals, TheLockOfTheNotesIsNeverOpenedThroughALink) {
+    const QString sLock = Folders::Config() + "/credential-refusals.lock";
+    const QString sDangling = TempPath("not to be made");
+    FileSystem::RemoveFile(sLock);
+    ASSERT_TRUE(QFile::link(sDangling, sLock));
+    const auto camera = Camera("http://10.0.0.5:8081/video", "wrong");
+    Refuse(*camera, QUrl(camera->sAddress), LogInRefusals::kMax);
+    CredentialRefusals::Note(*camera, "Unable to authenticate the user.");
+    EXPECT_EQ(CredentialRefusals::Of(*camera), "Unable to authenticate the user.");
+    EXPECT_FALSE(FileSystem::Exists(sDangling));
+    EXPECT_TRUE(QFileInfo(sLock).isFile() && !QFileInfo(sLock).isSymLink());
+    EXPECT_TRUE(QFileInfo(sLock + ".damaged").isSymLink());
 }
 
 }  // namespace

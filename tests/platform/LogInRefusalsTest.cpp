@@ -547,6 +547,25 @@ TEST_F(LogInRefusalsTest, TheProcessesOfAProfileShareOneCountAndARestartKeepsThe
     EXPECT_FALSE(QFile::permissions(sFile) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther));
 }
 
+TEST_F(LogInRefusalsTest, AProgramThatEndsAsItsVerdictIsWrittenEndsWellAndTheFileHasIt) {
+    // It ends as a program does that returns from main, while the writer is at work: the static objects go, and with
+    // them what OpenSSL needs for the name of the file that is written.
+    for (int iRun = 0; iRun < 8; ++iRun) {
+        const LogIn tried = LogInOf(QUrl("http://cam.local:8081/"), "admin", "wrong " + QString::number(iRun));
+        Flush();
+        const pid_t child = fork();
+        if (child == 0) {
+            Attempt::Begin(tried).Refused();
+            std::exit(0);
+        }
+        int iStatus = 0;
+        ASSERT_EQ(waitpid(child, &iStatus, 0), child);
+        ASSERT_TRUE(WIFEXITED(iStatus)) << "ended by signal " << WTERMSIG(iStatus);
+        EXPECT_EQ(WEXITSTATUS(iStatus), 0);
+        EXPECT_EQ(RefusedOf(tried.account), 1) << "its last write was done";
+    }
+}
+
 /// Three threads that send the password as often as the count lets them, and meet a refusal each time; the number
 /// that they sent.
 int ThreePathsTryAWrongPassword(const LogIn& login) {
@@ -736,10 +755,15 @@ TEST_F(LogInRefusalsTest, WhatALaterVersionKeepsInTheFileOutlastsTheVerdictsOfTh
     const QString sFile = Folders::Config() + "/log-in-refusals.json";
     QJsonObject stored = Stored(sFile);
     stored["since"] = "2027-01-01";
+    // What is large is not kept for ever, whoever wrote it.
+    stored["padding"] = QString(1 << 16, 'x');
     QJsonObject accounts = stored["accounts"].toObject();
     QJsonObject services = accounts[QString::fromLatin1(first.account)].toObject();
     QJsonObject service = services[first.sService].toObject();
     service["last"] = 1700000000;
+    QJsonObject large = services[second.sService].toObject();
+    large["history"] = QString(4096, 'y');
+    services[second.sService] = large;
     services[first.sService] = service;
     accounts[QString::fromLatin1(first.account)] = services;
     stored["accounts"] = accounts;
@@ -749,6 +773,9 @@ TEST_F(LogInRefusalsTest, WhatALaterVersionKeepsInTheFileOutlastsTheVerdictsOfTh
     Accept(second);
     stored = Stored(sFile);
     EXPECT_EQ(stored["since"].toString(), "2027-01-01");
+    EXPECT_FALSE(stored.contains("padding"));
+    EXPECT_FALSE(
+        stored["accounts"][QString::fromLatin1(first.account)][second.sService].toObject().contains("history"));
     service = stored["accounts"][QString::fromLatin1(first.account)][first.sService].toObject();
     EXPECT_EQ(service["last"].toInt(), 1700000000);
     EXPECT_EQ(service["refused"].toInt(), 2);
@@ -763,16 +790,36 @@ TEST_F(LogInRefusalsTest, WhatALaterVersionKeepsInTheFileOutlastsTheVerdictsOfTh
     EXPECT_EQ(stored["since"].toString(), "2027-01-01");
 }
 
+/// A book of so many accounts, each refused four times at one service, as the file holds it.
+QByteArray BookOf(int iAccounts, qint64 iChanged) {
+    QByteArray content = "{\"accounts\":{";
+    for (int i = 0; i < iAccounts; ++i) {
+        content += (i > 0 ? ",\"" : "\"") +
+                   QCryptographicHash::hash(QByteArray::number(i), QCryptographicHash::Sha256).toHex() +
+                   "\":{\"changed\":" + QByteArray::number(iChanged - i) +
+                   ",\"since\":4,\"http://10.0.0.1:80\":{\"refused\":4,\"accepted\":false}}";
+    }
+    return content + "}}";
+}
+
 TEST_F(LogInRefusalsTest, ADamagedOrOversizedFileIsSetAsideAndCostsNoCameraItsTries) {
     const QString sFile = Folders::Config() + "/log-in-refusals.json";
     // Valid JSON, but past what is read: every account of a big camera list takes far less.
     const QByteArray oversized = "{\"accounts\": {}, \"padding\": \"" + QByteArray(17 << 20, 'x') + "\"}";
-    for (const QByteArray& content : {QByteArray("{\"accounts\": {"), oversized}) {
+    // As an older version that kept every account ever tried may have left it: set aside by its size, unread, since
+    // whoever asks the count would wait for it.
+    const QByteArray manyAccounts = BookOf(100'000, QDateTime::currentSecsSinceEpoch());
+    ASSERT_GT(manyAccounts.size(), 14 << 20);
+    ASSERT_LT(manyAccounts.size(), 16 << 20);
+    for (const QByteArray& content : {QByteArray("{\"accounts\": {"), oversized, manyAccounts}) {
         ForgetAll();
         Refuse(first, kMax);
         Flush();
         FileSystem::ReplaceFile(sFile, content);
+        QElapsedTimer asking;
+        asking.start();
         EXPECT_FALSE(IsHeldBack(first)) << content.size();
+        EXPECT_LT(asking.elapsed(), 500) << content.size();
         Flush();
         EXPECT_TRUE(QFile::exists(sFile + ".damaged")) << content.size();
         QFile::remove(sFile + ".damaged");

@@ -1,8 +1,11 @@
 #include <signal.h>
 #include <sys/inotify.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 #include <QDir>
@@ -122,6 +125,65 @@ TEST(DataProtection, OpensOnlyWhatThisUsersKeyMade) {
     FileSystem::ReplaceFile(sKeyFile, "damaged");
     EXPECT_EQ(DataProtection::Unprotect(DataProtection::Protect("new")), "new");
     EXPECT_FALSE(DataProtection::Unprotect(sProtected));
+}
+
+TEST(FileSystem, NoFileOrLockOfTheProfileIsOpenedThroughALink) {
+    const QString sOutside = TempPath("another program's file");
+    const QString sDangling = TempPath("not to be made");
+    const QString sConfig = Folders::Config();
+    const auto sealsAndOpens = [] {
+        EXPECT_EQ(DataProtection::Unprotect(DataProtection::Protect("secret")), "secret");
+    };
+    const struct {
+        const char* sName;
+        std::function<void()> use;
+    } files[] = {
+        {"settings.json", [] { SettingsStore().Set("written", true); }},
+        {"settings.json.lock", [] { SettingsStore().Set("written", true); }},
+        {"data-protection.key", sealsAndOpens},
+        // The lock is taken where there is no key yet.
+        {"data-protection.key.lock",
+         [&] {
+             FileSystem::RemoveFile(sConfig + "/data-protection.key");
+             sealsAndOpens();
+         }},
+    };
+    for (const auto& file : files) {
+        for (const QString& sTarget : {sOutside, sDangling}) {
+            const std::string sCase =
+                std::string(file.sName) + (sTarget == sOutside ? " as a link" : " as a dangling link");
+            const QString sPath = sConfig + '/' + file.sName;
+            FileSystem::ReplaceFile(sOutside, "keep");
+            FileSystem::RemoveFile(sPath);
+            ASSERT_TRUE(QFile::link(sTarget, sPath)) << sCase;
+            file.use();
+            EXPECT_EQ(FileSystem::ReadFile(sOutside), "keep") << sCase;
+            EXPECT_FALSE(FileSystem::Exists(sDangling)) << sCase << ": made through the link";
+            struct stat status{};
+            ASSERT_EQ(::lstat(qPrintable(sPath), &status), 0) << sCase;
+            EXPECT_TRUE(S_ISREG(status.st_mode)) << sCase;
+            ASSERT_EQ(::lstat(qPrintable(sPath + ".damaged"), &status), 0) << sCase << ": set aside";
+            EXPECT_TRUE(S_ISLNK(status.st_mode)) << sCase;
+            FileSystem::RemoveFile(sPath + ".damaged");
+        }
+    }
+}
+
+TEST(FileSystem, OfTheFilesSetAsideOnlyTheLatestAreKept) {
+    // As a file that another program keeps damaging would be set aside again and again.
+    const QString sPath = TempPath("settings.json");
+    constexpr int kTimes = 3 * FileSystem::kMostSetAside;
+    const auto nameOf = [&](int i) { return sPath + ".damaged" + (i > 1 ? QString::number(i) : QString()); };
+    for (int i = 0; i < kTimes; ++i) {
+        FileSystem::ReplaceFile(sPath, QByteArray::number(i));
+        EXPECT_EQ(FileSystem::SetAside(sPath), nameOf(std::min(i + 1, FileSystem::kMostSetAside)));
+    }
+    const QDir folder = QFileInfo(sPath).dir();
+    EXPECT_EQ(folder.entryList(QDir::Files | QDir::Hidden).size(), FileSystem::kMostSetAside);
+    for (int i = 1; i <= FileSystem::kMostSetAside; ++i) {
+        EXPECT_EQ(FileSystem::ReadFile(nameOf(i)), QByteArray::number(kTimes - FileSystem::kMostSetAside + i - 1))
+            << nameOf(i).toStdString();
+    }
 }
 
 TEST(Memory, TheTightestLimitAboveTheProcessCounts) {

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include <QFileInfo>
-
 #include "cameras/JsonMembers.h"
 #include "cameras/RecordJson.h"
 #include "core/Log.h"
@@ -31,9 +29,12 @@ QUuid IdentifierIn(const std::string& sKey) {
 
 /// Nothing when the file is missing, empty or unreadable.
 std::optional<StoredCameras> ReadOrSetAside(const QString& sPath) {
-    if (QFileInfo(sPath).size() == 0) return std::nullopt;
+    if (!FileSystem::Exists(sPath)) return std::nullopt;
     try {
-        return Parse(FileSystem::ReadFile(sPath)).stored;
+        // A link or a FIFO in its place is set aside, never read.
+        const QByteArray text = FileSystem::ReadOwnFile(sPath);
+        if (text.isEmpty()) return std::nullopt;
+        return Parse(text).stored;
     } catch (const Error& ex) {
         PCLUtility::AddLogEx(ex);
         PCLUtility::AddLog("The unreadable camera list is kept as " + FileSystem::SetAside(sPath));
@@ -117,7 +118,7 @@ StoredCameras Save(const StoredCameras& before, StoredCameras now) {
     const FileLock lock(PathOf(kLockFile));
     const QString sPath = PathOf(sDeviceDictionaryFilePath);
     const auto inFile = ReadOrSetAside(sPath);
-    FileSystem::ReplaceFile(sPath, Format(inFile ? Merge(before, now, *inFile) : now));
+    FileSystem::ReplaceOwnFile(sPath, Format(inFile ? Merge(before, now, *inFile) : now));
     return now;
 }
 
@@ -125,13 +126,15 @@ bool Backup() {
     const FileLock lock(PathOf(kLockFile));
     QByteArray text;
     try {
-        text = FileSystem::ReadFile(PathOf(sDeviceDictionaryFilePath));
+        text = FileSystem::ReadOwnFile(PathOf(sDeviceDictionaryFilePath));
         if (ReadRecords(ParseJson(text)).empty()) return false;
     } catch (const Error& ex) {
         PCLUtility::AddLogEx(ex);
         return false;
     }
-    if (text.size() > kLargestWithoutBackup) FileSystem::ReplaceFile(PathOf(sDeviceDictionaryBackupFilePath), text);
+    if (text.size() > kLargestWithoutBackup) {
+        FileSystem::ReplaceOwnFile(PathOf(sDeviceDictionaryBackupFilePath), text);
+    }
     return true;
 }
 

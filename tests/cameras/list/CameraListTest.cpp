@@ -10,6 +10,7 @@
 #include "cameras/ONVIFDevice.h"
 #include "platform/Folders.h"
 #include "support/ExpectedReports.h"
+#include "support/Paths.h"
 
 namespace {
 
@@ -206,6 +207,32 @@ TEST(CameraList, AFailedSaveLeavesTheFileAndIsMadeUpForLater) {
     QDir().rmdir(sLock);
     SaveTheList();
     EXPECT_EQ(NamesOf(CamerasIn(DataFile())), "a b");
+}
+
+TEST(CameraList, NeitherTheListNorItsLockIsOpenedThroughALink) {
+    ASSERT_TRUE(TheList()->empty());
+    // Another program's list, which a link in place of this one's would have read and written.
+    StoreCameras("x");
+    const QString sOutside = TempPath("another list");
+    FileSystem::Rename(DataFile(), sOutside);
+    const QByteArray outside = ReadFile(sOutside);
+    const QString sDangling = TempPath("not to be made");
+    const std::pair<QString, QString> links[] = {{DataFile(), sOutside},
+                                                 {CameraListFile::PathOf("DictDevice.lock"), sDangling}};
+    QString sNames = "a";
+    for (const auto& [sPath, sTarget] : links) {
+        FileSystem::RemoveFile(sPath);
+        ASSERT_TRUE(QFile::link(sTarget, sPath));
+        AddCameras(*TheList(), sNames.right(1));
+        SaveTheList();
+        const std::string sCase = sPath.toStdString();
+        EXPECT_EQ(ReadFile(sOutside), outside) << sCase;
+        EXPECT_FALSE(FileSystem::Exists(sDangling)) << sCase;
+        EXPECT_TRUE(QFileInfo(sPath).isFile() && !QFileInfo(sPath).isSymLink()) << sCase;
+        EXPECT_TRUE(QFileInfo(sPath + ".damaged").isSymLink()) << sCase << ": set aside";
+        EXPECT_EQ(NamesOf(CamerasIn(DataFile())), sNames) << sCase;
+        sNames += " b";
+    }
 }
 
 }  // namespace
