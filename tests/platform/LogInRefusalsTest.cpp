@@ -562,7 +562,7 @@ TEST_F(LogInRefusalsTest, AProgramThatEndsAsItsVerdictIsWrittenEndsWellAndTheFil
         ASSERT_EQ(waitpid(child, &iStatus, 0), child);
         ASSERT_TRUE(WIFEXITED(iStatus)) << "ended by signal " << WTERMSIG(iStatus);
         EXPECT_EQ(WEXITSTATUS(iStatus), 0);
-        EXPECT_EQ(RefusedOf(tried.account), 1) << "its last write was done";
+        EXPECT_EQ(RefusalsOf(tried.account), 1) << "its last write was done";
     }
 }
 
