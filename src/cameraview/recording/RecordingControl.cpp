@@ -77,7 +77,7 @@ void RecordingControl::StartRecording() {
 
 Task<> RecordingControl::StartAsync(Start start) {
     const auto self = shared_from_this();
-    const PendingWork pending;
+    const PendingWork pending(PendingWork::Kind::Recording);
     const auto lock = co_await _alRecording.LockAsync();
     if (!IsRecordingIdle()) {
         PCLUtility::AddLog("Recording was started when not RecordingState.Idle: " + ToString(_eRecordingState) + NL +
@@ -214,7 +214,7 @@ Task<> RecordingControl::BeforeDecoderDisposedAsync(DecoderEnd reason) {
 
 Task<> RecordingControl::StopAsync(Stop stop) {
     const auto self = shared_from_this();
-    const PendingWork pending;
+    const PendingWork pending(PendingWork::Kind::Recording);
     // At once, since a file about to be resumed may be begun under the lock.
     const bool bWasResuming = bRecordingResumes();
     if (stop == Stop::Asked) Set(_resume, Resume::No);
