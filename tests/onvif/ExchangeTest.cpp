@@ -334,7 +334,6 @@ TEST(Exchange, WhereTheDeviceAnswersAnyoneARefusalStands) {
 }
 
 TEST(Exchange, OnlyARefusalRefusesTheCredentialsAndOnlyAnAnswerTakesThem) {
-    SetTimeScale(0.005);
     SimulatedDevice device;
     const auto client = Connect<DeviceClient>(device, "device");
     device.Answer({"GetDeviceInformation", 1}, NotAuthorized(), 400);
@@ -352,7 +351,10 @@ TEST(Exchange, OnlyARefusalRefusesTheCredentialsAndOnlyAnAnswerTakesThem) {
                           503);
         },
         [&] { device.HangUp({"GetScopes", 1}); },
-        [&] { device.Stall({"GetScopes", 1}); },
+        [&] {
+            device.Stall({"GetScopes", 1});
+            SetTimeScale(0.005);  // only the request that is never answered waits out its time
+        },
     };
     for (const auto& answer : silent) {
         answer();
@@ -360,6 +362,7 @@ TEST(Exchange, OnlyARefusalRefusesTheCredentialsAndOnlyAnAnswerTakesThem) {
         EXPECT_FALSE(client.IsRefused());
         EXPECT_EQ(RefusedOf(device), 1);
         device.Behave();
+        SetTimeScale(1);
     }
     EXPECT_EQ(device.Requests("GetScopes").size(), 4u);
 
