@@ -1,5 +1,6 @@
 #include "app/Application.h"
 
+#include <QElapsedTimer>
 #include <QQuickWindow>
 
 #include "app/TileUpdateBackgroundTask.h"
@@ -14,6 +15,13 @@
 #include "platform/Folders.h"
 #include "platform/Memory.h"
 #include "playback/FfmpegInitializer.h"
+
+namespace {
+
+/// How long quitting waits, once the recordings are finished, for the rest of the work under way.
+constexpr std::chrono::milliseconds kQuitPatience = 3s;
+
+}  // namespace
 
 Application::Application() {
     KeepHeapsCompact();
@@ -114,6 +122,8 @@ void Application::Quit(bool bRestart) {
 }
 
 Task<> Application::QuitAsync() {
+    QElapsedTimer quitting;
+    quitting.start();
     co_await Delay(0ms);  // a page may have asked, from a handler that must return before the page goes
     if (_shell) {         // the display may go before there is a window
         _shell->RootFrame()->Close();
@@ -121,7 +131,11 @@ Task<> Application::QuitAsync() {
     }
     Utility::SetDialogHost(nullptr);
 
-    co_await PendingWork::AllDoneAsync();
+    co_await PendingWork::AllDoneAsync(PendingWork::Kind::Recording);
+    // What the camera or the disk is still to answer is given up: the process ends without destroying it.
+    const auto sinceQuit = std::chrono::milliseconds(quitting.elapsed());
+    if (!co_await PendingWork::AllDoneAsync(std::max(kQuitPatience - sinceQuit, 0ms)))
+        PCLUtility::AddLog("Quitting gave up the work that was still under way.");
     Utility::SetSettingValue(Settings::NORMAL_EXIT_KEY, true);
     emit ended(_bRestart);
 }

@@ -19,7 +19,7 @@ public:
     /// reach this process through `launches` only bring the window forward.
     void EnsureFrame(Shell& shell, const QString& sArguments, std::unique_ptr<LaunchChannel> launches = nullptr);
 
-    /// Leaves the page, lets recordings, teardowns and saves finish, and then emits `ended`.
+    /// Leaves the page, lets recordings finish, gives the teardowns and saves a few seconds, and then emits `ended`.
     void Quit(bool bRestart = false);
 
 signals:

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include <QGuiApplication>
 
@@ -24,6 +26,8 @@
 
 #include <xcb/xcb.h>
 
+#include <X11/Xlib.h>  // last: its macros would change what follows
+
 namespace {
 
 /// Everything that had to be finished has been. Work that may be abandoned, such as a thumbnail or a name look-up,
@@ -40,15 +44,17 @@ namespace {
     _exit(EXIT_FAILURE);
 }
 
-/// Until the app watches the display itself (DisplayLoss), only Qt hears of its end: Qt exits with status 1 where a
-/// call of Xlib finds the connection broken, aborts where its platform plugin finds it broken as it is set up, and
-/// crashes where its own code reads a reply that never came. Nothing is under way yet, so the run ends there as it
-/// does on the display's end later. A display that could not be reached at all is a failure still.
+/// Until the app watches the display itself (DisplayLoss), only Qt hears of its end: Xlib exits with status 1 where
+/// one of its calls finds the connection broken, also within the opening of the display, before Qt has set a handler
+/// of its own; Qt aborts where its platform plugin finds it broken as it is set up, and crashes where its own code
+/// reads a reply that never came. Nothing is under way yet, so the run ends there as it does on the display's end
+/// later. A display that could not be reached at all is a failure still, told in one line that names it.
 class StartingDisplay {
 public:
     StartingDisplay() : _connection(xcb_connect(nullptr, nullptr)) {
         iConnection = xcb_connection_has_error(_connection) == 0 ? xcb_get_file_descriptor(_connection) : -1;
         previous = qInstallMessageHandler(Hear);
+        previousXlib = XSetIOErrorHandler(OnXlibBroken);
         struct sigaction crash{};
         crash.sa_sigaction = OnCrash;
         crash.sa_flags = SA_SIGINFO;
@@ -57,7 +63,14 @@ public:
     }
     ~StartingDisplay() {
         sigaction(SIGSEGV, &previousCrashAction, nullptr);
+        // Qt sets its own once the display is open, and keeps it.
+        if (const auto current = XSetIOErrorHandler(previousXlib); current != OnXlibBroken) XSetIOErrorHandler(current);
         qInstallMessageHandler(previous);
+        // The display was reached after all, perhaps by another platform: what was held back is told as it came.
+        for (const auto& [type, sCategory, sMessage] : std::exchange(held, {})) {
+            const QMessageLogContext context(nullptr, 0, nullptr, sCategory.constData());
+            previous(type, context, sMessage);
+        }
         iConnection = -1;
         xcb_disconnect(_connection);
     }
@@ -89,14 +102,38 @@ private:
     }
 
     static void Hear(QtMsgType type, const QMessageLogContext& context, const QString& sMessage) {
+        static const QString kUnreachable = "could not connect to display ";
+        const QByteArrayView category(context.category ? context.category : "");
+        if (type == QtWarningMsg && category == "qt.qpa.xcb" && sMessage.startsWith(kUnreachable)) {
+            sUnreachable = sMessage.mid(kUnreachable.size()).trimmed();
+        }
+        // Qt's warnings of the platform that could not be set up say no more than the one line below.
+        if (!sUnreachable.isNull() && type != QtFatalMsg && category.startsWith("qt.qpa.")) {
+            held.push_back({type, QByteArray(category.data(), category.size()), sMessage});
+            return;
+        }
         // The plugin fails too where it cannot be loaded, and then the display is still there.
-        const bool bGone =
-            type == QtFatalMsg && sMessage.contains("no Qt platform plugin could be initialized") && Gone();
+        const bool bFailed = type == QtFatalMsg && sMessage.contains("no Qt platform plugin could be initialized");
+        const bool bGone = bFailed && Gone();
+        if (bFailed && !bGone && !sUnreachable.isNull()) {
+            std::fprintf(stderr, "Kestrove cannot open the display %s\n", qPrintable(sUnreachable));
+            std::fflush(nullptr);
+            _exit(EXIT_FAILURE);
+        }
         if (!bGone) previous(type, context, sMessage);
         if (bGone || (type == QtWarningMsg && sMessage.startsWith("The X11 connection broke"))) {
             std::fflush(nullptr);
             End();
         }
+    }
+
+    /// Xlib's own would write that the connection broke and exit with status 1.
+    static int OnXlibBroken(Display* display) {
+        if (Gone()) {
+            std::fflush(nullptr);
+            End();
+        }
+        return previousXlib(display);
     }
 
     static void OnCrash(int, siginfo_t* info, void*) {
@@ -106,7 +143,16 @@ private:
         if (!bMet) raise(SIGSEGV);                          // a sent signal is not sent again: handed on once returned
     }
 
+    struct Message {
+        QtMsgType type;
+        QByteArray sCategory;
+        QString sMessage;
+    };
+
     static inline QtMessageHandler previous = nullptr;
+    static inline XIOErrorHandler previousXlib = nullptr;
+    static inline QString sUnreachable;  ///< The display that Qt could not connect to, as it named it.
+    static inline std::vector<Message> held;
     static inline struct sigaction previousCrashAction{};
     static inline int iConnection = -1;
     xcb_connection_t* const _connection;

@@ -66,11 +66,46 @@ struct {
     FailureHandler handler;
 } g_failures;
 
-struct {
-    std::mutex mutex;
+struct PendingCount {
     int iCount = 0;
     AsyncEvent done;
+};
+struct {
+    std::mutex mutex;
+    PendingCount all;
+    PendingCount recordings;
 } g_pending;
+
+PendingCount& PendingOf(PendingWork::Kind kind) {
+    return kind == PendingWork::Kind::Recording ? g_pending.recordings : g_pending.all;
+}
+
+void Add(PendingCount& pending) {
+    if (pending.iCount++ == 0) pending.done = {};
+}
+
+void Remove(PendingCount& pending) {
+    if (--pending.iCount == 0) pending.done.Set();
+}
+
+/// Looks again after each wait, since one piece of work may start the next just as it ends.
+Task<bool> PendingDoneAsync(PendingCount& pending, std::optional<std::chrono::steady_clock::time_point> deadline) {
+    for (;;) {
+        AsyncEvent done;
+        {
+            const std::lock_guard lock(g_pending.mutex);
+            if (pending.iCount == 0) co_return true;
+            done = pending.done;
+        }
+        if (!deadline) {
+            co_await done.WaitAsync();
+        } else {
+            const auto left =
+                std::chrono::ceil<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
+            if (left <= 0ms || !co_await done.WaitAsync(left)) co_return false;
+        }
+    }
+}
 
 }  // namespace
 
@@ -192,14 +227,25 @@ void detail::OnFailure(std::exception_ptr failure, std::source_location where) n
     }
 }
 
-PendingWork::PendingWork() {
+PendingWork::PendingWork(Kind kind) : _kind(kind) {
     const std::lock_guard lock(g_pending.mutex);
-    if (g_pending.iCount++ == 0) g_pending.done = {};
+    Add(g_pending.all);
+    if (kind != Kind::Other) Add(PendingOf(kind));
+}
+
+PendingWork& PendingWork::operator=(const PendingWork& other) {
+    if (other._kind == _kind) return *this;
+    const std::lock_guard lock(g_pending.mutex);
+    if (other._kind != Kind::Other) Add(PendingOf(other._kind));
+    if (_kind != Kind::Other) Remove(PendingOf(_kind));
+    _kind = other._kind;
+    return *this;
 }
 
 PendingWork::~PendingWork() {
     const std::lock_guard lock(g_pending.mutex);
-    if (--g_pending.iCount == 0) g_pending.done.Set();
+    if (_kind != Kind::Other) Remove(PendingOf(_kind));
+    Remove(g_pending.all);
 }
 
 CancelToken& PendingWork::Quitting() {
@@ -208,14 +254,13 @@ CancelToken& PendingWork::Quitting() {
 }
 
 Task<> PendingWork::AllDoneAsync() {
-    // One piece of work may start the next just as it ends, so look again after each wait.
-    for (;;) {
-        AsyncEvent done;
-        {
-            const std::lock_guard lock(g_pending.mutex);
-            if (g_pending.iCount == 0) co_return;
-            done = g_pending.done;
-        }
-        co_await done.WaitAsync();
-    }
+    co_await PendingDoneAsync(g_pending.all, std::nullopt);
+}
+
+Task<> PendingWork::AllDoneAsync(Kind kind) {
+    co_await PendingDoneAsync(PendingOf(kind), std::nullopt);
+}
+
+Task<bool> PendingWork::AllDoneAsync(std::chrono::milliseconds timeout) {
+    return PendingDoneAsync(g_pending.all, std::chrono::steady_clock::now() + timeout);
 }

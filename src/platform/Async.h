@@ -146,17 +146,29 @@ void Guarded(Work&& work, std::source_location where = std::source_location::cur
     }
 }
 
-/// Held by work that quitting must wait for: a recording being finished, a save, a teardown, a PTZ stop.
+/// Held by work that quitting waits for: a recording being finished, a save, a teardown, a PTZ stop.
 class PendingWork {
 public:
-    PendingWork();
-    PendingWork(const PendingWork&) : PendingWork() {}
-    PendingWork& operator=(const PendingWork&) = default;
+    /// A recording is what the user trusts the app with, so quitting waits for its files however long they take; the
+    /// rest it gives up after a while, since a camera that does not answer must not hold the app open.
+    enum class Kind { Other, Recording };
+
+    explicit PendingWork(Kind kind = Kind::Other);
+    PendingWork(const PendingWork& other) : PendingWork(other._kind) {}
+    PendingWork& operator=(const PendingWork& other);
     ~PendingWork();
 
     /// Ends when no such work is left.
     static Task<> AllDoneAsync();
+    /// Ends when no work of that kind is left.
+    static Task<> AllDoneAsync(Kind kind);
+    /// False when some is left at the end of `timeout`.
+    static Task<bool> AllDoneAsync(std::chrono::milliseconds timeout);
+
     /// Cancelled from the moment the program begins to end (controls/LifeCycle.h sets it): work that would wait
     /// longer than quitting may wait cuts its wait short then.
     static CancelToken& Quitting();
+
+private:
+    Kind _kind;
 };

@@ -1,3 +1,4 @@
+#include <array>
 #include <csignal>
 
 #include <gtest/gtest.h>
@@ -172,18 +173,20 @@ TEST_P(DisplayEndAsQtSetsItselfUp, EndsWithoutAFailure) {
     EXPECT_FALSE(relay.Call("cut").is_null());
 }
 
-INSTANTIATE_TEST_SUITE_P(, DisplayEndAsQtSetsItselfUp,
-                         testing::Values(R"({"request": 16, "occurrence": 5})",    // an atom's name
-                                         R"({"request": 43, "answered": true})"),  // its first round trip
-                         [](const auto& info) {
-                             return info.index == 0 ? "AsItLearnsItsAtoms" : "AfterItsFirstRoundTrip";
-                         });
+constexpr std::array kWhereQtSetsItselfUp{"AsXlibOpensIt", "AsItLearnsItsAtoms", "AfterItsFirstRoundTrip"};
 
-TEST_F(DisplayEnd, ThatCannotBeReachedAtTheStartIsAFailure) {
+INSTANTIATE_TEST_SUITE_P(, DisplayEndAsQtSetsItselfUp,
+                         testing::Values(R"({"sequence": 2})",                     // within XOpenDisplay
+                                         R"({"request": 16, "occurrence": 5})",    // an atom's name
+                                         R"({"request": 43, "answered": true})"),  // its first round trip
+                         [](const auto& info) { return std::string(kWhereQtSetsItselfUp.at(info.index)); });
+
+TEST_F(DisplayEnd, ThatCannotBeReachedAtTheStartIsAFailureThatNamesIt) {
+    const QString sName = _display.Environment()["DISPLAY"];
     _display.End();
     AppProcess app({}, _display.Environment());
-    EXPECT_NE(app.Wait(), 0);
-    EXPECT_FALSE(app.Log().contains("The display has gone"));
+    EXPECT_EQ(app.Wait(), 1);
+    EXPECT_EQ(app.Log().trimmed(), "Kestrove cannot open the display " + sName);
 }
 
 TEST_F(DisplayEnd, BeforeTheAppWatchesItEndsAsATerminationDoes) {

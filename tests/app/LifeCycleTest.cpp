@@ -278,18 +278,23 @@ TEST(LifeCycle, ALaunchWhileTheAppIsQuittingStartsAProcessOfItsOwn) {
     EXPECT_TRUE(first.QuitAndWait());  // the quit under way ends here, not in the next test
 }
 
-TEST(LifeCycle, ClosingTheWindowWaitsForPendingWork) {
+TEST(LifeCycle, ClosingTheWindowWaitsForARecordingAndOnlyAWhileForTheRest) {
     const auto endedNormally = [] { return Utility::GetOrSetDefaultSettingValue(Settings::NORMAL_EXIT_KEY); };
     AppDriver app;
-    std::optional<PendingWork> recording(std::in_place);
+    std::optional<PendingWork> recording(std::in_place, PendingWork::Kind::Recording);
+    const PendingWork stuck;  // a camera that never answers
 
     app.Window().close();
     ASSERT_TRUE(WaitFor([&] { return !app.CurrentPage<Page>(); }));
-    RunFor(50ms);
+    RunFor(4s);  // longer than the rest is waited for
     EXPECT_FALSE(endedNormally());
 
     recording.reset();
+    QElapsedTimer sinceRecorded;
+    sinceRecorded.start();
     EXPECT_TRUE(WaitFor(endedNormally));
+    EXPECT_LT(sinceRecorded.elapsed(), 2500);  // the patience was spent while the recording was finished
+    EXPECT_TRUE(PCLUtility::GetLog().contains("Quitting gave up the work that was still under way."));
 }
 
 }  // namespace

@@ -466,6 +466,7 @@ TEST(Exchange, OnlyARefusalRefusesTheCredentialsAndOnlyAnAnswerTakesThem) {
         EXPECT_FALSE(client.IsRefused());
         EXPECT_EQ(RefusedOf(device), 1);
         device.Behave();
+        SetTimeScale(1);
     }
     EXPECT_EQ(device.Requests("GetScopes").size(), 4u);
 

@@ -53,19 +53,23 @@ RecordingControl::RecordingControl(std::shared_ptr<ViewState> state)
 // Starting.
 
 void RecordingControl::abbRecord_Click() {
-    if (IsRecordingIdle()) {
+    if (IsRecordingIdle() && !bRecordingResumes()) {
         slRecording.AddLog("Start recording from button click.");
         StartRecording();
     } else {
         slRecording.AddLog(
             "abbRecord was clicked when it was supposed to be invsisible. This may be caused by double-click. The "
             "recording state is " +
-            ToString(_eRecordingState) + ", IsRecordingIdle: False");
+            ToString(_eRecordingState) + ", IsRecordingIdle: " + (IsRecordingIdle() ? "True" : "False"));
     }
 }
 
 void RecordingControl::StartRecording() {
-    if (bRecordingProcessing())
+    // The recording goes on already: a start now would only fail for want of a picture, or end up beside the resumed
+    // one.
+    if (bRecordingResumes())
+        slRecording.AddLog("Start asked for while the recording waits to resume.");
+    else if (bRecordingProcessing())
         Utility::ShowMessageAsync("Please wait for the processing to be finished.");
     else
         Detach(StartAsync(Start::Asked));
@@ -73,7 +77,7 @@ void RecordingControl::StartRecording() {
 
 Task<> RecordingControl::StartAsync(Start start) {
     const auto self = shared_from_this();
-    const PendingWork pending;
+    const PendingWork pending(PendingWork::Kind::Recording);
     const auto lock = co_await _alRecording.LockAsync();
     if (!IsRecordingIdle()) {
         PCLUtility::AddLog("Recording was started when not RecordingState.Idle: " + ToString(_eRecordingState) + NL +
@@ -88,7 +92,7 @@ Task<> RecordingControl::StartAsync(Start start) {
     Set(_sRecordingStatus, XRUtils::GetString("preparing_"));
     Set(_bStarting, true);
     try {
-        co_await BeginFileAsync(decoder);
+        co_await BeginFileAsync(decoder, start);
     } catch (const std::exception& ex) {
         ShowUnexpectedFailure("Exception from StartRecording()", ex);
     }
@@ -96,7 +100,7 @@ Task<> RecordingControl::StartAsync(Start start) {
     Set(_bStarting, false);
 }
 
-Task<> RecordingControl::BeginFileAsync(std::shared_ptr<RTSPDecoder> decoder) {
+Task<> RecordingControl::BeginFileAsync(std::shared_ptr<RTSPDecoder> decoder, Start start) {
     const auto camera = _state->ni();
     const auto sfFolder = co_await App::GetStorageFolderBySubFolderName({}, App::VIDEO_FOLDER_NAME);
     if (!sfFolder) co_return Utility::LogMessageJsonAsync("sfFolder is null in StartRecording.");
@@ -106,7 +110,9 @@ Task<> RecordingControl::BeginFileAsync(std::shared_ptr<RTSPDecoder> decoder) {
     bool bStarted = false;
     std::exception_ptr failure;
     try {
-        bStarted = co_await BeginRecordingAsync(decoder, files->sfFMP4);
+        // A stop pressed while the file was being made ends the recording before the decoder takes it.
+        const bool bStopped = start == Start::Resuming && _resume == Resume::No;
+        bStarted = !bStopped && co_await BeginRecordingAsync(decoder, files->sfFMP4);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -121,7 +127,7 @@ Task<> RecordingControl::BeginFileAsync(std::shared_ptr<RTSPDecoder> decoder) {
     _decoder = decoder;
     _camera = IPCameraUtility::PictureOriginOf(*camera);
     _stopped = {};
-    _resume = Resume::No;
+    Set(_resume, Resume::No);
     if (!_mark) _mark.emplace();
     PCLUtility::AddLog("Recording started successfully.");
     Set(_eRecordingState, RecordingState::Recording);
@@ -164,7 +170,7 @@ Task<> RecordingControl::WatchAsync(StorageFolder folder, CancelToken stopped) {
 
 void RecordingControl::OnCameraChanged() {
     // The cells of a wall all get here before the first of them resumes.
-    if (_resume == Resume::No && RecordingMark::WasInterrupted()) _resume = Resume::Interrupted;
+    if (_resume == Resume::No && RecordingMark::WasInterrupted()) Set(_resume, Resume::Interrupted);
 }
 
 void RecordingControl::OnStreamStarted() {
@@ -190,7 +196,7 @@ Task<> RecordingControl::ResumeAsync(CancelToken streamEnded) {
 }
 
 void RecordingControl::GiveUp() {
-    _resume = Resume::No;
+    Set(_resume, Resume::No);
     _mark.reset();
 }
 
@@ -208,16 +214,23 @@ Task<> RecordingControl::BeforeDecoderDisposedAsync(DecoderEnd reason) {
 
 Task<> RecordingControl::StopAsync(Stop stop) {
     const auto self = shared_from_this();
-    const PendingWork pending;
+    const PendingWork pending(PendingWork::Kind::Recording);
+    // At once, since a file about to be resumed may be begun under the lock.
+    const bool bWasResuming = bRecordingResumes();
+    if (stop == Stop::Asked) Set(_resume, Resume::No);
     const auto lock = co_await _alRecording.LockAsync();
     const bool bRunning = _eRecordingState == RecordingState::Recording;
     if (stop != Stop::NextFile)
         GiveUp();
     else if (bRunning)
-        _resume = Resume::NextFile;
+        Set(_resume, Resume::NextFile);
 
     if (!bRunning) {
         if (stop != Stop::Asked) co_return;
+        if (bWasResuming) {
+            PCLUtility::AddLog("The recording that was to resume is stopped.");
+            co_return RecordingMark::ClearIfUnused();
+        }
         PCLUtility::AddLog(QString("StopRecordingAsync() is called when decoder: %1,")
                                .arg(_state->rtspDecoder() ? "RTSPDecoder"
                                     : _state->decoder     ? "MJPEGDecoder"

@@ -25,6 +25,7 @@ class RecordingControl : public ViewPart {
     Q_PROPERTY(bool bRecordingProcessing READ bRecordingProcessing NOTIFY changed)
     Q_PROPERTY(bool bShowRecordingStatus READ bShowRecordingStatus NOTIFY changed)
     Q_PROPERTY(QString sRecordingStatus MEMBER _sRecordingStatus NOTIFY changed)
+    Q_PROPERTY(bool bRecordingResumes READ bRecordingResumes NOTIFY changed)
 
 public:
     explicit RecordingControl(std::shared_ptr<ViewState> state);
@@ -36,6 +37,9 @@ public:
     bool bRecordingProcessing() const { return _eRecordingState == RecordingState::Processing; }
     /// From the beginning of a start until the last file is finished.
     bool bShowRecordingStatus() const { return _bStarting || bIsRecording() || _iFinishing > 0; }
+    /// Between two files of one recording, and after a launch that found a recording interrupted: the next file
+    /// begins by itself once the stream has a picture. To the user the recording goes on, and a stop ends it.
+    bool bRecordingResumes() const { return _resume != Resume::No; }
 
     void StartRecording();
     /// Ends when the view can record again; the files are finished in the background. Never throws.
@@ -60,7 +64,7 @@ private:
     enum class Resume { No, NextFile, Interrupted };
 
     Task<> StartAsync(Start start);
-    Task<> BeginFileAsync(std::shared_ptr<RTSPDecoder> decoder);
+    Task<> BeginFileAsync(std::shared_ptr<RTSPDecoder> decoder, Start start);
     Task<std::shared_ptr<const RecordingFiles>> CreateFileAsync(StorageFolder folder, QString sStem);
     Task<> WatchAsync(StorageFolder folder, CancelToken stopped);
     Task<> ResumeAsync(CancelToken streamEnded);

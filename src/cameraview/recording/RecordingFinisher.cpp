@@ -33,7 +33,7 @@ RecordingFinisher::RecordingFinisher(StoppedRecording recording,
     : _recording(std::move(recording)), _files(*_recording.files), _toast(std::move(toast)), _sfFinal(_files.sfFMP4) {}
 
 Task<> RecordingFinisher::ProcessRecordingFilesAsync() {
-    const PendingWork pending;
+    const PendingWork pending(PendingWork::Kind::Recording);
     Log("Processing recording files.");
     try {
         // Only a check that the file can be made: the rebuild names it once it is complete, and an empty one waiting

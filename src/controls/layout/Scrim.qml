@@ -1,8 +1,11 @@
 import QtQuick
 import Kestrove.Controls
 
-// Darkens its parent and keeps the pointer from reaching what lies under it.
+// Darkens its parent and keeps the pointer from reaching what lies under it. Escape goes to the topmost one that
+// shows, also before it has the keyboard.
 Rectangle {
+    readonly property bool sheet: true
+
     anchors.fill: parent
     color: Theme.scrim
 

@@ -1,13 +1,36 @@
 #include "controls/shell/NavigationKeys.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
+#include <QQuickItem>
 #include <QQuickWindow>
+#include <algorithm>
+#include <functional>
 #include <utility>
+#include <vector>
 
 #include "controls/AppWindow.h"
 #include "controls/Frame.h"
 #include "controls/shell/WindowDialogs.h"
 #include "core/Reports.h"
+
+namespace {
+
+/// The sheet that shows over all others under `item`, if any: the last one drawn.
+QQuickItem* TopSheet(QQuickItem& item) {
+    if (!item.isVisible()) return nullptr;
+    // Drawn in the order of their z, and of their place among siblings of the same z.
+    const auto children = item.childItems();
+    std::vector<std::pair<qreal, qsizetype>> drawn;
+    for (qsizetype i = 0; i < children.size(); ++i) drawn.emplace_back(children[i]->z(), i);
+    std::ranges::sort(drawn, std::greater{});
+    for (const auto& [z, i] : drawn) {
+        if (QQuickItem* const sheet = TopSheet(*children[i])) return sheet;
+    }
+    return item.property("sheet").toBool() ? &item : nullptr;
+}
+
+}  // namespace
 
 NavigationKeys::NavigationKeys(Frame& frame, const WindowDialogs& dialogs) : _frame(frame), _dialogs(dialogs) {
     frame.Window().QuickWindow().installEventFilter(this);
@@ -26,6 +49,14 @@ bool NavigationKeys::eventFilter(QObject* watched, QEvent* event) {
         key.ignore();
         watched->event(&key);
         _bEscapeTaken = key.isAccepted();
+        // A sheet that has just opened may not have the keyboard yet, and one may have lost it to a control under it.
+        auto* const window = qobject_cast<QQuickWindow*>(watched);
+        if (QQuickItem* const sheet = window && !_bEscapeTaken ? TopSheet(*window->contentItem()) : nullptr) {
+            sheet->forceActiveFocus();
+            key.ignore();
+            QCoreApplication::sendEvent(sheet, &key);
+            _bEscapeTaken = key.isAccepted();
+        }
         return true;
     }
     if (event->type() == QEvent::KeyRelease) return KeyUp(static_cast<const QKeyEvent&>(*event));

@@ -49,7 +49,8 @@ void FragmentQueue::AddMP4FragmentAsync(MP4::Fragment fragment, bool bCloseStrea
     _bClosing = bCloseStream;
     _jobs.push_back({std::move(fragment), std::exchange(_bDropped, false), bCloseStream});
     if (!std::exchange(_bDraining, true))
-        Writers().start([self = shared_from_this(), pending = PendingWork()] { self->Drain(); });
+        Writers().start(
+            [self = shared_from_this(), pending = PendingWork(PendingWork::Kind::Recording)] { self->Drain(); });
 }
 
 void FragmentQueue::Drain() {

@@ -107,6 +107,8 @@ TEST(Testing, AnONVIFCameraRefusingThePasswordForItsStreamAddressOrItsStreamSays
 }
 
 TEST(Editing, AnONVIFCameraWhosePasswordIsRefusedOrHeldBackSaysSoAndCanBePutRight) {
+    // The main page, where the app starts, would ask the camera for a picture of its own, and count.
+    Utility::SetSettingValue(Settings::WiFiTileUpdateInterval, 0);
     for (const bool bHeldBack : {false, true}) {
         SCOPED_TRACE(bHeldBack ? "held back" : "refused");
         ColouredCamera camera("red");

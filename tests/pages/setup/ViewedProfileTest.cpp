@@ -33,6 +33,8 @@ TEST(ViewedProfile, AnH265PickIsViewedAndRecorded) {
         app.Pick(sPicker, app.Find(sPicker)->property("model").toStringList().filter("HEVC").value(0));
         app.Click("buttonTest");
         EXPECT_TRUE(TestShows(app, "blue")) << variant;
+        // The test says so once the picture shows, and its message would take the keys and clicks below.
+        EXPECT_EQ(app.TakeMessage(), "Congratulations! You have an H.265 encoded stream.") << variant;
 
         app.Type("tbName", QString("Yard ") + variant);
         const auto saved = Save(app);

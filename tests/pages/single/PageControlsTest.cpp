@@ -89,12 +89,16 @@ TEST_F(PageControls, EscapeOnASheetOverTheFullScreenClosesOnlyTheSheet) {
     AppWindow& window = app.GetShell().Window();
     window.SetFullScreen(true);
     ASSERT_TRUE(WaitFor([&] { return window.IsFullScreen(); }));
-    for (const QString sSheet : {"gridCustomCommands", "ucTextForEmail"}) {
-        Command(app, sSheet == "ucTextForEmail" ? "abbEmailLog" : "btCustomCommands");
-        ASSERT_TRUE(WaitFor([&] { return app.IsShown(sSheet); })) << sSheet.toStdString();
-        app.Key(Qt::Key_Escape);
-        EXPECT_TRUE(WaitFor([&] { return !app.IsShown(sSheet); })) << sSheet.toStdString();
-        EXPECT_TRUE(window.IsFullScreen()) << sSheet.toStdString();
+    for (const bool bBeforeItsFocus : {false, true}) {
+        for (const QString sSheet : {"gridCustomCommands", "ucTextForEmail"}) {
+            SCOPED_TRACE(sSheet.toStdString() + (bBeforeItsFocus ? ", before it has the keyboard" : ""));
+            Command(app, sSheet == "ucTextForEmail" ? "abbEmailLog" : "btCustomCommands");
+            ASSERT_TRUE(WaitFor([&] { return app.IsShown(sSheet); }));
+            if (bBeforeItsFocus) app.Find("ucdv")->forceActiveFocus();
+            app.Key(Qt::Key_Escape);
+            EXPECT_TRUE(WaitFor([&] { return !app.IsShown(sSheet); }));
+            EXPECT_TRUE(window.IsFullScreen());
+        }
     }
     // With the focus in a box of the view, Escape still leaves full screen.
     Command(app, "tbNewPresetName");

@@ -130,6 +130,31 @@ TEST_F(Recording, GoesOnAfterTheCameraWasOffButNotWithTheNextCamera) {
     for (const QString& sFile : Recordings()) EXPECT_TRUE(Plays(sFile));
 }
 
+TEST_F(Recording, AStopWhileTheCameraIsOffEndsItAndNothingResumes) {
+    RtspServer server;
+    AppDriver app(List(server));
+    ASSERT_TRUE(Record(app));
+
+    server.Stop();
+    ASSERT_TRUE(WaitFor([&] { return !app.IsShown("borderRecordingStatus"); }));
+    // The file has ended, the recording has not.
+    EXPECT_TRUE(app.IsShown("abbStopRecording"));
+    EXPECT_FALSE(app.IsShown("abbRecord"));
+    app.Screenshot("recording-resumes");
+    Command(app, "abbStopRecording");
+    ASSERT_TRUE(WaitFor([&] { return app.IsShown("abbRecord"); }));
+    EXPECT_FALSE(app.IsShown("abbStopRecording"));
+    EXPECT_FALSE(IsMarkedAsRecording());
+
+    server.Restart();
+    ASSERT_TRUE(ShowsMotion(app));
+    RunFor(1s);  // many times the wait of a resume for its picture
+    EXPECT_TRUE(app.IsShown("abbRecord"));
+    EXPECT_EQ(PCLUtility::GetLog().count(kRecordingStarted), 1);
+    ASSERT_TRUE(WaitForFinishedRecordings(1));
+    EXPECT_TRUE(Plays(Recordings().value(0)));
+}
+
 TEST_F(Recording, TheLengthLimitBeginsANewFile) {
     SetSettingValue(Settings::sRecordingMaxLengthMinKey, 1);
     RtspServer server;

@@ -1,5 +1,7 @@
 #include "pages/common/viewing/ViewingPage.h"
 
+#include <utility>
+
 #include "controls/AppWindow.h"
 #include "core/Dialogs.h"
 #include "core/ExtendedExecution.h"
@@ -23,7 +25,12 @@ void ViewingPage::BeginViewing() {
     auto* window = Window();
     if (!window) return;
     connect(window, &AppWindow::pointerMoved, this, &ViewingPage::ShowCommands);
-    connect(window, &AppWindow::fullScreenChanged, this, &ViewingPage::changed);
+    connect(window, &AppWindow::fullScreenChanged, this,
+            [this, bWas = window->IsFullScreen()](bool bFullScreen) mutable {
+                // Also by the window's own means, which the remembered choice must not undo.
+                if (std::exchange(bWas, bFullScreen) != bFullScreen) _bFullScreenApplied = true;
+                emit changed();
+            });
     ShowCommands();
     _displayRequest.emplace();
     ExtendedExecutionHelper::RequestSession("Screen recording");
