@@ -5,7 +5,7 @@
 #include "cameras/list/CameraListFile.h"
 #include "core/Files.h"
 #include "core/Reports.h"
-#include "platform/LogInRefusals.h"
+#include "platform/logins/LogInRefusals.h"
 
 using CameraListFile::sDeviceDictionaryBackupFilePath;
 using CameraListFile::sDeviceDictionaryFilePath;

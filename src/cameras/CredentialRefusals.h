@@ -2,17 +2,17 @@
 
 // Cameras that have refused their credentials. Cameras lock an account after a few failed log-ins, so nothing asks
 // such a camera again with the same credentials until the user has edited it or asked for it by hand. Whether a
-// camera stands refused follows the service of its address in platform/LogInRefusals.h, which every path of every
-// process of the profile counts in: a camera whose service has accepted its credentials is not held back by refusals
-// elsewhere. This keeps what the user is told of each camera. The settings hold the camera's id, the keyed hash of
-// its credentials and the text: never the password. UI thread only.
+// camera stands refused follows the service of its address in platform/logins/LogInRefusals.h, which every path of
+// every process of the profile counts in: a camera whose service has accepted its credentials is not held back by
+// refusals elsewhere. This keeps what the user is told of each camera. The settings hold the camera's id, the keyed
+// hash of its credentials and the text: never the password. UI thread only.
 
 #include <QList>
 #include <QString>
 #include <QUrl>
 #include <QUuid>
 
-#include "platform/LogInRefusals.h"
+#include "platform/logins/LogInRefusals.h"
 
 class NVTInfo;
 

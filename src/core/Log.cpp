@@ -3,7 +3,7 @@
 #include "core/AppInfo.h"
 #include "platform/Diagnostics.h"
 #include "platform/Error.h"
-#include "platform/LogInRefusals.h"
+#include "platform/logins/LogInRefusals.h"
 
 #include <QLoggingCategory>
 

@@ -10,11 +10,11 @@
 // once never send one nonce with one count twice.
 //
 // Every request that carries the credentials is a log-in of their account at the server's service
-// (platform/LogInRefusals.h), also one with a nonce that had been accepted, and each ends with what the server made of
-// it: a 2xx accepts, a 401 to an answer of the nonce that the server has just given refuses, and a 401 that brings a
-// newer nonce than the one signed (a camera renews its nonces, stale or not) is answered once with the new one and
-// counts nothing, as an answer that is neither (a 403, a 5xx, a redirect) does. Credentials that went out and got no
-// answer (a time-out, a hang-up) count as the count says of log-ins without a verdict.
+// (platform/logins/LogInRefusals.h), also one with a nonce that had been accepted, and each ends with what the server
+// made of it: a 2xx accepts, a 401 to an answer of the nonce that the server has just given refuses, and a 401 that
+// brings a newer nonce than the one signed (a camera renews its nonces, stale or not) is answered once with the new one
+// and counts nothing, as an answer that is neither (a 403, a 5xx, a redirect) does. Credentials that went out and got
+// no answer (a time-out, a hang-up) count as the count says of log-ins without a verdict.
 
 #include <chrono>
 #include <cstdint>
@@ -29,7 +29,7 @@
 #include "platform/DigestAuthenticationHeader.h"
 #include "platform/Error.h"
 #include "platform/HttpMessage.h"
-#include "platform/LogInRefusals.h"
+#include "platform/logins/LogInRefusals.h"
 
 /// Basic was the only scheme offered, for an address that the user chose to reach by HTTPS and that is now plain HTTP:
 /// the password would cross the network in the clear. Its kind is `Denied`.

@@ -4,7 +4,7 @@
 #include "driver/AppProcess.h"
 #include "driver/CameraRecords.h"
 #include "pages/common/layouts/LayoutFiles.h"
-#include "platform/LogInRefusals.h"
+#include "platform/logins/LogInRefusals.h"
 #include "support/MjpegServer.h"
 #include "support/Wait.h"
 

@@ -3,7 +3,7 @@
 #include "ViewDriver.h"
 #include "cameras/CredentialRefusals.h"
 #include "core/Strings.h"
-#include "platform/LogInRefusals.h"
+#include "platform/logins/LogInRefusals.h"
 #include "support/Peer.h"
 #include "support/Refusals.h"
 

@@ -6,7 +6,7 @@
 #include "controls/LifeCycle.h"
 #include "core/Strings.h"
 #include "platform/Folders.h"
-#include "platform/LogInRefusals.h"
+#include "platform/logins/LogInRefusals.h"
 #include "streaming/VideoDecoder.h"
 #include "streaming/rtsp/RTSPDecoder.h"
 #include "streaming/rtsp/StreamState.h"

@@ -7,7 +7,7 @@
 #include "core/Log.h"
 #include "core/Strings.h"
 #include "platform/HttpAuthentication.h"
-#include "platform/LogInRefusals.h"
+#include "platform/logins/LogInRefusals.h"
 #include "support/MjpegServer.h"
 #include "support/Refusals.h"
 #include "support/ToneMicrophones.h"

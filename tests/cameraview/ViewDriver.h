@@ -9,7 +9,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Folders.h"
 #include "platform/HttpAuthentication.h"
-#include "platform/LogInRefusals.h"
+#include "platform/logins/LogInRefusals.h"
 #include "support/Playback.h"
 
 /// A camera that is given by its stream address.

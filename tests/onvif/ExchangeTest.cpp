@@ -6,7 +6,7 @@
 #include "onvif/Samples.h"
 #include "onvif/soap/Trouble.h"
 #include "platform/Async.h"
-#include "platform/LogInRefusals.h"
+#include "platform/logins/LogInRefusals.h"
 #include "support/ExpectedReports.h"
 #include "support/Refusals.h"
 #include "support/SimulatedDevice.h"

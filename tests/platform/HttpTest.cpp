@@ -4,7 +4,7 @@
 #include <gmock/gmock.h>
 #include <QThread>
 
-#include "platform/LogInRefusals.h"
+#include "platform/logins/LogInRefusals.h"
 #include "support/Failures.h"
 #include "support/MjpegServer.h"
 #include "support/Refusals.h"

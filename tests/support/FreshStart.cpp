@@ -11,7 +11,7 @@
 
 #include "core/Log.h"
 #include "platform/Async.h"
-#include "platform/LogInRefusals.h"
+#include "platform/logins/LogInRefusals.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "platform/Folders.h"
-#include "platform/LogInRefusals.h"
-#include "platform/LogInStore.h"
+#include "platform/logins/LogInRefusals.h"
+#include "platform/logins/LogInStore.h"
 
 int RefusalsOf(const QByteArray& account) {
     // A question to the count first: it takes over what processes that died left under way.

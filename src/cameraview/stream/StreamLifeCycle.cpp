@@ -6,7 +6,7 @@
 #include "controls/Commands.h"
 #include "core/Strings.h"
 #include "core/Timing.h"
-#include "platform/LogInRefusals.h"
+#include "platform/logins/LogInRefusals.h"
 #include "playback/MediaPlayer.h"
 #include "streaming/rtsp/RTSPDecoder.h"
 

@@ -4,7 +4,7 @@
 #include "cameraview/ViewState.h"
 #include "controls/Commands.h"
 #include "core/Strings.h"
-#include "platform/LogInRefusals.h"
+#include "platform/logins/LogInRefusals.h"
 #include "streaming/mjpeg/MJPEGDecoder.h"
 #include "streaming/rtsp/RTSPDecoder.h"
 #include "streaming/rtsp/StreamState.h"

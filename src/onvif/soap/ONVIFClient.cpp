@@ -13,7 +13,7 @@
 #include "onvif/soap/SoapEnvelope.h"
 #include "platform/Async.h"
 #include "platform/Http.h"
-#include "platform/LogInRefusals.h"
+#include "platform/logins/LogInRefusals.h"
 
 namespace onvif {
 namespace {

@@ -3,7 +3,7 @@
 #include <QDeadlineTimer>
 
 #include "core/Reports.h"
-#include "platform/LogInRefusals.h"
+#include "platform/logins/LogInRefusals.h"
 #include "streaming/mjpeg/HTTPStream.h"
 #include "streaming/mjpeg/MultipartParser.h"
 

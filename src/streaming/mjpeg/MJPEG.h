@@ -20,8 +20,8 @@ using MJPEGCallback =
 ///
 /// The task ends after one callback without bytes when the stream cannot be opened, fails or ends, and without any
 /// further callback when `stop` is cancelled. A stream that brings no picture for a long time is reported in the same
-/// way and then opened anew. A camera that refuses the credentials is asked again until platform/LogInRefusals.h holds
-/// them back; then `onRefused` is called, before that last callback. `onAskingAgain` is called after each refusal
+/// way and then opened anew. A camera that refuses the credentials is asked again until platform/logins/LogInRefusals.h
+/// holds them back; then `onRefused` is called, before that last callback. `onAskingAgain` is called after each refusal
 /// that is to be asked again: the camera has counted it, and the next log-in follows after a pause. Where the count
 /// holds them back because log-ins with them got no answer, `onUnanswered` is called instead of `onRefused`.
 Task<> StreamMjpeg(QUrl uri, QString sUserName, QString sPassword, MJPEGCallback callback, CancelToken stop,

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "platform/DigestAuthenticationHeader.h"
-#include "platform/LogInRefusals.h"
+#include "platform/logins/LogInRefusals.h"
 #include "streaming/rtsp/RTSPOptions.h"
 
 class DecoderLog;
@@ -17,8 +17,8 @@ struct RTSPResponse;
 enum class AuthenticationMethod { None = 0, Basic = 1, Digest = 2 };
 
 /// Answers the challenges of a camera's RTSP server and of the HTTP server in front of its tunnel, asks
-/// platform/LogInRefusals.h before each request carries the credentials, and tells it what became of each: the RTSP
-/// service refused or accepted them, or the tunnel's HTTP service did.
+/// platform/logins/LogInRefusals.h before each request carries the credentials, and tells it what became of each: the
+/// RTSP service refused or accepted them, or the tunnel's HTTP service did.
 class RTSPAuthenticator {
 public:
     enum class Layer { RTSP, HTTP };

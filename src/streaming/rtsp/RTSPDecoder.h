@@ -6,7 +6,7 @@
 
 #include "codec/VideoEncoding.h"
 #include "mp4/FragmentedFile.h"
-#include "platform/LogInRefusals.h"
+#include "platform/logins/LogInRefusals.h"
 #include "playback/Picture.h"
 #include "streaming/VideoDecoder.h"
 #include "streaming/recording/RecordedAudio.h"
@@ -98,7 +98,7 @@ public:
 
     /// The stream is given up to be set up again after it had played (it stalled, broke or fell silent), as when the
     /// password has changed on the camera: the acceptance of its credentials is no longer taken as confirmed, so that
-    /// the log-ins of the streams set up again go one first (platform/LogInRefusals.h).
+    /// the log-ins of the streams set up again go one first (platform/logins/LogInRefusals.h).
     void DoubtAcceptance() const;
 
     /// Queues a call for the stream's thread, ahead of a later `Dispose`. False, and no call, unless that thread runs.

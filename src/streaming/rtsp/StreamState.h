@@ -23,13 +23,13 @@ struct StreamState {
     /// Given up because the camera refused the credentials; `sVideoFailureInformation` says so. It stays given up.
     bool bCredentialsRefused = false;
     /// With `bCredentialsRefused`: the service whose refusals hold the credentials back ("rtsp://host:port"), which
-    /// may be refusals elsewhere on its host (platform/LogInRefusals.h).
+    /// may be refusals elsewhere on its host (platform/logins/LogInRefusals.h).
     QString sRefusedService;
     /// While the camera has not answered a request with the credentials, or a 401 to one is being answered: when the
     /// latest such request went.
     std::optional<TimePoint> logInSent;
     /// A request waits for its turn to carry the credentials, while other log-ins to the account are under way
-    /// (platform/LogInRefusals.h). The camera has not been asked with them meanwhile.
+    /// (platform/logins/LogInRefusals.h). The camera has not been asked with them meanwhile.
     bool bWaitingForTurn = false;
     /// No picture has come yet, or the last one could not be decoded.
     bool bShowStatus = true;

@@ -6,7 +6,7 @@
 #include "cameras/ONVIFDevice.h"
 #include "cameras/streams/StreamingAddress.h"
 #include "core/Strings.h"
-#include "platform/LogInRefusals.h"
+#include "platform/logins/LogInRefusals.h"
 #include "streaming/rtsp/Viewer.h"
 #include "support/ExpectedReports.h"
 #include "support/Playback.h"

@@ -19,7 +19,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Folders.h"
 #include "platform/HttpAuthentication.h"
-#include "platform/LogInRefusals.h"
+#include "platform/logins/LogInRefusals.h"
 #include "streaming/mjpeg/MJPEG.h"
 #include "support/ExpectedReports.h"
 #include "support/FakeDesktop.h"

@@ -7,7 +7,7 @@
 #include "cameraview/ViewState.h"
 #include "core/Strings.h"
 #include "pages/multiview/MultiView.h"
-#include "platform/LogInRefusals.h"
+#include "platform/logins/LogInRefusals.h"
 #include "streaming/VideoDecoder.h"
 #include "support/ScriptedRtsp.h"
 

@@ -17,7 +17,7 @@
 #include "pages/single/Watching.h"
 #include "platform/FileSystem.h"
 #include "platform/Folders.h"
-#include "platform/LogInRefusals.h"
+#include "platform/logins/LogInRefusals.h"
 #include "platform/session/DesktopEntry.h"
 #include "support/ExpectedReports.h"
 #include "support/MjpegServer.h"

@@ -10,7 +10,7 @@
 #include "core/Settings.h"
 #include "core/Strings.h"
 #include "pages/setup/edit/AddEditDevice.h"
-#include "platform/LogInRefusals.h"
+#include "platform/logins/LogInRefusals.h"
 #include "support/Connections.h"
 #include "support/FakeDesktop.h"
 #include "support/MjpegServer.h"

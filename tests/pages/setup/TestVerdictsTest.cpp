@@ -10,7 +10,7 @@
 #include "core/Strings.h"
 #include "core/Text.h"
 #include "pages/setup/edit/ONVIFSetup.h"
-#include "platform/LogInRefusals.h"
+#include "platform/logins/LogInRefusals.h"
 #include "support/MjpegServer.h"
 #include "support/ScriptedRtsp.h"
 #include "support/SetUpCamera.h"

@@ -14,7 +14,7 @@
 #include "controls/LifeCycle.h"
 #include "pages/single/DisplayPage.h"
 #include "platform/HttpAuthentication.h"
-#include "platform/LogInRefusals.h"
+#include "platform/logins/LogInRefusals.h"
 #include "support/ExpectedReports.h"
 #include "support/FakeDesktop.h"
 #include "support/MjpegServer.h"

@@ -7,7 +7,7 @@
 #include "core/Strings.h"
 #include "platform/DigestAuthenticationHeader.h"
 #include "platform/HttpAuthentication.h"
-#include "platform/LogInRefusals.h"
+#include "platform/logins/LogInRefusals.h"
 #include "support/ExpectedReports.h"
 #include "support/MjpegServer.h"
 #include "support/Refusals.h"

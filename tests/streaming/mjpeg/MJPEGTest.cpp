@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <QImage>
 
-#include "platform/LogInRefusals.h"
+#include "platform/logins/LogInRefusals.h"
 #include "support/MjpegServer.h"
 #include "support/Refusals.h"
 #include "support/Wait.h"

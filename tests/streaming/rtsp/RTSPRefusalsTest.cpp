@@ -5,7 +5,7 @@
 
 #include "Viewer.h"
 #include "core/Strings.h"
-#include "platform/LogInRefusals.h"
+#include "platform/logins/LogInRefusals.h"
 #include "streaming/rtsp/StreamState.h"
 #include "support/Refusals.h"
 #include "support/ScriptedRtsp.h"

@@ -4,7 +4,7 @@
 #include <QRegularExpression>
 
 #include "core/Log.h"
-#include "platform/LogInRefusals.h"
+#include "platform/logins/LogInRefusals.h"
 #include "streaming/rtsp/DecoderLog.h"
 #include "streaming/rtsp/RTSPAuthenticator.h"
 #include "streaming/rtsp/RTSPResponse.h"

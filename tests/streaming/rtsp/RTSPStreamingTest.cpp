@@ -9,7 +9,7 @@ extern "C" {
 }
 
 #include "Viewer.h"
-#include "platform/LogInRefusals.h"
+#include "platform/logins/LogInRefusals.h"
 #include "streaming/rtsp/StreamState.h"
 #include "support/Paths.h"
 #include "support/Playback.h"

@@ -13,8 +13,8 @@
 #include "core/Settings.h"
 #include "core/Text.h"
 #include "platform/FileSystem.h"
-#include "platform/LogInRefusals.h"
 #include "platform/TcpConnection.h"
+#include "platform/logins/LogInRefusals.h"
 
 namespace TileRefresh {
 namespace {

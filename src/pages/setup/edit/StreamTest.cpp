@@ -16,7 +16,7 @@
 #include "core/Shell.h"
 #include "core/Strings.h"
 #include "pages/setup/edit/WANAccess.h"
-#include "platform/LogInRefusals.h"
+#include "platform/logins/LogInRefusals.h"
 #include "playback/MediaPlayer.h"
 #include "streaming/mjpeg/MJPEGDecoder.h"
 #include "streaming/rtsp/RTSPDecoder.h"

@@ -1,4 +1,4 @@
-#include "platform/LogInRefusals.h"
+#include "platform/logins/LogInRefusals.h"
 
 #include <algorithm>
 #include <chrono>
@@ -29,9 +29,9 @@
 #include "platform/Aes.h"
 #include "platform/DataProtection.h"
 #include "platform/Folders.h"
-#include "platform/LogInBook.h"
-#include "platform/LogInRule.h"
-#include "platform/LogInStore.h"
+#include "platform/logins/LogInBook.h"
+#include "platform/logins/LogInRule.h"
+#include "platform/logins/LogInStore.h"
 
 namespace {
 

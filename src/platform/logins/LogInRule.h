@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/LogInRefusals.h"
+#include "platform/logins/LogInRefusals.h"
 
 /// The rule of the count: from what is known of an account and one of its services, whether a request with its
 /// credentials goes now, waits for a log-in under way to end, or is held back. Pure: it reads no file and no clock.

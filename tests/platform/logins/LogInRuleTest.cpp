@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/LogInRule.h"
+#include "platform/logins/LogInRule.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/LogInRule.h"
+#include "platform/logins/LogInRule.h"
 
 LogInRefusals::Rule::Decision LogInRefusals::Rule::Decide(const Known& known) {
     const int iOnTheWire = known.iUnderWay + known.iSessionsUnderWay;

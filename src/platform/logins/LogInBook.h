@@ -8,8 +8,8 @@
 #include <QJsonObject>
 #include <QString>
 
-#include "platform/LogInRefusals.h"
-#include "platform/LogInRule.h"
+#include "platform/logins/LogInRefusals.h"
+#include "platform/logins/LogInRule.h"
 
 /// The verdicts that the services of each account have given, as log-in-refusals.json keeps them. Data only: the
 /// store reads and writes it, the count changes it.

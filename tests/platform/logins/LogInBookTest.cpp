@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 #include <QJsonDocument>
 
-#include "platform/LogInBook.h"
-#include "platform/LogInRule.h"
+#include "platform/logins/LogInBook.h"
+#include "platform/logins/LogInRule.h"
 
 namespace {
 

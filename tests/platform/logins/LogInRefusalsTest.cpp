@@ -23,8 +23,8 @@
 
 #include "platform/FileSystem.h"
 #include "platform/Folders.h"
-#include "platform/LogInRefusals.h"
-#include "platform/LogInStore.h"
+#include "platform/logins/LogInRefusals.h"
+#include "platform/logins/LogInStore.h"
 #include "support/Refusals.h"
 #include "support/Wait.h"
 

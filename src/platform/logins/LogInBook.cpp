@@ -1,4 +1,4 @@
-#include "platform/LogInBook.h"
+#include "platform/logins/LogInBook.h"
 
 #include <algorithm>
 #include <functional>

@@ -28,7 +28,7 @@
 /// verdict either. An answer that is neither (a 403, a 5xx, a redirect, a 401 with a newer nonce) counts nothing. A
 /// refused request of an accepted session turns nothing: it counts as a refusal would until the next log-in settles it.
 /// The rule that turns this, and the log-ins under way, into go, wait or held back is `LogInRefusals::Rule::Decide`
-/// (platform/LogInRule.h).
+/// (platform/logins/LogInRule.h).
 ///
 /// The count is shared by the processes of a profile and kept across a restart. Only a keyed hash of the credentials
 /// is kept. Any thread.

@@ -1,4 +1,4 @@
-#include "platform/LogInStore.h"
+#include "platform/logins/LogInStore.h"
 
 #include <algorithm>
 #include <array>

@@ -11,7 +11,7 @@
 #include <QJsonObject>
 #include <QString>
 
-#include "platform/LogInBook.h"
+#include "platform/logins/LogInBook.h"
 
 /// Where the processes of a profile keep the count: the book of verdicts in log-in-refusals.json, and the log-ins under
 /// way in log-ins-under-way, a small file of slots. Each log-in under way holds a byte-range lock of the kernel on its
