@@ -52,7 +52,7 @@ class DiscoveryResponder:
 
     def __init__(self, cameras=(), texts=(), addresses=("10.77.0.1", "10.77.0.2"), flood=None):
         self._cameras, self._texts, self._requests = list(cameras), list(texts), []
-        self._flood = _flood(**flood) if flood else []
+        self._flood, self._bursts = (_flood(**flood) if flood else []), 0
         self._socket = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
         self._socket.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
         self._socket.bind(("", PORT))
@@ -87,7 +87,11 @@ class DiscoveryResponder:
             types = envelope.findtext(f".//{{{_DISCOVERY}}}Types", "")
             for answer in self._texts + [_match(action, message_id, **camera) for camera in self._cameras]:
                 self._socket.sendto(answer.encode(), sender)
-            for answer in self._flood if action == "Probe" else ():
+            # Each burst starts further on: what the receiver's full buffer drops at the end of one comes early in
+            # the next.
+            self._bursts += action == "Probe" and bool(self._flood)
+            start = self._bursts * 37 % len(self._flood) if self._flood else 0
+            for answer in self._flood[start:] + self._flood[:start] if action == "Probe" else ():
                 self._socket.sendto(answer.encode(), sender)
                 time.sleep(0.0002)  # the receiver's buffer would drop most of a burst
             self._requests.append(dict(action=action, id=message_id, types=types, host=sender[0], port=sender[1]))

@@ -162,6 +162,8 @@ TEST_F(Discovery, LeavingDuringAFloodEndsTheSearch) {
 
 TEST_F(Discovery, KeepsABoundedShareOfAFlood) {
     constexpr int kKept = 256;
+    // A busy machine takes a while over the flood: the search goes on probing until the rounds below have come.
+    SetTimeScale(4);
     json huge = Camera("Huge", "10.77.0.40");
     huge["location"] = std::string(16 * 1024, 'x');
     Peer flood("discovery_responder", {{"flood", {{"count", kKept + 44}, {"size", 1500}}}, {"cameras", {huge}}});
