@@ -2,6 +2,7 @@
 
 #include "ListedCamera.h"
 #include "ViewDriver.h"
+#include "cameras/CredentialRefusals.h"
 #include "cameras/snapshots/Snapshot.h"
 #include "controls/LifeCycle.h"
 #include "core/Strings.h"
@@ -343,9 +344,15 @@ TEST(CameraView, ViewsThatSetUpTheirStalledStreamsAgainCostFourWhereThePasswordC
     ASSERT_TRUE(WaitFor(
         [&] {
             for (int i = 0; i < kCells; ++i) {
-                const auto rtsp = ui.View(i).State()->rtspDecoder();
-                // Held back: for the refusals, or for a log-in of another view whose answer it waits for.
-                if (!rtsp || !(rtsp->State().bCredentialsRefused || rtsp->State().bWaitingForTurn)) return false;
+                const ViewState& state = *ui.View(i).State();
+                // Held back: for the refusals, or for a log-in of another view whose answer it waits for; or, where
+                // the view set its stream up again after the account stood refused, before it made a decoder.
+                if (const auto rtsp = state.rtspDecoder()) {
+                    if (!(rtsp->State().bCredentialsRefused || rtsp->State().bWaitingForTurn)) return false;
+                } else if (state.decoder || !state.ni() || CredentialRefusals::Of(*state.ni()).isNull() ||
+                           state.sTip() != CredentialRefusals::Of(*state.ni())) {
+                    return false;
+                }
             }
             return true;
         },
