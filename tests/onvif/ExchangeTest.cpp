@@ -595,6 +595,37 @@ TEST(Exchange, ACallWithoutAnONVIFAnswerSaysWhatItMet) {
     EXPECT_EQ(nobody.sUnanswered(), XRUtils::GetString("the_device_refused_the_connection_"));
 }
 
+/// What a device makes of a request without credentials is learnt beside the request, in the request's own time: a
+/// device that stays silent to it holds the call no longer, whether the call is answered or refused.
+TEST(Exchange, ADeviceSilentToARequestWithoutCredentialsHoldsACallOnlyForItsOwnTime) {
+    SimulatedDevice device;
+    device.Stall({"*", -1, {}, true});
+    auto media = Connect<MediaClient>(device, "media");
+    media.SetTimeout(1s);
+    // Far less than a request is given where nobody waits for it.
+    constexpr auto kWithin = 40s;
+    EXPECT_TRUE(Await(media.GetProfilesAsync(), kWithin));
+    auto wrong =
+        MediaClient(device.ServiceAddress("media"), SimulatedDevice::kUser, "wrong", QDateTime::currentDateTimeUtc());
+    wrong.SetTimeout(1s);
+    EXPECT_FALSE(Await(wrong.GetVideoSourcesAsync(), kWithin));
+    EXPECT_TRUE(wrong.IsRefused());
+    device.Behave();
+
+    // Nor does a question that settles a refusal wait longer than a log-in of such a call is given.
+    LogInRefusals::ForgetAll();
+    SetTimeScale(0.2);
+    SimulatedDevice silent;
+    silent.Stall({"GetDeviceInformation"});
+    auto ptz = PTZWith(silent, "wrong");
+    ptz.SetTimeout(1s);
+    EXPECT_FALSE(
+        Await(ptz.ContinuousMoveAsync({"main", PTZSpeed{Vector2D{0.5f, 0}, {}}}), Scaled(ONVIFClient::kTimeout) / 2));
+    EXPECT_EQ(Questions(silent).size(), 1u);
+    silent.Behave();
+    SetTimeScale(1);
+}
+
 TEST(Exchange, AHostileAnswerIsRefusedAndOnlyItsBeginningLogged) {
     const ExpectedReports reports({"Exception from XElement.Parse"});
     SimulatedDevice device;
