@@ -619,8 +619,8 @@ TEST(Exchange, ADeviceSilentToARequestWithoutCredentialsHoldsACallOnlyForItsOwnT
     silent.Stall({"GetDeviceInformation"});
     auto ptz = PTZWith(silent, "wrong");
     ptz.SetTimeout(1s);
-    EXPECT_FALSE(
-        Await(ptz.ContinuousMoveAsync({"main", PTZSpeed{Vector2D{0.5f, 0}, {}}}), Scaled(ONVIFClient::kTimeout) / 2));
+    EXPECT_FALSE(Await(ptz.ContinuousMoveAsync({"main", PTZSpeed{Vector2D{0.5f, 0}, {}}}),
+                       Scaled(ONVIFClient::kTimeout) * 3 / 4));
     EXPECT_EQ(Questions(silent).size(), 1u);
     silent.Behave();
     SetTimeScale(1);
