@@ -16,6 +16,7 @@
 #include "platform/Memory.h"
 #include "platform/SettingsStore.h"
 #include "platform/session/Instance.h"
+#include "platform/session/LaunchChannel.h"
 #include "support/Failures.h"
 #include "support/Paths.h"
 
@@ -196,6 +197,20 @@ TEST(FileSystem, TheMarksOfRunningInstancesAreNeverOpenedThroughALink) {
     }
     EXPECT_EQ(QDir(sFolder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size(), 5)
         << "the lock, two marks and what was set aside, once";
+}
+
+TEST(FileSystem, TheLockOfTheLaunchesIsNeverOpenedThroughALink) {
+    const QString sFolder = TempPath("launches");
+    const QString sDangling = TempPath("not to be made");
+    ASSERT_TRUE(QDir().mkpath(sFolder));
+    ASSERT_TRUE(QFile::link(sDangling, sFolder + "/launch.lock"));
+    const auto channel = LaunchChannel::Claim(sFolder, 1s);
+    ASSERT_TRUE(channel);
+    EXPECT_TRUE(channel->IsListening()) << channel->ListenFailure().toStdString();
+    EXPECT_FALSE(FileSystem::Exists(sDangling)) << "made through the link";
+    struct stat status{};
+    ASSERT_EQ(::lstat(qPrintable(sFolder + "/launch.lock.damaged"), &status), 0);
+    EXPECT_TRUE(S_ISLNK(status.st_mode));
 }
 
 TEST(FileSystem, OfTheFilesSetAsideOnlyTheLatestAreKept) {
