@@ -49,6 +49,9 @@ public:
         int iTimes = -1;
         /// Only those with an argument of this value, such as a token.
         QString sArgument = {};
+        /// Also those without the credentials that the device wants, which it otherwise refuses as they come: a
+        /// service that has stopped answering anyone.
+        bool bAnonymousToo = false;
     };
 
     /// The options are those of tests/rig/onvif_device/options.py, such as {{"variant", "media2-only"},

@@ -276,8 +276,9 @@ private:
     std::map<QString, Completion<Proof>> _underWay;
 };
 
-/// Sends the request without credentials, where what its service's answers to it show is not known yet.
-Task<Proof> ProofAtAsync(Request request) {
+/// Sends the request without credentials, where what its service's answers to it show is not known yet. It is given
+/// no longer than the request that it goes beside, which waits for it.
+Task<Proof> ProofAtAsync(Request request, std::chrono::milliseconds timeout) {
     Proofs& proofs = Proofs::Instance();
     const QString sSpot = request.Spot();
     if (const Proof known = proofs.Known(sSpot); known != Proof::Unknown) co_return known;
@@ -290,7 +291,7 @@ Task<Proof> ProofAtAsync(Request request) {
                                .arg(request.sOperation) +
                            NL + request.sAddress);
         Posted posted = co_await PostAsync(request.sAddress, SoapAction(request.sNameSpace, request.sOperation),
-                                           request.Envelope(nullptr));
+                                           request.Envelope(nullptr), timeout);
         if (posted.response) {
             const int iStatus = posted.response->iStatus;
             bool bAnswered = false;
@@ -421,6 +422,8 @@ struct Asking {
     /// GetDeviceInformation where its answer proves the credentials, else a request whose answer proved them in this
     /// run; none where nothing does, and a refusal stands.
     std::optional<Request> question;
+    /// How long the question may take: as long as the request whose refusal it settles.
+    std::chrono::milliseconds timeout = Scaled(ONVIFClient::kTimeout);
 
     /// Where the device's proven requests are kept.
     QString ProvenKey() const {
@@ -465,7 +468,7 @@ Task<Settled> AskAsync(Asking asking, LogInRefusals::Attempt room) {
         QString("Sending ONVIF command %1, to tell a wrong password from a missing right").arg(question.sOperation) +
         NL + question.sAddress);
     Posted posted = co_await PostAsync(question.sAddress, SoapAction(question.sNameSpace, question.sOperation),
-                                       std::move(envelope));
+                                       std::move(envelope), asking.timeout);
     if (!posted.response) {
         EndUnheard(room, posted.lost);
         co_return Settled::Unknown;
@@ -551,7 +554,7 @@ Task<Going> BeginWithRoomAsync(LogInRefusals::LogIn login, Asking asking, std::c
         }
         // Asked first, the question has to be one whose answer proves the credentials. Where that is another, the
         // request goes alone, and a refusal asks for a place then.
-        co_await ProofAtAsync(InformationAt(asking.sDeviceService));
+        co_await ProofAtAsync(InformationAt(asking.sDeviceService), timeout);
         asking.question = asking.KnownQuestion();
         if (!asking.question || asking.LogIn() != question) co_return going;
         LogInRefusals::Attempt first;
@@ -719,6 +722,7 @@ Task<bool> ONVIFClient::ExchangeAsync(Call call, MutableRef result) {
     const Request sent{client.sServiceAddress, client.sNameSpace, call.operation.sName, call.sBody};
     Asking asking{DeviceServiceOf(client.sNameSpace, client.sServiceAddress, client.sDeviceServiceAddress),
                   client.sUserName, client.sPassword, client.tsDeviceUTCDiff};
+    asking.timeout = timeout;
     if (bCredentials) asking.question = asking.ExpectedQuestion();
     // A refusal of the question itself needs no question.
     const auto isQuestion = [&] { return asking.question && asking.question->Spot() == sent.Spot(); };
@@ -757,7 +761,7 @@ Task<bool> ONVIFClient::ExchangeAsync(Call call, MutableRef result) {
     // shows nothing.
     std::optional<Task<Proof>> proof;
     if (bCredentials && NeedsCredentials(call.operation.sName) && OnlyReads(call.operation.sName))
-        proof.emplace(ProofAtAsync(sent));
+        proof.emplace(ProofAtAsync(sent, timeout));
     Posted posted = co_await PostAsync(client.sServiceAddress, SoapAction(client.sNameSpace, call.operation.sName),
                                        std::move(call.request), timeout);
     client.bTimedOut = posted.bTimedOut;
@@ -786,7 +790,7 @@ Task<bool> ONVIFClient::ExchangeAsync(Call call, MutableRef result) {
         // where an answer would prove the credentials. Another request may have proved them since this one went.
         Settled settled = Settled::Stands;
         if (!going.bProven) {
-            co_await ProofAtAsync(InformationAt(asking.sDeviceService));
+            co_await ProofAtAsync(InformationAt(asking.sDeviceService), timeout);
             const auto expected = asking.question ? std::optional(asking.LogIn()) : std::nullopt;
             asking.question = asking.KnownQuestion();
             if (!asking.question || isQuestion()) {

@@ -1,6 +1,7 @@
 // What the add/edit page's test and its opening of a stored camera say when the camera will not play: a refused
 // password in the words of the camera's view, and what the last transport met.
 
+#include <QElapsedTimer>
 #include <functional>
 #include <optional>
 
@@ -9,6 +10,7 @@
 #include "cameras/setup/DeviceSetup.h"
 #include "core/Strings.h"
 #include "core/Text.h"
+#include "onvif/soap/ONVIFClient.h"
 #include "pages/setup/edit/ONVIFSetup.h"
 #include "platform/logins/LogInRefusals.h"
 #include "support/MjpegServer.h"
@@ -233,4 +235,29 @@ TEST(SettingUp, AnONVIFCameraThatIsDownOrGivesNoONVIFAnswerSaysWhatItMet) {
             EXPECT_THAT(sMessage, Says(camera.met()));
         }
     }
+}
+
+TEST(Testing, AnONVIFCameraWhoseServicesGoSilentAfterItsClockIsGivenUpWithinALogInsTime) {
+    SetTimeScale(0.1);
+    SimulatedDevice device;
+    const auto stored = SetUpCamera(device);
+    ListCameras({stored});
+    device.Delay({"GetSystemDateAndTime"}, 1ms);  // the oldest rule counts: the clock still answers
+    device.Stall({.sOperation = "*", .bAnonymousToo = true});
+    const QString sMet =
+        XRUtils::GetString("the_device_gave_no_answer_within_")
+            .arg(std::chrono::duration_cast<std::chrono::seconds>(LogInRefusals::kLogInTimeout).count());
+    AppDriver app;
+    // A request with the password has a log-in's time; nothing asked beside it, without the password, may keep the
+    // user waiting longer.
+    QElapsedTimer asking;
+    asking.start();
+    OpenForEditing(app, *stored);
+    EXPECT_THAT(app.TakeMessage(), Says(sMet));
+    EXPECT_LT(asking.elapsed(), Scaled(onvif::ONVIFClient::kTimeout).count());
+    asking.restart();
+    app.Click("buttonTest");
+    EXPECT_THAT(app.TakeMessage(), Says(sMet));
+    EXPECT_LT(asking.elapsed(), Scaled(onvif::ONVIFClient::kTimeout).count());
+    device.Behave();
 }

@@ -37,11 +37,14 @@ class Rule:
     seconds: float = 0
     status: int = 200
     body: str = ""
+    #: Whether it applies to requests without the token that the device wants as well, as a service that has stopped
+    #: answering anyone.
+    anonymous: bool = False
 
     def applies_to(self, record):
         # A request without the token that the device wants is refused as it comes: rules script the answers to
-        # requests with credentials.
-        if record.get("anonymous"):
+        # requests with credentials, unless they say otherwise.
+        if record.get("anonymous") and not self.anonymous:
             return False
         names = ("*", record["operation"], f"{record['service']}.{record['operation']}")
         values = [value for _, value in record["arguments"]]
