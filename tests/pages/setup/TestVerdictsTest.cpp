@@ -161,8 +161,8 @@ TEST(Testing, TheLastTransportsFailureSaysWhatItMet) {
     }
 }
 
-/// An ONVIF camera that has gone away, answers every request with a page of its web server, or takes the connection
-/// and never says a word, with what a user is to be told that it met.
+/// An ONVIF camera that has gone away, answers every request with a page of its web server, as an error or as if all
+/// were well, or takes the connection and never says a word, with what a user is to be told that it met.
 struct Unanswering {
     const char* sName;
     std::function<void(std::optional<SimulatedDevice>&)> make;
@@ -177,6 +177,9 @@ const Unanswering kUnanswering[] = {
          device->Answer({"*"}, "<html><body><h1>404 Not Found</h1></body></html>", 404);
      },
      [] { return XRUtils::GetString("the_device_answered_").arg("404 Not Found"); }},
+    {"web page",
+     [](std::optional<SimulatedDevice>& device) { device->Answer({"*"}, "<html><body>Welcome</body></html>"); },
+     [] { return XRUtils::GetString("the_device_answered_but_not_in_onvif_").arg("200 OK"); }},
     {"silent", [](std::optional<SimulatedDevice>& device) { device->Stall({"*"}); },
      [] { return XRUtils::GetString("the_device_gave_no_answer_within_").arg(ONVIFSetup::kAskingTimeout.count()); }},
 };
