@@ -52,6 +52,8 @@ public:
         /// Those without the credentials that the device wants, rather than those with them, which are otherwise
         /// refused as they come.
         bool bAnonymous = false;
+        /// Both those with and those without the credentials: a service that has stopped answering anyone.
+        bool bAnonymousToo = false;
     };
 
     /// The options are those of tests/rig/onvif_device/options.py, such as {{"variant", "media2-only"},

@@ -40,9 +40,11 @@ class Rule:
     #: Whether it applies to the requests without the token that the device wants, rather than to those with
     #: credentials: such a request is otherwise refused as it comes.
     anonymous: bool = False
+    #: Whether it applies to both, as a service that has stopped answering anyone.
+    anonymous_too: bool = False
 
     def applies_to(self, record):
-        if bool(record.get("anonymous")) != self.anonymous:
+        if not self.anonymous_too and bool(record.get("anonymous")) != self.anonymous:
             return False
         names = ("*", record["operation"], f"{record['service']}.{record['operation']}")
         values = [value for _, value in record["arguments"]]
