@@ -111,7 +111,8 @@ class MjpegServer:
         self.options.update(options)
 
     def requests(self):
-        """Every request so far: its "path", its "authorization" and whether that was "accepted"."""
+        """Every request so far: its "path", its "authorization", whether that was "accepted", and when it came, on the
+        monotonic clock ("time")."""
         return list(self.log)
 
     def new_nonce(self):
@@ -156,7 +157,8 @@ class _Handler(BaseHTTPRequestHandler):
     def do_GET(self):
         authorization = self.headers.get("Authorization", "")
         accepted = self._accepts(authorization)
-        self._camera.log.append({"path": self.path, "authorization": authorization, "accepted": accepted is True})
+        self._camera.log.append({"path": self.path, "authorization": authorization, "accepted": accepted is True,
+                                 "time": time.monotonic()})
         time.sleep(self._options["delay"] + (self._options["slow_answers"].get(self.path, 0) if authorization else 0))
         if authorization and self._options["unanswered"]:
             self.close_connection = True
