@@ -49,6 +49,8 @@ public:
         int iTimes = -1;
         /// Only those with an argument of this value, such as a token.
         QString sArgument = {};
+        /// Only those that carry credentials: not the clock, which is asked without them.
+        bool bWithCredentials = false;
     };
 
     /// The options are those of tests/rig/onvif_device/options.py, such as {{"variant", "media2-only"},
