@@ -232,6 +232,11 @@ TEST(SettingUp, AnONVIFCameraThatIsDownOrGivesNoONVIFAnswerSaysWhatItMet) {
         const QString sMessage = SetUpAt(app, sAddress);
         if (camera.sName == std::string("silent")) {
             EXPECT_TRUE(sMessage.startsWith(XRUtils::GetString("unable_to_get_a_response_from_the_onvif_device_")));
+            // Set Up keeps the long time of its own requests.
+            EXPECT_THAT(
+                sMessage,
+                Says(XRUtils::GetString("the_device_gave_no_answer_within_")
+                         .arg(std::chrono::duration_cast<std::chrono::seconds>(onvif::ONVIFClient::kTimeout).count())));
             EXPECT_EQ(device->Count().iRequests, 1) << "asked more after the clock met silence";
         } else {
             EXPECT_TRUE(sMessage.startsWith("Unable to get device information.")) << qPrintable(sMessage);
