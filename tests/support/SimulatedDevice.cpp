@@ -147,6 +147,7 @@ void SimulatedDevice::AddRule(const Match& match, const char* sAction, nlohmann:
                  {"times", match.iTimes},
                  {"argument", match.sArgument.toStdString()},
                  {"anonymous", match.bAnonymous},
-                 {"anonymous_too", match.bAnonymousToo}});
+                 {"anonymous_too", match.bAnonymousToo},
+                 {"credentials", match.bWithCredentials}});
     _peer.Call("add_rule", rule);
 }

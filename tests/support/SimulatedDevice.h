@@ -54,6 +54,8 @@ public:
         bool bAnonymous = false;
         /// Both those with and those without the credentials: a service that has stopped answering anyone.
         bool bAnonymousToo = false;
+        /// Only those that carry credentials: not the clock, which is asked without them.
+        bool bWithCredentials = false;
     };
 
     /// The options are those of tests/rig/onvif_device/options.py, such as {{"variant", "media2-only"},

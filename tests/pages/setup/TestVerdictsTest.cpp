@@ -5,6 +5,8 @@
 #include <functional>
 #include <optional>
 
+#include <QElapsedTimer>
+
 #include "Adding.h"
 #include "app/Pages.h"
 #include "cameras/setup/DeviceSetup.h"
@@ -267,5 +269,41 @@ TEST(Testing, AnONVIFCameraWhoseServicesGoSilentAfterItsClockIsGivenUpWithinALog
     app.Click("buttonTest");
     EXPECT_THAT(app.TakeMessage(), Says(sMet));
     EXPECT_LT(asking.elapsed(), Scaled(onvif::ONVIFClient::kTimeout).count());
+    device.Behave();
+}
+
+TEST(Editing, AnONVIFCameraSilentToItsPasswordAfterTellingItsClockEndsWithinTheBound) {
+    // The clock is slow to come, and then no request with the password is answered. Opening the camera and its test
+    // each end within their bound all the same, the clock's answer included.
+    SetTimeScale(0.5);
+    SimulatedDevice device;
+    const auto stored = SetUpCamera(device);
+    ListCameras({stored});
+    device.Delay({"GetSystemDateAndTime"}, 3s);
+    device.Stall({.sOperation = "*", .bWithCredentials = true});
+    const QString sMet = XRUtils::GetString("the_device_gave_no_answer_within_").arg(ONVIFSetup::kAskingLimit.count());
+    AppDriver app;
+    const auto ended = [&](std::size_t iClock) {
+        // From the moment the clock is asked, which is after the bound began.
+        EXPECT_TRUE(device.WaitForRequest("GetSystemDateAndTime", iClock));
+        QElapsedTimer asking;
+        asking.start();
+        const QString sMessage = app.TakeMessage();
+        EXPECT_LT(asking.elapsed(), (Scaled(ONVIFSetup::kAskingLimit) + 1500ms).count()) << qPrintable(sMessage);
+        EXPECT_FALSE(app.IsShown("spProgress"));
+        return sMessage;
+    };
+
+    OpenForEditing(app, *stored);
+    const QString sOpened = ended(1);
+    EXPECT_TRUE(sOpened.startsWith("Unable to retrieve profiles.")) << qPrintable(sOpened);
+    EXPECT_THAT(sOpened, Says(sMet));
+
+    app.Click("buttonTest");
+    const QString sTested = ended(2);
+    EXPECT_TRUE(sTested.startsWith(
+        XRUtils::GetString("unable_to_retrieve_the_streaming_url_from_the_onvif_device_at_").arg(stored->sAddress)))
+        << qPrintable(sTested);
+    EXPECT_THAT(sTested, Says(sMet));
     device.Behave();
 }

@@ -34,6 +34,8 @@ class Rule:
     times: int = -1
     #: When given, it applies only to requests with an argument of this value.
     argument: str = ""
+    #: Only to requests that carry credentials, as a device that tells anyone its clock may treat the rest apart.
+    credentials: bool = False
     seconds: float = 0
     status: int = 200
     body: str = ""
@@ -48,6 +50,8 @@ class Rule:
             return False
         names = ("*", record["operation"], f"{record['service']}.{record['operation']}")
         values = [value for _, value in record["arguments"]]
+        if self.credentials and not record.get("has_credentials"):
+            return False
         return self.times != 0 and self.operation in names and (not self.argument or self.argument in values)
 
 
