@@ -205,8 +205,9 @@ TEST(Editing, AnONVIFCameraThatIsDownOrGivesNoONVIFAnswerSaysWhatItMetAndBlamesN
         EXPECT_TRUE(sOpened.startsWith("Unable to retrieve profiles.")) << qPrintable(sOpened);
         EXPECT_THAT(sOpened, Says(camera.met()));
         if (device) {
-            // The clock of a silent device is all that it is asked: the rest would wait as long.
-            EXPECT_EQ(ONVIFRequests(*device), camera.sName == std::string("silent") ? 1 : 3);
+            // The clock of a silent device is all that it is asked: the rest would wait as long. Nor are the
+            // profiles asked again of one that gave no ONVIF answer: it would give the same.
+            EXPECT_EQ(ONVIFRequests(*device), camera.sName == std::string("silent") ? 1 : 2);
             device->ClearRequests();
         }
 
