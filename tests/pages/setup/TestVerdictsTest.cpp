@@ -145,11 +145,15 @@ TEST(Testing, TheLastTransportsFailureSaysWhatItMet) {
     // A path with no stream behind it, through the tunnel as well.
     ScriptedRtsp pathless({{"GET", Always("HTTP/1.0 200 OK\r\n\r\n")},
                            {"DESCRIBE", Always("RTSP/1.0 404 Not Found\r\nCSeq: {cseq}\r\n\r\n")}});
+    // One that leaves the CSeq out of its refusal.
+    ScriptedRtsp unnumbered(
+        {{"GET", Always("HTTP/1.0 200 OK\r\n\r\n")}, {"DESCRIBE", Always("RTSP/1.0 404 Not Found\r\n\r\n")}});
     AppDriver app;
     const std::pair<QString, const char*> cameras[] = {
         {"rtsp://127.0.0.1:9/live", "Connection refused"},
         {silent.Url().toString(), "No video data have been received."},
         {pathless.Url().toString(), "The device refused DESCRIBE: 404 Not Found"},
+        {unnumbered.Url().toString(), "The device refused DESCRIBE: 404 Not Found"},
     };
     for (const auto& [sAddress, sMet] : cameras) {
         SCOPED_TRACE(sAddress.toStdString());
