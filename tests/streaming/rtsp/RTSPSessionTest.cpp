@@ -122,6 +122,26 @@ TEST_F(RTSPSessionTest, EndsWithTheReasonWhenVideoIsRefused) {
     EXPECT_THAT(refusals, testing::IsEmpty());
 }
 
+TEST_F(RTSPSessionTest, TakesAnErrorAnswerWithoutACSeqForTheOneRequestAwaitingAnAnswer) {
+    const auto answer = [&](const QString& sStatusLine) {
+        const int iStatus = sStatusLine.section(' ', 1, 1).toInt();
+        session.ProcessRTSPResponse({.iStatus = iStatus, .sHead = sStatusLine + "\r\n\r\n"});
+    };
+    // With more than one request on its way, nobody can tell whose it is.
+    Establish("1");
+    session.KeepAlive(std::chrono::steady_clock::now() + 1h);
+    ASSERT_THAT(sent.back(), StartsWith("OPTIONS "));
+    answer("RTSP/1.0 454 Session Not Found");
+    EXPECT_THAT(refusals, testing::IsEmpty());
+    Answer(200, 2);
+    answer("RTSP/1.0 500 Internal Server Error");
+    EXPECT_THAT(refusals, testing::IsEmpty()) << "a keep-alive's refusal ends nothing";
+
+    session.Start();
+    answer("RTSP/1.0 404 Not Found");
+    EXPECT_THAT(refusals, testing::ElementsAre("The device refused DESCRIBE: 404 Not Found"));
+}
+
 TEST_F(RTSPSessionTest, EndsWithTheDescriptionsReasonWhenItLeavesNothingToSetUp) {
     const std::pair<QString, QString> cases[] = {
         {"m=video 0 RTP/AVP 96\r\na=rtpmap:96 VP8/90000\r\na=control:v\r\n",
