@@ -27,7 +27,9 @@ private:
     using Clock = std::chrono::steady_clock;
 
     void RequestRun();
-    Task<> InstantiateDataReceivingSocketAsync(int iSocketID, CancelToken superseded);
+    /// With `bAnswering`, the run only answers the challenge of the connection before, and goes at once.
+    void StartRun(bool bAnswering);
+    Task<> InstantiateDataReceivingSocketAsync(int iSocketID, CancelToken superseded, bool bAnswering);
     Task<> CloseAsync();
     /// Keeps the connection while a log-in on it awaits the camera's verdict, up to the log-in's time, or as long as
     /// quitting waits once that has begun.
@@ -52,6 +54,7 @@ private:
     void OnConnectFailed(const Error& error) override;
     void OnDisconnected() override;
     void OnRestartNeeded() override { RequestRun(); }
+    void OnChallengedOverHTTP() override;
     void OnAuthenticationFailed() override;
     void OnNoAnswer() override;
     void OnRefused(const QString& sReason) override;

@@ -97,6 +97,30 @@ TEST_P(RTSPLogIns, ACameraThatRenewsItsNonceOnKeepAlivesPlaysOn) {
     }
 }
 
+TEST(RTSPSharedNonce, EveryTransportOfACameraWhoseOneNonceAnyKeepAliveRenewsPlaysOn) {
+    // The camera has one nonce for all its connections, and the first keep-alive to come after it has had 0.75 s
+    // renews it, whichever connection it comes on; the requests of the others signed on the old one then meet 401
+    // with the new nonce, without stale=true. It ends a session in which it has taken nothing for a second.
+    LogInRefusals::ForgetAll();
+    const auto options = Recorder(1, {{"renew_nonce", 0.75}, {"expire_sessions", true}});
+    ScriptedRtsp camera(options["script"], options);
+    std::vector<std::unique_ptr<Viewer>> wall;
+    for (const auto protocol : {UDP, TCP, HTTP}) wall.push_back(View(camera, protocol));
+    for (const auto& cell : wall)
+        ASSERT_TRUE(cell->WaitForPictures(2)) << ToString(cell->decoder.transportProtocol).toStdString();
+    const int iRenewals = camera.NonceRenewals();
+    ASSERT_TRUE(WaitFor([&] { return camera.NonceRenewals() > iRenewals + 3 * LogInRefusals::kMax; }));
+    for (const auto& cell : wall) {
+        const auto sTransport = ToString(cell->decoder.transportProtocol).toStdString();
+        EXPECT_TRUE(cell->WaitForPictures(10)) << sTransport;
+        EXPECT_FALSE(cell->decoder.State().bCredentialsRefused) << sTransport;
+    }
+    EXPECT_EQ(camera.RefusedLogIns(), 0);
+    EXPECT_EQ(camera.ExpiredSessions(), 0);
+    EXPECT_EQ(camera.LogIns("DESCRIBE"), 3) << "one session for each";
+    EXPECT_EQ(LogInRefusals::HoldOf(Account(camera)), LogInRefusals::Hold::None);
+}
+
 TEST_P(RTSPLogIns, ATeardownMetWithANewNonceGoesAgainWithIt) {
     // The camera renews its nonce as each session ends, answering the TEARDOWN on the old one with 401.
     const auto options = Recorder(60, {{"renew_at_teardown", true}});

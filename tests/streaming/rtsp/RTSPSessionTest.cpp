@@ -43,6 +43,7 @@ struct RTSPSessionTest : testing::Test, RTSPSession::Listener {
     void OnChannel(PackeType pt, int iChannel) override { channels[pt] = iChannel; }
     void OnSource(const QString&) override {}
     void OnRestartNeeded() override { ++iRestarts; }
+    void OnChallengedOverHTTP() override { ++iRestarts; }
     void OnAuthenticationFailed() override { bRefused = true; }
     void OnNoAnswer() override { bNoAnswer = true; }
     void OnRefused(const QString& sReason) override { refusals << sReason; }
