@@ -38,8 +38,11 @@ Beside the script, the peer can be a strict camera:
                 for a while after its boot
     login_delay seconds that it takes over a 401 to a request that carried credentials, as cameras do
                 that slow down failed log-ins; a negative number: it never answers such a request
-    renew_nonce seconds after which it renews its nonce: a keep-alive (OPTIONS, GET_PARAMETER) signed on
-                an older one gets 401 with the new nonce, without stale=true, as some cameras do
+    renew_nonce seconds after which it renews its nonce: the first keep-alive (OPTIONS, GET_PARAMETER) to come
+                signed on it after that renews it, whichever connection it comes on, since the camera has one nonce
+                for all its clients; every request signed on an older one, of any method and on any connection, gets
+                401 with the new nonce, without stale=true, as some cameras do. Such a 401 is a renewal in the
+                request log and in `refusals`, not a refused log-in
     renew_at_teardown
                 true: a TEARDOWN signed on the nonce that the camera gives now gets 401 with a new nonce, as some
                 cameras renew theirs as a session ends; one signed on that new nonce is taken
@@ -345,8 +348,9 @@ class ScriptedRtsp:
         status = ""
         authorization = header(request, "Authorization")
         renewal = False
-        if self.digest and self.renew_nonce is not None and method in ("OPTIONS", "GET_PARAMETER"):
-            if time.monotonic() - self.digest.since > self.renew_nonce and self.digest.nonce_of(authorization) == self.digest.nonce:
+        if self.digest and self.renew_nonce is not None:
+            keeps_alive = method in ("OPTIONS", "GET_PARAMETER")
+            if keeps_alive and time.monotonic() - self.digest.since > self.renew_nonce and self.digest.nonce_of(authorization) == self.digest.nonce:
                 self.digest.renew()
             renewal = bool(authorization) and self.digest.nonce_of(authorization) != self.digest.nonce
         if self.digest and self.renew_at_teardown and method == "TEARDOWN":

@@ -53,7 +53,7 @@ public:
     int MostLogInsAtOnce() { return Call("most_logins_at_once"); }
     /// How many connections it closed because their sessions had nothing taken within their time-outs.
     int ExpiredSessions() { return Call("expired_sessions"); }
-    /// How many keep-alives it met with 401 and a renewed nonce.
+    /// How many requests it met with 401 and a renewed nonce: those signed on a nonce that it had renewed.
     int NonceRenewals() { return Call("nonce_renewals"); }
     /// A strict camera's password changes, and it drops every connection, or with `bKeepSessions` lets them play on.
     void SetPassword(const std::string& sPassword, bool bKeepSessions = false) {
