@@ -357,12 +357,22 @@ RTSPAuthenticator::Challenged RTSPAuthenticator::Judge(Sent& sent, const Challen
     // whatever nonce comes with it; so have those signed on the nonce that the camera gives again.
     const bool bNewNonce =
         chosen.method == AuthenticationMethod::Digest && !sent.sNonce.isEmpty() && chosen.digest.nonce != sent.sNonce;
+    // The request goes again with a newer nonce once; met with a newer one again, its credentials were judged.
     if (sent.kind != Kind::LogIn && bNewNonce) {
         sent.attempt.Dropped();
+        _bAnsweredRenewal = true;
         TellUnderWay();
         return Challenged::Renewed;
     }
     const bool bLogIn = sent.kind == Kind::LogIn || sent.attempt.WentAs() == Kind::LogIn;
+    // A log-in may have been signed on a nonce that the camera renewed before it came, as a camera with one nonce for
+    // all its clients does whenever one of them renews it: the camera did not judge it, and it counts nothing. Were
+    // it counted, a service that had accepted would turn the account, as a changed password does.
+    if (bLogIn && bNewNonce && !std::exchange(_bAnsweredRenewal, true)) {
+        sent.attempt.Dropped();
+        TellUnderWay();
+        return Challenged::Answer;
+    }
     // A camera may refuse the SETUP of a track that the account may not have, or its PLAY, on the nonce that it took.
     // Whether it refused the request or the password, a log-in tells, one at a time: one refused keeps the others
     // from counting more.
@@ -376,8 +386,6 @@ RTSPAuthenticator::Challenged RTSPAuthenticator::Judge(Sent& sent, const Challen
     sent.attempt.Refused();
     if (sent.first) Teardowns::Instance().Judged(LogInOf(Layer::RTSP).account);
     TellUnderWay();
-    // A log-in met with a newer nonce may only have been signed on one that had had its time: it is answered once.
-    if (bLogIn && bNewNonce && !std::exchange(_bAnsweredRenewal, true)) return Challenged::Answer;
     return bLogIn ? Challenged::Refused : Challenged::Answer;
 }
 

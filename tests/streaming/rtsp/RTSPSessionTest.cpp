@@ -287,6 +287,30 @@ TEST_F(RTSPSessionTest, TellsARenewedNonceFromARefusal) {
     }
 }
 
+TEST_F(RTSPSessionTest, ALogInMetWithANonceRenewedMeanwhileCountsNothingAndGoesAgainOnce) {
+    // A camera with one nonce for all its clients renews it when any of them asks: the DESCRIBE that answers the
+    // nonce "a" meets 401 with "b", though the password is right. Another view has the service's acceptance, which a
+    // refusal counted here would end, turning the account as a changed password does.
+    LogInRefusals::ForgetAll();
+    const auto login = LogInRefusals::LogInOf(options.StreamingUri, "admin", "secret");
+    LogInRefusals::Attempt::Begin(login).Accepted();
+    const QString sChallenge = "WWW-Authenticate: Digest realm=\"r\", nonce=";
+    session.Start();
+    Answer(401, 0, sChallenge + R"("a")");
+    Answer(401, 1, sChallenge + R"("b")");
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_THAT(sent.back(), testing::AllOf(StartsWith("DESCRIBE "), HasSubstr(R"(nonce="b")")));
+    EXPECT_EQ(RefusalsOf(login.account), 0);
+    EXPECT_TRUE(LogInRefusals::IsAccepted(login));
+    EXPECT_FALSE(bRefused);
+
+    // Met with a newer nonce again, the credentials were judged: they are refused, and go no more.
+    Answer(401, 2, sChallenge + R"("c")");
+    EXPECT_TRUE(bRefused);
+    EXPECT_EQ(RefusalsOf(login.account), 1);
+    EXPECT_EQ(sent.size(), 3u);
+}
+
 TEST_F(RTSPSessionTest, SetsUpAgainOnARenewedNonce) {
     // The nonce that DESCRIBE was taken with runs out before the SETUP: the SETUP goes again, and its answer counts.
     LogInRefusals::ForgetAll();
