@@ -47,8 +47,10 @@ public:
     /// How many requests that carried credentials a strict camera has refused: the log-ins that it counts. A 401 that
     /// only renews its nonce counts nothing.
     int RefusedLogIns();
+    /// How many of the requests that begin with `sStart` it has taken.
+    int Taken(const QString& sStart);
     /// How many TEARDOWNs it has taken: the sessions that were ended properly.
-    int EndedSessions();
+    int EndedSessions() { return Taken("TEARDOWN "); }
     /// The most requests with credentials that were ever waiting for their answers at once.
     int MostLogInsAtOnce() { return Call("most_logins_at_once"); }
     /// How many connections it closed because their sessions had nothing taken within their time-outs.

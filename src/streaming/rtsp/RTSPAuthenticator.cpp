@@ -188,6 +188,9 @@ RTSPAuthenticator::Authorization RTSPAuthenticator::AuthorizationLine(Layer laye
             _bTunnelLogIn = true;
         }
         if (bSettles) _bSettling = false;
+        // The challenge is answered. Should the connection end before the verdict, the next one has none to answer:
+        // its nonce may be long renewed, and its first request goes without credentials, as a new connection's does.
+        _bAnswering = false;
         TellUnderWay(kind == Kind::LogIn);
         return Authorization{Turn::Go, LineFor(challenge, sMethod, sUri)};
     };

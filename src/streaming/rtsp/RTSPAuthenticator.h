@@ -156,7 +156,8 @@ private:
     DecoderLog& _log;
     Challenge _rtsp;
     Challenge _http;
-    /// The last answer was a 401, whose challenge the next request answers, also on a new connection.
+    /// The last answer was a 401, whose challenge the next request answers, also on a new connection; none has gone
+    /// with credentials since.
     bool _bAnswering = false;
     /// A log-in met a 401 with a newer nonce than it was signed on, which the next one answered.
     bool _bAnsweredRenewal = false;

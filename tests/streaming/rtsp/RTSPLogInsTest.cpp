@@ -117,7 +117,17 @@ TEST(RTSPSharedNonce, EveryTransportOfACameraWhoseOneNonceAnyKeepAliveRenewsPlay
     }
     EXPECT_EQ(camera.RefusedLogIns(), 0);
     EXPECT_EQ(camera.ExpiredSessions(), 0);
-    EXPECT_EQ(camera.LogIns("DESCRIBE"), 3) << "one session for each";
+    EXPECT_EQ(camera.Taken("DESCRIBE "), 3) << "one session for each";
+    EXPECT_EQ(LogInRefusals::HoldOf(Account(camera)), LogInRefusals::Hold::None);
+
+    // The camera ends every session, and the cells log in again while it goes on renewing.
+    camera.SetPassword("secret");
+    for (const auto& cell : wall) {
+        const auto sTransport = ToString(cell->decoder.transportProtocol).toStdString();
+        EXPECT_TRUE(cell->WaitForPictures(10)) << sTransport;
+        EXPECT_FALSE(cell->decoder.State().bCredentialsRefused) << sTransport;
+    }
+    EXPECT_EQ(camera.RefusedLogIns(), 0);
     EXPECT_EQ(LogInRefusals::HoldOf(Account(camera)), LogInRefusals::Hold::None);
 }
 
