@@ -110,6 +110,7 @@ private:
 
 void RTSPAuthenticator::Connected() {
     Closed();
+    _bRenewedInSession = false;
     if (_bAnswering) {
         // The challenge goes on, but what this connection sends on it is judged anew.
         _rtsp.bAccepted = false;
@@ -188,9 +189,6 @@ RTSPAuthenticator::Authorization RTSPAuthenticator::AuthorizationLine(Layer laye
             _bTunnelLogIn = true;
         }
         if (bSettles) _bSettling = false;
-        // The challenge is answered. Should the connection end before the verdict, the next one has none to answer:
-        // its nonce may be long renewed, and its first request goes without credentials, as a new connection's does.
-        _bAnswering = false;
         TellUnderWay(kind == Kind::LogIn);
         return Authorization{Turn::Go, LineFor(challenge, sMethod, sUri)};
     };
@@ -363,7 +361,7 @@ RTSPAuthenticator::Challenged RTSPAuthenticator::Judge(Sent& sent, const Challen
     // The request goes again with a newer nonce once; met with a newer one again, its credentials were judged.
     if (sent.kind != Kind::LogIn && bNewNonce) {
         sent.attempt.Dropped();
-        _bAnsweredRenewal = true;
+        _bRenewedInSession = true;
         TellUnderWay();
         return Challenged::Renewed;
     }
@@ -371,7 +369,7 @@ RTSPAuthenticator::Challenged RTSPAuthenticator::Judge(Sent& sent, const Challen
     // A log-in may have been signed on a nonce that the camera renewed before it came, as a camera with one nonce for
     // all its clients does whenever one of them renews it: the camera did not judge it, and it counts nothing. Were
     // it counted, a service that had accepted would turn the account, as a changed password does.
-    if (bLogIn && bNewNonce && !std::exchange(_bAnsweredRenewal, true)) {
+    if (bLogIn && bNewNonce && !_bRenewedInSession && !std::exchange(_bAnsweredRenewal, true)) {
         sent.attempt.Dropped();
         TellUnderWay();
         return Challenged::Answer;
@@ -395,6 +393,7 @@ RTSPAuthenticator::Challenged RTSPAuthenticator::Judge(Sent& sent, const Challen
 void RTSPAuthenticator::Answered(std::optional<std::int64_t> iCSeq, int iStatus, bool bDescribed) {
     _bAnswering = false;
     _bAnsweredRenewal = false;
+    _bRenewedInSession = false;
     // A camera that leaves out the CSeq answers in order.
     auto answered = iCSeq               ? _attempts.extract(*iCSeq)
                     : _attempts.empty() ? decltype(_attempts)::node_type()

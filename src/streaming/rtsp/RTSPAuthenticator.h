@@ -156,11 +156,13 @@ private:
     DecoderLog& _log;
     Challenge _rtsp;
     Challenge _http;
-    /// The last answer was a 401, whose challenge the next request answers, also on a new connection; none has gone
-    /// with credentials since.
+    /// The last answer was a 401, whose challenge the next request answers, also on a new connection.
     bool _bAnswering = false;
-    /// A log-in met a 401 with a newer nonce than it was signed on, which the next one answered.
+    /// A log-in met a 401 with a newer nonce than it was signed on, which the next one answered, also on a new
+    /// connection.
     bool _bAnsweredRenewal = false;
+    /// A request of the session on this connection met a 401 with a newer nonce, and went again with it.
+    bool _bRenewedInSession = false;
     /// A request of the session was refused on an accepted nonce: the next DESCRIBE is a log-in.
     bool _bSettling = false;
     std::optional<LogInRefusals::LogIn> _rtspLogIn;
