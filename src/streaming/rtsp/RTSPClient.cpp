@@ -135,7 +135,7 @@ Task<> RTSPClient::InstantiateDataReceivingSocketAsync(int iSocketID, CancelToke
     try {
         if (_connection) {
             co_await CloseAsync();
-            co_await Delay(Scaled(kClosedPause), superseded);
+            if (!std::exchange(_bRestartAtOnce, false)) co_await Delay(Scaled(kClosedPause), superseded);
         }
         if (superseded.IsCancelled()) co_return;
 
@@ -224,6 +224,13 @@ void RTSPClient::ProbeAfterTimeout() {
 
 void RTSPClient::OnDisconnected() {
     if (!_bGivenUp && !_retryTimer.isActive()) _disconnectedTimer.start(Scaled(kRetryPause));
+}
+
+void RTSPClient::OnRestartNeeded() {
+    // The camera has said what the next connection must send (an answer to its challenge, a plainer address): the
+    // connection it ended with that answer needs no pause before the next.
+    _bRestartAtOnce = true;
+    RequestRun();
 }
 
 void RTSPClient::ReconnectAfterBreak() {
