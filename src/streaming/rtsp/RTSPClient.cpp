@@ -149,7 +149,8 @@ Task<> RTSPClient::InstantiateDataReceivingSocketAsync(int iSocketID, CancelToke
     try {
         if (_connection) {
             co_await CloseAsync();
-            if (!bAnswering) co_await Delay(Scaled(kClosedPause), superseded);
+            const bool bAtOnce = std::exchange(_bRestartAtOnce, false) || bAnswering;
+            if (!bAtOnce) co_await Delay(Scaled(kClosedPause), superseded);
         }
         if (superseded.IsCancelled()) co_return;
 
@@ -240,6 +241,13 @@ void RTSPClient::ProbeAfterTimeout() {
 
 void RTSPClient::OnDisconnected() {
     if (!_bGivenUp && !_retryTimer.isActive()) _disconnectedTimer.start(Scaled(kRetryPause));
+}
+
+void RTSPClient::OnRestartNeeded() {
+    // The camera has said what the next connection must send (a plainer address): the connection it ended with that
+    // answer needs no pause before the next.
+    _bRestartAtOnce = true;
+    RequestRun();
 }
 
 void RTSPClient::ReconnectAfterBreak() {

@@ -53,7 +53,7 @@ private:
     void OnConnected(const QString& sIPAddress) override;
     void OnConnectFailed(const Error& error) override;
     void OnDisconnected() override;
-    void OnRestartNeeded() override { RequestRun(); }
+    void OnRestartNeeded() override;
     void OnChallengedOverHTTP() override;
     void OnAuthenticationFailed() override;
     void OnNoAnswer() override;
@@ -80,6 +80,7 @@ private:
     std::optional<Clock::time_point> _dtLastInitTime;  // when the last run ended
     std::uint64_t _uiRTPRTCPPacketCount = 0;           // over all runs
     bool _bHeardFrom = false;                          // some connection has read a byte
+    bool _bRestartAtOnce = false;                      // the camera's answer said what the next connection sends
 
     QTimer _dtimerSocketWatch;
     QTimer _retryTimer;
