@@ -151,6 +151,7 @@ class Connection:
         self.media = None
         self.timeout = None  # of its session, once set up
         self.taken = time.monotonic()  # when the camera last took a request of it
+        self.renewals = 0  # 401s that only renewed the nonce since it last took a request
 
     def stop(self):
         if self.media:
@@ -189,6 +190,7 @@ class ScriptedRtsp:
         self.end_at_refusal = False
         self.expired = 0
         self.renewals = 0
+        self.most_renewals = 0
         self.request_log = open(request_log, "a", buffering=1) if request_log else None
         self.digest = Digest(**digest) if digest else None
         self.addresses = addresses
@@ -237,6 +239,10 @@ class ScriptedRtsp:
     def nonce_renewals(self):
         return self.renewals
 
+    def most_renewals_in_a_row(self):
+        """The most 401s that only renewed the nonce, one after another on a connection, between requests taken."""
+        return self.most_renewals
+
     def refusals(self):
         """The request line and status of every request that the strict camera refused."""
         return list(self.refused)
@@ -274,9 +280,13 @@ class ScriptedRtsp:
                     connection.requests = (reader, writer, True)
                     answers, tunnelled = connection.writer, True
                 answered = await self.refuse(request, answers, entry)
+                if entry.get("renewal"):
+                    connection.renewals += 1
+                    self.most_renewals = max(self.most_renewals, connection.renewals)
                 if not answered:
                     entry["taken"] = True
                     connection.taken = time.monotonic()
+                    connection.renewals = 0
                     answered = await self.reply(request, answers, connection)
                 entry["answered"] = time.monotonic() if answered else None
                 self.log(entry, connection_number)

@@ -57,6 +57,8 @@ public:
     int ExpiredSessions() { return Call("expired_sessions"); }
     /// How many requests it met with 401 and a renewed nonce: those signed on a nonce that it had renewed.
     int NonceRenewals() { return Call("nonce_renewals"); }
+    /// The most such 401s that met the requests of one connection one after another, with none taken between.
+    int MostRenewalsInARow() { return Call("most_renewals_in_a_row"); }
     /// A strict camera's password changes, and it drops every connection, or with `bKeepSessions` lets them play on.
     void SetPassword(const std::string& sPassword, bool bKeepSessions = false) {
         Call("set_password", {{"password", sPassword}, {"keep_sessions", bKeepSessions}});

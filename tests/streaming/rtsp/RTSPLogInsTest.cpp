@@ -98,37 +98,53 @@ TEST_P(RTSPLogIns, ACameraThatRenewsItsNonceOnKeepAlivesPlaysOn) {
 }
 
 TEST(RTSPSharedNonce, EveryTransportOfACameraWhoseOneNonceAnyKeepAliveRenewsPlaysOn) {
-    // The camera has one nonce for all its connections, and the first keep-alive to come after it has had 0.75 s
-    // renews it, whichever connection it comes on; the requests of the others signed on the old one then meet 401
-    // with the new nonce, without stale=true. It ends a session in which it has taken nothing for a second.
-    LogInRefusals::ForgetAll();
-    const auto options = Recorder(1, {{"renew_nonce", 0.75}, {"expire_sessions", true}});
-    ScriptedRtsp camera(options["script"], options);
-    std::vector<std::unique_ptr<Viewer>> wall;
-    for (const auto protocol : {UDP, TCP, HTTP}) wall.push_back(View(camera, protocol));
-    for (const auto& cell : wall)
-        ASSERT_TRUE(cell->WaitForPictures(2)) << ToString(cell->decoder.transportProtocol).toStdString();
-    const int iRenewals = camera.NonceRenewals();
-    ASSERT_TRUE(WaitFor([&] { return camera.NonceRenewals() > iRenewals + 3 * LogInRefusals::kMax; }));
-    for (const auto& cell : wall) {
-        const auto sTransport = ToString(cell->decoder.transportProtocol).toStdString();
-        EXPECT_TRUE(cell->WaitForPictures(10)) << sTransport;
-        EXPECT_FALSE(cell->decoder.State().bCredentialsRefused) << sTransport;
-    }
-    EXPECT_EQ(camera.RefusedLogIns(), 0);
-    EXPECT_EQ(camera.ExpiredSessions(), 0);
-    EXPECT_EQ(camera.Taken("DESCRIBE "), 3) << "one session for each";
-    EXPECT_EQ(LogInRefusals::HoldOf(Account(camera)), LogInRefusals::Hold::None);
+    // The camera has one nonce for all its connections, and the first keep-alive signed on it to come after it has
+    // had a while renews it, whichever connection it comes on, and gets 401 with the new one; the requests of the
+    // others signed on an older one meet 401 with the new nonce, without stale=true. It ends a session in which it
+    // has taken nothing for its time-out.
+    struct Case {
+        const char* sName;
+        int iTimeout;     // of a session, in seconds
+        double fRenewal;  // seconds a nonce lasts
+    };
+    const Case cases[] = {
+        // Each cell's keep-alives come faster than the nonce is renewed.
+        {"Fast", 1, 0.75},
+        // A cell's keep-alive is signed on a nonce that the others have renewed since; the one that it meets has
+        // lasted its while too, and renews as the keep-alive goes again with it: a second 401 in a row.
+        {"Slow", 2, 0.3},
+    };
+    for (const auto& [sName, iTimeout, fRenewal] : cases) {
+        SCOPED_TRACE(sName);
+        LogInRefusals::ForgetAll();
+        const auto options = Recorder(iTimeout, {{"renew_nonce", fRenewal}, {"expire_sessions", true}});
+        ScriptedRtsp camera(options["script"], options);
+        std::vector<std::unique_ptr<Viewer>> wall;
+        for (const auto protocol : {UDP, TCP, HTTP}) wall.push_back(View(camera, protocol));
+        const auto playOn = [&] {
+            for (const auto& cell : wall) {
+                const auto sTransport = ToString(cell->decoder.transportProtocol).toStdString();
+                EXPECT_TRUE(cell->WaitForPictures(10)) << sTransport;
+                EXPECT_FALSE(cell->decoder.State().bCredentialsRefused) << sTransport;
+            }
+        };
+        for (const auto& cell : wall)
+            ASSERT_TRUE(cell->WaitForPictures(2)) << ToString(cell->decoder.transportProtocol).toStdString();
+        const int iRenewals = camera.NonceRenewals();
+        ASSERT_TRUE(WaitFor([&] { return camera.NonceRenewals() > iRenewals + 30; }));
+        playOn();
+        EXPECT_EQ(camera.RefusedLogIns(), 0);
+        EXPECT_EQ(camera.ExpiredSessions(), 0);
+        EXPECT_EQ(camera.Taken("DESCRIBE "), 3) << "one session for each";
+        EXPECT_EQ(LogInRefusals::HoldOf(Account(camera)), LogInRefusals::Hold::None);
+        if (iTimeout > 1) EXPECT_GE(camera.MostRenewalsInARow(), 2);
 
-    // The camera ends every session, and the cells log in again while it goes on renewing.
-    camera.SetPassword("secret");
-    for (const auto& cell : wall) {
-        const auto sTransport = ToString(cell->decoder.transportProtocol).toStdString();
-        EXPECT_TRUE(cell->WaitForPictures(10)) << sTransport;
-        EXPECT_FALSE(cell->decoder.State().bCredentialsRefused) << sTransport;
+        // The camera ends every session, and the cells log in again while it goes on renewing.
+        camera.SetPassword("secret");
+        playOn();
+        EXPECT_EQ(camera.RefusedLogIns(), 0);
+        EXPECT_EQ(LogInRefusals::HoldOf(Account(camera)), LogInRefusals::Hold::None);
     }
-    EXPECT_EQ(camera.RefusedLogIns(), 0);
-    EXPECT_EQ(LogInRefusals::HoldOf(Account(camera)), LogInRefusals::Hold::None);
 }
 
 TEST_P(RTSPLogIns, ATeardownMetWithANewNonceGoesAgainWithIt) {
