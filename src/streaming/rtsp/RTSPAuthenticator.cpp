@@ -62,6 +62,11 @@ private:
     }
 };
 
+/// How many 401s in a row that bring a newer nonce a request of a session goes again after. A camera with one nonce
+/// for all its clients renews it whenever a keep-alive signed on it comes once it has had its while: a request signed
+/// on a nonce that others renewed meets the one they hold, which it renews itself as it goes again with it.
+constexpr int kRenewalsInARow = 2;
+
 /// How long the verdict on one TEARDOWN of an account speaks for the others: the time a closing view waits for its
 /// answer, so that the TEARDOWNs of a wall closed together follow one another's.
 constexpr auto kTeardownVerdictFresh = 2s;
@@ -110,7 +115,7 @@ private:
 
 void RTSPAuthenticator::Connected() {
     Closed();
-    _bRenewedInSession = false;
+    _renewed = {};
     if (_bAnswering) {
         // The challenge goes on, but what this connection sends on it is judged anew.
         _rtsp.bAccepted = false;
@@ -358,10 +363,13 @@ RTSPAuthenticator::Challenged RTSPAuthenticator::Judge(Sent& sent, const Challen
     // whatever nonce comes with it; so have those signed on the nonce that the camera gives again.
     const bool bNewNonce =
         chosen.method == AuthenticationMethod::Digest && !sent.sNonce.isEmpty() && chosen.digest.nonce != sent.sNonce;
-    // The request goes again with a newer nonce once; met with a newer one again, its credentials were judged.
-    if (sent.kind != Kind::LogIn && bNewNonce) {
+    // A request of the session goes again with the newer nonce, and again while the camera only goes on renewing;
+    // met with a newer one beyond that, its credentials were judged. Requests that met the same renewal are one row.
+    const bool bOfSession = sent.kind != Kind::LogIn || _renewed.iInARow > 0;
+    const bool bFurther = chosen.digest.nonce != _renewed.sNonce;
+    if (bNewNonce && bOfSession && (!bFurther || _renewed.iInARow < kRenewalsInARow)) {
         sent.attempt.Dropped();
-        _bRenewedInSession = true;
+        if (bFurther) _renewed = {_renewed.iInARow + 1, chosen.digest.nonce};
         TellUnderWay();
         return Challenged::Renewed;
     }
@@ -369,7 +377,7 @@ RTSPAuthenticator::Challenged RTSPAuthenticator::Judge(Sent& sent, const Challen
     // A log-in may have been signed on a nonce that the camera renewed before it came, as a camera with one nonce for
     // all its clients does whenever one of them renews it: the camera did not judge it, and it counts nothing. Were
     // it counted, a service that had accepted would turn the account, as a changed password does.
-    if (bLogIn && bNewNonce && !_bRenewedInSession && !std::exchange(_bAnsweredRenewal, true)) {
+    if (bLogIn && bNewNonce && _renewed.iInARow == 0 && !std::exchange(_bAnsweredRenewal, true)) {
         sent.attempt.Dropped();
         TellUnderWay();
         return Challenged::Answer;
@@ -393,7 +401,7 @@ RTSPAuthenticator::Challenged RTSPAuthenticator::Judge(Sent& sent, const Challen
 void RTSPAuthenticator::Answered(std::optional<std::int64_t> iCSeq, int iStatus, bool bDescribed) {
     _bAnswering = false;
     _bAnsweredRenewal = false;
-    _bRenewedInSession = false;
+    _renewed = {};
     // A camera that leaves out the CSeq answers in order.
     auto answered = iCSeq               ? _attempts.extract(*iCSeq)
                     : _attempts.empty() ? decltype(_attempts)::node_type()

@@ -280,10 +280,17 @@ TEST_F(RTSPSessionTest, TellsARenewedNonceFromARefusal) {
         ASSERT_EQ(sent.size(), iSent + 1);
         EXPECT_THAT(sent.back(), StartsWith("OPTIONS rtsp://cam/cam1 RTSP/1.0\r\nCSeq: 5\r\nSession: 1\r\n"));
         EXPECT_THAT(sent.back(), HasSubstr(R"(nonce="b")"));
-        // The camera judges credentials on its new nonce: a 401 to them is a refusal, and they do not go again.
+        // A camera with one nonce for all its clients may renew "b" as the keep-alive comes with it, since others
+        // have held it for a while: it goes again with "c". A third newer nonce in a row is a refusal, and they do
+        // not go again.
         answer(401, 5, challenge(R"("c")"));
+        EXPECT_EQ(RefusalsOf(login.account), 0);
+        ASSERT_EQ(sent.size(), iSent + 2);
+        EXPECT_THAT(sent.back(), testing::AllOf(StartsWith("OPTIONS rtsp://cam/cam1 RTSP/1.0\r\nCSeq: 6\r\n"),
+                                                HasSubstr(R"(nonce="c")")));
+        answer(401, 6, challenge(R"("d")"));
         EXPECT_EQ(RefusalsOf(login.account), 1);
-        EXPECT_EQ(sent.size(), iSent + 1);
+        EXPECT_EQ(sent.size(), iSent + 2);
     }
 }
 
