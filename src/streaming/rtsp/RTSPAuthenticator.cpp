@@ -2,7 +2,6 @@
 
 #include <map>
 #include <mutex>
-#include <set>
 #include <utility>
 
 #include "core/Reports.h"
@@ -28,39 +27,6 @@ bool Opens(RTSPAuthenticator::Layer layer, const QString& sMethod) {
 bool KeepsAlive(const QString& sMethod) {
     return sMethod == "OPTIONS" || sMethod == "GET_PARAMETER";
 }
-
-/// The services that leave keep-alives of a method unanswered: a later request was answered first, or two more
-/// keep-alives went meanwhile. Recorders that never answer one judge none, so theirs are not held to the few that may
-/// be on the wire at once, which would keep the other cells waiting. A recorder that only stalled answers them again,
-/// and then they are held so again.
-class SilentKeepAlives {
-public:
-    static bool Of(const QString& sService) {
-        const std::scoped_lock lock(Mutex());
-        const auto it = Methods().lower_bound({sService, QString()});
-        return it != Methods().end() && it->first == sService;
-    }
-    static void Heard(const QString& sService, const QString& sMethod) {
-        const std::scoped_lock lock(Mutex());
-        if (Methods().size() > kMethodsMax) Methods().clear();
-        Methods().insert({sService, sMethod});
-    }
-    static void Answered(const QString& sService, const QString& sMethod) {
-        const std::scoped_lock lock(Mutex());
-        Methods().erase({sService, sMethod});
-    }
-
-private:
-    static constexpr std::size_t kMethodsMax = 1000;
-    static std::mutex& Mutex() {
-        static std::mutex mutex;
-        return mutex;
-    }
-    static std::set<std::pair<QString, QString>>& Methods() {
-        static std::set<std::pair<QString, QString>> methods;
-        return methods;
-    }
-};
 
 /// How many 401s in a row that bring a newer nonce a request of a session goes again after. A camera with one nonce
 /// for all its clients renews it whenever a keep-alive signed on it comes once it has had its while: a request signed
@@ -181,7 +147,7 @@ RTSPAuthenticator::Authorization RTSPAuthenticator::AuthorizationLine(Layer laye
     // those of its session; until then, each is a log-in that the camera judges.
     // A keep-alive goes a few at a time, so that a password changed on the camera meets few of them; but not once its
     // session would end for want of it.
-    const bool bBounded = KeepsAlive(sMethod) && !bOverdue && !SilentKeepAlives::Of(LogInOf(layer).sService);
+    const bool bBounded = KeepsAlive(sMethod) && !bOverdue;
     const bool bSettles = _bSettling && sMethod == "DESCRIBE";
     const Kind kind = !challenge.bAccepted || bSettles ? Kind::LogIn : bBounded ? Kind::KeepAlive : Kind::Session;
     const auto timeout = Scaled(LogInRefusals::kLogInTimeout);
@@ -238,7 +204,7 @@ RTSPAuthenticator::Authorization RTSPAuthenticator::AuthorizationLine(Layer laye
                     ++it;
                     continue;
                 }
-                if (KeepsAlive(earlier.sMethod)) SilentKeepAlives::Heard(LogInOf(layer).sService, earlier.sMethod);
+                if (KeepsAlive(earlier.sMethod)) LogInRefusals::KeepAliveUnanswered(LogInOf(layer), earlier.sMethod);
                 earlier.attempt.Dropped();
             }
             it = _attempts.erase(it);
@@ -357,7 +323,7 @@ void RTSPAuthenticator::Take(Challenge chosen, Layer layer) {
 }
 
 RTSPAuthenticator::Challenged RTSPAuthenticator::Judge(Sent& sent, const Challenge& chosen) {
-    if (KeepsAlive(sent.sMethod)) SilentKeepAlives::Answered(LogInOf(Layer::RTSP).sService, sent.sMethod);
+    if (KeepsAlive(sent.sMethod)) LogInRefusals::KeepAliveAnswered(LogInOf(Layer::RTSP), sent.sMethod);
     // Some cameras answer a request of a session on a nonce that they have since renewed with 401 and the new nonce,
     // calling it stale or not. Credentials that answered the challenge of the previous 401 have had their verdict,
     // whatever nonce comes with it; so have those signed on the nonce that the camera gives again.
@@ -409,7 +375,7 @@ void RTSPAuthenticator::Answered(std::optional<std::int64_t> iCSeq, int iStatus,
     if (iCSeq) PassOver(*iCSeq);
     if (!answered.empty()) {
         Sent& sent = answered.mapped();
-        if (KeepsAlive(sent.sMethod)) SilentKeepAlives::Answered(LogInOf(Layer::RTSP).sService, sent.sMethod);
+        if (KeepsAlive(sent.sMethod)) LogInRefusals::KeepAliveAnswered(LogInOf(Layer::RTSP), sent.sMethod);
         const bool bSuccess = iStatus >= 200 && iStatus < 300;
         if (bSuccess && sent.first) Teardowns::Instance().Judged(LogInOf(Layer::RTSP).account);
         if (bSuccess && (bDescribed || sent.kind == Kind::LogIn)) {
@@ -468,7 +434,7 @@ void RTSPAuthenticator::PassOver(std::int64_t iCSeq) {
             ++it;
             continue;
         }
-        if (KeepsAlive(earlier.sMethod)) SilentKeepAlives::Heard(LogInOf(Layer::RTSP).sService, earlier.sMethod);
+        if (KeepsAlive(earlier.sMethod)) LogInRefusals::KeepAliveUnanswered(LogInOf(Layer::RTSP), earlier.sMethod);
         earlier.attempt.Dropped();
         it = _attempts.erase(it);
     }
