@@ -46,6 +46,10 @@ Beside the script, the peer can be a strict camera:
     renew_at_teardown
                 true: a TEARDOWN signed on the nonce that the camera gives now gets 401 with a new nonce, as some
                 cameras renew theirs as a session ends; one signed on that new nonce is taken
+    renew_at_post
+                true: the first POST leg of the tunnel renews the nonce as it comes, as another client's keep-alive
+                does between the legs of a camera with one nonce for all its clients: the leg, signed on the nonce
+                that the GET leg was taken on, gets 401 and is closed, and the GET leg stays open
     refused_tracks
                 the last parts of Request-URIs whose SETUP the strict camera answers with 401 on the nonce that it
                 gives, though the credentials are right, as a recorder does for a track that the account may not have
@@ -172,6 +176,7 @@ class ScriptedRtsp:
         slow_until=0,
         renew_nonce=None,
         renew_at_teardown=False,
+        renew_at_post=False,
         refused_tracks=(),
         expire_sessions=False,
         request_log=None,
@@ -184,6 +189,7 @@ class ScriptedRtsp:
         self.ready_at = time.monotonic() + slow_until
         self.renew_nonce = renew_nonce
         self.renew_at_teardown = renew_at_teardown
+        self.renew_at_post = renew_at_post
         self.refused_tracks = set(refused_tracks)
         self.teardown_nonce = None  # given as a TEARDOWN came: the next TEARDOWN signed on it is taken
         self.expire_sessions = expire_sessions
@@ -363,6 +369,10 @@ class ScriptedRtsp:
             if keeps_alive and time.monotonic() - self.digest.since > self.renew_nonce and self.digest.nonce_of(authorization) == self.digest.nonce:
                 self.digest.renew()
             renewal = bool(authorization) and self.digest.nonce_of(authorization) != self.digest.nonce
+        if self.digest and self.renew_at_post and method == "POST":
+            self.renew_at_post = False
+            self.digest.renew()
+            renewal = bool(authorization)
         if self.digest and self.renew_at_teardown and method == "TEARDOWN":
             if self.digest.nonce_of(authorization) == self.digest.nonce:
                 if self.digest.nonce == self.teardown_nonce:

@@ -147,6 +147,19 @@ TEST(RTSPSharedNonce, EveryTransportOfACameraWhoseOneNonceAnyKeepAliveRenewsPlay
     }
 }
 
+TEST(RTSPSharedNonce, ATunnelWhoseRequestLegMeetsANonceRenewedSinceItsOtherLegOpensAgain) {
+    // Another client renews the nonce between the two legs: the camera refuses the POST leg and closes it, and the
+    // requests that would go on it reach nobody.
+    LogInRefusals::ForgetAll();
+    StrictCamera camera("secret", {{"renew_at_post", true}});
+    const auto viewer = View(camera, HTTP);
+    EXPECT_TRUE(viewer->WaitForPictures(2));
+    EXPECT_FALSE(viewer->decoder.State().bCredentialsRefused);
+    EXPECT_EQ(camera.Count("POST "), 2);
+    EXPECT_EQ(camera.RefusedLogIns(), 0);
+    EXPECT_EQ(camera.NonceRenewals(), 1);
+}
+
 TEST_P(RTSPLogIns, ATeardownMetWithANewNonceGoesAgainWithIt) {
     // The camera renews its nonce as each session ends, answering the TEARDOWN on the old one with 401.
     const auto options = Recorder(60, {{"renew_at_teardown", true}});
