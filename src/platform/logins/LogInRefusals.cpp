@@ -126,6 +126,8 @@ struct Tallies {
     /// Accounts of which a request of an accepted session has been refused, until a log-in settles what that meant:
     /// meanwhile their requests of sessions go as log-ins.
     std::set<QByteArray> unsettled;
+    /// Services, each with a method of keep-alive that it left unanswered and has not answered since.
+    std::set<std::pair<QString, QString>> silentKeepAlives;
     std::deque<std::shared_ptr<Waiter>> waiters;
 
     /// A change that the book has taken and the file not yet, with the slots whose verdict it is: the other
@@ -168,6 +170,7 @@ struct Tallies {
                                  child.waiters.clear();
                                  child.confirmed.clear();
                                  child.unsettled.clear();
+                                 child.silentKeepAlives.clear();
                                  child.shared.Forget();
                                  new (&child.wake) std::condition_variable;
                                  child.bWriter = false;
@@ -566,6 +569,8 @@ Rule::Known KnownOf(Tallies& tallies, const LogIn& login, Kind kind) {
     known.kind = kind;
     known.bConfirmed = tallies.confirmed.contains({login.account, login.sService});
     known.bUnsettled = tallies.unsettled.contains(login.account);
+    const auto silent = tallies.silentKeepAlives.lower_bound({login.sService, QString()});
+    known.bKeepAlivesUnanswered = silent != tallies.silentKeepAlives.end() && silent->first == login.sService;
     std::tie(known.iUnderWay, known.iUnderWayHere) = tallies.UnderWayOn(login, {});
     known.iSessionsUnderWay =
         static_cast<int>(std::ranges::count(tallies.sessions | std::views::values, login.account));
@@ -866,6 +871,20 @@ void LogInRefusals::Doubt(const LogIn& login) {
     tallies.confirmed.erase({login.account, login.sService});
 }
 
+void LogInRefusals::KeepAliveUnanswered(const LogIn& login, const QString& sMethod) {
+    constexpr std::size_t kSilentMax = 1000;
+    Tallies& tallies = Tallies::Instance();
+    const std::scoped_lock lock(tallies.mutex);
+    if (tallies.silentKeepAlives.size() >= kSilentMax) tallies.silentKeepAlives.clear();
+    tallies.silentKeepAlives.insert({login.sService, sMethod});
+}
+
+void LogInRefusals::KeepAliveAnswered(const LogIn& login, const QString& sMethod) {
+    Tallies& tallies = Tallies::Instance();
+    const std::scoped_lock lock(tallies.mutex);
+    tallies.silentKeepAlives.erase({login.sService, sMethod});
+}
+
 void LogInRefusals::Forget(const QByteArray& account) {
     Tallies& tallies = Tallies::Instance();
     const std::scoped_lock lock(tallies.mutex);
@@ -886,6 +905,7 @@ void LogInRefusals::ForgetAll() {
     tallies.Change([](Accounts& book) { book.clear(); });
     tallies.confirmed.clear();
     tallies.unsettled.clear();
+    tallies.silentKeepAlives.clear();
     Grant(tallies);
 }
 

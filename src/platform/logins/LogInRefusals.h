@@ -177,6 +177,14 @@ void AddUpTo(const LogIn& login, int iRefused);
 /// password has changed on the device: its acceptance is no longer taken as confirmed in this process, as one stored
 /// from an earlier run is not, so that the log-ins that follow do not all go together.
 void Doubt(const LogIn& login);
+/// A keep-alive of `sMethod` to the log-in's service was left unanswered: a later request of its connection was
+/// answered first, or two more keep-alives went meanwhile. A recorder that never answers one judges none, so while one
+/// of its methods goes unanswered, the service's keep-alives are not held to the few that may be on the wire at once,
+/// which would keep the other streams waiting. In this process.
+void KeepAliveUnanswered(const LogIn& login, const QString& sMethod);
+/// A keep-alive of `sMethod` to the log-in's service was answered: a recorder that only stalled has its keep-alives
+/// held so again.
+void KeepAliveAnswered(const LogIn& login, const QString& sMethod);
 /// The account may be tried `kMax` times again: its refusals are gone, in every process. The services that have
 /// accepted its credentials still count as accepted, since only a refusal of their own ends that.
 void Forget(const QByteArray& account);

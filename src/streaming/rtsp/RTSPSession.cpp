@@ -275,7 +275,7 @@ void RTSPSession::OnUnauthorized(const RTSPResponse& response) {
         _outbox.clear();
         _listener.OnRefused(_log.LastStatus());
     } else if (response.bHTTP) {
-        _listener.OnRestartNeeded();
+        _listener.OnChallengedOverHTTP();
     } else {
         Describe(true);
     }

@@ -97,6 +97,69 @@ TEST_P(RTSPLogIns, ACameraThatRenewsItsNonceOnKeepAlivesPlaysOn) {
     }
 }
 
+TEST(RTSPSharedNonce, EveryTransportOfACameraWhoseOneNonceAnyKeepAliveRenewsPlaysOn) {
+    // The camera has one nonce for all its connections, and the first keep-alive signed on it to come after it has
+    // had a while renews it, whichever connection it comes on, and gets 401 with the new one; the requests of the
+    // others signed on an older one meet 401 with the new nonce, without stale=true. It ends a session in which it
+    // has taken nothing for its time-out.
+    struct Case {
+        const char* sName;
+        int iTimeout;     // of a session, in seconds
+        double fRenewal;  // seconds a nonce lasts
+    };
+    const Case cases[] = {
+        // Each cell's keep-alives come faster than the nonce is renewed.
+        {"Fast", 1, 0.75},
+        // A cell's keep-alive is signed on a nonce that the others have renewed since; the one that it meets has
+        // lasted its while too, and renews as the keep-alive goes again with it: a second 401 in a row.
+        {"Slow", 2, 0.3},
+    };
+    for (const auto& [sName, iTimeout, fRenewal] : cases) {
+        SCOPED_TRACE(sName);
+        LogInRefusals::ForgetAll();
+        const auto options = Recorder(iTimeout, {{"renew_nonce", fRenewal}, {"expire_sessions", true}});
+        ScriptedRtsp camera(options["script"], options);
+        std::vector<std::unique_ptr<Viewer>> wall;
+        for (const auto protocol : {UDP, TCP, HTTP}) wall.push_back(View(camera, protocol));
+        const auto playOn = [&] {
+            for (const auto& cell : wall) {
+                const auto sTransport = ToString(cell->decoder.transportProtocol).toStdString();
+                EXPECT_TRUE(cell->WaitForPictures(10)) << sTransport;
+                EXPECT_FALSE(cell->decoder.State().bCredentialsRefused) << sTransport;
+            }
+        };
+        for (const auto& cell : wall)
+            ASSERT_TRUE(cell->WaitForPictures(2)) << ToString(cell->decoder.transportProtocol).toStdString();
+        const int iRenewals = camera.NonceRenewals();
+        ASSERT_TRUE(WaitFor([&] { return camera.NonceRenewals() > iRenewals + 30; }));
+        playOn();
+        EXPECT_EQ(camera.RefusedLogIns(), 0);
+        EXPECT_EQ(camera.ExpiredSessions(), 0);
+        EXPECT_EQ(camera.Taken("DESCRIBE "), 3) << "one session for each";
+        EXPECT_EQ(LogInRefusals::HoldOf(Account(camera)), LogInRefusals::Hold::None);
+        if (iTimeout > 1) EXPECT_GE(camera.MostRenewalsInARow(), 2);
+
+        // The camera ends every session, and the cells log in again while it goes on renewing.
+        camera.SetPassword("secret");
+        playOn();
+        EXPECT_EQ(camera.RefusedLogIns(), 0);
+        EXPECT_EQ(LogInRefusals::HoldOf(Account(camera)), LogInRefusals::Hold::None);
+    }
+}
+
+TEST(RTSPSharedNonce, ATunnelWhoseRequestLegMeetsANonceRenewedSinceItsOtherLegOpensAgain) {
+    // Another client renews the nonce between the two legs: the camera refuses the POST leg and closes it, and the
+    // requests that would go on it reach nobody.
+    LogInRefusals::ForgetAll();
+    StrictCamera camera("secret", {{"renew_at_post", true}});
+    const auto viewer = View(camera, HTTP);
+    EXPECT_TRUE(viewer->WaitForPictures(2));
+    EXPECT_FALSE(viewer->decoder.State().bCredentialsRefused);
+    EXPECT_EQ(camera.Count("POST "), 2);
+    EXPECT_EQ(camera.RefusedLogIns(), 0);
+    EXPECT_EQ(camera.NonceRenewals(), 1);
+}
+
 TEST_P(RTSPLogIns, ATeardownMetWithANewNonceGoesAgainWithIt) {
     // The camera renews its nonce as each session ends, answering the TEARDOWN on the old one with 401.
     const auto options = Recorder(60, {{"renew_at_teardown", true}});
