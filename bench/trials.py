@@ -127,7 +127,7 @@ class App:
         return [line for part in NO_ANSWER for _, line in self.said(part)]
 
     def quit(self):
-        """SIGTERM, as the session's end sends it: the exit status and the seconds that quitting took."""
+        """SIGTERM, as a log-out sends it: the exit status and the seconds that quitting took."""
         start = time.time()
         self.process.terminate()
         try:
