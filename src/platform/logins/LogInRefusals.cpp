@@ -810,9 +810,18 @@ void LogInRefusals::Attempt::End(Ending ending) {
             place = std::move(own->place);
             tallies.underWay.erase(own);
         }
-        // A verdict that comes after the attempt's time-out still counts: the camera has counted it.
-        const bool bChanged = tallies.TakeVerdict(_login, _kind, verdict, _id, std::move(place));
         const std::pair key{_login.account, _login.sService};
+        // Quitting cuts short the log-ins that it finds on their way, once it has waited a moment for their verdicts.
+        // One to a service that took these credentials in this process, and that nothing has put in doubt since, goes
+        // with credentials that the camera has just taken: it is kept as a request of a session lost with its
+        // connection is, counting nothing unless a refused log-in turns the account. Otherwise a wall closed as it logs
+        // in to a slow recorder would hold the right password back at the next start, as one that got no answer.
+        const bool bCutShort = verdict == Verdict::Unanswered && _kind == Kind::LogIn &&
+                               PendingWork::Quitting().IsCancelled() && tallies.confirmed.contains(key) &&
+                               !tallies.unsettled.contains(_login.account);
+        // A verdict that comes after the attempt's time-out still counts: the camera has counted it.
+        const bool bChanged =
+            tallies.TakeVerdict(_login, bCutShort ? Kind::Session : _kind, verdict, _id, std::move(place));
         if (_kind != Kind::LogIn) {
             // Only a log-in confirms an acceptance (many cameras answer a keep-alive without looking). A refused
             // request of a session doubts every acceptance of the account, and its requests of sessions go as log-ins
@@ -826,7 +835,7 @@ void LogInRefusals::Attempt::End(Ending ending) {
             tallies.unsettled.erase(_login.account);
             if (verdict == Verdict::Accepted) tallies.confirmed.insert(key);
             if (verdict == Verdict::Refused) tallies.confirmed.erase(key);
-        } else if (verdict != Verdict::Dropped) {
+        } else if (verdict != Verdict::Dropped && !bCutShort) {
             tallies.confirmed.erase(key);
         }
         Grant(tallies);

@@ -143,7 +143,9 @@ public:
     /// The credentials went and no verdict came (a time-out, a hang-up, a connection lost). A log-in counts toward
     /// `kMax` as a refusal would, until a verdict or `kUnansweredFor`; a request of a session counts nothing until a
     /// refused log-in turns the account, and then as a refusal (the camera may have refused it as the password
-    /// changed). An attempt that is destroyed without a verdict ends so.
+    /// changed). An attempt that is destroyed without a verdict ends so. A log-in that quitting cuts short, at a
+    /// service that took these credentials in this process and that nothing has put in doubt since, counts as such a
+    /// request of a session: the camera has just taken them.
     void Unanswered();
 
 private:

@@ -223,6 +223,47 @@ TEST_P(RTSPLogIns, QuittingWaitsForALogInOnItsWayOnlyAMoment) {
     PendingWork::Quitting() = {};
 }
 
+TEST_P(RTSPLogIns, AWallClosedByQuittingAsItLogsInHoldsNothingBack) {
+    // The recorder has taken the credentials in this run, and now takes 10 s over each answer, longer than quitting
+    // waits for one. The program quits as a wall of it logs in, its log-ins on their way together.
+    const auto options = Recorder(60, json::object(), false);
+    ScriptedRtsp recorder(options["script"], options);
+    QUrl service = recorder.Url();
+    if (GetParam() == HTTP) service.setScheme("http");  // the tunnel's first leg logs in
+    const auto login = LogInRefusals::LogInOf(service, "admin", "secret");
+    ASSERT_TRUE(View(recorder, GetParam())->WaitForStatus("Media streaming has started."));
+    ASSERT_TRUE(LogInRefusals::IsAccepted(login));
+    recorder.Call("set_answer_delay", {{"seconds", 10}});
+    const auto onTheirWay = [&] {
+        int iOnTheirWay = 0;
+        for (const auto& request : recorder.Call("requests")) {
+            const auto sText = QString::fromStdString(request["text"]);
+            iOnTheirWay += sText.contains("\r\nAuthorization: ") && !sText.startsWith("POST ") &&
+                           (!request.contains("answered") || request["answered"].is_null());
+        }
+        return iOnTheirWay;
+    };
+    std::vector<std::unique_ptr<Viewer>> wall;
+    for (int i = 0; i < 9; ++i) wall.push_back(View(recorder, GetParam()));
+    ASSERT_TRUE(WaitFor([&] { return onTheirWay() >= LogInRefusals::kMax; }));
+    PendingWork::Quitting().Cancel();
+    for (const auto& cell : wall) cell->decoder.Dispose();
+    Await(PendingWork::AllDoneAsync());
+    wall.clear();
+    PendingWork::Quitting() = {};
+    recorder.Call("set_answer_delay", {{"seconds", 0}});
+
+    // The next start knows the acceptance only from the file.
+    LogInRefusals::Doubt(login);
+    EXPECT_EQ(LogInRefusals::HoldOf(login), LogInRefusals::Hold::None);
+    auto viewer = View(recorder, GetParam());
+    EXPECT_TRUE(viewer->WaitForStatus("Media streaming has started."));
+    EXPECT_EQ(
+        viewer->statuses.filter(XRUtils::GetString("the_camera_gave_no_answer_to_the_user_name_and_password_")).size(),
+        0);
+    EXPECT_EQ(recorder.RefusedLogIns(), 0);
+}
+
 TEST_P(RTSPLogIns, ATrackRefusedOnAnAcceptedNonceIsLeftOutAndCountsNothing) {
     // The recorder takes the description and the picture's SETUP, and answers the sound's SETUP with 401 on the same
     // nonce, as for a track that the account may not have. Then its password changes while it keeps its sessions.
