@@ -23,6 +23,19 @@ protected:
         decoder->img = canvas;
         decoder->StartDecoding();
     }
+    // A wall of views of the camera, each logging in with the right password.
+    std::vector<std::unique_ptr<MJPEGDecoder>> OpenWall(int iCells) {
+        std::vector<std::unique_ptr<MJPEGDecoder>> wall;
+        for (int i = 0; i < iCells; ++i) {
+            auto& cell = *wall.emplace_back(std::make_unique<MJPEGDecoder>());
+            cell.StreamingUri = camera.Url();
+            cell.sUserName = MjpegServer::kUser;
+            cell.sPassword = MjpegServer::kPassword;
+            cell.img = std::make_shared<VideoCanvas>();
+            cell.StartDecoding();
+        }
+        return wall;
+    }
     bool Shows(const QString& sColour) {
         return WaitFor([&] { return ColorOf(canvas->LastPicture()) == sColour; });
     }
@@ -72,15 +85,7 @@ TEST_F(MJPEGPlayback, AViewLeftWhileItsLogInIsOnItsWayHearsTheVerdict) {
     }
     // Then a wall of nine views of it is closed as their log-ins go.
     const auto iBeforeWall = signedRequests();
-    std::vector<std::unique_ptr<MJPEGDecoder>> wall;
-    for (int i = 0; i < 9; ++i) {
-        auto& cell = *wall.emplace_back(std::make_unique<MJPEGDecoder>());
-        cell.StreamingUri = camera.Url();
-        cell.sUserName = MjpegServer::kUser;
-        cell.sPassword = MjpegServer::kPassword;
-        cell.img = std::make_shared<VideoCanvas>();
-        cell.StartDecoding();
-    }
+    auto wall = OpenWall(9);
     ASSERT_TRUE(WaitFor([&] { return signedRequests() == iBeforeWall + 9; }));
     wall.clear();
     Await(PendingWork::AllDoneAsync());
@@ -106,15 +111,7 @@ TEST_F(MJPEGPlayback, AWallClosedByQuittingAsItLogsInHoldsNothingBack) {
     ASSERT_TRUE(LogInRefusals::IsAccepted(login));
     camera.Set({{"slow_answers", {{"/video.mjpg", 10}}}});
     const auto iBefore = camera.Requests().size();
-    std::vector<std::unique_ptr<MJPEGDecoder>> wall;
-    for (int i = 0; i < 9; ++i) {
-        auto& cell = *wall.emplace_back(std::make_unique<MJPEGDecoder>());
-        cell.StreamingUri = camera.Url();
-        cell.sUserName = MjpegServer::kUser;
-        cell.sPassword = MjpegServer::kPassword;
-        cell.img = std::make_shared<VideoCanvas>();
-        cell.StartDecoding();
-    }
+    auto wall = OpenWall(9);
     ASSERT_TRUE(WaitFor([&] { return camera.Requests().size() == iBefore + 9; }));
     PendingWork::Quitting().Cancel();
     wall.clear();
