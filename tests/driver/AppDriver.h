@@ -11,18 +11,20 @@ public:
     /// With `launches`, it hears later launches as the program does.
     explicit AppDriver(const QString& sArguments = {}, std::unique_ptr<LaunchChannel> launches = nullptr)
         : Driver(AllPages()) {
+        // Heard from the start: a quit that the window began may end before the test asks for its end.
+        connect(this, &Application::ended, this, [this] { _bEnded = true; });
         EnsureFrame(GetShell(), sArguments, std::move(launches));
         if (!WaitFor([&] { return GetShell().RootFrame()->CurrentId().has_value(); })) {
             throw std::runtime_error("The app shows no page.");
         }
     }
 
-    /// Ends the run as SIGTERM does. False when that hangs.
+    /// Ends the run as SIGTERM does, or waits for the end of a quit under way. False when that hangs.
     [[nodiscard]] bool QuitAndWait() {
-        bool bEnded = false;
-        const QObject scope;
-        connect(this, &Application::ended, &scope, [&] { bEnded = true; });
         Quit();
-        return WaitFor([&] { return bEnded; });
+        return WaitFor([&] { return _bEnded; });
     }
+
+private:
+    bool _bEnded = false;
 };
