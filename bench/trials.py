@@ -42,14 +42,17 @@ REFUSED = "The camera refused the user name or password"
 OK = "RTSP/1.0 200 OK\r\nCSeq: {cseq}\r\n"
 PICTURE = ("v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=Camera\r\nt=0 0\r\n"
            "m=video 0 RTP/AVP 26\r\na=rtpmap:26 JPEG/90000\r\na=control:trackID=1\r\n")
+SOUND = "m=audio 0 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\na=control:trackID=2\r\n"
 
 
-def strict(**options):
-    """A camera that checks the Digest answer of every request for admin and "secret", and plays JPEG on any path."""
+def strict(sound=False, **options):
+    """A camera that checks the Digest answer of every request for admin and "secret", and plays JPEG on any path; with
+    `sound`, also PCMU as a second track."""
     session = "Session: 4711;timeout=60\r\n"
     replies = {
         "GET": "HTTP/1.0 200 OK\r\n\r\n",
-        "DESCRIBE": OK + "Content-Type: application/sdp\r\nContent-Length: {length}\r\n\r\n" + PICTURE,
+        "DESCRIBE": OK + "Content-Type: application/sdp\r\nContent-Length: {length}\r\n\r\n" + PICTURE
+        + (SOUND if sound else ""),
         "SETUP": OK + session + "Transport: {transport}\r\n\r\n",
         "PLAY": OK + session + "\r\n",
         "OPTIONS": OK + "Public: DESCRIBE, SETUP, PLAY, TEARDOWN\r\n\r\n",
@@ -57,7 +60,8 @@ def strict(**options):
         "TEARDOWN": OK + "\r\n",
     }
     script = {method: [[reply]] for method, reply in replies.items()}
-    return {"script": script, "digest": {"user": "admin", "password": "secret"}, "media": {"video": "jpeg"}} | options
+    media = {"video": "jpeg"} | ({"audio": "pcmu"} if sound else {})
+    return {"script": script, "digest": {"user": "admin", "password": "secret"}, "media": media} | options
 
 
 def record(name, address, kind=RTSP, transport=TCP, password="secret"):
@@ -175,6 +179,10 @@ class Trial:
         log = self.home / f"requests-{len(self._peers)}.jsonl"
         self._peers.append(Peer("scripted_rtsp", request_log=str(log), **options))
         return f"rtsp://127.0.0.1:{self._peers[-1].port}", Requests(log)
+
+    def last_peer(self):
+        """The camera last added, to be told what changes on it."""
+        return self._peers[-1]
 
     def http_camera(self, **options):
         self._peers.append(Peer("mjpeg_server", **options))
@@ -450,8 +458,92 @@ def mistyped(trial, transport, where):
             "shot": shot, "quit": app.quit()}
 
 
+def slow_wall(trial, side=6, delay=0.2):
+    """A wall of a recorder that takes `delay` seconds over each answer: at 0.2 s every cell plays within 2 s of the
+    first request; and quitting asks each session to end, with credentials, none refused."""
+    address, requests = trial.rtsp_camera(**strict(answer_delay=delay))
+    channels = [record(f"Channel {i}", f"{address}/channel{i}") for i in range(1, side * side + 1)]
+    trial.profile(channels, (side, side))
+    app = trial.app()
+    plays = lambda: {each["request"] for each in requests.taken("PLAY")}  # noqa: E731
+    wait_until(lambda: len(plays()) >= side * side, 60)
+    first = min(each["time"] for each in requests.all())
+    last_play = max(each["answered"] for each in requests.taken("PLAY"))
+    time.sleep(3)
+    shot = trial.shot("playing")
+    since = time.time()
+    quit = app.quit()
+    time.sleep(1)
+    teardowns = [each for each in requests.of("TEARDOWN") if each["time"] >= since]
+    return {"side": side, "delay": delay, "cells playing": len(plays()), "the last PLAY answered after the first request (s)":
+            round(last_play - first, 2), "TEARDOWNs": len(teardowns),
+            "with credentials": len([each for each in teardowns if each["credentials"]]),
+            "taken": len([each for each in teardowns if each.get("taken")]), "refused": len(requests.refused()),
+            "quit": quit, "shot": shot}
+
+
+def password_change(trial, when):
+    """A 3 x 3 wall of the 0.2 s recorder whose password changes while the app is closed (`when` "closed") or while
+    the wall plays ("playing"): the recorder refuses four log-ins in all, and every cell says refused."""
+    address, requests = trial.rtsp_camera(**strict(answer_delay=0.2))
+    recorder = trial.last_peer()
+    channels = [record(f"Channel {i}", f"{address}/channel{i}") for i in range(1, 10)]
+    trial.profile(channels, (3, 3))
+    app = trial.app()
+    played = wait_until(lambda: len({each["request"] for each in requests.taken("PLAY")}) >= 9, 60)
+    time.sleep(2)
+    if when == "closed":
+        app.quit()
+        recorder.call("set_password", password="changed")
+        app = trial.app()
+    else:
+        recorder.call("set_password", password="changed")
+    changed = time.time()
+    told = wait_until(lambda: len(app.said(REFUSED, changed)) >= 9 and app.said(REFUSED, changed), 90)
+    time.sleep(10)
+    return {"when": when, "played before": bool(played), "refused": len(requests.refused()),
+            "cells told refused": len(app.said(REFUSED, changed)),
+            "told after (s)": round(told[-1][0] - changed, 1) if told else None,
+            "no answer said": app.said_no_answer(), "shot": trial.shot("after-the-change"), "quit": app.quit()}
+
+
+def refused_sound(trial):
+    """A 3 x 3 wall of a recorder that answers the sound's SETUP with 401 on its nonce, as for a track that the account
+    may not have: every cell plays its picture, and nothing says refused or no answer."""
+    address, requests = trial.rtsp_camera(**strict(sound=True, refused_tracks=["trackID=2"]))
+    channels = [record(f"Channel {i}", f"{address}/channel{i}") for i in range(1, 10)]
+    trial.profile(channels, (3, 3))
+    app = trial.app()
+    start = time.time()
+    wait_until(lambda: len({each["request"] for each in requests.taken("PLAY")}) >= 9, 60)
+    shots = trial.shots_after(start, (15, 30))
+    return {"cells whose PLAY was taken": len({each["request"] for each in requests.taken("PLAY")}),
+            "sound SETUPs": len(requests.of("SETUP", "trackID=2")), "DESCRIBEs": len(requests.of("DESCRIBE")),
+            "refused": len(requests.refused()), "refused said": app.said(REFUSED), "no answer said":
+            app.said_no_answer(), "shots": shots, "quit": app.quit()}
+
+
+def slow_boot(trial, slow=35):
+    """A 2 x 2 wall on a fresh profile of a recorder that answers no log-in for its first `slow` seconds after its
+    boot: the wall plays by 70 s."""
+    address, requests = trial.rtsp_camera(**strict(slow_until=slow))
+    booted = time.time()
+    channels = [record(f"Channel {i}", f"{address}/channel{i}") for i in range(1, 5)]
+    trial.profile(channels, (2, 2))
+    app = trial.app()
+    plays = lambda: {each["request"] for each in requests.taken("PLAY")}  # noqa: E731
+    wait_until(lambda: len(plays()) >= 4, 75)
+    last = max((each["answered"] for each in requests.taken("PLAY")), default=None)
+    shots = trial.shots_after(booted, (30, 50, 70))
+    return {"cells whose PLAY was taken": len(plays()),
+            "the last PLAY answered after the boot (s)": round(last - booted, 1) if last else None,
+            "log-ins": len(requests.logins()), "refused": len(requests.refused()),
+            "no answer said": app.said_no_answer(), "shots": shots, "quit": app.quit()}
+
+
 TRIALS = {each.__name__: each for each in (calibrate, paging, mjpeg_paging, wall, wall_quit, mjpeg_wall_quit,
-                                           wrong_quit, teardown, slow_refusal, mistyped)}
+                                           wrong_quit, teardown, slow_refusal, mistyped, slow_wall, password_change,
+                                           refused_sound, slow_boot)}
 
 if __name__ == "__main__":
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)

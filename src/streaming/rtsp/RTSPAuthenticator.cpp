@@ -36,10 +36,13 @@ constexpr int kRenewalsInARow = 2;
 /// How long the verdict on one TEARDOWN of an account speaks for the others: the time a closing view waits for its
 /// answer, so that the TEARDOWNs of a wall closed together follow one another's.
 constexpr auto kTeardownVerdictFresh = 2s;
+/// How long the other TEARDOWNs of an account wait for the verdict on the first: well within the time that a closing
+/// view waits for the answer to its own, so that a recorder slower than that still reads every one.
+constexpr auto kTeardownFirstWait = 500ms;
 
 /// The TEARDOWNs of an account, over all its streams. A password changed on a recorder that keeps its sessions is
 /// not heard of until a request meets it, and a wall that is closed then would have every TEARDOWN refused: one goes
-/// first, and the others follow its verdict.
+/// first, and the others follow its verdict, or go as it does once they have waited for it a while.
 class Teardowns {
 public:
     enum class Step { First, Follow, Wait };
@@ -49,15 +52,18 @@ public:
         return teardowns;
     }
 
-    /// With `First`, `first` is set: the TEARDOWN's verdict is awaited while it lives.
+    /// With `First`, `first` is set: the TEARDOWN's verdict is awaited while it lives, for a while.
     Step Ask(const QByteArray& account, std::shared_ptr<void>& first) {
         const std::scoped_lock lock(_mutex);
         if (_accounts.size() > kAccountsMax) _accounts.clear();
         Account& known = _accounts[account];
-        if (known.judged && Clock::now() - *known.judged < Scaled(kTeardownVerdictFresh)) return Step::Follow;
-        if (!known.first.expired()) return Step::Wait;
+        const auto now = Clock::now();
+        if (known.judged && now - *known.judged < Scaled(kTeardownVerdictFresh)) return Step::Follow;
+        if (!known.first.expired())
+            return now - known.firstSent < Scaled(kTeardownFirstWait) ? Step::Wait : Step::Follow;
         first = std::make_shared<int>();
         known.first = first;
+        known.firstSent = now;
         return Step::First;
     }
 
@@ -71,6 +77,7 @@ private:
     static constexpr std::size_t kAccountsMax = 1000;
     struct Account {
         std::weak_ptr<void> first;
+        Clock::time_point firstSent;
         std::optional<Clock::time_point> judged;
     };
     std::mutex _mutex;

@@ -467,6 +467,23 @@ TEST_P(RTSPLogIns, ClosingAWallJustAfterThePasswordChangedCostsFour) {
     EXPECT_EQ(recorder.Count("TEARDOWN"), kCells) << "each session is asked to end";
 }
 
+TEST_P(RTSPLogIns, AWallClosedAsItsRecorderSlowsDownAsksEverySessionToEnd) {
+    // By the time the wall is closed the recorder takes 2.5 s over each answer, longer than a closing view waits for
+    // the answer to its TEARDOWN. Every TEARDOWN still reaches it, with the credentials that its session used.
+    constexpr int kCells = 4;
+    const auto options = Recorder(60, {{"answer_delay", 0.2}});
+    ScriptedRtsp recorder(options["script"], options);
+    std::vector<std::unique_ptr<Viewer>> wall;
+    for (int i = 0; i < kCells; ++i) wall.push_back(View(recorder, GetParam()));
+    for (const auto& cell : wall) ASSERT_TRUE(cell->WaitForPictures(2));
+    recorder.Call("set_answer_delay", {{"seconds", 2.5}});
+    for (const auto& cell : wall) cell->decoder.Dispose();
+    Await(PendingWork::AllDoneAsync());
+    wall.clear();
+    EXPECT_EQ(recorder.LogIns("TEARDOWN "), kCells) << "each session is asked to end";
+    EXPECT_EQ(recorder.RefusedLogIns(), 0);
+}
+
 struct Silence {
     const char* sName;
     double fLogInDelay;  // seconds, at a tenth of the time, in which the app waits 3 s; negative: never
