@@ -192,6 +192,13 @@ void Flush();
 /// running process holds, and that no verdict has changed for a day, goes: a wrong password tried once is not kept
 /// for ever. A process that has not told keeps every account.
 void Holds(const QList<QByteArray>& accounts);
+/// From now on the book is read on the count's own thread, never by whoever asks: the UI thread must not wait for a
+/// large file. Until a read lands, a log-in is told to wait (and a waiting one is given its place as the read lands),
+/// what is asked of the verdicts is answered from what was read before, and verdicts are kept and counted once the
+/// file is read. The app asks for it at its start, so that the first read is under way before a camera is opened.
+void ReadApart(bool bApart = true);
+/// `reading` runs on the thread that reads the book, before each read: a test holds a read with it.
+void OnReading(std::function<void()> reading);
 /// `log` takes what the count has to say once, such as that it keeps to this process where the folder cannot be
 /// written.
 void OnLog(std::function<void(const QString&)> log);

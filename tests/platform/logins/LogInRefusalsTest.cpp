@@ -25,6 +25,7 @@
 #include "platform/Folders.h"
 #include "platform/logins/LogInRefusals.h"
 #include "platform/logins/LogInStore.h"
+#include "support/FreshStart.h"
 #include "support/Refusals.h"
 #include "support/Wait.h"
 
@@ -1021,6 +1022,81 @@ TEST_F(LogInRefusalsTest, OfAFileOfFarMoreAccountsThanAreKeptThoseThatChangedLas
     EXPECT_FALSE(IsHeldBack(old));
     Refuse(second);
     EXPECT_TRUE(WaitFor([&] { return Stored(sFile)["accounts"].toObject().size() == 4096; }));
+}
+
+TEST_F(LogInRefusalsTest, TheUIThreadNeverWaitsForTheBookToBeReadAndWhatComesMeanwhileCountsOnce) {
+    // A book near the largest that is kept, as weeks of use leave it, with three refusals of the first service.
+    const qint64 iNow = QDateTime::currentSecsSinceEpoch();
+    const auto refused = [](qint64 iChanged, const QString& sService, int iTimes) {
+        return QJsonObject{{"changed", iChanged}, {"since", 4}, {sService, QJsonObject{{"refused", iTimes}}}};
+    };
+    QJsonObject accounts;
+    for (int i = 0; i < 4000; ++i) {
+        accounts.insert(
+            QString::fromLatin1(QCryptographicHash::hash(QByteArray::number(i), QCryptographicHash::Sha256).toHex()),
+            refused(iNow - i, "http://10.0.0.1:80", 4));
+    }
+    accounts.insert(QString::fromLatin1(first.account), refused(iNow, first.sService, kMax - 1));
+    FileSystem::ReplaceFile(Folders::Config() + "/log-in-refusals.json",
+                            QJsonDocument(QJsonObject{{"accounts", accounts}}).toJson(QJsonDocument::Compact));
+
+    // Each read is held until the test lets it go.
+    const std::thread::id ui = std::this_thread::get_id();
+    std::atomic<bool> bHeld = true;
+    std::atomic<bool> bReadOnTheUIThread = false;
+    OnReading([&] {
+        if (std::this_thread::get_id() == ui) bReadOnTheUIThread = true;
+        QElapsedTimer held;
+        held.start();
+        while (bHeld && held.elapsed() < 10'000) std::this_thread::sleep_for(1ms);
+    });
+    ReadApart();
+    FreshStart::AtTestEnd([] {
+        ReadApart(false);
+        OnReading({});
+    });
+
+    QElapsedTimer asked;
+    asked.start();
+    EXPECT_EQ(Attempt::Begin(first).Answer(), Turn::Wait) << "a log-in waits for the book";
+    EXPECT_EQ(HoldOf(first), Hold::None);
+    Task<Attempt> waiting = Attempt::BeginAsync(first);
+    RunFor(50ms);
+    EXPECT_FALSE(waiting.isReady());
+    EXPECT_LT(asked.elapsed(), 1000);
+    EXPECT_FALSE(bReadOnTheUIThread);
+
+    // Once the book is read, the log-in that waited goes, with the three refusals that it holds.
+    bHeld = false;
+    Attempt going = Await(std::move(waiting));
+    EXPECT_TRUE(going.IsValid());
+    EXPECT_EQ(Attempt::Begin(first).Answer(), Turn::Wait) << "one at a time at a service that refused";
+
+    // Another process counts a refusal elsewhere; while this one reads the book again, the verdict on the log-in
+    // under way comes, on the UI thread, and counts once.
+    bHeld = true;
+    ASSERT_EQ(InAnotherProcess([&] {
+                  bHeld = false;
+                  Attempt attempt = Attempt::Begin(elsewhere);
+                  while (attempt.Answer() == Turn::Wait) {
+                      std::this_thread::sleep_for(1ms);
+                      attempt = Attempt::Begin(elsewhere);
+                  }
+                  attempt.Refused();
+                  return true;
+              }),
+              0);
+    asked.restart();
+    going.Refused();
+    EXPECT_EQ(TurnOf(first), Turn::Wait);
+    EXPECT_LT(asked.elapsed(), 1000);
+    EXPECT_FALSE(bReadOnTheUIThread);
+    bHeld = false;
+    EXPECT_TRUE(WaitFor([&] { return TurnOf(first) != Turn::Wait; }));
+    EXPECT_TRUE(IsHeldBack(first));
+    EXPECT_EQ(RefusalsOf(first.account), kMax);
+    EXPECT_EQ(RefusalsOf(elsewhere.account), 1);
+    EXPECT_FALSE(bReadOnTheUIThread);
 }
 
 TEST_F(LogInRefusalsTest, WhereTheFolderCannotBeWrittenTheCountKeepsToThisProcessAndSaysSoOnce) {
