@@ -1063,7 +1063,7 @@ TEST_F(LogInRefusalsTest, TheUIThreadNeverWaitsForTheBookToBeReadAndWhatComesMea
     Task<Attempt> waiting = Attempt::BeginAsync(first);
     RunFor(50ms);
     EXPECT_FALSE(waiting.isReady());
-    EXPECT_LT(asked.elapsed(), 1000);
+    EXPECT_LT(asked.elapsed(), 5000) << "the read is held for 10 s";
     EXPECT_FALSE(bReadOnTheUIThread);
 
     // Once the book is read, the log-in that waited goes, with the three refusals that it holds.
@@ -1083,18 +1083,22 @@ TEST_F(LogInRefusalsTest, TheUIThreadNeverWaitsForTheBookToBeReadAndWhatComesMea
                       attempt = Attempt::Begin(elsewhere);
                   }
                   attempt.Refused();
-                  return true;
+                  // Its write may take a while on a busy machine; this one has to find it in the file.
+                  QElapsedTimer writing;
+                  writing.start();
+                  while (RefusalsOf(elsewhere.account) != 1 && writing.elapsed() < 60'000) Flush();
+                  return RefusalsOf(elsewhere.account) == 1;
               }),
               0);
     asked.restart();
     going.Refused();
-    EXPECT_EQ(TurnOf(first), Turn::Wait);
-    EXPECT_LT(asked.elapsed(), 1000);
+    EXPECT_EQ(TurnOf(first), Turn::Wait) << "the book is read again";
+    EXPECT_LT(asked.elapsed(), 5000) << "the read is held for 10 s";
     EXPECT_FALSE(bReadOnTheUIThread);
     bHeld = false;
     EXPECT_TRUE(WaitFor([&] { return TurnOf(first) != Turn::Wait; }));
     EXPECT_TRUE(IsHeldBack(first));
-    EXPECT_EQ(RefusalsOf(first.account), kMax);
+    EXPECT_TRUE(WaitFor([&] { return RefusalsOf(first.account) == kMax; }));
     EXPECT_EQ(RefusalsOf(elsewhere.account), 1);
     EXPECT_FALSE(bReadOnTheUIThread);
 }
