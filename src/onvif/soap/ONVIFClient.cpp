@@ -632,6 +632,7 @@ struct ONVIFClient::State {
     QLatin1String sNameSpace;
     QString sServiceAddress;
     QString sDeviceServiceAddress;
+    QString sMediaServiceAddress;
     QString sUserName;
     QString sPassword;
     std::chrono::milliseconds tsDeviceUTCDiff;
@@ -674,12 +675,17 @@ ONVIFClient::ONVIFClient(QLatin1String sNameSpace, const QString& sServiceAddres
           State{sNameSpace,
                 sServiceAddress,
                 {},
+                {},
                 sUserName,
                 sPassword,
                 std::chrono::milliseconds(QDateTime::currentDateTimeUtc().msecsTo(dtONVIFDeviceTime))})) {}
 
 void ONVIFClient::SetDeviceServiceAddress(const QString& sDeviceServiceAddress) {
     _state->sDeviceServiceAddress = sDeviceServiceAddress;
+}
+
+void ONVIFClient::SetMediaServiceAddress(const QString& sMediaServiceAddress) {
+    _state->sMediaServiceAddress = sMediaServiceAddress;
 }
 
 void ONVIFClient::NoteRefusalsIn(std::shared_ptr<bool> bRefused) {
@@ -769,6 +775,8 @@ Task<bool> ONVIFClient::ExchangeAsync(Call call, MutableRef result) {
                   client.tsDeviceUTCDiff,
                   Scaled(client.timeout),
                   timeout};
+    if (!client.sMediaServiceAddress.isEmpty())
+        MediaServices::Instance().Note(asking.sDeviceService, client.sMediaServiceAddress);
     if (client.sNameSpace == ns::trt) MediaServices::Instance().Note(asking.sDeviceService, client.sServiceAddress);
     if (bCredentials) asking.question = asking.ExpectedQuestion();
     // A refusal of the question itself needs no question.
