@@ -374,6 +374,37 @@ TEST(Exchange, WhereTheDeviceAnswersAnyoneAnAnswerThatProvedThePasswordSettlesAR
     EXPECT_EQ(device.Count().iRefused, LogInRefusals::kMax);
 }
 
+/// A fresh run whose first request with the credentials is refused, at a device that answers GetDeviceInformation to
+/// anyone: nothing has proved the password yet, so the profiles of the Media service, which any account that may
+/// watch may read and which the device refuses to anyone, settle the refusal.
+TEST(Exchange, WhereNothingHasProvedThePasswordYetTheProfilesSettleARefusal) {
+    SimulatedDevice device{{{"rights", "user"}, {"open_device_information", true}}};
+    const auto media = Connect<MediaClient>(device, "media");
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_FALSE(Await(media.GetSnapshotUriAsync("main"))) << i;
+        EXPECT_FALSE(media.IsRefused()) << i;
+    }
+    // A PTZ refusal is settled at the Media service that the device's requests went to.
+    ExpectMovesRefusedForWantOfARight(Connect<PTZClient>(device, "ptz"), 2);
+    EXPECT_EQ(device.Count("GetSnapshotUri").iRequests, 1);
+    EXPECT_EQ(device.Count("ContinuousMove").iRequests, 1);
+    EXPECT_EQ(device.Count().iRefused, 0);
+    EXPECT_EQ(RefusedOf(device), 0);
+    // Learnt once without credentials, then asked once with them in each round of refusals.
+    EXPECT_EQ(device.AnonymousRequests("media.GetProfiles").size(), 1u);
+    EXPECT_EQ(device.Requests("media.GetProfiles").size(), 2u);
+    EXPECT_TRUE(Await(media.GetProfilesAsync()));
+
+    // A wrong password is refused by the profiles too: its refusals count, up to the limit.
+    const MediaClient wrong(device.ServiceAddress("media"), SimulatedDevice::kUser, "wrong",
+                            QDateTime::currentDateTimeUtc());
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_FALSE(Await(wrong.GetSnapshotUriAsync("main"))) << i;
+        EXPECT_TRUE(wrong.IsRefused()) << i;
+    }
+    EXPECT_EQ(device.Count().iRefused, LogInRefusals::kMax);
+}
+
 /// Where the count has room for only the request or its question, the question goes first, and only where its answer
 /// proves the password.
 TEST(Exchange, AQuestionAskedFirstIsOneThatProvesThePassword) {
@@ -593,6 +624,37 @@ TEST(Exchange, ACallWithoutAnONVIFAnswerSaysWhatItMet) {
     const DeviceClient nobody("http://127.0.0.1:1/onvif/device_service", {}, {}, {});
     EXPECT_FALSE(Await(nobody.GetSystemDateAndTimeAsync()));
     EXPECT_EQ(nobody.sUnanswered(), XRUtils::GetString("the_device_refused_the_connection_"));
+}
+
+/// What a device makes of a request without credentials is learnt beside the request, in the request's own time: a
+/// device that stays silent to it holds the call no longer, whether the call is answered or refused.
+TEST(Exchange, ADeviceSilentToARequestWithoutCredentialsHoldsACallOnlyForItsOwnTime) {
+    SimulatedDevice device;
+    device.Stall({"*", -1, {}, true});
+    auto media = Connect<MediaClient>(device, "media");
+    media.SetTimeout(1s);
+    // Far less than a request is given where nobody waits for it.
+    constexpr auto kWithin = 40s;
+    EXPECT_TRUE(Await(media.GetProfilesAsync(), kWithin));
+    auto wrong =
+        MediaClient(device.ServiceAddress("media"), SimulatedDevice::kUser, "wrong", QDateTime::currentDateTimeUtc());
+    wrong.SetTimeout(1s);
+    EXPECT_FALSE(Await(wrong.GetVideoSourcesAsync(), kWithin));
+    EXPECT_TRUE(wrong.IsRefused());
+    device.Behave();
+
+    // Nor does a question that settles a refusal wait longer than a log-in of such a call is given.
+    LogInRefusals::ForgetAll();
+    SetTimeScale(0.2);
+    SimulatedDevice silent;
+    silent.Stall({"GetDeviceInformation"});
+    auto ptz = PTZWith(silent, "wrong");
+    ptz.SetTimeout(1s);
+    EXPECT_FALSE(Await(ptz.ContinuousMoveAsync({"main", PTZSpeed{Vector2D{0.5f, 0}, {}}}),
+                       Scaled(ONVIFClient::kTimeout) * 3 / 4));
+    EXPECT_EQ(Questions(silent).size(), 1u);
+    silent.Behave();
+    SetTimeScale(1);
 }
 
 TEST(Exchange, AHostileAnswerIsRefusedAndOnlyItsBeginningLogged) {

@@ -145,6 +145,7 @@ void SimulatedDevice::AddRule(const Match& match, const char* sAction, nlohmann:
     rule.update({{"operation", match.sOperation.toStdString()},
                  {"action", sAction},
                  {"times", match.iTimes},
-                 {"argument", match.sArgument.toStdString()}});
+                 {"argument", match.sArgument.toStdString()},
+                 {"anonymous", match.bAnonymous}});
     _peer.Call("add_rule", rule);
 }

@@ -49,6 +49,9 @@ public:
         int iTimes = -1;
         /// Only those with an argument of this value, such as a token.
         QString sArgument = {};
+        /// Those without the credentials that the device wants, rather than those with them, which are otherwise
+        /// refused as they come.
+        bool bAnonymous = false;
     };
 
     /// The options are those of tests/rig/onvif_device/options.py, such as {{"variant", "media2-only"},

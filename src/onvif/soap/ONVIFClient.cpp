@@ -29,6 +29,7 @@ bool NeedsCredentials(QLatin1String sOperation) {
 }
 
 constexpr QLatin1String kGetDeviceInformation("GetDeviceInformation");
+constexpr QLatin1String kGetProfiles("GetProfiles");
 
 /// The operations that a device has refused an account the right to, in this run, by the log-in at its service and
 /// the operation. They are not asked again with those credentials: each refusal is one more failed log-in in the
@@ -276,8 +277,10 @@ private:
     std::map<QString, Completion<Proof>> _underWay;
 };
 
-/// Sends the request without credentials, where what its service's answers to it show is not known yet.
-Task<Proof> ProofAtAsync(Request request) {
+/// Sends the request without credentials, where what its service's answers to it show is not known yet, giving the
+/// device `timeout`: a call waits for what this tells, and a device that is silent to it must not hold the call
+/// longer than the call's own time.
+Task<Proof> ProofAtAsync(Request request, std::chrono::milliseconds timeout) {
     Proofs& proofs = Proofs::Instance();
     const QString sSpot = request.Spot();
     if (const Proof known = proofs.Known(sSpot); known != Proof::Unknown) co_return known;
@@ -290,7 +293,7 @@ Task<Proof> ProofAtAsync(Request request) {
                                .arg(request.sOperation) +
                            NL + request.sAddress);
         Posted posted = co_await PostAsync(request.sAddress, SoapAction(request.sNameSpace, request.sOperation),
-                                           request.Envelope(nullptr));
+                                           request.Envelope(nullptr), timeout);
         if (posted.response) {
             const int iStatus = posted.response->iStatus;
             bool bAnswered = false;
@@ -337,6 +340,31 @@ public:
 private:
     std::mutex _mutex;
     std::map<QString, Request> _requests;
+};
+
+/// The Media service of each device that requests went to in this run, by the device's device service. Any account that
+/// may watch may read its profiles, so that where the device refuses them to anyone, their answer proves the
+/// credentials before anything else has.
+class MediaServices {
+public:
+    static MediaServices& Instance() {
+        static MediaServices media;
+        return media;
+    }
+    void Note(const QString& sDeviceService, const QString& sMediaService) {
+        const std::lock_guard lock(_mutex);
+        _services.try_emplace(sDeviceService, sMediaService);
+    }
+    std::optional<Request> ProfilesOf(const QString& sDeviceService) {
+        const std::lock_guard lock(_mutex);
+        const auto it = _services.find(sDeviceService);
+        if (it == _services.end()) return std::nullopt;
+        return Request{it->second, ns::trt, kGetProfiles, CreateRequestBody(ns::trt, kGetProfiles, {})};
+    }
+
+private:
+    std::mutex _mutex;
+    std::map<QString, QString> _services;
 };
 
 /// What a refusal of a request means, asked of the device.
@@ -418,8 +446,11 @@ struct Asking {
     QString sUserName;
     QString sPassword;
     std::chrono::milliseconds tsDeviceUTCDiff;
+    std::chrono::milliseconds probing;    ///< what a request without credentials is given, as the call is
+    std::chrono::milliseconds loggingIn;  ///< what one with them is given: as long as the device may take to judge
     /// GetDeviceInformation where its answer proves the credentials, else a request whose answer proved them in this
-    /// run; none where nothing does, and a refusal stands.
+    /// run, else the profiles of the device's Media service where their answer proves them; none where nothing does,
+    /// and a refusal stands.
     std::optional<Request> question;
 
     /// Where the device's proven requests are kept.
@@ -435,16 +466,32 @@ struct Asking {
     std::optional<Request> KnownQuestion() const {
         Request information = InformationAt(sDeviceService);
         if (Proofs::Instance().Known(information.Spot()) == Proof::Proves) return information;
-        return ProvenRequests::Instance().Of(ProvenKey());
+        if (auto proven = ProvenRequests::Instance().Of(ProvenKey())) return proven;
+        auto profiles = MediaServices::Instance().ProfilesOf(sDeviceService);
+        if (profiles && Proofs::Instance().Known(profiles->Spot()) == Proof::Proves) return profiles;
+        return std::nullopt;
     }
-    /// The question to keep a place for: GetDeviceInformation also where what its answers show is not learnt yet,
-    /// since most devices refuse it to anyone.
+    /// The question to keep a place for: GetDeviceInformation or the profiles also where what their answers show is
+    /// not learnt yet, since most devices refuse them to anyone.
     std::optional<Request> ExpectedQuestion() const {
         Request information = InformationAt(sDeviceService);
         if (Proofs::Instance().Known(information.Spot()) == Proof::Unknown) return information;
-        return KnownQuestion();
+        if (auto known = KnownQuestion()) return known;
+        auto profiles = MediaServices::Instance().ProfilesOf(sDeviceService);
+        if (profiles && Proofs::Instance().Known(profiles->Spot()) == Proof::Unknown) return profiles;
+        return std::nullopt;
     }
 };
+
+/// The question where the request is refused, learning first what the answers of the candidates show where that is
+/// not known yet: each goes once without credentials in this run.
+Task<std::optional<Request>> ProvingQuestionAsync(const Asking& asking) {
+    co_await ProofAtAsync(InformationAt(asking.sDeviceService), asking.probing);
+    if (auto known = asking.KnownQuestion()) co_return known;
+    if (auto profiles = MediaServices::Instance().ProfilesOf(asking.sDeviceService))
+        co_await ProofAtAsync(std::move(*profiles), asking.probing);
+    co_return asking.KnownQuestion();
+}
 
 /// Whether an answer to credentials, at an operation whose answers prove them, left them without a verdict: an empty
 /// answer, or a server's failure that is no fault of the device's own. A fault (a device that is busy, say) is the
@@ -465,7 +512,7 @@ Task<Settled> AskAsync(Asking asking, LogInRefusals::Attempt room) {
         QString("Sending ONVIF command %1, to tell a wrong password from a missing right").arg(question.sOperation) +
         NL + question.sAddress);
     Posted posted = co_await PostAsync(question.sAddress, SoapAction(question.sNameSpace, question.sOperation),
-                                       std::move(envelope));
+                                       std::move(envelope), asking.loggingIn);
     if (!posted.response) {
         EndUnheard(room, posted.lost);
         co_return Settled::Unknown;
@@ -551,8 +598,7 @@ Task<Going> BeginWithRoomAsync(LogInRefusals::LogIn login, Asking asking, std::c
         }
         // Asked first, the question has to be one whose answer proves the credentials. Where that is another, the
         // request goes alone, and a refusal asks for a place then.
-        co_await ProofAtAsync(InformationAt(asking.sDeviceService));
-        asking.question = asking.KnownQuestion();
+        asking.question = co_await ProvingQuestionAsync(asking);
         if (!asking.question || asking.LogIn() != question) co_return going;
         LogInRefusals::Attempt first;
         if (question == login) {
@@ -586,6 +632,7 @@ struct ONVIFClient::State {
     QLatin1String sNameSpace;
     QString sServiceAddress;
     QString sDeviceServiceAddress;
+    QString sMediaServiceAddress;
     QString sUserName;
     QString sPassword;
     std::chrono::milliseconds tsDeviceUTCDiff;
@@ -628,12 +675,17 @@ ONVIFClient::ONVIFClient(QLatin1String sNameSpace, const QString& sServiceAddres
           State{sNameSpace,
                 sServiceAddress,
                 {},
+                {},
                 sUserName,
                 sPassword,
                 std::chrono::milliseconds(QDateTime::currentDateTimeUtc().msecsTo(dtONVIFDeviceTime))})) {}
 
 void ONVIFClient::SetDeviceServiceAddress(const QString& sDeviceServiceAddress) {
     _state->sDeviceServiceAddress = sDeviceServiceAddress;
+}
+
+void ONVIFClient::SetMediaServiceAddress(const QString& sMediaServiceAddress) {
+    _state->sMediaServiceAddress = sMediaServiceAddress;
 }
 
 void ONVIFClient::NoteRefusalsIn(std::shared_ptr<bool> bRefused) {
@@ -718,7 +770,14 @@ Task<bool> ONVIFClient::ExchangeAsync(Call call, MutableRef result) {
     const std::chrono::milliseconds timeout = Scaled(given);
     const Request sent{client.sServiceAddress, client.sNameSpace, call.operation.sName, call.sBody};
     Asking asking{DeviceServiceOf(client.sNameSpace, client.sServiceAddress, client.sDeviceServiceAddress),
-                  client.sUserName, client.sPassword, client.tsDeviceUTCDiff};
+                  client.sUserName,
+                  client.sPassword,
+                  client.tsDeviceUTCDiff,
+                  Scaled(client.timeout),
+                  timeout};
+    if (!client.sMediaServiceAddress.isEmpty())
+        MediaServices::Instance().Note(asking.sDeviceService, client.sMediaServiceAddress);
+    if (client.sNameSpace == ns::trt) MediaServices::Instance().Note(asking.sDeviceService, client.sServiceAddress);
     if (bCredentials) asking.question = asking.ExpectedQuestion();
     // A refusal of the question itself needs no question.
     const auto isQuestion = [&] { return asking.question && asking.question->Spot() == sent.Spot(); };
@@ -757,7 +816,7 @@ Task<bool> ONVIFClient::ExchangeAsync(Call call, MutableRef result) {
     // shows nothing.
     std::optional<Task<Proof>> proof;
     if (bCredentials && NeedsCredentials(call.operation.sName) && OnlyReads(call.operation.sName))
-        proof.emplace(ProofAtAsync(sent));
+        proof.emplace(ProofAtAsync(sent, asking.probing));
     Posted posted = co_await PostAsync(client.sServiceAddress, SoapAction(client.sNameSpace, call.operation.sName),
                                        std::move(call.request), timeout);
     client.bTimedOut = posted.bTimedOut;
@@ -786,9 +845,8 @@ Task<bool> ONVIFClient::ExchangeAsync(Call call, MutableRef result) {
         // where an answer would prove the credentials. Another request may have proved them since this one went.
         Settled settled = Settled::Stands;
         if (!going.bProven) {
-            co_await ProofAtAsync(InformationAt(asking.sDeviceService));
             const auto expected = asking.question ? std::optional(asking.LogIn()) : std::nullopt;
-            asking.question = asking.KnownQuestion();
+            asking.question = co_await ProvingQuestionAsync(asking);
             if (!asking.question || isQuestion()) {
                 going.room.Dropped();
             } else if (!going.room.IsValid() || asking.LogIn() != expected) {

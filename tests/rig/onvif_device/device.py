@@ -37,11 +37,12 @@ class Rule:
     seconds: float = 0
     status: int = 200
     body: str = ""
+    #: Whether it applies to the requests without the token that the device wants, rather than to those with
+    #: credentials: such a request is otherwise refused as it comes.
+    anonymous: bool = False
 
     def applies_to(self, record):
-        # A request without the token that the device wants is refused as it comes: rules script the answers to
-        # requests with credentials.
-        if record.get("anonymous"):
+        if bool(record.get("anonymous")) != self.anonymous:
             return False
         names = ("*", record["operation"], f"{record['service']}.{record['operation']}")
         values = [value for _, value in record["arguments"]]
