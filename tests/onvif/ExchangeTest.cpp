@@ -603,6 +603,8 @@ TEST(Exchange, ACallWithoutAnONVIFAnswerSaysWhatItMet) {
          XRUtils::GetString("the_device_answered_").arg("404 Not Found")},
         {[&] { device.Answer({"*", 1}, "", 503); },
          XRUtils::GetString("the_device_answered_").arg("503 Service Unavailable")},
+        {[&] { device.Answer({"*", 1}, "<html><body>Welcome</body></html>"); },
+         XRUtils::GetString("the_device_answered_but_not_in_onvif_").arg("200 OK")},
         {[&] { device.HangUp({"*", 1}); }, XRUtils::GetString("the_device_closed_the_connection_without_an_answer_")},
         {[&] {
              device.Stall({"*", 1});

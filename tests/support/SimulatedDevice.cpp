@@ -146,6 +146,8 @@ void SimulatedDevice::AddRule(const Match& match, const char* sAction, nlohmann:
                  {"action", sAction},
                  {"times", match.iTimes},
                  {"argument", match.sArgument.toStdString()},
-                 {"anonymous", match.bAnonymous}});
+                 {"anonymous", match.bAnonymous},
+                 {"anonymous_too", match.bAnonymousToo},
+                 {"credentials", match.bWithCredentials}});
     _peer.Call("add_rule", rule);
 }

@@ -140,11 +140,13 @@ QString UnheardText(const Posted& posted, std::chrono::milliseconds waited) {
     }
 }
 
-/// An HTTP status whose body is no SOAP, for the user: "The device answered 404 Not Found.".
+/// An HTTP status whose body is no SOAP, for the user: "The device answered 404 Not Found.", or, where the status
+/// says that all is well, "The device answered 200 OK, but not in ONVIF.", as a page of its web server does.
 QString StatusText(int iStatus, const QString& sReason) {
     constexpr qsizetype kReasonMax = 100;
     const QString sShown = sReason.left(kReasonMax).trimmed();
-    return XRUtils::GetString("the_device_answered_")
+    const bool bSuccess = iStatus >= 200 && iStatus < 300;
+    return XRUtils::GetString(bSuccess ? "the_device_answered_but_not_in_onvif_" : "the_device_answered_")
         .arg(sShown.isEmpty() ? QString::number(iStatus) : QString::number(iStatus) + ' ' + sShown);
 }
 
@@ -830,7 +832,7 @@ Task<bool> ONVIFClient::ExchangeAsync(Call call, MutableRef result) {
     const int iStatus = posted.response->iStatus;
     const Reading reading = co_await ReadOnWorkerAsync(std::move(*posted.response), call.operation, result);
     // A refusal is told as such, whatever its body.
-    if (!reading.bSuccess && !reading.bSoap && reading.verdict != Verdict::NotAuthorized)
+    if (!reading.bSoap && reading.verdict != Verdict::NotAuthorized)
         client.sUnanswered = StatusText(reading.iStatus, reading.sReason);
     const Verdict verdict = bCredentials ? reading.verdict : Verdict::None;
     if (verdict != Verdict::NotAuthorized) going.room.Dropped();
