@@ -47,6 +47,8 @@ constexpr std::chrono::milliseconds kTurnPoll{100};
 /// How long quitting waits for the file to take the verdicts: a process stopped while it holds the lock of the
 /// book must not keep this one from ending.
 constexpr std::chrono::milliseconds kFlushAtMost{1500};
+/// The key of an account, a SHA-256 in hex.
+constexpr qsizetype kAccountKeyLength = 64;
 
 /// Milliseconds on the boot clock, which every process of the machine shares, which counts while the machine
 /// sleeps, and which no one can set.
@@ -558,15 +560,26 @@ private:
         // What the camera lists of the running processes hold; a process that has not told holds every account.
         QJsonObject heldBy;
         std::optional<std::set<QByteArray>> holders;
-        const QJsonObject before = stored["held"].toObject();
-        for (auto it = before.begin(); it != before.end(); ++it) {
-            if (!running.contains(it.key().toLatin1())) continue;
-            heldBy.insert(it.key(), *it);
-        }
+        qsizetype iHeld = 0;
         if (!token.isEmpty() && ownHeld) {
             QJsonArray accounts;
             for (const QByteArray& account : *ownHeld) accounts.append(QString::fromLatin1(account));
             heldBy.insert(QString::fromLatin1(token), accounts);
+            iHeld += accounts.size();
+        }
+        // What the others have told, as far as it is a list of accounts and fits beside this one's: whatever else
+        // stands there, whoever wrote it, is not written again for ever.
+        const QJsonObject before = stored["held"].toObject();
+        for (auto it = before.begin(); it != before.end(); ++it) {
+            if (!running.contains(it.key().toLatin1()) || (ownHeld && it.key().toLatin1() == token)) continue;
+            const QJsonArray accounts = it->toArray();
+            bool bAccounts = it->isArray() && iHeld + accounts.size() <= Store::kMostAccounts;
+            for (qsizetype i = 0; bAccounts && i < accounts.size(); ++i) {
+                bAccounts = accounts[i].isString() && accounts[i].toString().size() <= kAccountKeyLength;
+            }
+            if (!bAccounts) continue;
+            heldBy.insert(it.key(), accounts);
+            iHeld += accounts.size();
         }
         if (!heldBy.isEmpty() || ownHeld) {
             holders.emplace();
@@ -588,7 +601,7 @@ private:
         QJsonObject numbers;
         const QJsonObject writtenBefore = stored["written"].toObject();
         for (auto it = writtenBefore.begin(); it != writtenBefore.end(); ++it) {
-            if (running.contains(it.key().toLatin1())) numbers.insert(it.key(), *it);
+            if (running.contains(it.key().toLatin1())) numbers.insert(it.key(), it->toInteger());
         }
         if (!token.isEmpty()) numbers.insert(QString::fromLatin1(token), static_cast<qint64>(iNumber));
         stored["written"] = numbers;
@@ -985,6 +998,10 @@ void LogInRefusals::Flush() {
     Tallies& tallies = Tallies::Instance();
     std::unique_lock lock(tallies.mutex);
     tallies.Flush(lock);
+}
+
+void LogInRefusals::End() {
+    Tallies::Instance().EndWriter();
 }
 
 void LogInRefusals::Holds(const QList<QByteArray>& accounts) {

@@ -188,6 +188,10 @@ void ForgetAll();
 /// Waits until the file holds every verdict of this process. Verdicts are written on a thread of their own, and
 /// quitting waits for them as `PendingWork`; a process that ends by other means calls this first.
 void Flush();
+/// Ends the thread that writes the file: its last write is done, or given up once it has waited as long as quitting
+/// does. A process that ends without running its exit handlers (`_exit`) calls it first, so that no write is cut
+/// off half-way and no part of one is left in the folder; the exit handlers do it otherwise.
+void End();
 /// The accounts that this process's camera list holds. When the file is written, an account that no camera list of a
 /// running process holds, and that no verdict has changed for a day, goes: a wrong password tried once is not kept
 /// for ever. A process that has not told keeps every account.

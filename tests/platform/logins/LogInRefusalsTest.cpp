@@ -567,6 +567,28 @@ TEST_F(LogInRefusalsTest, AProgramThatEndsAsItsVerdictIsWrittenEndsWellAndTheFil
     }
 }
 
+TEST_F(LogInRefusalsTest, AProgramThatEndsWithoutItsExitHandlersEndsTheWriterFirstAndLeavesNoPartOfAWrite) {
+    // It ends as the app does, by _exit once everything has been finished, while the writer is at work.
+    for (int iRun = 0; iRun < 8; ++iRun) {
+        const LogIn tried = LogInOf(QUrl("http://cam.local:8081/"), "admin", "wrong " + QString::number(iRun));
+        Flush();
+        const pid_t child = fork();
+        if (child == 0) {
+            Attempt::Begin(tried).Refused();
+            End();
+            // Its own write, not what another process takes over from the slot that it left.
+            const auto written = Store::Load(Folders::Config() + "/log-in-refusals.json", {}, 0, 0);
+            _exit(written.book.contains(tried.account) ? 0 : 1);
+        }
+        int iStatus = 0;
+        ASSERT_EQ(waitpid(child, &iStatus, 0), child);
+        ASSERT_TRUE(WIFEXITED(iStatus)) << "ended by signal " << WTERMSIG(iStatus);
+        EXPECT_EQ(WEXITSTATUS(iStatus), 0) << "its last write was done before it ended";
+        EXPECT_EQ(RefusalsOf(tried.account), 1);
+        EXPECT_EQ(QDir(Folders::Config()).entryList({".*.tmp"}, QDir::Files | QDir::Hidden), QStringList());
+    }
+}
+
 /// Three threads that send the password as often as the count lets them, and meet a refusal each time; the number
 /// that they sent.
 int ThreePathsTryAWrongPassword(const LogIn& login) {
@@ -997,6 +1019,70 @@ TEST_F(LogInRefusalsTest, WhatStandsInPlaceOfAFileAndIsNoRegularFileOfOursIsSetA
             QFile::remove(sPath + ".damaged");
         }
     }
+}
+
+TEST_F(LogInRefusalsTest, ABookThatCannotBeReadJustNowIsKeptAsItIs) {
+    Refuse(first, 2);
+    const QString sFile = Folders::Config() + "/log-in-refusals.json";
+    Flush();
+    const QByteArray healthy = FileSystem::ReadFile(sFile);
+    // A file whose read fails, as on a failing drive: this process's memory, which reads so from its first byte.
+    ASSERT_EQ(::mount("/proc/self/mem", QFile::encodeName(sFile).constData(), nullptr, MS_BIND, nullptr), 0);
+    EXPECT_THROW(Store::Load(sFile, {}, 0, 0), std::exception) << "a failed read tells nothing of the book";
+    Refuse(first);
+    Flush();
+    EXPECT_FALSE(IsHeldBack(first)) << "what this process knows stays";
+    ASSERT_EQ(::umount(QFile::encodeName(sFile).constData()), 0);
+    EXPECT_FALSE(FileSystem::Exists(sFile + ".damaged"));
+    EXPECT_EQ(FileSystem::ReadFile(sFile), healthy);
+}
+
+TEST_F(LogInRefusalsTest, WhatAnotherProcessHoldsIsKeptOnlyAsAListOfAccounts) {
+    const QString sFile = Folders::Config() + "/log-in-refusals.json";
+    Refuse(first);
+    const pid_t child = fork();
+    if (child == 0) {
+        Holds({first.account});
+        ::pause();
+    }
+    QString sToken;
+    ASSERT_TRUE(WaitFor([&] {
+        const QJsonObject held = Stored(sFile)["held"].toObject();
+        if (held.isEmpty()) return false;
+        sToken = held.begin().key();
+        return true;
+    }));
+    // Whatever another program puts in place of that process's list is not written again for ever. Each file stays
+    // below the size at which it would be set aside unread.
+    const struct {
+        const char* sWhat;
+        QJsonValue value;
+    } kinds[] = {
+        {"a large text", QString(400 << 10, 'x')},
+        {"an object", QJsonObject{{"accounts", QJsonArray{QString::fromLatin1(first.account)}}}},
+        {"a list with a large entry", QJsonArray{QString::fromLatin1(first.account), QString(400 << 10, 'y')}},
+    };
+    for (const auto& kind : kinds) {
+        QJsonObject stored = Stored(sFile);
+        QJsonObject held = stored["held"].toObject();
+        held[sToken] = kind.value;
+        stored["held"] = held;
+        QJsonObject written = stored["written"].toObject();
+        written[sToken] = QString(400 << 10, 'z');
+        stored["written"] = written;
+        FileSystem::ReplaceFile(sFile, QJsonDocument(stored).toJson(QJsonDocument::Compact));
+        Refuse(stream);
+        Flush();
+        EXPECT_LT(FileSystem::ReadFile(sFile).size(), 64 << 10) << kind.sWhat;
+        stored = Stored(sFile);
+        EXPECT_FALSE(stored["held"].toObject().contains(sToken)) << kind.sWhat;
+        EXPECT_FALSE(stored["written"][sToken].isString()) << kind.sWhat;
+        EXPECT_EQ(RefusalsOf(first.account), 2) << kind.sWhat;
+        ForgetAll();
+        Refuse(first);
+    }
+    ::kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
 }
 
 TEST_F(LogInRefusalsTest, OfAFileOfFarMoreAccountsThanAreKeptThoseThatChangedLastAreRead) {
