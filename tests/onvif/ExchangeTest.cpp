@@ -466,6 +466,34 @@ TEST(Exchange, AQuestionWithoutAVerdictLeavesTheRefusalCounting) {
     }
 }
 
+/// A request without credentials that the device leaves without a verdict (a server's failure, an empty answer, a
+/// hang-up) has shown nothing of its answers: it is sent again at the next refusal, and the device's question then
+/// settles it.
+TEST(Exchange, ARequestWithoutCredentialsThatGotNoVerdictIsAskedAgain) {
+    const std::function<void(SimulatedDevice&, const SimulatedDevice::Match&)> silences[] = {
+        [](SimulatedDevice& device, const SimulatedDevice::Match& match) { device.Answer(match, "", 500); },
+        [](SimulatedDevice& device, const SimulatedDevice::Match& match) {
+            device.Answer(match, "<html><body>Internal error</body></html>", 503);
+        },
+        [](SimulatedDevice& device, const SimulatedDevice::Match& match) { device.Answer(match, "", 200); },
+        [](SimulatedDevice& device, const SimulatedDevice::Match& match) { device.HangUp(match); },
+    };
+    for (std::size_t i = 0; i < std::size(silences); ++i) {
+        SCOPED_TRACE(i);
+        LogInRefusals::ForgetAll();
+        SimulatedDevice device;
+        silences[i](device, {"GetDeviceInformation", 1, {}, true});
+        const auto wrong = PTZWith(device, "wrong");
+        for (int iMove = 0; iMove < 6; ++iMove) {
+            EXPECT_FALSE(Move(wrong));
+            EXPECT_TRUE(wrong.IsRefused());
+        }
+        EXPECT_EQ(device.AnonymousRequests("GetDeviceInformation").size(), 2u);
+        EXPECT_THAT(Questions(device), Not(IsEmpty()));
+        EXPECT_LE(device.Count().iRefused, LogInRefusals::kMax);
+    }
+}
+
 TEST(Exchange, OnlyARefusalRefusesTheCredentialsAndOnlyAnAnswerTakesThem) {
     SimulatedDevice device;
     const auto client = Connect<DeviceClient>(device, "device");
