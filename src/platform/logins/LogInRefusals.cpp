@@ -454,7 +454,6 @@ private:
             const QString sStore = StorePath();
             const bool bShared = Reach() == Store::Reach::Shared;
             const QByteArray token = bShared ? shared.Token() : QByteArray();
-            const std::set<QByteArray> running = bShared ? shared.Running() : std::set<QByteArray>{};
             const std::optional<std::set<QByteArray>> ownHeld = held;
             const auto slotFile = shared.File();
             const auto lockFor = bEnding ? std::min(kFlushAtMost, std::chrono::ceil<std::chrono::milliseconds>(
@@ -471,7 +470,7 @@ private:
                 try {
                     if (bookLock.IsHeld()) {
                         written = WriteOnce(sStore, bChange ? change : std::function<void(Accounts&)>(), iNumber, token,
-                                            running, ownHeld, slotFile.get());
+                                            ownHeld, slotFile.get());
                     }
                     if (written) outcome = Written;
                 } catch (const std::exception&) {
@@ -545,11 +544,13 @@ private:
     /// generation that the write gave.
     std::optional<std::tuple<Accounts, Store::Stamp, std::uint64_t>> WriteOnce(
         const QString& sStore, const std::function<void(Accounts&)>& change, std::uint64_t iNumber,
-        const QByteArray& token, const std::set<QByteArray>& running,
-        const std::optional<std::set<QByteArray>>& ownHeld, const Store::SlotFile* slotFile) {
+        const QByteArray& token, const std::optional<std::set<QByteArray>>& ownHeld, const Store::SlotFile* slotFile) {
         QJsonObject stored;
         bool bAside = false;
         const Accounts current = LoadBook(sStore, &stored, &bAside);
+        // Asked after the file is read: a process that started since this write was asked for, and whose holds the
+        // file has, is running.
+        const std::set<QByteArray> running = Store::RunningOf(slotFile);
         if (bAside) {
             Store::SetAside(sStore);
             stored = {};

@@ -332,13 +332,17 @@ QByteArray Slots::Token() const {
 }
 
 std::set<QByteArray> Slots::Running() const {
+    return RunningOf(_file.get());
+}
+
+std::set<QByteArray> RunningOf(const SlotFile* file) {
     std::set<QByteArray> running;
-    if (!_file) return running;
-    if (!_file->token.isEmpty()) running.insert(_file->token);
+    if (!file) return running;
+    if (!file->token.isEmpty()) running.insert(file->token);
     for (int iSlot = 0; iSlot < kProcesses; ++iSlot) {
-        if (!IsHeldElsewhere(_file->descriptor, ProcessAt(iSlot), kProcessSize)) continue;
+        if (!IsHeldElsewhere(file->descriptor, ProcessAt(iSlot), kProcessSize)) continue;
         std::array<char, kProcessSize> bytes{};
-        ReadAt(_file->descriptor, bytes.data(), bytes.size(), ProcessAt(iSlot));
+        ReadAt(file->descriptor, bytes.data(), bytes.size(), ProcessAt(iSlot));
         const QByteArray token(bytes.data(), static_cast<qsizetype>(::strnlen(bytes.data(), bytes.size())));
         if (!token.isEmpty()) running.insert(token);
     }

@@ -124,6 +124,9 @@ private:
 std::uint64_t GenerationOf(const SlotFile* file);
 /// Under the lock of the book, once it is written: the generation it has now.
 std::uint64_t NextGeneration(const SlotFile* file);
+/// The tokens of the processes that run, as `Slots::Running` gives them. Any thread: the writer asks under the lock of
+/// the book, so that a process whose holds it finds in the file is among them.
+std::set<QByteArray> RunningOf(const SlotFile* file);
 
 /// The book as log-in-refusals.json holds it.
 struct Loaded {

@@ -1039,8 +1039,8 @@ TEST_F(LogInRefusalsTest, ABookThatCannotBeReadJustNowIsKeptAsItIs) {
 
 TEST_F(LogInRefusalsTest, WhatAnotherProcessHoldsIsKeptOnlyAsAListOfAccounts) {
     const QString sFile = Folders::Config() + "/log-in-refusals.json";
+    // This process's write may be under way as the other one starts, and has to keep what that one holds.
     Refuse(first);
-    Flush();  // a write of this process under way would not know the other one yet, and would drop what it holds
     const pid_t child = fork();
     if (child == 0) {
         Holds({first.account});
