@@ -16,6 +16,7 @@
 #include "app/Pages.h"
 #include "controls/VisualTree.h"
 #include "core/Json.h"
+#include "platform/logins/LogInRefusals.h"
 #include "platform/session/TerminationSignals.h"
 #include "playback/VideoSurface.h"
 
@@ -112,7 +113,10 @@ int main(int argc, char** argv) {
     const QGuiApplication qt(argc, argv);
     Application application;
     const TerminationSignals termination([&] { application.Quit(); });
-    QObject::connect(&application, &Application::ended, [] { _exit(EXIT_SUCCESS); });
+    QObject::connect(&application, &Application::ended, [] {
+        LogInRefusals::End();  // exit handlers do not run
+        _exit(EXIT_SUCCESS);
+    });
 
     ChooseSceneGraph();
     Shell shell(AllPages());

@@ -14,6 +14,7 @@
 #include "core/UserReports.h"
 #include "platform/Folders.h"
 #include "platform/Memory.h"
+#include "platform/logins/LogInRefusals.h"
 #include "playback/FfmpegInitializer.h"
 
 namespace {
@@ -34,6 +35,9 @@ Application::Application() {
     Guarded("Exception from App construction:", [&] {
         PCLUtility::StartLogging();
         PCLUtility::AddLog("App starting.");
+        // The count of log-ins is read on a thread of its own from now on, so that a large book never holds up the
+        // window; the cameras that are opened meanwhile wait for it.
+        LogInRefusals::ReadApart();
         App::bStartWithMultiView = Utility::GetOrSetDefaultSettingValue(Settings::sStartWithMultiViewKey);
         PCLUtility::AddLog("App construction finished. ");
         Detach(App::RegisterBackgroundTask());

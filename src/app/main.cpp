@@ -20,6 +20,7 @@
 #include "core/AppInfo.h"
 #include "core/Log.h"
 #include "core/Settings.h"
+#include "platform/logins/LogInRefusals.h"
 #include "platform/session/DisplayLoss.h"
 #include "platform/session/LaunchChannel.h"
 #include "platform/session/TerminationSignals.h"
@@ -33,6 +34,8 @@ namespace {
 /// Everything that had to be finished has been. Work that may be abandoned, such as a thumbnail or a name look-up,
 /// can still be running on other threads, so the process ends without destroying anything under it.
 [[noreturn]] void End(QByteArray program, bool bRestart) {
+    // Exit handlers do not run: the count's writer ends here, so that no write of its file is cut off half-way.
+    LogInRefusals::End();
     std::fflush(nullptr);
     if (!bRestart) _exit(EXIT_SUCCESS);
 

@@ -73,16 +73,17 @@ Task<QString> Utility::ReadAllTextAsync(QString sfFile) {
 }
 
 Task<std::optional<QString>> Utility::ReadAllTextAsync(QString sfFolder, QString sFileName) {
-    try {
-        co_return co_await ReadAllTextAsync(FileSystem::Child(sfFolder, sFileName));
-    } catch (const Error& ex) {
-        if (ex.Kind() != ErrorKind::NotFound) throw;
-    }
-    co_return std::nullopt;
+    const QString sFile = FileSystem::Child(sfFolder, sFileName);
+    co_return co_await RunOnWorker([=]() -> std::optional<QString> {
+        const auto content = FileSystem::ReadOwnFileOrSetAside(sFile);
+        return content ? std::optional(DecodeText(*content)) : std::nullopt;
+    });
 }
 
 Task<> Utility::WriteAllTextAsync(QString sfFolder, QString sFileName, QString sText) {
-    co_await WriteAlltextAsync(FileSystem::Child(sfFolder, sFileName), sText);
+    const PendingWork pending;
+    const QString sFile = FileSystem::Child(sfFolder, sFileName);
+    co_await RunOnWorker([=] { FileSystem::ReplaceOwnFile(sFile, sText.toUtf8()); });
 }
 
 Task<> Utility::WriteAlltextAsync(QString sfFile, QString sContents) {

@@ -20,10 +20,12 @@ Task<bool> DoesFolderExistAsync(QString sf, QString sFolderName);
 
 /// The whole text, as UTF-8 unless a byte-order mark says otherwise.
 Task<QString> ReadAllTextAsync(QString sfFile);
-/// Nothing when there is no such file.
+/// A file of the app's own folder: nothing when there is no such file. What stands in its place and is no regular
+/// file of this user (a link, a FIFO, a folder, another user's file) is set aside, never read, and reads as nothing.
 Task<std::optional<QString>> ReadAllTextAsync(QString sfFolder, QString sFileName);
 
-/// Creates or replaces the file in one step, as UTF-8 that only this user can read.
+/// Creates or replaces the file in one step, as UTF-8 that only this user can read. In a folder of the app's own, never
+/// through what stands at its path: a link is replaced as itself.
 Task<> WriteAllTextAsync(QString sfFolder, QString sFileName, QString sText);
 Task<> WriteAlltextAsync(QString sfFile, QString sContents);
 

@@ -125,6 +125,18 @@ QByteArray FileSystem::ReadOwnFile(const QString& sPath, qsizetype maxSize) {
     return ReadAll(FileDescriptor(descriptor), sPath, maxSize);
 }
 
+std::optional<QByteArray> FileSystem::ReadOwnFileOrSetAside(const QString& sPath, qsizetype maxSize) {
+    const int descriptor = OpenOwnFile(sPath, O_RDONLY);
+    if (descriptor < 0) {
+        const int iErrno = errno;
+        if (iErrno == ENOENT) return std::nullopt;
+        if (iErrno != ENOTSUP) throw Error::FromErrno(iErrno, "Cannot open " + sPath);
+        SetAside(sPath);
+        return std::nullopt;
+    }
+    return ReadAll(FileDescriptor(descriptor), sPath, maxSize);
+}
+
 void FileSystem::ReplaceOwnFile(const QString& sPath, QByteArrayView content) {
     const QString sTemporary = HiddenTrialName(QFileInfo(sPath).path());
     const FileDescriptor file(sTemporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);

@@ -37,6 +37,11 @@ int OpenLockFile(const QString& sPath);
 /// one, `ErrorKind::InvalidData` where something else stands at the path, or when it is larger than `maxSize`.
 QByteArray ReadOwnFile(const QString& sPath, qsizetype maxSize = qsizetype{1} << 30);
 
+/// The whole content of a file of the profile, opened as `OpenOwnFile` opens it; nothing where there is none. What
+/// stands at its path and is no regular file of this user (a link, dangling or not, a FIFO, a folder, another user's
+/// file) is set aside, never read, and reads as none. Throws as `ReadOwnFile` does otherwise.
+std::optional<QByteArray> ReadOwnFileOrSetAside(const QString& sPath, qsizetype maxSize = qsizetype{1} << 30);
+
 /// Creates or replaces a file of the profile in one step, never writing through what stands at its path: a link is
 /// replaced as itself, and a folder or what is not this user's is set aside first.
 void ReplaceOwnFile(const QString& sPath, QByteArrayView content);

@@ -1,6 +1,11 @@
 #include "core/Files.h"
 
+#include <sys/stat.h>
+
+#include <functional>
+
 #include <QDir>
+#include <QFileInfo>
 
 #include "core/App.h"
 #include "core/Log.h"
@@ -24,6 +29,38 @@ TEST(Files, TextsAreReplacedWholeAndReadByTheirMark) {
     for (const char* sHex : {"efbbbf c3a9", "fffe e900", "feff 00e9"}) {
         FileSystem::ReplaceFile(sFolder + "/a", QByteArray::fromHex(sHex));
         EXPECT_EQ(Await(ReadAllTextAsync(sFolder, "a")), "é") << sHex;
+    }
+}
+
+/// A file of the app's folder in whose place stands what is no regular file of this user is set aside, never read nor
+/// written through, and waits for nobody.
+TEST(Files, WhatStandsInPlaceOfAFileOfTheFolderIsSetAside) {
+    const QString sFolder = Folders::Local();
+    const QString sOutside = Folders::Cache() + "/another program's file";
+    const QString sDangling = Folders::Cache() + "/not to be made";
+    const struct {
+        const char* sWhat;
+        std::function<void(const QString&)> make;
+    } kinds[] = {
+        {"FIFO", [](const QString& sPath) { ASSERT_EQ(::mkfifo(QFile::encodeName(sPath).constData(), 0600), 0); }},
+        {"link", [&](const QString& sPath) { ASSERT_TRUE(QFile::link(sOutside, sPath)); }},
+        {"dangling link", [&](const QString& sPath) { ASSERT_TRUE(QFile::link(sDangling, sPath)); }},
+    };
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.sWhat);
+        FileSystem::ReplaceFile(sOutside, "keep");
+        const QString sPath = sFolder + "/a";
+        kind.make(sPath);
+        EXPECT_FALSE(Await(ReadAllTextAsync(sFolder, "a"), 10s).has_value());
+        EXPECT_TRUE(FileSystem::Exists(sPath + ".damaged"));
+        EXPECT_FALSE(FileSystem::Exists(sPath));
+        kind.make(sPath);
+        Await(WriteAllTextAsync(sFolder, "a", "mine"), 10s);
+        EXPECT_EQ(FileSystem::ReadFile(sPath), "mine");
+        EXPECT_FALSE(QFileInfo(sPath).isSymLink());
+        EXPECT_EQ(FileSystem::ReadFile(sOutside), "keep");
+        EXPECT_FALSE(QFileInfo::exists(sDangling));
+        for (const QString& sLeft : {sPath, sPath + ".damaged", sPath + ".damaged2"}) QFile::remove(sLeft);
     }
 }
 

@@ -397,6 +397,37 @@ TEST(Exchange, WhereTheDeviceAnswersAnyoneAnAnswerThatProvedThePasswordSettlesAR
     EXPECT_EQ(device.Count().iRefused, LogInRefusals::kMax);
 }
 
+/// A fresh run whose first request with the credentials is refused, at a device that answers GetDeviceInformation to
+/// anyone: nothing has proved the password yet, so the profiles of the Media service, which any account that may
+/// watch may read and which the device refuses to anyone, settle the refusal.
+TEST(Exchange, WhereNothingHasProvedThePasswordYetTheProfilesSettleARefusal) {
+    SimulatedDevice device{{{"rights", "user"}, {"open_device_information", true}}};
+    const auto media = Connect<MediaClient>(device, "media");
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_FALSE(Await(media.GetSnapshotUriAsync("main"))) << i;
+        EXPECT_FALSE(media.IsRefused()) << i;
+    }
+    // A PTZ refusal is settled at the Media service that the device's requests went to.
+    ExpectMovesRefusedForWantOfARight(Connect<PTZClient>(device, "ptz"), 2);
+    EXPECT_EQ(device.Count("GetSnapshotUri").iRequests, 1);
+    EXPECT_EQ(device.Count("ContinuousMove").iRequests, 1);
+    EXPECT_EQ(device.Count().iRefused, 0);
+    EXPECT_EQ(RefusedOf(device), 0);
+    // Learnt once without credentials, then asked once with them in each round of refusals.
+    EXPECT_EQ(device.AnonymousRequests("media.GetProfiles").size(), 1u);
+    EXPECT_EQ(device.Requests("media.GetProfiles").size(), 2u);
+    EXPECT_TRUE(Await(media.GetProfilesAsync()));
+
+    // A wrong password is refused by the profiles too: its refusals count, up to the limit.
+    const MediaClient wrong(device.ServiceAddress("media"), SimulatedDevice::kUser, "wrong",
+                            QDateTime::currentDateTimeUtc());
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_FALSE(Await(wrong.GetSnapshotUriAsync("main"))) << i;
+        EXPECT_TRUE(wrong.IsRefused()) << i;
+    }
+    EXPECT_EQ(device.Count().iRefused, LogInRefusals::kMax);
+}
+
 /// Where the count has room for only the request or its question, the question goes first, and only where its answer
 /// proves the password.
 TEST(Exchange, AQuestionAskedFirstIsOneThatProvesThePassword) {
@@ -454,6 +485,34 @@ TEST(Exchange, AQuestionWithoutAVerdictLeavesTheRefusalCounting) {
             bRefused = bRefused || client.IsRefused();
         }
         EXPECT_TRUE(bRefused);
+        EXPECT_LE(device.Count().iRefused, LogInRefusals::kMax);
+    }
+}
+
+/// A request without credentials that the device leaves without a verdict (a server's failure, an empty answer, a
+/// hang-up) has shown nothing of its answers: it is sent again at the next refusal, and the device's question then
+/// settles it.
+TEST(Exchange, ARequestWithoutCredentialsThatGotNoVerdictIsAskedAgain) {
+    const std::function<void(SimulatedDevice&, const SimulatedDevice::Match&)> silences[] = {
+        [](SimulatedDevice& device, const SimulatedDevice::Match& match) { device.Answer(match, "", 500); },
+        [](SimulatedDevice& device, const SimulatedDevice::Match& match) {
+            device.Answer(match, "<html><body>Internal error</body></html>", 503);
+        },
+        [](SimulatedDevice& device, const SimulatedDevice::Match& match) { device.Answer(match, "", 200); },
+        [](SimulatedDevice& device, const SimulatedDevice::Match& match) { device.HangUp(match); },
+    };
+    for (std::size_t i = 0; i < std::size(silences); ++i) {
+        SCOPED_TRACE(i);
+        LogInRefusals::ForgetAll();
+        SimulatedDevice device;
+        silences[i](device, {"GetDeviceInformation", 1, {}, true});
+        const auto wrong = PTZWith(device, "wrong");
+        for (int iMove = 0; iMove < 6; ++iMove) {
+            EXPECT_FALSE(Move(wrong));
+            EXPECT_TRUE(wrong.IsRefused());
+        }
+        EXPECT_EQ(device.AnonymousRequests("GetDeviceInformation").size(), 2u);
+        EXPECT_THAT(Questions(device), Not(IsEmpty()));
         EXPECT_LE(device.Count().iRefused, LogInRefusals::kMax);
     }
 }

@@ -11,6 +11,7 @@
 
 #include "core/Log.h"
 #include "core/Strings.h"
+#include "platform/logins/LogInRefusals.h"
 #include "support/ExpectedReports.h"
 #include "support/FreshStart.h"
 #include "support/Paths.h"
@@ -108,6 +109,7 @@ int main(int argc, char** argv) {
     // Started by hand inside scripts/isolate, the whole program runs in this one process.
     testing::UnitTest::GetInstance()->listeners().Append(new FreshStart);
     const int iResult = RUN_ALL_TESTS();
+    LogInRefusals::End();  // exit handlers do not run
 
     // Look for leaks while the event loop still exists: a coroutine that is waiting on it has not leaked.
     std::fflush(nullptr);

@@ -19,12 +19,13 @@ inline std::shared_ptr<ONVIFDevice> RequireDevice(const std::shared_ptr<NVTInfo>
 /// One of the device model's service addresses, such as `&ONVIFDevice::sMediaServiceXAddr`.
 using ServiceAddress = QString (ONVIFDevice::*)() const;
 
-/// A client of one of the device's services, which settles a refusal at the device's own device service.
+/// A client of one of the device's services, which settles a refusal at the device's own device or Media service.
 template <typename Client>
 Client MakeClient(const ONVIFDevice& od, ServiceAddress address, const QString& sUserName, const QString& sPassword,
                   const QDateTime& dtONVIFDevicetime) {
     Client client((od.*address)(), sUserName, sPassword, dtONVIFDevicetime);
     client.SetDeviceServiceAddress(od.sDeviceXAddr());
+    client.SetMediaServiceAddress(od.sMediaServiceXAddr());
     return client;
 }
 

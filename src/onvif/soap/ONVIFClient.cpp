@@ -29,6 +29,7 @@ bool NeedsCredentials(QLatin1String sOperation) {
 }
 
 constexpr QLatin1String kGetDeviceInformation("GetDeviceInformation");
+constexpr QLatin1String kGetProfiles("GetProfiles");
 
 /// The operations that a device has refused an account the right to, in this run, by the log-in at its service and
 /// the operation. They are not asked again with those credentials: each refusal is one more failed log-in in the
@@ -343,6 +344,31 @@ private:
     std::map<QString, Request> _requests;
 };
 
+/// The Media service of each device that requests went to in this run, by the device's device service. Any account that
+/// may watch may read its profiles, so that where the device refuses them to anyone, their answer proves the
+/// credentials before anything else has.
+class MediaServices {
+public:
+    static MediaServices& Instance() {
+        static MediaServices media;
+        return media;
+    }
+    void Note(const QString& sDeviceService, const QString& sMediaService) {
+        const std::lock_guard lock(_mutex);
+        _services.try_emplace(sDeviceService, sMediaService);
+    }
+    std::optional<Request> ProfilesOf(const QString& sDeviceService) {
+        const std::lock_guard lock(_mutex);
+        const auto it = _services.find(sDeviceService);
+        if (it == _services.end()) return std::nullopt;
+        return Request{it->second, ns::trt, kGetProfiles, CreateRequestBody(ns::trt, kGetProfiles, {})};
+    }
+
+private:
+    std::mutex _mutex;
+    std::map<QString, QString> _services;
+};
+
 /// What a refusal of a request means, asked of the device.
 enum class Settled {
     LacksRight,  ///< answered: the credentials are right, the account lacks the right to the operation
@@ -425,7 +451,8 @@ struct Asking {
     std::chrono::milliseconds probing;    ///< what a request without credentials is given, as the call is
     std::chrono::milliseconds loggingIn;  ///< what one with them is given: as long as the device may take to judge
     /// GetDeviceInformation where its answer proves the credentials, else a request whose answer proved them in this
-    /// run; none where nothing does, and a refusal stands.
+    /// run, else the profiles of the device's Media service where their answer proves them; none where nothing does,
+    /// and a refusal stands.
     std::optional<Request> question;
 
     /// Where the device's proven requests are kept.
@@ -441,16 +468,32 @@ struct Asking {
     std::optional<Request> KnownQuestion() const {
         Request information = InformationAt(sDeviceService);
         if (Proofs::Instance().Known(information.Spot()) == Proof::Proves) return information;
-        return ProvenRequests::Instance().Of(ProvenKey());
+        if (auto proven = ProvenRequests::Instance().Of(ProvenKey())) return proven;
+        auto profiles = MediaServices::Instance().ProfilesOf(sDeviceService);
+        if (profiles && Proofs::Instance().Known(profiles->Spot()) == Proof::Proves) return profiles;
+        return std::nullopt;
     }
-    /// The question to keep a place for: GetDeviceInformation also where what its answers show is not learnt yet,
-    /// since most devices refuse it to anyone.
+    /// The question to keep a place for: GetDeviceInformation or the profiles also where what their answers show is
+    /// not learnt yet, since most devices refuse them to anyone.
     std::optional<Request> ExpectedQuestion() const {
         Request information = InformationAt(sDeviceService);
         if (Proofs::Instance().Known(information.Spot()) == Proof::Unknown) return information;
-        return KnownQuestion();
+        if (auto known = KnownQuestion()) return known;
+        auto profiles = MediaServices::Instance().ProfilesOf(sDeviceService);
+        if (profiles && Proofs::Instance().Known(profiles->Spot()) == Proof::Unknown) return profiles;
+        return std::nullopt;
     }
 };
+
+/// The question where the request is refused, learning first what the answers of the candidates show where that is
+/// not known yet: each goes once without credentials in this run.
+Task<std::optional<Request>> ProvingQuestionAsync(const Asking& asking) {
+    co_await ProofAtAsync(InformationAt(asking.sDeviceService), asking.probing);
+    if (auto known = asking.KnownQuestion()) co_return known;
+    if (auto profiles = MediaServices::Instance().ProfilesOf(asking.sDeviceService))
+        co_await ProofAtAsync(std::move(*profiles), asking.probing);
+    co_return asking.KnownQuestion();
+}
 
 /// Whether an answer to credentials, at an operation whose answers prove them, left them without a verdict: an empty
 /// answer, or a server's failure that is no fault of the device's own. A fault (a device that is busy, say) is the
@@ -558,8 +601,7 @@ Task<Going> BeginWithRoomAsync(LogInRefusals::LogIn login, Asking asking, std::c
         }
         // Asked first, the question has to be one whose answer proves the credentials. Where that is another, the
         // request goes alone, and a refusal asks for a place then.
-        co_await ProofAtAsync(InformationAt(asking.sDeviceService), asking.probing);
-        asking.question = asking.KnownQuestion();
+        asking.question = co_await ProvingQuestionAsync(asking);
         if (!asking.question || asking.LogIn() != question) co_return going;
         LogInRefusals::Attempt first;
         if (question == login) {
@@ -593,6 +635,7 @@ struct ONVIFClient::State {
     QLatin1String sNameSpace;
     QString sServiceAddress;
     QString sDeviceServiceAddress;
+    QString sMediaServiceAddress;
     QString sUserName;
     QString sPassword;
     std::chrono::milliseconds tsDeviceUTCDiff;
@@ -637,12 +680,17 @@ ONVIFClient::ONVIFClient(QLatin1String sNameSpace, const QString& sServiceAddres
           State{sNameSpace,
                 sServiceAddress,
                 {},
+                {},
                 sUserName,
                 sPassword,
                 std::chrono::milliseconds(QDateTime::currentDateTimeUtc().msecsTo(dtONVIFDeviceTime))})) {}
 
 void ONVIFClient::SetDeviceServiceAddress(const QString& sDeviceServiceAddress) {
     _state->sDeviceServiceAddress = sDeviceServiceAddress;
+}
+
+void ONVIFClient::SetMediaServiceAddress(const QString& sMediaServiceAddress) {
+    _state->sMediaServiceAddress = sMediaServiceAddress;
 }
 
 void ONVIFClient::NoteRefusalsIn(std::shared_ptr<bool> bRefused) {
@@ -741,6 +789,9 @@ Task<bool> ONVIFClient::ExchangeAsync(Call call, MutableRef result) {
                   client.tsDeviceUTCDiff,
                   Scaled(client.timeout),
                   timeout};
+    if (!client.sMediaServiceAddress.isEmpty())
+        MediaServices::Instance().Note(asking.sDeviceService, client.sMediaServiceAddress);
+    if (client.sNameSpace == ns::trt) MediaServices::Instance().Note(asking.sDeviceService, client.sServiceAddress);
     if (bCredentials) asking.question = asking.ExpectedQuestion();
     // A refusal of the question itself needs no question.
     const auto isQuestion = [&] { return asking.question && asking.question->Spot() == sent.Spot(); };
@@ -816,9 +867,8 @@ Task<bool> ONVIFClient::ExchangeAsync(Call call, MutableRef result) {
         // where an answer would prove the credentials. Another request may have proved them since this one went.
         Settled settled = Settled::Stands;
         if (!going.bProven) {
-            co_await ProofAtAsync(InformationAt(asking.sDeviceService), asking.probing);
             const auto expected = asking.question ? std::optional(asking.LogIn()) : std::nullopt;
-            asking.question = asking.KnownQuestion();
+            asking.question = co_await ProvingQuestionAsync(asking);
             if (!asking.question || isQuestion()) {
                 going.room.Dropped();
             } else if (!going.room.IsValid() || asking.LogIn() != expected) {

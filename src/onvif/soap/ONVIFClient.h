@@ -23,6 +23,9 @@ public:
     /// The address of the device service of the client's device, where a NotAuthorized is settled. Without it the
     /// standard path on this service's host and port is guessed.
     void SetDeviceServiceAddress(const QString& sDeviceServiceAddress);
+    /// The address of the device's Media service, whose profiles settle a NotAuthorized where nothing else has proved
+    /// the credentials yet.
+    void SetMediaServiceAddress(const QString& sMediaServiceAddress);
     /// Sets `*bRefused` whenever the device refuses the credentials of a call, as `IsRefused` tells of one call.
     void NoteRefusalsIn(std::shared_ptr<bool> bRefused);
 

@@ -47,6 +47,8 @@ constexpr std::chrono::milliseconds kTurnPoll{100};
 /// How long quitting waits for the file to take the verdicts: a process stopped while it holds the lock of the
 /// book must not keep this one from ending.
 constexpr std::chrono::milliseconds kFlushAtMost{1500};
+/// The key of an account, a SHA-256 in hex.
+constexpr qsizetype kAccountKeyLength = 64;
 
 /// Milliseconds on the boot clock, which every process of the machine shares, which counts while the machine
 /// sleeps, and which no one can set.
@@ -80,7 +82,17 @@ QString SlotsPath() {
     return Folders::Config() + "/log-ins-under-way";
 }
 
+/// What runs before each read of the book; with `set`, it is replaced first.
+std::function<void()> Reading(std::optional<std::function<void()>> set = std::nullopt) {
+    static std::mutex mutex;
+    static std::function<void()> reading;
+    const std::scoped_lock lock(mutex);
+    if (set) reading = std::move(*set);
+    return reading;
+}
+
 Accounts LoadBook(const QString& sPath, QJsonObject* stored, bool* bAside) {
+    if (const auto reading = Reading()) reading();
     Store::Loaded loaded = Store::Load(sPath, BootId(), BootNow(), UnansweredFor());
     if (stored) *stored = std::move(loaded.stored);
     if (bAside) *bAside = loaded.bAside;
@@ -105,6 +117,9 @@ struct Waiter {
     AsyncEvent given;
     std::optional<LogInRefusals::Attempt> attempt;  ///< given to it
 };
+
+struct Tallies;
+void Grant(Tallies& tallies);
 
 struct Tallies {
     std::mutex mutex;
@@ -151,6 +166,12 @@ struct Tallies {
     std::uint64_t iLastChange = 0;  // the number of the latest change of this process
     std::optional<PendingWork> writing;
     std::optional<std::set<QByteArray>> held;  // the accounts of this process's camera list, once told
+    /// The book is read on the writer's thread, never by whoever asks; until a read lands, `book` is what was read
+    /// before (`bCurrent` false) and log-ins wait.
+    bool bApart = false;
+    bool bCurrent = false;    // `book` is what the file held at `stamp` and `iGeneration`, with this process's changes
+    bool bToRead = false;     // the writer is asked to read the file
+    bool bReadingIt = false;  // the writer reads it
 
     static Tallies& Instance() {
         // Never destroyed: threads that end after the static objects still end their attempts.
@@ -178,6 +199,9 @@ struct Tallies {
                                  child.bEnding = false;
                                  child.bEnded = false;
                                  child.bToWrite = false;
+                                 child.bCurrent = false;
+                                 child.bToRead = false;
+                                 child.bReadingIt = false;
                                  child.writing.reset();
                                  child.held.reset();
                                  child.stamp = {};
@@ -206,29 +230,50 @@ struct Tallies {
 
     /// Reads the file again where another process has changed it since. Under `mutex`. A file that cannot be read
     /// leaves what this process knows; one that is no regular file of this user, or damaged, reads as empty and is
-    /// set aside by the writer.
-    void Read() {
+    /// set aside by the writer. Read apart, it only asks the writer to read it: false until that read has landed.
+    bool Read() {
         try {
             const QString sNow = StorePath();
+            if (bApart && (bToRead || bReadingIt)) return false;
+            // What the writer is writing is what the file holds, with the others' verdicts, as soon as it is written.
+            if (bApart && bInWrite) return bCurrent;
             const bool bShared = Reach() == Store::Reach::Shared;
             const std::uint64_t iNowGeneration = bShared ? Store::GenerationOf(shared.File().get()) : 0;
-            if (sNow == sPath && iNowGeneration == iGeneration && Store::Stamp::Of(sNow) == stamp) return;
-            sPath = sNow;
+            if (sNow == sPath && iNowGeneration == iGeneration && Store::Stamp::Of(sNow) == stamp) {
+                bCurrent = true;
+                return true;
+            }
+            if (bApart) {
+                bCurrent = false;
+                bToRead = true;
+                StartThread();
+                return false;
+            }
             const Store::Stamp now = Store::Stamp::Of(sNow);
             QJsonObject stored;
             bool bAside = false;
             Accounts loaded = LoadBook(sNow, &stored, &bAside);
-            // The file may hold the change that the writer is writing, and says which.
-            const qint64 iWritten = stored["written"][QString::fromLatin1(shared.Token())].toInteger();
-            for (const Unwritten& change : unwritten) {
-                if (change.iNumber > static_cast<std::uint64_t>(iWritten)) change.change(loaded);
-            }
-            book = std::move(loaded);
-            stamp = now;
-            iGeneration = iNowGeneration;
-            if (bAside) ToWrite();
+            Install(sNow, iNowGeneration, now, std::move(loaded), stored, bAside);
         } catch (const std::exception&) {
         }
+        return true;
+    }
+
+    /// Takes what was read of the file as the book, with this process's changes that it does not hold yet. Under
+    /// `mutex`.
+    void Install(const QString& sRead, std::uint64_t iReadGeneration, const Store::Stamp& read, Accounts loaded,
+                 const QJsonObject& stored, bool bAside) {
+        // The file may hold the change that the writer is writing, and says which.
+        const qint64 iWritten = stored["written"][QString::fromLatin1(shared.Token())].toInteger();
+        for (const Unwritten& change : unwritten) {
+            if (change.iNumber > static_cast<std::uint64_t>(iWritten)) change.change(loaded);
+        }
+        book = std::move(loaded);
+        sPath = sRead;
+        stamp = read;
+        iGeneration = iReadGeneration;
+        bCurrent = true;
+        if (bAside) ToWrite();
     }
 
     const LogInRefusals::Book::Account* Find(const QByteArray& account) {
@@ -323,6 +368,11 @@ struct Tallies {
 
     void StartWriter() {
         if (!writing) writing.emplace();  // quitting waits for the file
+        StartThread();
+    }
+
+    /// Starts the writer's thread where it does not run, and wakes it. Under `mutex`.
+    void StartThread() {
         if (!std::exchange(bWriter, true)) {
             writer = std::thread([this] { Write(); });
             // What the writer needs (OpenSSL's random bytes among them) goes with the static objects as the process
@@ -351,11 +401,13 @@ struct Tallies {
     /// Under `mutex`. `places` stay held, telling their verdicts to the other processes, until the change is in the
     /// file.
     bool Change(const std::function<void(Accounts&)>& change, std::vector<Store::Place> places = {}) {
-        // Most verdicts change nothing, such as each acceptance of a service that has accepted before.
-        Read();
-        Accounts trial = book;
-        change(trial);
-        if (trial == book) return false;
+        // Most verdicts change nothing, such as each acceptance of a service that has accepted before. While the file
+        // is being read, that is not known yet: the change waits for the read with the others.
+        if (Read()) {
+            Accounts trial = book;
+            change(trial);
+            if (trial == book) return false;
+        }
         // What the accounts that it changes were told last, so that those that no camera holds go in time.
         const auto stamped = [change, iNow = QDateTime::currentSecsSinceEpoch()](Accounts& changed) {
             const Accounts before = changed;
@@ -386,8 +438,12 @@ private:
     void Write() {
         std::unique_lock lock(mutex);
         for (;;) {
-            wake.wait(lock, [&] { return !unwritten.empty() || bToWrite || bEnding; });
+            wake.wait(lock, [&] { return !unwritten.empty() || bToWrite || bToRead || bEnding; });
             if (bEnding && ((unwritten.empty() && !bToWrite) || std::chrono::steady_clock::now() >= endBy)) break;
+            if (bToRead) {
+                ReadForOthers(lock);
+                continue;
+            }
             // Every change that has come so far, in one write.
             const std::size_t iChanges = unwritten.size();
             std::vector<std::function<void(Accounts&)>> changes;
@@ -401,7 +457,6 @@ private:
             const QString sStore = StorePath();
             const bool bShared = Reach() == Store::Reach::Shared;
             const QByteArray token = bShared ? shared.Token() : QByteArray();
-            const std::set<QByteArray> running = bShared ? shared.Running() : std::set<QByteArray>{};
             const std::optional<std::set<QByteArray>> ownHeld = held;
             const auto slotFile = shared.File();
             const auto lockFor = bEnding ? std::min(kFlushAtMost, std::chrono::ceil<std::chrono::milliseconds>(
@@ -418,7 +473,7 @@ private:
                 try {
                     if (bookLock.IsHeld()) {
                         written = WriteOnce(sStore, bChange ? change : std::function<void(Accounts&)>(), iNumber, token,
-                                            running, ownHeld, slotFile.get());
+                                            ownHeld, slotFile.get());
                     }
                     if (written) outcome = Written;
                 } catch (const std::exception&) {
@@ -443,9 +498,10 @@ private:
                 for (Store::Place& place : unwritten.front().places) place.Release();
                 unwritten.pop_front();
             }
-            if (written && sStore == sPath) {
+            if (written && sStore == sPath && !bToRead && !bReadingIt) {
                 std::tie(book, stamp, iGeneration) = std::move(*written);
                 for (const Unwritten& later : unwritten) later.change(book);
+                bCurrent = true;
             }
             if (unwritten.empty() && !bToWrite) writing.reset();
             wake.notify_all();
@@ -455,15 +511,49 @@ private:
         wake.notify_all();
     }
 
+    /// Reads the file for those who ask the count, who meanwhile wait, and gives the waiting log-ins their places once
+    /// it has landed. Under `lock` on `mutex`, which it lets go while it reads.
+    void ReadForOthers(std::unique_lock<std::mutex>& lock) {
+        bToRead = false;
+        bReadingIt = true;
+        const QString sNow = StorePath();
+        const bool bShared = Reach() == Store::Reach::Shared;
+        const std::uint64_t iNowGeneration = bShared ? Store::GenerationOf(shared.File().get()) : 0;
+        const Store::Stamp now = Store::Stamp::Of(sNow);
+        lock.unlock();
+        std::optional<Accounts> loaded;
+        QJsonObject stored;
+        bool bAside = false;
+        try {
+            loaded = LoadBook(sNow, &stored, &bAside);
+        } catch (const std::exception&) {
+        }
+        lock.lock();
+        bReadingIt = false;
+        if (loaded) {
+            Install(sNow, iNowGeneration, now, std::move(*loaded), stored, bAside);
+        } else {
+            // What cannot be read leaves what this process knows, until the file changes again.
+            sPath = sNow;
+            stamp = now;
+            iGeneration = iNowGeneration;
+            bCurrent = true;
+        }
+        Grant(*this);
+        wake.notify_all();
+    }
+
     /// One write of the book, under its lock: what the file holds, with the change. The book, its stamp and the
     /// generation that the write gave.
     std::optional<std::tuple<Accounts, Store::Stamp, std::uint64_t>> WriteOnce(
         const QString& sStore, const std::function<void(Accounts&)>& change, std::uint64_t iNumber,
-        const QByteArray& token, const std::set<QByteArray>& running,
-        const std::optional<std::set<QByteArray>>& ownHeld, const Store::SlotFile* slotFile) {
+        const QByteArray& token, const std::optional<std::set<QByteArray>>& ownHeld, const Store::SlotFile* slotFile) {
         QJsonObject stored;
         bool bAside = false;
         const Accounts current = LoadBook(sStore, &stored, &bAside);
+        // Asked after the file is read: a process that started since this write was asked for, and whose holds the
+        // file has, is running.
+        const std::set<QByteArray> running = Store::RunningOf(slotFile);
         if (bAside) {
             Store::SetAside(sStore);
             stored = {};
@@ -474,15 +564,26 @@ private:
         // What the camera lists of the running processes hold; a process that has not told holds every account.
         QJsonObject heldBy;
         std::optional<std::set<QByteArray>> holders;
-        const QJsonObject before = stored["held"].toObject();
-        for (auto it = before.begin(); it != before.end(); ++it) {
-            if (!running.contains(it.key().toLatin1())) continue;
-            heldBy.insert(it.key(), *it);
-        }
+        qsizetype iHeld = 0;
         if (!token.isEmpty() && ownHeld) {
             QJsonArray accounts;
             for (const QByteArray& account : *ownHeld) accounts.append(QString::fromLatin1(account));
             heldBy.insert(QString::fromLatin1(token), accounts);
+            iHeld += accounts.size();
+        }
+        // What the others have told, as far as it is a list of accounts and fits beside this one's: whatever else
+        // stands there, whoever wrote it, is not written again for ever.
+        const QJsonObject before = stored["held"].toObject();
+        for (auto it = before.begin(); it != before.end(); ++it) {
+            if (!running.contains(it.key().toLatin1()) || (ownHeld && it.key().toLatin1() == token)) continue;
+            const QJsonArray accounts = it->toArray();
+            bool bAccounts = it->isArray() && iHeld + accounts.size() <= Store::kMostAccounts;
+            for (qsizetype i = 0; bAccounts && i < accounts.size(); ++i) {
+                bAccounts = accounts[i].isString() && accounts[i].toString().size() <= kAccountKeyLength;
+            }
+            if (!bAccounts) continue;
+            heldBy.insert(it.key(), accounts);
+            iHeld += accounts.size();
         }
         if (!heldBy.isEmpty() || ownHeld) {
             holders.emplace();
@@ -504,7 +605,7 @@ private:
         QJsonObject numbers;
         const QJsonObject writtenBefore = stored["written"].toObject();
         for (auto it = writtenBefore.begin(); it != writtenBefore.end(); ++it) {
-            if (running.contains(it.key().toLatin1())) numbers.insert(it.key(), *it);
+            if (running.contains(it.key().toLatin1())) numbers.insert(it.key(), it->toInteger());
         }
         if (!token.isEmpty()) numbers.insert(QString::fromLatin1(token), static_cast<qint64>(iNumber));
         stored["written"] = numbers;
@@ -583,6 +684,11 @@ Rule::Known KnownOf(Tallies& tallies, const LogIn& login, Kind kind) {
 Attempt Consider(Tallies& tallies, const LogIn& login, std::chrono::milliseconds timeout, Kind kind, bool bTake,
                  bool* bUnreached = nullptr, std::uint64_t iBeside = 0) {
     if (login.IsEmpty()) return AttemptOf::Valid(login, kind, 0, {});
+    // Until the book is read, nothing is known of the account: every path waits for it, also across this call.
+    if (!tallies.Read()) {
+        if (bUnreached) *bUnreached = true;
+        return AttemptOf::Answer(Turn::Wait);
+    }
     const auto beside = [&](Rule::Known& known) {
         const auto first = std::ranges::find(tallies.underWay, iBeside, &Own::iId);
         if (iBeside != 0 && first != tallies.underWay.end() && first->account == login.account &&
@@ -924,6 +1030,10 @@ void LogInRefusals::Flush() {
     tallies.Flush(lock);
 }
 
+void LogInRefusals::End() {
+    Tallies::Instance().EndWriter();
+}
+
 void LogInRefusals::Holds(const QList<QByteArray>& accounts) {
     Tallies& tallies = Tallies::Instance();
     const std::scoped_lock lock(tallies.mutex);
@@ -941,4 +1051,15 @@ void LogInRefusals::OnLog(std::function<void(const QString&)> log) {
     Tallies& tallies = Tallies::Instance();
     const std::scoped_lock lock(tallies.mutex);
     tallies.log = std::move(log);
+}
+
+void LogInRefusals::ReadApart(bool bApart) {
+    Tallies& tallies = Tallies::Instance();
+    const std::scoped_lock lock(tallies.mutex);
+    tallies.bApart = bApart;
+    tallies.Read();  // the first read starts now
+}
+
+void LogInRefusals::OnReading(std::function<void()> reading) {
+    Reading(std::move(reading));
 }

@@ -198,10 +198,21 @@ void ForgetAll();
 /// Waits until the file holds every verdict of this process. Verdicts are written on a thread of their own, and
 /// quitting waits for them as `PendingWork`; a process that ends by other means calls this first.
 void Flush();
+/// Ends the thread that writes the file: its last write is done, or given up once it has waited as long as quitting
+/// does. A process that ends without running its exit handlers (`_exit`) calls it first, so that no write is cut
+/// off half-way and no part of one is left in the folder; the exit handlers do it otherwise.
+void End();
 /// The accounts that this process's camera list holds. When the file is written, an account that no camera list of a
 /// running process holds, and that no verdict has changed for a day, goes: a wrong password tried once is not kept
 /// for ever. A process that has not told keeps every account.
 void Holds(const QList<QByteArray>& accounts);
+/// From now on the book is read on the count's own thread, never by whoever asks: the UI thread must not wait for a
+/// large file. Until a read lands, a log-in is told to wait (and a waiting one is given its place as the read lands),
+/// what is asked of the verdicts is answered from what was read before, and verdicts are kept and counted once the
+/// file is read. The app asks for it at its start, so that the first read is under way before a camera is opened.
+void ReadApart(bool bApart = true);
+/// `reading` runs on the thread that reads the book, before each read: a test holds a read with it.
+void OnReading(std::function<void()> reading);
 /// `log` takes what the count has to say once, such as that it keeps to this process where the folder cannot be
 /// written.
 void OnLog(std::function<void(const QString&)> log);

@@ -332,13 +332,17 @@ QByteArray Slots::Token() const {
 }
 
 std::set<QByteArray> Slots::Running() const {
+    return RunningOf(_file.get());
+}
+
+std::set<QByteArray> RunningOf(const SlotFile* file) {
     std::set<QByteArray> running;
-    if (!_file) return running;
-    if (!_file->token.isEmpty()) running.insert(_file->token);
+    if (!file) return running;
+    if (!file->token.isEmpty()) running.insert(file->token);
     for (int iSlot = 0; iSlot < kProcesses; ++iSlot) {
-        if (!IsHeldElsewhere(_file->descriptor, ProcessAt(iSlot), kProcessSize)) continue;
+        if (!IsHeldElsewhere(file->descriptor, ProcessAt(iSlot), kProcessSize)) continue;
         std::array<char, kProcessSize> bytes{};
-        ReadAt(_file->descriptor, bytes.data(), bytes.size(), ProcessAt(iSlot));
+        ReadAt(file->descriptor, bytes.data(), bytes.size(), ProcessAt(iSlot));
         const QByteArray token(bytes.data(), static_cast<qsizetype>(::strnlen(bytes.data(), bytes.size())));
         if (!token.isEmpty()) running.insert(token);
     }
@@ -357,10 +361,8 @@ Loaded Load(const QString& sPath, const QByteArray& boot, std::int64_t iNow, std
     const int descriptor = FileSystem::OpenOwnFile(sPath, O_RDONLY);
     if (descriptor < 0) {
         if (errno == ENOENT) return loaded;
-        if (errno == EMFILE || errno == ENFILE || errno == ENOMEM || errno == EINTR) {
-            throw Error::FromErrno(errno, "Cannot read " + sPath);
-        }
-        loaded.bAside = true;  // a link, a FIFO, a folder, another user's or one that cannot be read
+        if (errno != ENOTSUP && errno != EACCES) throw Error::FromErrno(errno, "Cannot read " + sPath);
+        loaded.bAside = true;  // a link, a FIFO, a folder, another user's or one that this user may not read
         return loaded;
     }
     const FileDescriptor file(descriptor);
@@ -377,7 +379,8 @@ Loaded Load(const QString& sPath, const QByteArray& boot, std::int64_t iNow, std
     for (ssize_t iRead; (iRead = ::read(descriptor, buffer, sizeof buffer)) != 0;) {
         if (iRead < 0) {
             if (errno == EINTR) continue;
-            break;
+            // What was read so far is no damage of the book: it cannot be read just now, and stays as it is.
+            throw Error::FromErrno(errno, "Cannot read " + sPath);
         }
         content.append(buffer, iRead);
         if (content.size() > kLargestFile) break;  // it grows as it is read

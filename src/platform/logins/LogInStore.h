@@ -124,6 +124,9 @@ private:
 std::uint64_t GenerationOf(const SlotFile* file);
 /// Under the lock of the book, once it is written: the generation it has now.
 std::uint64_t NextGeneration(const SlotFile* file);
+/// The tokens of the processes that run, as `Slots::Running` gives them. Any thread: the writer asks under the lock of
+/// the book, so that a process whose holds it finds in the file is among them.
+std::set<QByteArray> RunningOf(const SlotFile* file);
 
 /// The book as log-in-refusals.json holds it.
 struct Loaded {
@@ -139,7 +142,9 @@ inline constexpr qsizetype kLargestFile = qsizetype{1} << 20;
 /// The accounts that the book keeps at most; those that changed longest ago go first.
 inline constexpr int kMostAccounts = 4096;
 
-/// What the file holds: an empty book when it is missing, cannot be read or is damaged.
+/// What the file holds: an empty book when it is missing or damaged, and one to be set aside when it is no regular file
+/// of this user. Throws when it cannot be read just now (no descriptor free, an error of the drive): that tells
+/// nothing of what it holds.
 Loaded Load(const QString& sPath, const QByteArray& boot, std::int64_t iNow, std::int64_t iLongest);
 /// Tells a file that has been replaced from the one that was read, alongside the generation.
 struct Stamp {

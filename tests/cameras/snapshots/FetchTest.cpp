@@ -7,8 +7,10 @@
 #include "cameras/snapshots/SnapshotAddress.h"
 #include "core/Log.h"
 #include "platform/Async.h"
+#include "platform/logins/LogInRefusals.h"
 #include "support/ExpectedReports.h"
 #include "support/MjpegServer.h"
+#include "support/Refusals.h"
 #include "support/SimulatedDevice.h"
 #include "support/Wait.h"
 #include "support/WebServer.h"
@@ -16,6 +18,8 @@
 namespace {
 
 using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::Not;
 
 QByteArray Fetch(const QUrl& uri, NVTType type = NVTType::RTSP) {
     return Await(IPCameraUtility::GetSnapshotAsync(uri, "admin", "secret", type));
@@ -191,6 +195,30 @@ TEST_F(OnvifSnapshotWithDigest, TriesAFailedHttpsAddressOnTheOnvifPort) {
     od->sAddress = "127.0.0.1";
     EXPECT_TRUE(Take().isEmpty());
     EXPECT_TRUE(steps.GetLog().contains("ONVIF port is the regular HTTP port"));
+}
+
+/// A User-level account that may not ask for the snapshot's address, at a device that tells what it is to anyone: the
+/// tile refreshes of a fresh run, the first requests with the password, find no refusal of it.
+TEST(OnvifSnapshotOfAUserLevelAccount, IsNeverTakenForAWrongPassword) {
+    PCLUtility::StartLogging();
+    nlohmann::json options = BehindForwarding();
+    options.update({{"rights", "user"}, {"open_device_information", true}});
+    SimulatedDevice device(options);
+    const auto od = ModelOf(device);
+    od->services.emplace_back().Namespace = "http://www.onvif.org/ver10/device/wsdl";
+    od->services.back().XAddr = device.ServiceAddress("device").replace(device.Address(), "10.9.8.7");
+    SimpleLogger steps{"Snapshot"};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(Await(Snapshot::TakeONVIFSnapshotAsync(od, device.kUser, device.kPassword, steps)).isEmpty()) << i;
+    // Asked once at each Media service: the account lacks the right, which is not asked again. A refusal taken for a
+    // wrong password would be asked again at the next refresh.
+    EXPECT_EQ(device.Count("media2.GetSnapshotUri").iRequests, 1);
+    EXPECT_EQ(device.Count("media.GetSnapshotUri").iRequests, 1);
+    EXPECT_EQ(device.Count().iRefused, 0);
+    EXPECT_EQ(RefusalsOf(
+                  LogInRefusals::LogInOf(QUrl(device.ServiceAddress("media")), device.kUser, device.kPassword).account),
+              0);
+    EXPECT_THAT(PCLUtility::GetLog().toStdString(), Not(HasSubstr("refused the user name or password")));
 }
 
 TEST(OnvifSnapshotOverHttp, GivesThePasswordOnlyToDigestAfterHttpsFailed) {

@@ -25,6 +25,7 @@
 #include "platform/Folders.h"
 #include "platform/logins/LogInRefusals.h"
 #include "platform/logins/LogInStore.h"
+#include "support/FreshStart.h"
 #include "support/Refusals.h"
 #include "support/Wait.h"
 
@@ -599,6 +600,28 @@ TEST_F(LogInRefusalsTest, AProgramThatEndsAsItsVerdictIsWrittenEndsWellAndTheFil
     }
 }
 
+TEST_F(LogInRefusalsTest, AProgramThatEndsWithoutItsExitHandlersEndsTheWriterFirstAndLeavesNoPartOfAWrite) {
+    // It ends as the app does, by _exit once everything has been finished, while the writer is at work.
+    for (int iRun = 0; iRun < 8; ++iRun) {
+        const LogIn tried = LogInOf(QUrl("http://cam.local:8081/"), "admin", "wrong " + QString::number(iRun));
+        Flush();
+        const pid_t child = fork();
+        if (child == 0) {
+            Attempt::Begin(tried).Refused();
+            End();
+            // Its own write, not what another process takes over from the slot that it left.
+            const auto written = Store::Load(Folders::Config() + "/log-in-refusals.json", {}, 0, 0);
+            _exit(written.book.contains(tried.account) ? 0 : 1);
+        }
+        int iStatus = 0;
+        ASSERT_EQ(waitpid(child, &iStatus, 0), child);
+        ASSERT_TRUE(WIFEXITED(iStatus)) << "ended by signal " << WTERMSIG(iStatus);
+        EXPECT_EQ(WEXITSTATUS(iStatus), 0) << "its last write was done before it ended";
+        EXPECT_EQ(RefusalsOf(tried.account), 1);
+        EXPECT_EQ(QDir(Folders::Config()).entryList({".*.tmp"}, QDir::Files | QDir::Hidden), QStringList());
+    }
+}
+
 /// Three threads that send the password as often as the count lets them, and meet a refusal each time; the number
 /// that they sent.
 int ThreePathsTryAWrongPassword(const LogIn& login) {
@@ -1031,6 +1054,71 @@ TEST_F(LogInRefusalsTest, WhatStandsInPlaceOfAFileAndIsNoRegularFileOfOursIsSetA
     }
 }
 
+TEST_F(LogInRefusalsTest, ABookThatCannotBeReadJustNowIsKeptAsItIs) {
+    Refuse(first, 2);
+    const QString sFile = Folders::Config() + "/log-in-refusals.json";
+    Flush();
+    const QByteArray healthy = FileSystem::ReadFile(sFile);
+    // A file whose read fails, as on a failing drive: this process's memory, which reads so from its first byte.
+    ASSERT_EQ(::mount("/proc/self/mem", QFile::encodeName(sFile).constData(), nullptr, MS_BIND, nullptr), 0);
+    EXPECT_THROW(Store::Load(sFile, {}, 0, 0), std::exception) << "a failed read tells nothing of the book";
+    Refuse(first);
+    Flush();
+    EXPECT_FALSE(IsHeldBack(first)) << "what this process knows stays";
+    ASSERT_EQ(::umount(QFile::encodeName(sFile).constData()), 0);
+    EXPECT_FALSE(FileSystem::Exists(sFile + ".damaged"));
+    EXPECT_EQ(FileSystem::ReadFile(sFile), healthy);
+}
+
+TEST_F(LogInRefusalsTest, WhatAnotherProcessHoldsIsKeptOnlyAsAListOfAccounts) {
+    const QString sFile = Folders::Config() + "/log-in-refusals.json";
+    // This process's write may be under way as the other one starts, and has to keep what that one holds.
+    Refuse(first);
+    const pid_t child = fork();
+    if (child == 0) {
+        Holds({first.account});
+        ::pause();
+    }
+    QString sToken;
+    ASSERT_TRUE(WaitFor([&] {
+        const QJsonObject held = Stored(sFile)["held"].toObject();
+        if (held.isEmpty()) return false;
+        sToken = held.begin().key();
+        return true;
+    }));
+    // Whatever another program puts in place of that process's list is not written again for ever. Each file stays
+    // below the size at which it would be set aside unread.
+    const struct {
+        const char* sWhat;
+        QJsonValue value;
+    } kinds[] = {
+        {"a large text", QString(400 << 10, 'x')},
+        {"an object", QJsonObject{{"accounts", QJsonArray{QString::fromLatin1(first.account)}}}},
+        {"a list with a large entry", QJsonArray{QString::fromLatin1(first.account), QString(400 << 10, 'y')}},
+    };
+    for (const auto& kind : kinds) {
+        QJsonObject stored = Stored(sFile);
+        QJsonObject held = stored["held"].toObject();
+        held[sToken] = kind.value;
+        stored["held"] = held;
+        QJsonObject written = stored["written"].toObject();
+        written[sToken] = QString(400 << 10, 'z');
+        stored["written"] = written;
+        FileSystem::ReplaceFile(sFile, QJsonDocument(stored).toJson(QJsonDocument::Compact));
+        Refuse(stream);
+        Flush();
+        EXPECT_LT(FileSystem::ReadFile(sFile).size(), 64 << 10) << kind.sWhat;
+        stored = Stored(sFile);
+        EXPECT_FALSE(stored["held"].toObject().contains(sToken)) << kind.sWhat;
+        EXPECT_FALSE(stored["written"][sToken].isString()) << kind.sWhat;
+        EXPECT_EQ(RefusalsOf(first.account), 2) << kind.sWhat;
+        ForgetAll();
+        Refuse(first);
+    }
+    ::kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+}
+
 TEST_F(LogInRefusalsTest, OfAFileOfFarMoreAccountsThanAreKeptThoseThatChangedLastAreRead) {
     // As an older version, which kept every account ever tried, may have left it.
     const QString sFile = Folders::Config() + "/log-in-refusals.json";
@@ -1054,6 +1142,85 @@ TEST_F(LogInRefusalsTest, OfAFileOfFarMoreAccountsThanAreKeptThoseThatChangedLas
     EXPECT_FALSE(IsHeldBack(old));
     Refuse(second);
     EXPECT_TRUE(WaitFor([&] { return Stored(sFile)["accounts"].toObject().size() == 4096; }));
+}
+
+TEST_F(LogInRefusalsTest, TheUIThreadNeverWaitsForTheBookToBeReadAndWhatComesMeanwhileCountsOnce) {
+    // A book near the largest that is kept, as weeks of use leave it, with three refusals of the first service.
+    const qint64 iNow = QDateTime::currentSecsSinceEpoch();
+    const auto refused = [](qint64 iChanged, const QString& sService, int iTimes) {
+        return QJsonObject{{"changed", iChanged}, {"since", 4}, {sService, QJsonObject{{"refused", iTimes}}}};
+    };
+    QJsonObject accounts;
+    for (int i = 0; i < 4000; ++i) {
+        accounts.insert(
+            QString::fromLatin1(QCryptographicHash::hash(QByteArray::number(i), QCryptographicHash::Sha256).toHex()),
+            refused(iNow - i, "http://10.0.0.1:80", 4));
+    }
+    accounts.insert(QString::fromLatin1(first.account), refused(iNow, first.sService, kMax - 1));
+    FileSystem::ReplaceFile(Folders::Config() + "/log-in-refusals.json",
+                            QJsonDocument(QJsonObject{{"accounts", accounts}}).toJson(QJsonDocument::Compact));
+
+    // Each read is held until the test lets it go.
+    const std::thread::id ui = std::this_thread::get_id();
+    std::atomic<bool> bHeld = true;
+    std::atomic<bool> bReadOnTheUIThread = false;
+    OnReading([&] {
+        if (std::this_thread::get_id() == ui) bReadOnTheUIThread = true;
+        QElapsedTimer held;
+        held.start();
+        while (bHeld && held.elapsed() < 10'000) std::this_thread::sleep_for(1ms);
+    });
+    ReadApart();
+    FreshStart::AtTestEnd([] {
+        ReadApart(false);
+        OnReading({});
+    });
+
+    QElapsedTimer asked;
+    asked.start();
+    EXPECT_EQ(Attempt::Begin(first).Answer(), Turn::Wait) << "a log-in waits for the book";
+    EXPECT_EQ(HoldOf(first), Hold::None);
+    Task<Attempt> waiting = Attempt::BeginAsync(first);
+    RunFor(50ms);
+    EXPECT_FALSE(waiting.isReady());
+    EXPECT_LT(asked.elapsed(), 5000) << "the read is held for 10 s";
+    EXPECT_FALSE(bReadOnTheUIThread);
+
+    // Once the book is read, the log-in that waited goes, with the three refusals that it holds.
+    bHeld = false;
+    Attempt going = Await(std::move(waiting));
+    EXPECT_TRUE(going.IsValid());
+    EXPECT_EQ(Attempt::Begin(first).Answer(), Turn::Wait) << "one at a time at a service that refused";
+
+    // Another process counts a refusal elsewhere; while this one reads the book again, the verdict on the log-in
+    // under way comes, on the UI thread, and counts once.
+    bHeld = true;
+    ASSERT_EQ(InAnotherProcess([&] {
+                  bHeld = false;
+                  Attempt attempt = Attempt::Begin(elsewhere);
+                  while (attempt.Answer() == Turn::Wait) {
+                      std::this_thread::sleep_for(1ms);
+                      attempt = Attempt::Begin(elsewhere);
+                  }
+                  attempt.Refused();
+                  // Its write may take a while on a busy machine; this one has to find it in the file.
+                  QElapsedTimer writing;
+                  writing.start();
+                  while (RefusalsOf(elsewhere.account) != 1 && writing.elapsed() < 60'000) Flush();
+                  return RefusalsOf(elsewhere.account) == 1;
+              }),
+              0);
+    asked.restart();
+    going.Refused();
+    EXPECT_EQ(TurnOf(first), Turn::Wait) << "the book is read again";
+    EXPECT_LT(asked.elapsed(), 5000) << "the read is held for 10 s";
+    EXPECT_FALSE(bReadOnTheUIThread);
+    bHeld = false;
+    EXPECT_TRUE(WaitFor([&] { return TurnOf(first) != Turn::Wait; }));
+    EXPECT_TRUE(IsHeldBack(first));
+    EXPECT_TRUE(WaitFor([&] { return RefusalsOf(first.account) == kMax; }));
+    EXPECT_EQ(RefusalsOf(elsewhere.account), 1);
+    EXPECT_FALSE(bReadOnTheUIThread);
 }
 
 TEST_F(LogInRefusalsTest, WhereTheFolderCannotBeWrittenTheCountKeepsToThisProcessAndSaysSoOnce) {

@@ -51,7 +51,10 @@ QString WithoutTypeNames(QString sText) {
 /// Throws only when the file cannot be read. Blocks.
 std::shared_ptr<MultiViewConfiguration> Read(const QString& sFileName) {
     const QString sPath = PathOf(sFileName);
-    const QByteArray content = FileSystem::ReadFile(sPath, kLargestFile);
+    // What is no regular file of this user in its place (a link, a FIFO) is set aside, never read.
+    const auto read = FileSystem::ReadOwnFileOrSetAside(sPath, kLargestFile);
+    if (!read) throw Error(ErrorKind::NotFound, "There is no file " + sFileName + '.');
+    const QByteArray& content = *read;
     Json json;
     try {
         json = ParseJson(content);
@@ -113,7 +116,7 @@ Task<> SaveMVCAsync(std::shared_ptr<const MultiViewConfiguration> mvc) {
                 "Sorry, the app is unable to open the multi-view folder.  Please report this error. ");
             co_return;
         }
-        co_await RunOnWorker([&] { FileSystem::ReplaceFile(FileSystem::Child(*sFolder, sFileName), content); });
+        co_await RunOnWorker([&] { FileSystem::ReplaceOwnFile(FileSystem::Child(*sFolder, sFileName), content); });
         Utility::SetSettingValue(Settings::sLastMultiViewConfigurationKey, sFileName);
     } catch (const std::exception& ex) {
         TellSaveFailure(ex);
