@@ -331,10 +331,6 @@ QByteArray Slots::Token() const {
     return _file ? _file->token : QByteArray();
 }
 
-std::set<QByteArray> Slots::Running() const {
-    return RunningOf(_file.get());
-}
-
 std::set<QByteArray> RunningOf(const SlotFile* file) {
     std::set<QByteArray> running;
     if (!file) return running;

@@ -105,8 +105,6 @@ public:
 
     /// Names this process among those of the profile, as long as it runs; empty where no process slot was free.
     QByteArray Token() const;
-    /// The tokens of the processes that run.
-    std::set<QByteArray> Running() const;
 
     /// In a child of fork(): the file that the parent opened holds the parent's locks, and stays the parent's.
     void Forget();
@@ -124,7 +122,7 @@ private:
 std::uint64_t GenerationOf(const SlotFile* file);
 /// Under the lock of the book, once it is written: the generation it has now.
 std::uint64_t NextGeneration(const SlotFile* file);
-/// The tokens of the processes that run, as `Slots::Running` gives them. Any thread: the writer asks under the lock of
+/// The tokens of the processes that run. Any thread: the writer asks under the lock of
 /// the book, so that a process whose holds it finds in the file is among them.
 std::set<QByteArray> RunningOf(const SlotFile* file);
 
