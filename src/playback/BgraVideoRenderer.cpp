@@ -5,10 +5,8 @@
 #include <optional>
 
 #include <libyuv/convert_argb.h>
+#include <libyuv/row.h>
 #include <libyuv/scale.h>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "playback/BitmapPool.h"
 #include "playback/FFmpeg.h"
@@ -53,29 +51,11 @@ Matrix MatrixOf(int iColorSpace) {
     }
 }
 
-/// libyuv's integer coefficients are too small for the blue of limited-range BT.709 and BT.2020, which would come out
-/// up to 8 levels short; such pictures are widened to full range first.
-bool WidensRange(Matrix matrix, bool bFullRange) {
-    return !bFullRange && matrix != Matrix::BT601;
-}
-
-Layout LayoutOf(const Conversion& conversion, BgraVideoRenderer::Quality quality) {
-    // Stills are rare, and swscale's bilinear averages what it shrinks, where libyuv's average, its box filter, comes
-    // out up to 4 levels too dark. Its bilinear lowers the colours of NV12 by 1/128 when it changes their size.
-    if (quality == BgraVideoRenderer::Quality::Best) return Layout::Other;
-    // At its own size a limited-range HD picture costs libyuv and its widening more than swscale's conversion.
-    const bool bSameSize = conversion.from == conversion.to;
-    if (bSameSize && WidensRange(MatrixOf(conversion.iMatrix), conversion.bFullRange)) return Layout::Other;
-    switch (conversion.format) {
-        case AV_PIX_FMT_YUV420P:
-        case AV_PIX_FMT_YUVJ420P: return Layout::I420;
-        case AV_PIX_FMT_YUV422P:
-        case AV_PIX_FMT_YUVJ422P: return Layout::I422;
-        case AV_PIX_FMT_YUV444P:
-        case AV_PIX_FMT_YUVJ444P: return Layout::I444;
-        case AV_PIX_FMT_NV12: return bSameSize ? Layout::NV12 : Layout::Other;
-        default: return Layout::Other;
-    }
+#if defined(__aarch64__) || defined(__arm__)
+/// libyuv's own coefficients, which cap the blue factor at 2: limited-range BT.709 and BT.2020 would leave saturated
+/// blues up to 8 levels short, so those keep swscale.
+bool ConvertsExactly(Matrix matrix, bool bFullRange) {
+    return bFullRange || matrix == Matrix::BT601;
 }
 
 const libyuv::YuvConstants& ConstantsFor(Matrix matrix, bool bFullRange) {
@@ -86,43 +66,74 @@ const libyuv::YuvConstants& ConstantsFor(Matrix matrix, bool bFullRange) {
     }
     return bFullRange ? libyuv::kYuvJPEGConstants : libyuv::kYuvI601Constants;
 }
+#else
+bool ConvertsExactly(Matrix, bool) {
+    return true;
+}
 
-/// Stretches limited-range samples, 16 to 235 for brightness and 16 to 240 for colour, to 0 to 255, in 1/128ths:
-/// 149 for 255/219 and 146 for 255/224. Sixteen at a time where the processor can; the compiler alone does it at a
-/// sixth of the speed.
-template <bool bLuma>
-void WidenRange(const std::uint8_t* from, int iFromLineSize, std::uint8_t* to, int iToLineSize, int iWidth,
-                int iHeight) {
-    constexpr int kGain = bLuma ? 149 : 146;
-    for (int y = 0; y < iHeight; ++y, from += iFromLineSize, to += iToLineSize) {
-        int x = 0;
-#if defined(__SSE2__)
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i gain = _mm_set1_epi16(kGain);
-        const __m128i half = _mm_set1_epi16(64);
-        const __m128i middle = _mm_set1_epi16(128);
-        for (; x + 16 <= iWidth; x += 16) {
-            __m128i samples = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x));
-            __m128i low;
-            __m128i high;
-            if constexpr (bLuma) {
-                samples = _mm_subs_epu8(samples, _mm_set1_epi8(16));
-                low = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(samples, zero), gain), half), 7);
-                high = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(samples, zero), gain), half), 7);
-            } else {
-                low = _mm_sub_epi16(_mm_unpacklo_epi8(samples, zero), middle);
-                high = _mm_sub_epi16(_mm_unpackhi_epi8(samples, zero), middle);
-                low = _mm_add_epi16(_mm_srai_epi16(_mm_add_epi16(_mm_mullo_epi16(low, gain), half), 7), middle);
-                high = _mm_add_epi16(_mm_srai_epi16(_mm_add_epi16(_mm_mullo_epi16(high, gain), half), 7), middle);
-            }
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), _mm_packus_epi16(low, high));
+/// The factors of a matrix: of its red and of its blue in the brightness.
+std::pair<double, double> WeightsOf(Matrix matrix) {
+    switch (matrix) {
+        case Matrix::BT709: return {0.2126, 0.0722};
+        case Matrix::BT2020: return {0.2627, 0.0593};
+        case Matrix::BT601: break;
+    }
+    return {0.299, 0.114};
+}
+
+/// Coefficients of our own in libyuv's layout for these processors: its own cap the blue factor at 2 (in 1/64ths,
+/// 128), which leaves the saturated blues of limited-range BT.709 and BT.2020 up to 8 levels short, while its
+/// arithmetic takes the exact 135 and 137 within a level.
+struct Coefficients {
+    alignas(64) libyuv::YuvConstants constants{};
+
+    Coefficients(Matrix matrix, bool bFullRange) {
+        const auto [dKr, dKb] = WeightsOf(matrix);
+        const double dKg = 1 - dKr - dKb;
+        const double dLuma = bFullRange ? 1 : 255.0 / 219;
+        const double dChroma = bFullRange ? 1 : 255.0 / 224;
+        const auto sixtyFourths = [](double dFactor) { return std::uint8_t(std::lround(64 * dFactor)); };
+        const std::uint8_t iUToB = sixtyFourths(2 * (1 - dKb) * dChroma);
+        const std::uint8_t iUToG = sixtyFourths(2 * (1 - dKb) * dKb / dKg * dChroma);
+        const std::uint8_t iVToG = sixtyFourths(2 * (1 - dKr) * dKr / dKg * dChroma);
+        const std::uint8_t iVToR = sixtyFourths(2 * (1 - dKr) * dChroma);
+        for (std::size_t i = 0; i < std::size(constants.kUVToB); i += 2) {
+            constants.kUVToB[i] = iUToB;
+            constants.kUVToG[i] = iUToG;
+            constants.kUVToG[i + 1] = iVToG;
+            constants.kUVToR[i + 1] = iVToR;
         }
+        // Brightness is spread from 8 to 16 bits (times 257) before it is multiplied, and half a level is added.
+        const auto iYToRgb = std::int16_t(std::lround(dLuma * 64 * 65536 / 257));
+        const auto iBias = std::int16_t(bFullRange ? 32 : std::lround(-16 * dLuma * 64) + 32);
+        std::fill(std::begin(constants.kYToRgb), std::end(constants.kYToRgb), iYToRgb);
+        std::fill(std::begin(constants.kYBiasToRgb), std::end(constants.kYBiasToRgb), iBias);
+    }
+};
+
+const libyuv::YuvConstants& ConstantsFor(Matrix matrix, bool bFullRange) {
+    static const std::array<Coefficients, 6> all{
+        Coefficients(Matrix::BT601, false), Coefficients(Matrix::BT601, true),   Coefficients(Matrix::BT709, false),
+        Coefficients(Matrix::BT709, true),  Coefficients(Matrix::BT2020, false), Coefficients(Matrix::BT2020, true)};
+    return all[2 * std::size_t(matrix) + bFullRange].constants;
+}
 #endif
-        for (; x < iWidth; ++x) {
-            const int iValue =
-                bLuma ? ((std::max(from[x] - 16, 0) * kGain + 64) >> 7) : ((((from[x] - 128) * kGain + 64) >> 7) + 128);
-            to[x] = std::uint8_t(std::clamp(iValue, 0, 255));
-        }
+
+Layout LayoutOf(const Conversion& conversion, BgraVideoRenderer::Quality quality) {
+    // Stills are rare, and swscale's bilinear averages what it shrinks, where libyuv's average, its box filter, comes
+    // out up to 4 levels too dark. Its bilinear lowers the colours of NV12 by 1/128 when it changes their size.
+    if (quality == BgraVideoRenderer::Quality::Best) return Layout::Other;
+    if (!ConvertsExactly(MatrixOf(conversion.iMatrix), conversion.bFullRange)) return Layout::Other;
+    const bool bSameSize = conversion.from == conversion.to;
+    switch (conversion.format) {
+        case AV_PIX_FMT_YUV420P:
+        case AV_PIX_FMT_YUVJ420P: return Layout::I420;
+        case AV_PIX_FMT_YUV422P:
+        case AV_PIX_FMT_YUVJ422P: return Layout::I422;
+        case AV_PIX_FMT_YUV444P:
+        case AV_PIX_FMT_YUVJ444P: return Layout::I444;
+        case AV_PIX_FMT_NV12: return bSameSize ? Layout::NV12 : Layout::Other;
+        default: return Layout::Other;
     }
 }
 
@@ -214,7 +225,6 @@ struct BgraVideoRenderer::Scaler {
     FFmpeg::Ptr<SwsContext> context;
     Layout layout = Layout::Other;
     const libyuv::YuvConstants* constants = nullptr;
-    bool bWiden = false;
     std::unique_ptr<ScaledPicture> scaled;
 
     void Convert(const AVFrame& frame, std::uint8_t* bitmap) const;
@@ -234,9 +244,7 @@ void BgraVideoRenderer::EnsureScaler(const Picture& picture, QSize size) {
     QSize scaled = size;
     int iExtraRows = 0;
     if (scaler->layout != Layout::Other) {
-        const Matrix matrix = MatrixOf(conversion.iMatrix);
-        scaler->bWiden = WidensRange(matrix, conversion.bFullRange);
-        scaler->constants = &ConstantsFor(matrix, conversion.bFullRange || scaler->bWiden);
+        scaler->constants = &ConstantsFor(MatrixOf(conversion.iMatrix), conversion.bFullRange);
         if (conversion.from != size) scaler->scaled = std::make_unique<ScaledPicture>(scaler->layout, size);
     } else {
         const int iFlags = _quality == Quality::Fast ? SWS_FAST_BILINEAR : SWS_BILINEAR;
@@ -275,10 +283,6 @@ void BgraVideoRenderer::Scaler::Convert(const AVFrame& frame, std::uint8_t* bitm
             scale(from.data[0], from.lineSizes[0], from.data[1], from.lineSizes[1], from.data[2], from.lineSizes[2],
                   conversion.from.width(), conversion.from.height(), to.data[0], to.lineSizes[0], to.data[1],
                   to.lineSizes[1], to.data[2], to.lineSizes[2], iWidth, iHeight, libyuv::kFilterBilinear);
-        for (std::size_t i = 0; i < 3 && bWiden && iResult == 0; ++i) {
-            (i == 0 ? WidenRange<true> : WidenRange<false>)(to.data[i], to.lineSizes[i], to.data[i], to.lineSizes[i],
-                                                            scaled->Widths()[i], scaled->Heights()[i]);
-        }
         from = to;
     }
     if (iResult == 0) {
