@@ -174,13 +174,13 @@ public:
     ScaledPicture(Layout layout, QSize size) {
         const int iChromaWidth = layout == Layout::I444 ? size.width() : (size.width() + 1) / 2;
         const int iChromaHeight = layout == Layout::I420 ? (size.height() + 1) / 2 : size.height();
-        _widths = {size.width(), iChromaWidth, iChromaWidth};
-        _heights = {size.height(), iChromaHeight, iChromaHeight};
+        const std::array<int, 3> widths{size.width(), iChromaWidth, iChromaWidth};
+        const std::array<int, 3> heights{size.height(), iChromaHeight, iChromaHeight};
         std::size_t iTotal = 0;
         for (std::size_t i = 0; i < 3; ++i) {
-            _lineSizes[i] = FFALIGN(_widths[i], kAlignment);
+            _lineSizes[i] = FFALIGN(widths[i], kAlignment);
             _offsets[i] = iTotal;
-            iTotal += std::size_t(_lineSizes[i]) * _heights[i];
+            iTotal += std::size_t(_lineSizes[i]) * heights[i];
         }
         _pool = SharedPool(iTotal);
     }
@@ -204,16 +204,29 @@ public:
         std::uint8_t* const _buffer;
     };
 
-    const std::array<int, 3>& Widths() const { return _widths; }
-    const std::array<int, 3>& Heights() const { return _heights; }
-
 private:
-    std::array<int, 3> _widths{};
-    std::array<int, 3> _heights{};
     std::array<int, 3> _lineSizes{};
     std::array<std::size_t, 3> _offsets{};
     std::shared_ptr<BitmapPool> _pool;
 };
+
+/// Converts planes in a layout that libyuv has into 32-bit BGRA; libyuv's result, 0 when it went well.
+int ConvertPlanes(Layout layout, const Planes& from, const libyuv::YuvConstants& constants, std::uint8_t* to,
+                  int iLineSize, QSize size) {
+    if (layout == Layout::NV12) {
+        return libyuv::NV12ToARGBMatrix(from.data[0], from.lineSizes[0], from.data[1], from.lineSizes[1], to, iLineSize,
+                                        &constants, size.width(), size.height());
+    }
+    const auto convert = layout == Layout::I420   ? libyuv::I420ToARGBMatrix
+                         : layout == Layout::I422 ? libyuv::I422ToARGBMatrix
+                                                  : libyuv::I444ToARGBMatrix;
+    return convert(from.data[0], from.lineSizes[0], from.data[1], from.lineSizes[1], from.data[2], from.lineSizes[2],
+                   to, iLineSize, &constants, size.width(), size.height());
+}
+
+Planes PlanesOf(const AVFrame& frame) {
+    return {{frame.data[0], frame.data[1], frame.data[2]}, {frame.linesize[0], frame.linesize[1], frame.linesize[2]}};
+}
 
 }  // namespace
 
@@ -267,8 +280,7 @@ void BgraVideoRenderer::EnsureScaler(const Picture& picture, QSize size) {
 }
 
 void BgraVideoRenderer::Scaler::Convert(const AVFrame& frame, std::uint8_t* bitmap) const {
-    Planes from{{frame.data[0], frame.data[1], frame.data[2]},
-                {frame.linesize[0], frame.linesize[1], frame.linesize[2]}};
+    Planes from = PlanesOf(frame);
     const int iWidth = conversion.to.width();
     const int iHeight = conversion.to.height();
     int iResult = 0;
@@ -285,18 +297,7 @@ void BgraVideoRenderer::Scaler::Convert(const AVFrame& frame, std::uint8_t* bitm
                   to.lineSizes[1], to.data[2], to.lineSizes[2], iWidth, iHeight, libyuv::kFilterBilinear);
         from = to;
     }
-    if (iResult == 0) {
-        if (layout == Layout::NV12) {
-            iResult = libyuv::NV12ToARGBMatrix(from.data[0], from.lineSizes[0], from.data[1], from.lineSizes[1], bitmap,
-                                               iLineSize, constants, iWidth, iHeight);
-        } else {
-            const auto convert = layout == Layout::I420   ? libyuv::I420ToARGBMatrix
-                                 : layout == Layout::I422 ? libyuv::I422ToARGBMatrix
-                                                          : libyuv::I444ToARGBMatrix;
-            iResult = convert(from.data[0], from.lineSizes[0], from.data[1], from.lineSizes[1], from.data[2],
-                              from.lineSizes[2], bitmap, iLineSize, constants, iWidth, iHeight);
-        }
-    }
+    if (iResult == 0) iResult = ConvertPlanes(layout, from, *constants, bitmap, iLineSize, conversion.to);
     if (iResult != 0) throw Error(ErrorKind::Other, QString("Could not scale the picture. Result=%1").arg(iResult));
 }
 
@@ -338,4 +339,32 @@ QImage BgraVideoRenderer::ToBGRA(const Picture& picture, QSize size) {
             returned->pool->Return(returned->buffer);
         },
         loan.release());
+}
+
+bool BgraVideoRenderer::ConvertsInPlace(const Picture& picture) {
+    return LayoutOf(Describe(picture, picture.Size()), Quality::Fast) != Layout::Other;
+}
+
+bool BgraVideoRenderer::ConvertInto(const Picture& picture, QRect part, std::uint8_t* to, int iLineSize) {
+    const Conversion conversion = Describe(picture, picture.Size());
+    const Layout layout = LayoutOf(conversion, Quality::Fast);
+    const bool bHalfWidth = layout != Layout::I444;
+    const bool bHalfHeight = layout == Layout::I420 || layout == Layout::NV12;
+    // A part that starts between two colour samples would pair each pixel with its neighbour's colour.
+    if (layout == Layout::Other || part.isEmpty() || !QRect(QPoint(), picture.Size()).contains(part) ||
+        (bHalfWidth && part.x() % 2 != 0) || (bHalfHeight && part.y() % 2 != 0)) {
+        return false;
+    }
+    Planes from = PlanesOf(picture.Frame());
+    for (std::size_t i = 0; i < 3; ++i) {
+        const int iColumn = i == 0 || !bHalfWidth ? part.x() : part.x() / 2;
+        const int iRow = i == 0 || !bHalfHeight ? part.y() : part.y() / 2;
+        // NV12 keeps both colours, side by side, in its second plane.
+        const int iBytes = layout == Layout::NV12 && i == 1 ? 2 : 1;
+        if (from.data[i]) from.data[i] += std::ptrdiff_t(iRow) * from.lineSizes[i] + iColumn * iBytes;
+    }
+    const int iResult = ConvertPlanes(layout, from, ConstantsFor(MatrixOf(conversion.iMatrix), conversion.bFullRange),
+                                      to, iLineSize, part.size());
+    if (iResult != 0) throw Error(ErrorKind::Other, QString("Could not convert the picture. Result=%1").arg(iResult));
+    return true;
 }

@@ -40,13 +40,18 @@ void VideoCanvas::Render() {
     const PicturePtr picture = _picture;
     const std::uint64_t iNumber = _iPresented;
     const QSize size = ImageSize(picture->Size(), _viewport);
+    const bool bConverts = _viewport.bConverts;
     lock.unlock();
 
-    QImage image = _renderer.ToBGRA(*picture, size);
+    // Converted where it is drawn, a picture that keeps its size is written once, not also copied into the window.
+    Frame frame{{}, picture->Size(), picture};
+    if (!bConverts || size != picture->Size() || !BgraVideoRenderer::ConvertsInPlace(*picture)) {
+        frame = {_renderer.ToBGRA(*picture, size), picture->Size(), nullptr};
+    }
 
     lock.lock();
     if (!_picture) return;  // cleared meanwhile
-    _frame = {std::move(image), picture->Size()};
+    _frame = std::move(frame);
     _iFrameNumber = iNumber;
     if (_onFrame) _onFrame();
 }

@@ -21,6 +21,8 @@ public:
         Stretch stretch = Stretch::Uniform;
         double dZoom = 1;
         bool bEnlarge = false;  ///< the surface cannot enlarge pictures cheaply itself
+        /// The surface converts a picture that keeps its size itself, as it draws it into the window.
+        bool bConverts = false;
 
         bool operator==(const Viewport&) const = default;
     };
@@ -29,6 +31,8 @@ public:
     struct Frame {
         QImage image;
         QSize pictureSize;
+        /// In place of the image, a picture at its own size that the surface converts (`Viewport::bConverts`).
+        PicturePtr picture;
     };
 
     /// Scales the picture to the viewport, on the calling thread, and offers it to the surface. Returns how many
