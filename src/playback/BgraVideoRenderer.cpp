@@ -348,13 +348,22 @@ bool BgraVideoRenderer::ConvertsInPlace(const Picture& picture) {
 bool BgraVideoRenderer::ConvertInto(const Picture& picture, QRect part, std::uint8_t* to, int iLineSize) {
     const Conversion conversion = Describe(picture, picture.Size());
     const Layout layout = LayoutOf(conversion, Quality::Fast);
+    if (layout == Layout::Other || !QRect(QPoint(), picture.Size()).contains(part)) return false;
+    if (part.isEmpty()) return true;
+
     const bool bHalfWidth = layout != Layout::I444;
     const bool bHalfHeight = layout == Layout::I420 || layout == Layout::NV12;
-    // A part that starts between two colour samples would pair each pixel with its neighbour's colour.
-    if (layout == Layout::Other || part.isEmpty() || !QRect(QPoint(), picture.Size()).contains(part) ||
-        (bHalfWidth && part.x() % 2 != 0) || (bHalfHeight && part.y() % 2 != 0)) {
-        return false;
+    // libyuv gives each two pixels of a part the next colour sample, so a part that starts between two samples has
+    // its first line or column converted by itself.
+    if (bHalfHeight && part.y() % 2 != 0 && part.height() > 1) {
+        ConvertInto(picture, QRect(part.topLeft(), QSize(part.width(), 1)), to, iLineSize);
+        return ConvertInto(picture, part.adjusted(0, 1, 0, 0), to + iLineSize, iLineSize);
     }
+    if (bHalfWidth && part.x() % 2 != 0 && part.width() > 1) {
+        ConvertInto(picture, QRect(part.topLeft(), QSize(1, part.height())), to, iLineSize);
+        return ConvertInto(picture, part.adjusted(1, 0, 0, 0), to + 4, iLineSize);
+    }
+
     Planes from = PlanesOf(picture.Frame());
     for (std::size_t i = 0; i < 3; ++i) {
         const int iColumn = i == 0 || !bHalfWidth ? part.x() : part.x() / 2;

@@ -22,8 +22,7 @@ public:
     /// Whether `ConvertInto` takes this picture: one of the layouts that libyuv converts.
     static bool ConvertsInPlace(const Picture& picture);
     /// Converts a part of the picture at its own size into 32-bit BGRA at `to`, writing nothing beyond that part's
-    /// pixels. False, with nothing written, for a layout that libyuv lacks or a part that starts between two colour
-    /// samples.
+    /// pixels. False, with nothing written, for a layout that libyuv lacks or a part beyond the picture.
     static bool ConvertInto(const Picture& picture, QRect part, std::uint8_t* to, int iLineSize);
 
 private:

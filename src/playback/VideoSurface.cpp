@@ -11,8 +11,7 @@ namespace {
 
 /// Draws a picture that keeps its size with the software scene graph by converting it straight into the window's
 /// image: the decoding thread converts nothing, and the window is spared copying a whole bitmap every picture. Where
-/// the window is drawn only in part, scaled, turned or faded, the picture is converted once into an image of its own
-/// and that is painted.
+/// it is scaled, turned or faded, the picture is converted once into an image of its own and that is painted.
 class PictureNode : public QSGRenderNode {
 public:
     explicit PictureNode(QQuickWindow& window) : _window(window) {}
@@ -34,7 +33,11 @@ public:
             _window.rendererInterface()->getResource(&_window, QSGRendererInterface::PainterResource));
         if (!painter || !_picture) return;
         Guarded([&] {
-            if (!ConvertIntoWindow(*painter, state->clipRegion())) Paint(*painter, state->clipRegion());
+            if (ConvertIntoWindow(*painter, state->clipRegion())) {
+                _converted = {};
+            } else {
+                Paint(*painter, state->clipRegion());
+            }
         });
     }
 
@@ -53,14 +56,19 @@ private:
         const QRect source = _source.toRect();
         if (toImage.type() > QTransform::TxTranslate || QRectF(target) != mapped || QRectF(source) != _source ||
             target.size() != source.size() || !image.rect().contains(target) ||
-            !(QRegion(target) - QTransform::fromScale(dRatio, dRatio).map(*clip)).isEmpty()) {
+            !BgraVideoRenderer::ConvertsInPlace(*_picture)) {
             return false;
         }
+        // Only where the scene graph draws: what lies over the picture elsewhere is not drawn again.
         auto* pixels = const_cast<std::uint8_t*>(image.constBits());
-        return BgraVideoRenderer::ConvertInto(
-            *_picture, source,
-            pixels + std::ptrdiff_t(target.y()) * image.bytesPerLine() + std::ptrdiff_t(target.x()) * 4,
-            int(image.bytesPerLine()));
+        const QPoint toSource = source.topLeft() - target.topLeft();
+        for (const QRect& part : QRegion(target) & QTransform::fromScale(dRatio, dRatio).map(*clip)) {
+            BgraVideoRenderer::ConvertInto(
+                *_picture, part.translated(toSource),
+                pixels + std::ptrdiff_t(part.y()) * image.bytesPerLine() + std::ptrdiff_t(part.x()) * 4,
+                int(image.bytesPerLine()));
+        }
+        return true;
     }
 
     void Paint(QPainter& painter, const QRegion* clip) {
