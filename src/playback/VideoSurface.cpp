@@ -25,7 +25,10 @@ public:
         markDirty(DirtyMaterial);
     }
 
-    RenderingFlags flags() const override { return BoundedRectRendering | OpaqueRendering; }
+    RenderingFlags flags() const override {
+        // Faded, it lets what lies below show through, which must then be drawn first.
+        return inheritedOpacity() < 1 ? BoundedRectRendering : BoundedRectRendering | OpaqueRendering;
+    }
     QRectF rect() const override { return _target; }
 
     void render(const RenderState* state) override {
