@@ -116,7 +116,10 @@ private:
         const bool bFailed = type == QtFatalMsg && sMessage.contains("no Qt platform plugin could be initialized");
         const bool bGone = bFailed && Gone();
         if (bFailed && !bGone && !sUnreachable.isNull()) {
-            std::fprintf(stderr, "Kestrove cannot open the display %s\n", qPrintable(sUnreachable));
+            if (sUnreachable.isEmpty())
+                std::fprintf(stderr, "Kestrove cannot open a display: the DISPLAY variable is empty or not set\n");
+            else
+                std::fprintf(stderr, "Kestrove cannot open the display %s\n", qPrintable(sUnreachable));
             std::fflush(nullptr);
             _exit(EXIT_FAILURE);
         }

@@ -224,11 +224,7 @@ FileDescriptor::~FileDescriptor() {
     ::close(_descriptor);
 }
 
-namespace {
-
-/// The lock file at the path, made where it is missing. A link (dangling or not), a FIFO or another user's file in its
-/// place is set aside first; a folder is left as it stands, and the lock is not taken.
-int OpenLockFile(const QString& sPath) {
+int FileSystem::OpenLockFile(const QString& sPath) {
     for (int iTry = 0;; ++iTry) {
         const int descriptor = FileSystem::OpenOwnFile(sPath, O_RDWR | O_CREAT);
         if (descriptor >= 0) return descriptor;
@@ -241,9 +237,7 @@ int OpenLockFile(const QString& sPath) {
     }
 }
 
-}  // namespace
-
-FileLock::FileLock(const QString& sPath) : _file(OpenLockFile(sPath)) {
+FileLock::FileLock(const QString& sPath) : _file(FileSystem::OpenLockFile(sPath)) {
     // flock cannot wait with a time limit, and a stopped process must not freeze this one.
     const QDeadlineTimer deadline(10s);
     while (::flock(_file.Get(), LOCK_EX | LOCK_NB) != 0) {

@@ -29,6 +29,10 @@ void ReplaceFile(const QString& sPath, QByteArrayView content, Access access = A
 /// folder, another user's file).
 int OpenOwnFile(const QString& sPath, int iFlags);
 
+/// Opens the lock file at the path, made where it is missing, as `OpenOwnFile` does: a link (dangling or not), a FIFO
+/// or another user's file in its place is set aside first; a folder is left as it stands, and throws.
+int OpenLockFile(const QString& sPath);
+
 /// The whole content of a file of the profile, opened as `OpenOwnFile` opens it. Throws `ErrorKind::NotFound` without
 /// one, `ErrorKind::InvalidData` where something else stands at the path, or when it is larger than `maxSize`.
 QByteArray ReadOwnFile(const QString& sPath, qsizetype maxSize = qsizetype{1} << 30);

@@ -29,9 +29,12 @@ Task<std::shared_ptr<HttpBodyStream>> ExchangeAsync(HttpRequest request, QByteAr
     auto connection = std::make_unique<TcpConnection>(request.cancel);
     co_await connection->ConnectAsync(request.url.host(), static_cast<quint16>(request.url.port(bTls ? 443 : 80)),
                                       deadline, bTls ? TcpConnection::Security::Tls : TcpConnection::Security::None);
+    connection->ThrowIfEnded();
     connection->Write(message);
     *pbSent = true;
 
+    // Credentials that have gone out are heard to their verdict, also when the caller has gone meanwhile.
+    const bool bLogIn = !authorization.isEmpty();
     QByteArray received;
     for (;;) {
         while (auto head = HttpResponseHead::Take(received)) {
@@ -39,7 +42,8 @@ Task<std::shared_ptr<HttpBodyStream>> ExchangeAsync(HttpRequest request, QByteAr
             head->url = request.url;
             co_return std::make_shared<HttpBodyStream>(std::move(connection), std::move(*head), received, request);
         }
-        const QByteArray more = co_await connection->ReadAsync(deadline);
+        const QByteArray more =
+            co_await (bLogIn ? connection->ReadVerdictAsync(deadline) : connection->ReadAsync(deadline));
         if (more.isEmpty()) ThrowEndedEarly();
         received += more;
     }
@@ -82,7 +86,7 @@ Task<std::shared_ptr<HttpBodyStream>> HeardExchangeAsync(HttpRequest request, QB
         failure = std::current_exception();
     }
     if (bLogIn && bSent) {
-        authentication.Unanswered();  // timed out, hung up or ended by the caller: the camera may judge them still
+        authentication.Unanswered();  // timed out, hung up, or cut short by quitting: the camera may judge them still
     } else {
         authentication.Dropped();
     }
@@ -98,13 +102,21 @@ Task<std::shared_ptr<HttpBodyStream>> AuthenticatedExchangeAsync(HttpRequest req
         deadline = co_await TakeTurnAsync(authentication, request.url, request.cancel, deadline);
     QByteArray authorization = authentication.Initial(request.method, request.url);
     auto stream = co_await HeardExchangeAsync(request, authorization, deadline, authentication);
-    // The verdict on what the last request carried is in before the next turn is asked for.
+    // The verdict on what the last request carried is in before the next turn is asked for, and counts also where
+    // the caller has gone meanwhile; then nothing more is sent.
+    const auto endIfLeft = [&] {
+        if (!request.cancel.IsCancelled()) return;
+        authentication.Settle(stream->Head(), request.url);
+        request.cancel.ThrowIfCancelled();
+    };
+    endIfLeft();
     while (authentication.WillAnswer(stream->Head(), request.url)) {
         deadline = co_await TakeTurnAsync(authentication, request.url, request.cancel, deadline);
         authorization = authentication.Answer(stream->Head(), request.method, request.url);
         if (authorization.isEmpty()) break;
         stream.reset();  // some cameras serve one connection at a time
         stream = co_await HeardExchangeAsync(request, authorization, deadline, authentication);
+        endIfLeft();
     }
     stream->bCredentialsRefused = authentication.Settle(stream->Head(), request.url);
     stream->bCredentialsHeldBack = authentication.HeldBack();

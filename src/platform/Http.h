@@ -50,6 +50,8 @@ struct HttpRequest {
     /// A redirect that is not followed is the answer: one past this number, one from https to another scheme, and one
     /// that would take the body to another host.
     int iMaxRedirects = 10;
+    /// Ends the request with `Cancelled`; one whose credentials are on the wire ends once the server has judged them,
+    /// so that its verdict counts.
     CancelToken cancel;
 };
 

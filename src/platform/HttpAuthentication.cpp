@@ -198,13 +198,14 @@ void HttpAuthentication::Hear(const HttpResponseHead& head, const QUrl& url) {
             // The nonce that the server took before has had its time; some cameras say so without calling it stale.
             Log("The camera gave a new nonce; answering it.");
             _attempt.Dropped();
-        } else if (IsStale(head) && !_bAnswersStaleNonce) {
+        } else if (IsStale(head) && !_bAnswersStaleNonce && !(_sent == Sent::Answer && RepeatsNonce(head))) {
             // The answer was right, only the nonce had had its time: one that the server had taken before, or one
             // that it gave to another process first and takes this count with it for a replay.
             _attempt.Dropped();
         } else {
             // Also a stale nonce that the server has just given in its stale 401: it takes no answer in time, and
-            // would be asked without end.
+            // would be asked without end. So is the nonce just answered, called stale and given again: answering it
+            // once more would send a refused password twice.
             _attempt.Refused();
             _bRefused = _bLastRefused = true;
         }
@@ -225,6 +226,11 @@ bool HttpAuthentication::RenewsNonce(const HttpResponseHead& head) const {
     if (_sent != Sent::AcceptedNonce || !_digest) return false;
     const auto offered = StrongestDigest(head);
     return !offered || offered->nonce != _digest->nonce;
+}
+
+bool HttpAuthentication::RepeatsNonce(const HttpResponseHead& head) const {
+    const auto offered = StrongestDigest(head);
+    return _digest && offered && offered->nonce == _digest->nonce;
 }
 
 bool HttpAuthentication::IsStale(const HttpResponseHead& head) {

@@ -120,6 +120,8 @@ private:
     /// Whether a 401 brings a Digest nonce other than the one that the last request was signed on, which the server
     /// had given before this exchange: that nonce has had its time, and the credentials were not judged.
     bool RenewsNonce(const HttpResponseHead& head) const;
+    /// Whether a 401 gives again the Digest nonce that the last request was signed on.
+    bool RepeatsNonce(const HttpResponseHead& head) const;
     /// The strongest Digest challenge of `head` that is well formed, else the strongest that is not.
     std::optional<DigestAuthenticationHeader> StrongestDigest(const HttpResponseHead& head) const;
     static bool IsStale(const HttpResponseHead& head);

@@ -1,6 +1,7 @@
 #include "platform/TcpConnection.h"
 
 #include <QNetworkProxy>
+#include <QScopeGuard>
 #include <QSslSocket>
 
 namespace {
@@ -86,6 +87,26 @@ Task<QByteArray> TcpConnection::ReadAsync(QDeadlineTimer deadline) {
         if (_failure && _failure->Kind() != ErrorKind::Reset) throw *_failure;
         if (_socket->state() == QAbstractSocket::UnconnectedState) co_return QByteArray();
         co_await WaitForChangeAsync(deadline);
+    }
+}
+
+Task<QByteArray> TcpConnection::ReadVerdictAsync(QDeadlineTimer deadline) {
+    const PendingWork pending;
+    const CancelToken caller = _cancel;
+    const auto restore = qScopeGuard([&] { _cancel = caller; });
+    for (;;) {
+        const CancelToken quitting = PendingWork::Quitting();
+        if (quitting.IsCancelled()) {
+            if (!_verdictCut) _verdictCut = QDeadlineTimer(Scaled(kVerdictAfterQuitting));
+            _cancel = {};
+            co_return co_await ReadAsync(std::min(deadline, *_verdictCut));
+        }
+        _cancel = quitting;
+        try {
+            co_return co_await ReadAsync(deadline);
+        } catch (const Error& ex) {
+            if (ex.Kind() != ErrorKind::Cancelled || _bClosed || !quitting.IsCancelled()) throw;
+        }
     }
 }
 

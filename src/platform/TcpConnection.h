@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
+#include <optional>
 
 #include <QAbstractSocket>
 #include <QDeadlineTimer>
@@ -18,6 +20,9 @@ class TcpConnection {
 public:
     enum class Security { None, Tls };
 
+    /// How long quitting waits for a verdict that is on its way.
+    static constexpr std::chrono::milliseconds kVerdictAfterQuitting{2'000};
+
     explicit TcpConnection(CancelToken cancel = {});
     ~TcpConnection();
 
@@ -32,6 +37,11 @@ public:
     /// What has arrived, once there is something; nothing when the peer has closed. While nobody reads, little is
     /// taken from the network, which holds the sender back.
     Task<QByteArray> ReadAsync(QDeadlineTimer deadline);
+    /// As `ReadAsync`, for the answer to credentials that have gone out. The camera judges them whatever becomes of
+    /// the caller, and a verdict that nobody hears is a right password taken for one without an answer, or a wrong
+    /// one sent again: so the token's cancellation does not end this wait, and quitting, which waits for it, ends it
+    /// `kVerdictAfterQuitting` after it has begun at most. `Close` ends it at once.
+    Task<QByteArray> ReadVerdictAsync(QDeadlineTimer deadline);
     void Close();
     /// Throws `Cancelled` after the token's cancellation or `Close`.
     void ThrowIfEnded() const;
@@ -39,8 +49,10 @@ public:
 private:
     Task<> WaitForChangeAsync(QDeadlineTimer deadline);
 
-    const CancelToken _cancel;
+    CancelToken _cancel;
     AsyncEvent _changed;
+    /// Where quitting cuts the wait for a verdict, once it has begun.
+    std::optional<QDeadlineTimer> _verdictCut;
     bool _bClosed = false;
     std::optional<Error> _failure;
     std::unique_ptr<QTcpSocket> _socket;  // last, because its signals use the other members until it is gone

@@ -189,6 +189,12 @@ TEST_F(DisplayEnd, ThatCannotBeReachedAtTheStartIsAFailureThatNamesIt) {
     EXPECT_EQ(app.Log().trimmed(), "Kestrove cannot open the display " + sName);
 }
 
+TEST(DisplayAtTheStart, NoneNamedIsAFailureThatSaysSo) {
+    AppProcess app({}, {{"DISPLAY", ""}, {"QT_QPA_PLATFORM", "xcb"}});
+    EXPECT_EQ(app.Wait(), 1);
+    EXPECT_EQ(app.Log().trimmed(), "Kestrove cannot open a display: the DISPLAY variable is empty or not set");
+}
+
 TEST_F(DisplayEnd, BeforeTheAppWatchesItEndsAsATerminationDoes) {
     // A window of this profile that takes the launch and never answers holds the start for its patience, after the
     // connection to the display and before the app's first request of its own: the display goes meanwhile.

@@ -83,6 +83,31 @@ TEST(PhoneCamera, ItsSoundGetsThePasswordOnlyWhenThePhoneAsks) {
     EXPECT_EQ(RefusalsOf(CredentialRefusals::LogInOf(*other).account), 0);
 }
 
+TEST(PhoneCamera, ListeningLeftWhileItsLogInIsOnItsWayHearsTheVerdict) {
+    // The phone takes 2.5 s over each answer to credentials. Its view is left as soon as they have gone, five times
+    // over: each answer still counts as it comes, and the next view's sound is not held back.
+    Peer phone("phone_camera", {{"audio_authentication", "digest"}, {"answer_delay", 2.5}});
+    const auto camera = PhoneAt(phone, "admin", "secret");
+    const auto login = CredentialRefusals::LogInOf(*camera);
+    const auto signedRequests = [&] {
+        const auto requests = phone.Call("listening_requests");
+        return std::ranges::count_if(requests, [](const auto& sValue) { return sValue != ""; });
+    };
+    ViewDriver ui;
+    for (int iView = 0; iView <= LogInRefusals::kMax; ++iView) {
+        ui.Show(camera);
+        ASSERT_TRUE(WaitFor([&] { return signedRequests() > iView; })) << iView;
+        ui.Reopen();
+    }
+    Await(PendingWork::AllDoneAsync());
+    EXPECT_TRUE(LogInRefusals::IsAccepted(login));
+    EXPECT_EQ(LogInRefusals::HoldOf(login), LogInRefusals::Hold::None);
+
+    ui.Show(camera);
+    EXPECT_TRUE(WaitFor([&] { return signedRequests() == LogInRefusals::kMax + 2 && phone.Call("listeners") == 1; }));
+    EXPECT_EQ(phone.Call("listening_requests").size(), 2U * (LogInRefusals::kMax + 2));
+}
+
 TEST(PhoneCamera, ASampleRateOfZeroIsRefused) {
     Peer phone("phone_camera", {{"announced_rate", 0}});
     ViewDriver ui;

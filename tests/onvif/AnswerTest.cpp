@@ -249,6 +249,16 @@ TEST(Answers, ARefusalOfTheSenderIsToldHoweverTheFaultIsWritten) {
          Verdict::Fault},
         {fault("<s:Value>s:Sender</s:Value><s:Subcode><s:Value>ter:NotAuthorizedYet</s:Value></s:Subcode>"),
          Verdict::Fault},
+        // Cut off before its end, a refusal is still one, in ONVIF's words and in WS-Security's alike.
+        {fault("<s:Value>s:Sender</s:Value><s:Subcode><s:Value>ter:NotAuthorized</s:Value></s:Subcode>").chopped(30),
+         Verdict::NotAuthorized},
+        {fault("<s:Value>s:Sender</s:Value><s:Subcode><s:Value>wsse:FailedAuthentication</s:Value></s:Subcode>")
+             .chopped(30),
+         Verdict::NotAuthorized},
+        {Soap11("<SOAP-ENV:Fault><faultcode>wsse:InvalidSecurityToken</faultcode>").chopped(10),
+         Verdict::NotAuthorized},
+        {fault("<s:Value>s:Sender</s:Value><s:Subcode><s:Value>ter:InvalidArgVal</s:Value></s:Subcode>").chopped(30),
+         Verdict::None},
     };
     for (const auto& [sResponse, expected] : cases) {
         SCOPED_TRACE(sResponse.toStdString());

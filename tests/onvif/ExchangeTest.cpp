@@ -572,6 +572,8 @@ TEST(Exchange, ACallWithoutAnONVIFAnswerSaysWhatItMet) {
          XRUtils::GetString("the_device_answered_").arg("404 Not Found")},
         {[&] { device.Answer({"*", 1}, "", 503); },
          XRUtils::GetString("the_device_answered_").arg("503 Service Unavailable")},
+        {[&] { device.Answer({"*", 1}, "<html><body>Welcome</body></html>"); },
+         XRUtils::GetString("the_device_answered_but_not_in_onvif_").arg("200 OK")},
         {[&] { device.HangUp({"*", 1}); }, XRUtils::GetString("the_device_closed_the_connection_without_an_answer_")},
         {[&] {
              device.Stall({"*", 1});
@@ -593,6 +595,37 @@ TEST(Exchange, ACallWithoutAnONVIFAnswerSaysWhatItMet) {
     const DeviceClient nobody("http://127.0.0.1:1/onvif/device_service", {}, {}, {});
     EXPECT_FALSE(Await(nobody.GetSystemDateAndTimeAsync()));
     EXPECT_EQ(nobody.sUnanswered(), XRUtils::GetString("the_device_refused_the_connection_"));
+}
+
+/// What a device makes of a request without credentials is learnt beside the request, in the request's own time: a
+/// device that stays silent to it holds the call no longer, whether the call is answered or refused.
+TEST(Exchange, ADeviceSilentToARequestWithoutCredentialsHoldsACallOnlyForItsOwnTime) {
+    SimulatedDevice device;
+    device.Stall({"*", -1, {}, true});
+    auto media = Connect<MediaClient>(device, "media");
+    media.SetTimeout(1s);
+    // Far less than a request is given where nobody waits for it.
+    constexpr auto kWithin = 40s;
+    EXPECT_TRUE(Await(media.GetProfilesAsync(), kWithin));
+    auto wrong =
+        MediaClient(device.ServiceAddress("media"), SimulatedDevice::kUser, "wrong", QDateTime::currentDateTimeUtc());
+    wrong.SetTimeout(1s);
+    EXPECT_FALSE(Await(wrong.GetVideoSourcesAsync(), kWithin));
+    EXPECT_TRUE(wrong.IsRefused());
+    device.Behave();
+
+    // Nor does a question that settles a refusal wait longer than a log-in of such a call is given.
+    LogInRefusals::ForgetAll();
+    SetTimeScale(0.2);
+    SimulatedDevice silent;
+    silent.Stall({"GetDeviceInformation"});
+    auto ptz = PTZWith(silent, "wrong");
+    ptz.SetTimeout(1s);
+    EXPECT_FALSE(Await(ptz.ContinuousMoveAsync({"main", PTZSpeed{Vector2D{0.5f, 0}, {}}}),
+                       Scaled(ONVIFClient::kTimeout) * 3 / 4));
+    EXPECT_EQ(Questions(silent).size(), 1u);
+    silent.Behave();
+    SetTimeScale(1);
 }
 
 TEST(Exchange, AHostileAnswerIsRefusedAndOnlyItsBeginningLogged) {

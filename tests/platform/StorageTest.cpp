@@ -15,6 +15,8 @@
 #include "platform/Folders.h"
 #include "platform/Memory.h"
 #include "platform/SettingsStore.h"
+#include "platform/session/Instance.h"
+#include "platform/session/LaunchChannel.h"
 #include "support/Failures.h"
 #include "support/Paths.h"
 
@@ -167,6 +169,48 @@ TEST(FileSystem, NoFileOrLockOfTheProfileIsOpenedThroughALink) {
             FileSystem::RemoveFile(sPath + ".damaged");
         }
     }
+}
+
+TEST(FileSystem, TheMarksOfRunningInstancesAreNeverOpenedThroughALink) {
+    const QString sFolder = Folders::Local() + "/instances";
+    const QString sDangling = TempPath("not to be made");
+    const QString sOutside = TempPath("another program's file");
+    FileSystem::ReplaceFile(sOutside, "keep");
+    const QStringList names = {"lock", "mark0"};
+    ASSERT_TRUE(QDir().mkpath(sFolder));
+    ASSERT_TRUE(QFile::link(sDangling, sFolder + "/lock"));
+    ASSERT_TRUE(QFile::link(sOutside, sFolder + "/mark0"));
+    {
+        const Instance first(sFolder, "mark");
+        EXPECT_EQ(first.OtherCount(), 0);
+        const Instance second(sFolder, "mark");
+        EXPECT_EQ(second.OtherCount(), 1);
+    }
+    const Instance again(sFolder, "mark");
+    EXPECT_EQ(again.OtherCount(), 0) << "what was set aside is no mark";
+    EXPECT_FALSE(FileSystem::Exists(sDangling)) << "made through the link";
+    EXPECT_EQ(FileSystem::ReadFile(sOutside), "keep");
+    for (const QString& sName : names) {
+        struct stat status{};
+        ASSERT_EQ(::lstat(qPrintable(sFolder + '/' + sName + ".damaged"), &status), 0) << sName.toStdString();
+        EXPECT_TRUE(S_ISLNK(status.st_mode));
+    }
+    EXPECT_EQ(QDir(sFolder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size(), 5)
+        << "the lock, two marks and what was set aside, once";
+}
+
+TEST(FileSystem, TheLockOfTheLaunchesIsNeverOpenedThroughALink) {
+    const QString sFolder = TempPath("launches");
+    const QString sDangling = TempPath("not to be made");
+    ASSERT_TRUE(QDir().mkpath(sFolder));
+    ASSERT_TRUE(QFile::link(sDangling, sFolder + "/launch.lock"));
+    const auto channel = LaunchChannel::Claim(sFolder, 1s);
+    ASSERT_TRUE(channel);
+    EXPECT_TRUE(channel->IsListening()) << channel->ListenFailure().toStdString();
+    EXPECT_FALSE(FileSystem::Exists(sDangling)) << "made through the link";
+    struct stat status{};
+    ASSERT_EQ(::lstat(qPrintable(sFolder + "/launch.lock.damaged"), &status), 0);
+    EXPECT_TRUE(S_ISLNK(status.st_mode));
 }
 
 TEST(FileSystem, OfTheFilesSetAsideOnlyTheLatestAreKept) {

@@ -38,6 +38,8 @@ DEFAULTS = {
     # whether the 401 to a right answer whose nonce has had its time calls it stale; cameras that renew their nonces
     # only bring the new one
     "says_stale": True,
+    # a wrong Digest answer is told that its nonce is stale, and given the same nonce again
+    "stale_refusals": False,
     # the Digest challenges are preceded by one without a nonce, as some cameras send it
     "malformed_first": False,
     # each challenge has a nonce of its own, every nonce given stays good, and a count that comes again with its nonce
@@ -109,7 +111,8 @@ class MjpegServer:
         self.options.update(options)
 
     def requests(self):
-        """Every request so far: its "path", its "authorization" and whether that was "accepted"."""
+        """Every request so far: its "path", its "authorization", whether that was "accepted", and when it came, on the
+        monotonic clock ("time")."""
         return list(self.log)
 
     def new_nonce(self):
@@ -154,7 +157,8 @@ class _Handler(BaseHTTPRequestHandler):
     def do_GET(self):
         authorization = self.headers.get("Authorization", "")
         accepted = self._accepts(authorization)
-        self._camera.log.append({"path": self.path, "authorization": authorization, "accepted": accepted is True})
+        self._camera.log.append({"path": self.path, "authorization": authorization, "accepted": accepted is True,
+                                 "time": time.monotonic()})
         time.sleep(self._options["delay"] + (self._options["slow_answers"].get(self.path, 0) if authorization else 0))
         if authorization and self._options["unanswered"]:
             self.close_connection = True
@@ -170,8 +174,10 @@ class _Handler(BaseHTTPRequestHandler):
         if stale:
             self._camera.set(stale=False)
             self._camera.new_nonce()
+        stale_refusal = not accepted and authorization.startswith("Digest") and self._options["stale_refusals"]
         if not accepted or stale:
-            challenges = self._challenges(stale and (accepted != "expired" or self._options["says_stale"]))
+            challenges = self._challenges(
+                stale_refusal or (stale and (accepted != "expired" or self._options["says_stale"])))
             self._answer(401, b"Unauthorized", [("WWW-Authenticate", text) for text in challenges])
         elif self.path.startswith("/snapshot"):
             self._answer(200, self._jpeg(), [("Content-Type", "image/jpeg")])

@@ -39,6 +39,8 @@ class _Handler(BaseHTTPRequestHandler):
         elif self.path == "/audio.wav":
             authorization = self.headers.get("Authorization", "")
             phone.audio_requests.append(authorization)
+            if authorization:
+                time.sleep(phone.answer_delay)
             if not phone.admits(authorization):
                 challenge = {"digest": 'Digest realm="phone", nonce="5a1t", qop="auth"',
                              "bearer": 'Bearer realm="phone"'}.get(phone.audio_authentication, 'Basic realm="phone"')
@@ -82,11 +84,12 @@ class _Handler(BaseHTTPRequestHandler):
 
 
 class PhoneCamera:
-    def __init__(self, announced_rate=RATE, audio_authentication="none"):
+    def __init__(self, announced_rate=RATE, audio_authentication="none", answer_delay=0):
         """`audio_authentication` "basic" or "digest" lets only admin:secret listen; "bearer" asks for a token, which
-        nobody has."""
+        nobody has. `answer_delay`: the seconds before a request for the sound with credentials is answered."""
         self.announced_rate = announced_rate
         self.audio_authentication = audio_authentication
+        self.answer_delay = answer_delay
         self.audio_requests = []
         self.received = []
         self.listening = []

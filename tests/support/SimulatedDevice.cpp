@@ -145,6 +145,9 @@ void SimulatedDevice::AddRule(const Match& match, const char* sAction, nlohmann:
     rule.update({{"operation", match.sOperation.toStdString()},
                  {"action", sAction},
                  {"times", match.iTimes},
-                 {"argument", match.sArgument.toStdString()}});
+                 {"argument", match.sArgument.toStdString()},
+                 {"anonymous", match.bAnonymous},
+                 {"anonymous_too", match.bAnonymousToo},
+                 {"credentials", match.bWithCredentials}});
     _peer.Call("add_rule", rule);
 }

@@ -49,6 +49,13 @@ public:
         int iTimes = -1;
         /// Only those with an argument of this value, such as a token.
         QString sArgument = {};
+        /// Those without the credentials that the device wants, rather than those with them, which are otherwise
+        /// refused as they come.
+        bool bAnonymous = false;
+        /// Both those with and those without the credentials: a service that has stopped answering anyone.
+        bool bAnonymousToo = false;
+        /// Only those that carry credentials: not the clock, which is asked without them.
+        bool bWithCredentials = false;
     };
 
     /// The options are those of tests/rig/onvif_device/options.py, such as {{"variant", "media2-only"},

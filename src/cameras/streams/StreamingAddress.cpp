@@ -133,7 +133,8 @@ Task<QString> GetStreamingURL(std::shared_ptr<NVTInfo> nvtInfo, QString sProfile
         co_return {};
     }
     const auto sReported = co_await IPSecurity::GetStreamingURL(camera, clock.dtDevice, sProfileToken, timeout);
-    if (sReported.isEmpty()) co_return sReported;
+    // A caller that has stopped waiting has told the user something else: nothing is kept for it.
+    if (sReported.isEmpty() || cancel.IsCancelled()) co_return {};
 
     const auto sUrl = camera->onvifDevice->GetCorrectedStreamingUrl(sReported, sTransport);
     if (!sUrl.isNull()) Utility::SetSettingValue(sKey, StoredSecrets::ProtectAddress(sUrl));

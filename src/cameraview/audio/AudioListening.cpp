@@ -30,12 +30,14 @@ public:
     }
 
     /// The head of an HTTP answer, which a phone sends only when it refuses; nothing when the sound begins at once.
-    Task<std::optional<HttpResponseHead>> TakeHeadAsync(QDeadlineTimer deadline) {
+    /// `bVerdict`: the request carried credentials, whose verdict is heard also when the listening ends meanwhile.
+    Task<std::optional<HttpResponseHead>> TakeHeadAsync(QDeadlineTimer deadline, bool bVerdict) {
         static const QByteArray kHttp = "HTTP/";
         for (;;) {
             if (_received.size() >= kHttp.size() && !_received.startsWith(kHttp)) co_return std::nullopt;
             if (auto head = HttpResponseHead::Take(_received)) co_return head;
-            const QByteArray more = co_await _connection.ReadAsync(deadline);
+            const QByteArray more =
+                co_await (bVerdict ? _connection.ReadVerdictAsync(deadline) : _connection.ReadAsync(deadline));
             if (more.isEmpty()) co_return std::nullopt;
             _received += more;
         }
@@ -140,13 +142,23 @@ Task<> AudioListening::ListenAsync(std::shared_ptr<NVTInfo> camera, CancelToken 
         try {
             head = co_await input.TakeHeadAsync(authorization.isEmpty()
                                                     ? QDeadlineTimer(QDeadlineTimer::Forever)
-                                                    : QDeadlineTimer(Scaled(LogInRefusals::kLogInTimeout)));
+                                                    : QDeadlineTimer(Scaled(LogInRefusals::kLogInTimeout)),
+                                                !authorization.isEmpty());
         } catch (const Error& ex) {
             if (ex.Kind() != ErrorKind::TimedOut) throw;  // ended, or the connection lost: no verdict either way
             authentication.Unanswered();
             _state->SetLastingTip("Listening failed: the phone gave no answer to the user name and password.");
             co_return PCLUtility::AddLog("Quarnel audio had no answer to its credentials for " + sURL);
         }
+        // The phone sends its sound without a head once it has taken the credentials.
+        const auto settle = [&] {
+            if (head) {
+                authentication.Settle(*head, uri);
+            } else if (input.HasBytes()) {
+                authentication.Settle(HttpResponseHead{.iStatus = 200}, uri);
+            }
+        };
+        if (ended.IsCancelled()) co_return settle();  // its verdict counts all the same
         if (head && head->iStatus == 401) {
             // A refusal counts with the camera's other paths, and the credentials wait for their turn with theirs.
             authorization.clear();
@@ -168,12 +180,7 @@ Task<> AudioListening::ListenAsync(std::shared_ptr<NVTInfo> camera, CancelToken 
             }
             co_return PCLUtility::AddLog("Quarnel audio was refused for " + sURL);
         }
-        // The phone sends its sound without a head once it has taken the credentials.
-        if (head) {
-            authentication.Settle(*head, uri);
-        } else if (input.HasBytes()) {
-            authentication.Settle(HttpResponseHead{.iStatus = 200}, uri);
-        }
+        settle();
         PCLUtility::AddLog("Quarnel audio stream has been obtained for " + sURL);
         co_return co_await PlayAsync(input, sURL, ended);
     }

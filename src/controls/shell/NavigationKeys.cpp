@@ -50,8 +50,11 @@ bool NavigationKeys::eventFilter(QObject* watched, QEvent* event) {
         watched->event(&key);
         _bEscapeTaken = key.isAccepted();
         // A sheet that has just opened may not have the keyboard yet, and one may have lost it to a control under it.
+        // One that has it has had the key already, and what is being typed in it stays where it is.
         auto* const window = qobject_cast<QQuickWindow*>(watched);
-        if (QQuickItem* const sheet = window && !_bEscapeTaken ? TopSheet(*window->contentItem()) : nullptr) {
+        QQuickItem* const sheet = window && !_bEscapeTaken ? TopSheet(*window->contentItem()) : nullptr;
+        const QQuickItem* const focused = window ? window->activeFocusItem() : nullptr;
+        if (sheet && focused != sheet && !sheet->isAncestorOf(focused)) {
             sheet->forceActiveFocus();
             key.ignore();
             QCoreApplication::sendEvent(sheet, &key);

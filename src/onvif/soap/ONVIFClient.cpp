@@ -139,11 +139,13 @@ QString UnheardText(const Posted& posted, std::chrono::milliseconds waited) {
     }
 }
 
-/// An HTTP status whose body is no SOAP, for the user: "The device answered 404 Not Found.".
+/// An HTTP status whose body is no SOAP, for the user: "The device answered 404 Not Found.", or, where the status
+/// says that all is well, "The device answered 200 OK, but not in ONVIF.", as a page of its web server does.
 QString StatusText(int iStatus, const QString& sReason) {
     constexpr qsizetype kReasonMax = 100;
     const QString sShown = sReason.left(kReasonMax).trimmed();
-    return XRUtils::GetString("the_device_answered_")
+    const bool bSuccess = iStatus >= 200 && iStatus < 300;
+    return XRUtils::GetString(bSuccess ? "the_device_answered_but_not_in_onvif_" : "the_device_answered_")
         .arg(sShown.isEmpty() ? QString::number(iStatus) : QString::number(iStatus) + ' ' + sShown);
 }
 
@@ -276,8 +278,10 @@ private:
     std::map<QString, Completion<Proof>> _underWay;
 };
 
-/// Sends the request without credentials, where what its service's answers to it show is not known yet.
-Task<Proof> ProofAtAsync(Request request) {
+/// Sends the request without credentials, where what its service's answers to it show is not known yet, giving the
+/// device `timeout`: a call waits for what this tells, and a device that is silent to it must not hold the call
+/// longer than the call's own time.
+Task<Proof> ProofAtAsync(Request request, std::chrono::milliseconds timeout) {
     Proofs& proofs = Proofs::Instance();
     const QString sSpot = request.Spot();
     if (const Proof known = proofs.Known(sSpot); known != Proof::Unknown) co_return known;
@@ -290,7 +294,7 @@ Task<Proof> ProofAtAsync(Request request) {
                                .arg(request.sOperation) +
                            NL + request.sAddress);
         Posted posted = co_await PostAsync(request.sAddress, SoapAction(request.sNameSpace, request.sOperation),
-                                           request.Envelope(nullptr));
+                                           request.Envelope(nullptr), timeout);
         if (posted.response) {
             const int iStatus = posted.response->iStatus;
             bool bAnswered = false;
@@ -418,6 +422,8 @@ struct Asking {
     QString sUserName;
     QString sPassword;
     std::chrono::milliseconds tsDeviceUTCDiff;
+    std::chrono::milliseconds probing;    ///< what a request without credentials is given, as the call is
+    std::chrono::milliseconds loggingIn;  ///< what one with them is given: as long as the device may take to judge
     /// GetDeviceInformation where its answer proves the credentials, else a request whose answer proved them in this
     /// run; none where nothing does, and a refusal stands.
     std::optional<Request> question;
@@ -465,7 +471,7 @@ Task<Settled> AskAsync(Asking asking, LogInRefusals::Attempt room) {
         QString("Sending ONVIF command %1, to tell a wrong password from a missing right").arg(question.sOperation) +
         NL + question.sAddress);
     Posted posted = co_await PostAsync(question.sAddress, SoapAction(question.sNameSpace, question.sOperation),
-                                       std::move(envelope));
+                                       std::move(envelope), asking.loggingIn);
     if (!posted.response) {
         EndUnheard(room, posted.lost);
         co_return Settled::Unknown;
@@ -551,7 +557,7 @@ Task<Going> BeginWithRoomAsync(LogInRefusals::LogIn login, Asking asking, std::c
         }
         // Asked first, the question has to be one whose answer proves the credentials. Where that is another, the
         // request goes alone, and a refusal asks for a place then.
-        co_await ProofAtAsync(InformationAt(asking.sDeviceService));
+        co_await ProofAtAsync(InformationAt(asking.sDeviceService), asking.probing);
         asking.question = asking.KnownQuestion();
         if (!asking.question || asking.LogIn() != question) co_return going;
         LogInRefusals::Attempt first;
@@ -718,7 +724,11 @@ Task<bool> ONVIFClient::ExchangeAsync(Call call, MutableRef result) {
     const std::chrono::milliseconds timeout = Scaled(given);
     const Request sent{client.sServiceAddress, client.sNameSpace, call.operation.sName, call.sBody};
     Asking asking{DeviceServiceOf(client.sNameSpace, client.sServiceAddress, client.sDeviceServiceAddress),
-                  client.sUserName, client.sPassword, client.tsDeviceUTCDiff};
+                  client.sUserName,
+                  client.sPassword,
+                  client.tsDeviceUTCDiff,
+                  Scaled(client.timeout),
+                  timeout};
     if (bCredentials) asking.question = asking.ExpectedQuestion();
     // A refusal of the question itself needs no question.
     const auto isQuestion = [&] { return asking.question && asking.question->Spot() == sent.Spot(); };
@@ -757,7 +767,7 @@ Task<bool> ONVIFClient::ExchangeAsync(Call call, MutableRef result) {
     // shows nothing.
     std::optional<Task<Proof>> proof;
     if (bCredentials && NeedsCredentials(call.operation.sName) && OnlyReads(call.operation.sName))
-        proof.emplace(ProofAtAsync(sent));
+        proof.emplace(ProofAtAsync(sent, asking.probing));
     Posted posted = co_await PostAsync(client.sServiceAddress, SoapAction(client.sNameSpace, call.operation.sName),
                                        std::move(call.request), timeout);
     client.bTimedOut = posted.bTimedOut;
@@ -771,7 +781,7 @@ Task<bool> ONVIFClient::ExchangeAsync(Call call, MutableRef result) {
     const int iStatus = posted.response->iStatus;
     const Reading reading = co_await ReadOnWorkerAsync(std::move(*posted.response), call.operation, result);
     // A refusal is told as such, whatever its body.
-    if (!reading.bSuccess && !reading.bSoap && reading.verdict != Verdict::NotAuthorized)
+    if (!reading.bSoap && reading.verdict != Verdict::NotAuthorized)
         client.sUnanswered = StatusText(reading.iStatus, reading.sReason);
     const Verdict verdict = bCredentials ? reading.verdict : Verdict::None;
     if (verdict != Verdict::NotAuthorized) going.room.Dropped();
@@ -786,7 +796,7 @@ Task<bool> ONVIFClient::ExchangeAsync(Call call, MutableRef result) {
         // where an answer would prove the credentials. Another request may have proved them since this one went.
         Settled settled = Settled::Stands;
         if (!going.bProven) {
-            co_await ProofAtAsync(InformationAt(asking.sDeviceService));
+            co_await ProofAtAsync(InformationAt(asking.sDeviceService), asking.probing);
             const auto expected = asking.question ? std::optional(asking.LogIn()) : std::nullopt;
             asking.question = asking.KnownQuestion();
             if (!asking.question || isQuestion()) {

@@ -28,13 +28,13 @@ bool HasResponseElement(const XmlElement& envelope, const QString& sMethodName) 
     return body && body->Find(QString(sMethodName + "Response"));
 }
 
+/// The faults that a WS-Security layer answers a token that it does not take with.
+constexpr QStringView kSecurityFaults[] = {u"FailedAuthentication", u"InvalidSecurityToken", u"InvalidSecurity"};
+
 /// Whether a fault code names a refusal of the credentials: ONVIF's "ter:NotAuthorized" or SOAP 1.1's dotted
-/// "Client.NotAuthorized", or one of the faults that a WS-Security layer answers a token it does not take with, in
-/// whatever prefix.
+/// "Client.NotAuthorized", or one of WS-Security's, in whatever prefix.
 bool NamesNotAuthorized(const XmlElement* value) {
     if (!value) return false;
-    static constexpr QStringView kSecurityFaults[] = {u"FailedAuthentication", u"InvalidSecurityToken",
-                                                      u"InvalidSecurity"};
     const QString sCode = value->Text().trimmed().section(':', -1);
     return sCode == u"NotAuthorized" || sCode.endsWith(u".NotAuthorized") ||
            std::ranges::find(kSecurityFaults, QStringView(sCode)) != std::end(kSecurityFaults);
@@ -77,7 +77,10 @@ bool ReadAnswer(QString sResponse, const Operation& operation, MutableRef result
     const QString sMethodName = operation.sName;
     const QString sQuoted = sResponse.left(kMaxQuotedCharacters);
     // A refusal in a broken envelope is still a refusal.
-    const bool bMentionsRefusal = verdict && sResponse.contains(u"NotAuthorized");
+    const bool bMentionsRefusal =
+        verdict &&
+        (sResponse.contains(u"NotAuthorized") ||
+         std::ranges::any_of(kSecurityFaults, [&](QStringView sFault) { return sResponse.contains(sFault); }));
     const std::optional<XmlElement> envelope = ParseAnswer(sResponse, sMethodName, trouble);
     if (verdict) {
         *verdict =

@@ -2,6 +2,7 @@
 
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <thread>
 
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QLocalSocket>
 
+#include "platform/FileSystem.h"
 #include "platform/Folders.h"
 
 namespace {
@@ -44,12 +46,23 @@ Asked Ask(QLocalSocket& socket, const QString& sPath, QDeadlineTimer deadline, L
     return socket.readLine() == kDone ? Asked::Done : Asked::Held;
 }
 
+/// Opens the lock of the launches, a lock file of the profile, never through a link. False where it cannot be opened.
+bool OpenLock(QFile& file) {
+    try {
+        const int descriptor = FileSystem::OpenLockFile(file.fileName());
+        if (file.open(descriptor, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) return true;
+        ::close(descriptor);
+    } catch (const std::exception&) {
+    }
+    return false;
+}
+
 /// Two launches at the same moment must not both decide that nobody listens. A holder that is stuck is waited
 /// for only so long.
 class StartLock {
 public:
     StartLock(const QString& sPath, QDeadlineTimer deadline) : _file(sPath) {
-        if (!_file.open(QIODevice::ReadWrite)) return;
+        if (!OpenLock(_file)) return;
         while (flock(_file.handle(), LOCK_EX | LOCK_NB) != 0 && !deadline.hasExpired()) {
             std::this_thread::sleep_for(20ms);
         }
@@ -125,7 +138,7 @@ void LaunchChannel::TakeOver() {
     // and its end starts the take-over again. Asking anew would drop it, and the drop would read as that end.
     if (_bClosed || _server.isListening() || _holder.state() == QLocalSocket::ConnectedState) return;
     QFile lock(_sPath + ".lock");
-    if (!lock.open(QIODevice::ReadWrite)) return;
+    if (!OpenLock(lock)) return;
     if (flock(lock.handle(), LOCK_EX | LOCK_NB) != 0) {
         return _takeOver.start(100ms);  // a launch is deciding just now, and may be the next holder
     }

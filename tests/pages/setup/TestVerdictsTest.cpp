@@ -1,14 +1,18 @@
 // What the add/edit page's test and its opening of a stored camera say when the camera will not play: a refused
 // password in the words of the camera's view, and what the last transport met.
 
+#include <QElapsedTimer>
 #include <functional>
 #include <optional>
+
+#include <QElapsedTimer>
 
 #include "Adding.h"
 #include "app/Pages.h"
 #include "cameras/setup/DeviceSetup.h"
 #include "core/Strings.h"
 #include "core/Text.h"
+#include "onvif/soap/ONVIFClient.h"
 #include "pages/setup/edit/ONVIFSetup.h"
 #include "platform/logins/LogInRefusals.h"
 #include "support/MjpegServer.h"
@@ -159,8 +163,8 @@ TEST(Testing, TheLastTransportsFailureSaysWhatItMet) {
     }
 }
 
-/// An ONVIF camera that has gone away, answers every request with a page of its web server, or takes the connection
-/// and never says a word, with what a user is to be told that it met.
+/// An ONVIF camera that has gone away, answers every request with a page of its web server, as an error or as if all
+/// were well, or takes the connection and never says a word, with what a user is to be told that it met.
 struct Unanswering {
     const char* sName;
     std::function<void(std::optional<SimulatedDevice>&)> make;
@@ -175,6 +179,9 @@ const Unanswering kUnanswering[] = {
          device->Answer({"*"}, "<html><body><h1>404 Not Found</h1></body></html>", 404);
      },
      [] { return XRUtils::GetString("the_device_answered_").arg("404 Not Found"); }},
+    {"web page",
+     [](std::optional<SimulatedDevice>& device) { device->Answer({"*"}, "<html><body>Welcome</body></html>"); },
+     [] { return XRUtils::GetString("the_device_answered_but_not_in_onvif_").arg("200 OK"); }},
     {"silent", [](std::optional<SimulatedDevice>& device) { device->Stall({"*"}); },
      [] { return XRUtils::GetString("the_device_gave_no_answer_within_").arg(ONVIFSetup::kAskingTimeout.count()); }},
 };
@@ -233,4 +240,65 @@ TEST(SettingUp, AnONVIFCameraThatIsDownOrGivesNoONVIFAnswerSaysWhatItMet) {
             EXPECT_THAT(sMessage, Says(camera.met()));
         }
     }
+}
+
+TEST(Testing, AnONVIFCameraWhoseServicesGoSilentAfterItsClockIsGivenUpWithinALogInsTime) {
+    SetTimeScale(0.1);
+    SimulatedDevice device;
+    const auto stored = SetUpCamera(device);
+    ListCameras({stored});
+    device.Delay({"GetSystemDateAndTime"}, 1ms);  // the oldest rule counts: the clock still answers
+    device.Stall({.sOperation = "*", .bAnonymousToo = true});
+    const QString sMet =
+        XRUtils::GetString("the_device_gave_no_answer_within_")
+            .arg(std::chrono::duration_cast<std::chrono::seconds>(LogInRefusals::kLogInTimeout).count());
+    AppDriver app;
+    // A request with the password has a log-in's time; nothing asked beside it, without the password, may keep the
+    // user waiting longer.
+    QElapsedTimer asking;
+    asking.start();
+    OpenForEditing(app, *stored);
+    EXPECT_THAT(app.TakeMessage(), Says(sMet));
+    EXPECT_LT(asking.elapsed(), Scaled(onvif::ONVIFClient::kTimeout).count());
+    asking.restart();
+    app.Click("buttonTest");
+    EXPECT_THAT(app.TakeMessage(), Says(sMet));
+    EXPECT_LT(asking.elapsed(), Scaled(onvif::ONVIFClient::kTimeout).count());
+    device.Behave();
+}
+
+TEST(Editing, AnONVIFCameraSilentToItsPasswordAfterTellingItsClockEndsWithinTheBound) {
+    // The clock is slow to come, and then no request with the password is answered. Opening the camera and its test
+    // each end within their bound all the same, the clock's answer included.
+    SetTimeScale(0.5);
+    SimulatedDevice device;
+    const auto stored = SetUpCamera(device);
+    ListCameras({stored});
+    device.Delay({"GetSystemDateAndTime"}, 3s);
+    device.Stall({.sOperation = "*", .bWithCredentials = true});
+    const QString sMet = XRUtils::GetString("the_device_gave_no_answer_within_").arg(ONVIFSetup::kAskingLimit.count());
+    AppDriver app;
+    const auto ended = [&](std::size_t iClock) {
+        // From the moment the clock is asked, which is after the bound began.
+        EXPECT_TRUE(device.WaitForRequest("GetSystemDateAndTime", iClock));
+        QElapsedTimer asking;
+        asking.start();
+        const QString sMessage = app.TakeMessage();
+        EXPECT_LT(asking.elapsed(), (Scaled(ONVIFSetup::kAskingLimit) + 1500ms).count()) << qPrintable(sMessage);
+        EXPECT_FALSE(app.IsShown("spProgress"));
+        return sMessage;
+    };
+
+    OpenForEditing(app, *stored);
+    const QString sOpened = ended(1);
+    EXPECT_TRUE(sOpened.startsWith("Unable to retrieve profiles.")) << qPrintable(sOpened);
+    EXPECT_THAT(sOpened, Says(sMet));
+
+    app.Click("buttonTest");
+    const QString sTested = ended(2);
+    EXPECT_TRUE(sTested.startsWith(
+        XRUtils::GetString("unable_to_retrieve_the_streaming_url_from_the_onvif_device_at_").arg(stored->sAddress)))
+        << qPrintable(sTested);
+    EXPECT_THAT(sTested, Says(sMet));
+    device.Behave();
 }

@@ -32,9 +32,10 @@ TEST(ViewedProfile, AnH265PickIsViewedAndRecorded) {
         SetUpAt(app, device.Address());
         app.Pick(sPicker, app.Find(sPicker)->property("model").toStringList().filter("HEVC").value(0));
         app.Click("buttonTest");
-        EXPECT_TRUE(TestShows(app, "blue")) << variant;
-        // The test says so once the picture shows, and its message would take the keys and clicks below.
+        // The test says so once the picture shows. Its message darkens the picture, and would take the keys and
+        // clicks below.
         EXPECT_EQ(app.TakeMessage(), "Congratulations! You have an H.265 encoded stream.") << variant;
+        EXPECT_TRUE(TestShows(app, "blue")) << variant;
 
         app.Type("tbName", QString("Yard ") + variant);
         const auto saved = Save(app);

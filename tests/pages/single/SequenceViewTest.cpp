@@ -89,6 +89,20 @@ TEST(SequenceView, SaysThatThereIsNoCameraAndTakesOnlyANumberAsInterval) {
     }
 }
 
+TEST(SequenceView, EscapeInTheSettingsLeavesWhatIsBeingTypedWhereItIs) {
+    StayWindowed();
+    AppDriver app;
+    app.Click("btSequenceView");
+    EXPECT_EQ(app.TakeMessage(), "No active video device.");
+    Command(app, "abbSettings");
+    const int iStored = Utility::GetOrSetDefaultSettingValue(Settings::SEQUENCE_VIEW_INTERVAL);
+    app.Type("tbInterval", QString::number(iStored + 1));
+    app.Key(Qt::Key_Escape);
+    const QQuickItem* const focused = app.Window().activeFocusItem();
+    EXPECT_TRUE(focused && app.Find("tbInterval")->isAncestorOf(focused)) << "the box lost the keyboard";
+    EXPECT_EQ(Utility::GetOrSetDefaultSettingValue(Settings::SEQUENCE_VIEW_INTERVAL), iStored) << "stored unasked";
+}
+
 TEST(SequenceView, CommandsHideWhenThePointerRestsExceptOnTheirBar) {
     StayWindowed();
     AppDriver app;

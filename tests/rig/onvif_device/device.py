@@ -34,17 +34,24 @@ class Rule:
     times: int = -1
     #: When given, it applies only to requests with an argument of this value.
     argument: str = ""
+    #: Only to requests that carry credentials, as a device that tells anyone its clock may treat the rest apart.
+    credentials: bool = False
     seconds: float = 0
     status: int = 200
     body: str = ""
+    #: Whether it applies to the requests without the token that the device wants, rather than to those with
+    #: credentials: such a request is otherwise refused as it comes.
+    anonymous: bool = False
+    #: Whether it applies to both, as a service that has stopped answering anyone.
+    anonymous_too: bool = False
 
     def applies_to(self, record):
-        # A request without the token that the device wants is refused as it comes: rules script the answers to
-        # requests with credentials.
-        if record.get("anonymous"):
+        if not self.anonymous_too and bool(record.get("anonymous")) != self.anonymous:
             return False
         names = ("*", record["operation"], f"{record['service']}.{record['operation']}")
         values = [value for _, value in record["arguments"]]
+        if self.credentials and not record.get("has_credentials"):
+            return False
         return self.times != 0 and self.operation in names and (not self.argument or self.argument in values)
 
 

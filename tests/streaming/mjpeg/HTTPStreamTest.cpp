@@ -113,6 +113,13 @@ TEST(HTTPStream, AStaleNonceThatWasJustGivenIsARefusal) {
     EXPECT_TRUE(refused->bCredentialsRefused);
     EXPECT_THAT(Schemes(camera), ElementsAre("", "Digest", "Digest"));
     EXPECT_EQ(RefusalsOf(LogInRefusals::LogInOf(camera.Url(), "admin", "secret").account), 1);
+
+    // A camera that calls a wrong answer stale and gives the same nonce again has refused it: it is not sent twice.
+    MjpegServer repeating({{"authentication", "digest"}, {"stale_refusals", true}});
+    const auto wrong = Open(repeating.SnapshotUrl(), "wrong");
+    EXPECT_TRUE(wrong->bCredentialsRefused);
+    EXPECT_THAT(Schemes(repeating), ElementsAre("", "Digest"));
+    EXPECT_EQ(RefusalsOf(LogInRefusals::LogInOf(repeating.Url(), "admin", "wrong").account), 1);
 }
 
 TEST(HTTPStream, ACameraThatRenewsItsNonceTakesTheRightPasswordOnAndOn) {
@@ -264,6 +271,57 @@ TEST(HTTPStream, ALogInThatWaitsForItsTurnSendsNothingWhenItEndsMeanwhile) {
     const auto requests = camera.Requests();
     EXPECT_EQ(requests.size(), 3U) << requests.dump();
     EXPECT_EQ(camera.Refusals(), 0);
+}
+
+TEST(HTTPStream, AnExchangeEndedWhileItsLogInIsOnItsWayHearsTheVerdict) {
+    // The camera takes 2.5 s over each answer to credentials. An exchange with it is ended as soon as they have gone,
+    // again and again: each verdict still counts as it comes, an acceptance clearing and a refusal counting.
+    for (const QString& sPassword : {QString(MjpegServer::kPassword), QString("wrong")}) {
+        SCOPED_TRACE(sPassword.toStdString());
+        LogInRefusals::ForgetAll();
+        MjpegServer camera({{"authentication", "digest"}, {"slow_answers", {{"/snapshot.jpg", 2.5}}}});
+        const auto login = LogInRefusals::LogInOf(camera.Url(), MjpegServer::kUser, sPassword);
+        const bool bRight = sPassword == MjpegServer::kPassword;
+        const auto signedRequests = [&] {
+            const auto requests = camera.Requests();
+            return std::ranges::count_if(requests,
+                                         [](const auto& request) { return request.at("authorization") != ""; });
+        };
+        for (int iTry = 0; iTry < (bRight ? LogInRefusals::kMax + 1 : LogInRefusals::kMax); ++iTry) {
+            const CancelToken left;
+            auto opening =
+                HTTPStream::GetHTTPStreamAsync(camera.SnapshotUrl(), MjpegServer::kUser, sPassword, {.cancel = left});
+            ASSERT_TRUE(WaitFor([&] { return signedRequests() > iTry; })) << iTry;
+            left.Cancel();
+            const auto ended = Await(std::move(opening));
+            EXPECT_FALSE(ended->stream) << iTry;
+            EXPECT_EQ(LogInRefusals::IsAccepted(login), bRight) << iTry;
+            EXPECT_EQ(RefusalsOf(login.account), bRight ? 0 : iTry + 1) << iTry;
+        }
+        EXPECT_EQ(LogInRefusals::HoldOf(login), bRight ? LogInRefusals::Hold::None : LogInRefusals::Hold::Refused);
+        const auto opened = Open(camera.SnapshotUrl(), sPassword);
+        EXPECT_EQ(bool(opened->stream), bRight);
+        EXPECT_EQ(opened->bCredentialsRefused, !bRight);
+        EXPECT_EQ(opened->bCredentialsUnanswered, false);
+        EXPECT_EQ(camera.Refusals(), bRight ? 0 : LogInRefusals::kMax) << "nothing more was sent";
+    }
+}
+
+TEST(HTTPStream, QuittingWaitsForALogInOnItsWayOnlyAMoment) {
+    // The camera never answers the credentials, and the program quits as they are on their way.
+    MjpegServer camera({{"authentication", "digest"}, {"unanswered", true}});
+    const CancelToken left;
+    auto opening = HTTPStream::GetHTTPStreamAsync(camera.SnapshotUrl(), MjpegServer::kUser, MjpegServer::kPassword,
+                                                  {.cancel = left});
+    ASSERT_TRUE(WaitFor([&] { return camera.Requests().size() == 2; }));
+    PendingWork::Quitting().Cancel();
+    left.Cancel();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(Await(std::move(opening))->stream);
+    EXPECT_TRUE(Await(PendingWork::AllDoneAsync(kPatience)));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, Scaled(LogInRefusals::kLogInTimeout) / 3)
+        << "a moment, not the log-in's time";
+    PendingWork::Quitting() = {};
 }
 
 TEST(HTTPStream, SaysWhyThereIsNoStream) {

@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 
+#include "core/Strings.h"
+#include "platform/logins/LogInRefusals.h"
 #include "support/MjpegServer.h"
 #include "support/Playback.h"
 #include "support/Wait.h"
@@ -50,6 +52,48 @@ TEST_F(MJPEGPlayback, PlaysPausesAndFailsWhenTheStreamBreaks) {
     camera.BreakOff();
     ASSERT_TRUE(WaitFor([&] { return decoder->bVideoPlayStarted == false; }));
     EXPECT_THAT(decoder->sVideoFailureInformation.toStdString(), StartsWith("MJPEG error: "));
+}
+
+TEST_F(MJPEGPlayback, AViewLeftWhileItsLogInIsOnItsWayHearsTheVerdict) {
+    // The camera takes 2.5 s over each answer to credentials. A view of it is left as soon as they have gone, five
+    // times over, and then a wall of it is closed: each answer still counts as it comes, and the right password is not
+    // held back as one that got no answer.
+    LogInRefusals::ForgetAll();
+    camera.Set({{"slow_answers", {{"/video.mjpg", 2.5}}}});
+    const auto login = LogInRefusals::LogInOf(camera.Url(), MjpegServer::kUser, MjpegServer::kPassword);
+    const auto signedRequests = [&] {
+        const auto requests = camera.Requests();
+        return std::ranges::count_if(requests, [](const auto& request) { return request.at("authorization") != ""; });
+    };
+    for (int iView = 0; iView <= LogInRefusals::kMax; ++iView) {
+        Start();
+        ASSERT_TRUE(WaitFor([&] { return signedRequests() > iView; })) << iView;
+        decoder = std::make_unique<MJPEGDecoder>();
+    }
+    // Then a wall of nine views of it is closed as their log-ins go.
+    const auto iBeforeWall = signedRequests();
+    std::vector<std::unique_ptr<MJPEGDecoder>> wall;
+    for (int i = 0; i < 9; ++i) {
+        auto& cell = *wall.emplace_back(std::make_unique<MJPEGDecoder>());
+        cell.StreamingUri = camera.Url();
+        cell.sUserName = MjpegServer::kUser;
+        cell.sPassword = MjpegServer::kPassword;
+        cell.img = std::make_shared<VideoCanvas>();
+        cell.StartDecoding();
+    }
+    ASSERT_TRUE(WaitFor([&] { return signedRequests() == iBeforeWall + 9; }));
+    wall.clear();
+    Await(PendingWork::AllDoneAsync());
+    EXPECT_TRUE(LogInRefusals::IsAccepted(login));
+    EXPECT_EQ(LogInRefusals::HoldOf(login), LogInRefusals::Hold::None);
+
+    Start();
+    EXPECT_TRUE(Shows("red"));
+    EXPECT_THAT(
+        decoder->sVideoFailureInformation.toStdString(),
+        Not(HasSubstr(XRUtils::GetString("the_camera_gave_no_answer_to_the_user_name_and_password_").toStdString())));
+    EXPECT_EQ(signedRequests(), LogInRefusals::kMax + 2 + 9);
+    EXPECT_EQ(camera.Refusals(), 0);
 }
 
 TEST_F(MJPEGPlayback, AWrongPasswordIsAFailureAfterAFewTries) {

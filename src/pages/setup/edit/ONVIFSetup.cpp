@@ -13,6 +13,7 @@
 #include "core/Dialogs.h"
 #include "core/Reports.h"
 #include "core/Strings.h"
+#include "pages/setup/edit/Within.h"
 
 namespace {
 
@@ -52,6 +53,25 @@ QStringList DeviceProperties(const ONVIFDevice& d) {
             shown(d.sSerialNumber)};
 }
 
+/// What opening a stored camera learns of its device `d`.
+struct Asked {
+    std::shared_ptr<ONVIFDevice> d;
+    IPSecurity::ClockReading clock;
+    bool bRefused = false;
+};
+
+Task<Asked> AskProfilesAsync(std::shared_ptr<ONVIFDevice> d, NVTInfo camera, QString sAddress,
+                             std::function<void(const QString&)> showStatus, CancelToken asking) {
+    Asked asked{.d = std::move(d)};
+    asked.clock = co_await IPSecurity::ReadDeviceClockAsync(sAddress, ONVIFSetup::kAskingTimeout);
+    // A device that took the connection and said nothing would leave the next request as long without an answer.
+    if (asked.clock.bSilent || asking.IsCancelled()) co_return asked;
+    showStatus("Retrieving media profiles...");
+    asked.bRefused = co_await IPSecurity::RetrieveMediaProfiles(
+        asked.d, camera.sUserName, camera.sPassword, asked.clock.dtDevice, {}, asking, ONVIFSetup::kAskingTimeout);
+    co_return asked;
+}
+
 }  // namespace
 
 void ONVIFSetup::abbSetup_Click() try {
@@ -89,25 +109,30 @@ void ONVIFSetup::abbSetup_Click() try {
 
 Task<> ONVIFSetup::RefreshAsync(NVTInfo camera) {
     const auto self = shared_from_this();
-    const auto d = std::make_shared<ONVIFDevice>(*camera.onvifDevice);
+    auto d = std::make_shared<ONVIFDevice>(*camera.onvifDevice);
     d->sError.clear();  // it may still tell of a stream address that could not be had
     bool bRefused = false;
     QString sUnanswered;
     if (!d->bSupportAccessControl()) {
         const auto run = _form->BeginRun("Retrieving System time...");
-        const auto clock = co_await IPSecurity::ReadDeviceClockAsync(_form->sAddress, kAskingTimeout);
+        const CancelToken asking;
+        const auto leaving = run.OnCancel([asking] { asking.Cancel(); });
+        const auto showing = [form = _form, asking](const QString& sStatus) {
+            if (!asking.IsCancelled()) form->SetStatus(sStatus);
+        };
+        // What is asked works on a copy of its own, which a device that answers too late cannot change any more.
+        const auto asked = co_await WithinAsync(
+            AskProfilesAsync(std::make_shared<ONVIFDevice>(*d), camera, _form->sAddress, showing, asking),
+            Scaled(kAskingLimit), run);
+        asking.Cancel();
         if (run.IsCancelled()) co_return;
-        _deviceTime.emplace(_form->sAddress, clock.dtDevice);
-
-        // A device that took the connection and said nothing would leave the next request as long without an answer.
-        if (clock.bSilent) {
-            sUnanswered = clock.sUnanswered;
+        if (asked) {
+            d = asked->d;
+            _deviceTime.emplace(_form->sAddress, asked->clock.dtDevice);
+            bRefused = asked->bRefused;
+            sUnanswered = asked->clock.bSilent ? asked->clock.sUnanswered : d->sUnanswered;
         } else {
-            _form->SetStatus("Retrieving media profiles...");
-            bRefused = co_await IPSecurity::RetrieveMediaProfiles(d, camera.sUserName, camera.sPassword, clock.dtDevice,
-                                                                  {}, run, kAskingTimeout);
-            if (run.IsCancelled()) co_return;
-            sUnanswered = d->sUnanswered;
+            sUnanswered = NoAnswerWithinLimit();
         }
 
         _form->EndRun(run);
@@ -127,6 +152,10 @@ Task<> ONVIFSetup::RefreshAsync(NVTInfo camera) {
         }
     }
     ONVIFDeviceInfoRetrievalCallback(d, !bRefused && sUnanswered.isEmpty());
+}
+
+QString ONVIFSetup::NoAnswerWithinLimit() {
+    return XRUtils::GetString("the_device_gave_no_answer_within_").arg(kAskingLimit.count());
 }
 
 void ONVIFSetup::ONVIFDeviceInfoRetrievalCallback(std::shared_ptr<ONVIFDevice> d, bool bAskDevice) {

@@ -25,6 +25,12 @@ public:
     /// How long the device may take over each request that a test or the opening of a stored camera makes, which
     /// the user waits for. A set-up keeps the long time-out of its own.
     static constexpr std::chrono::seconds kAskingTimeout{10};
+    /// How long a test or the opening of a stored camera asks the device in all, whatever the device does: its clock,
+    /// log-ins and the waits for their turns included.
+    static constexpr std::chrono::seconds kAskingLimit{30};
+
+    /// "The device gave no answer within 30 s.": what a device met `kAskingLimit` with.
+    static QString NoAnswerWithinLimit();
 
     explicit ONVIFSetup(std::shared_ptr<CameraForm> form) : _form(std::move(form)) {}
 

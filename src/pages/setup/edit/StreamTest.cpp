@@ -16,6 +16,7 @@
 #include "core/Shell.h"
 #include "core/Strings.h"
 #include "pages/setup/edit/WANAccess.h"
+#include "pages/setup/edit/Within.h"
 #include "platform/logins/LogInRefusals.h"
 #include "playback/MediaPlayer.h"
 #include "streaming/mjpeg/MJPEGDecoder.h"
@@ -171,18 +172,24 @@ Task<> StreamTest::TestVideo(std::shared_ptr<NVTInfo> niTemp, QString sProfileTo
     do {
         niTemp->transportProtocol =
             IPCameraUtility::ConvertDorvantTransportProtocolToONVIF(_form->transportProtocolSelected());
-        const auto sUri = co_await IPCameraUtility::GetStreamingURL(niTemp, sProfileToken, "TestVideo", run,
-                                                                    ONVIFSetup::kAskingTimeout);
+        const CancelToken asking;
+        const auto leaving = run.OnCancel([asking] { asking.Cancel(); });
+        const auto uri = co_await WithinAsync(
+            IPCameraUtility::GetStreamingURL(niTemp, sProfileToken, "TestVideo", asking, ONVIFSetup::kAskingTimeout),
+            Scaled(ONVIFSetup::kAskingLimit), run);
+        asking.Cancel();
         if (run.IsCancelled()) co_return;
+        const QString sUnanswered = uri ? niTemp->onvifDevice->sUnanswered : ONVIFSetup::NoAnswerWithinLimit();
+        const QString sUri = uri.value_or(QString());
         if (sUri.isEmpty()) {
             // Another profile would be asked with the same credentials. Held back, they are told as the view tells
             // them.
-            if (IPSecurity::IsCredentialsRefusal(*niTemp->onvifDevice)) {
+            if (uri && IPSecurity::IsCredentialsRefusal(*niTemp->onvifDevice)) {
                 const QString sHeld = CredentialRefusals::Of(*niTemp);
                 co_return Utility::ShowMessageAsync(sHeld.isNull() ? niTemp->onvifDevice->sError : sHeld);
             }
             // A device that is down, or answers with no ONVIF at all, would answer every profile the same.
-            if (const QString sUnanswered = niTemp->onvifDevice->sUnanswered; !sUnanswered.isEmpty()) {
+            if (!sUnanswered.isEmpty()) {
                 co_return Utility::ShowMessageAsync(
                     XRUtils::GetString("unable_to_retrieve_the_streaming_url_from_the_onvif_device_at_")
                         .arg(niTemp->sAddress) +
