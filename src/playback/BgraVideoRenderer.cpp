@@ -166,23 +166,37 @@ std::shared_ptr<BitmapPool> SharedPool(std::size_t iSize) {
     return pool;
 }
 
-/// The picture of a cell's size, in one of the three planar layouts, that libyuv scales into before it converts. A
-/// renderer holds one only while it converts, so the cells of a wall, all of one size, need no more of them than
-/// convert at the same moment.
+Planes PlanesOf(const AVFrame& frame) {
+    return {{frame.data[0], frame.data[1], frame.data[2]}, {frame.linesize[0], frame.linesize[1], frame.linesize[2]}};
+}
+
+/// Scales planes in one of the three planar layouts with libyuv's bilinear filter, which comes nearer an average of
+/// the area than swscale's fast bilinear, in half its time or less; libyuv's result, 0 when it went well.
+int ScalePlanes(Layout layout, const Planes& from, QSize fromSize, const Planes& to, QSize toSize) {
+    const auto scale = layout == Layout::I420   ? libyuv::I420Scale
+                       : layout == Layout::I422 ? libyuv::I422Scale
+                                                : libyuv::I444Scale;
+    return scale(from.data[0], from.lineSizes[0], from.data[1], from.lineSizes[1], from.data[2], from.lineSizes[2],
+                 fromSize.width(), fromSize.height(), to.data[0], to.lineSizes[0], to.data[1], to.lineSizes[1],
+                 to.data[2], to.lineSizes[2], toSize.width(), toSize.height(), libyuv::kFilterBilinear);
+}
+
+/// Pictures of a cell's size, in one of the three planar layouts, that libyuv scales into. Their buffers come from a
+/// pool that all renderers share, so the cells of a wall, all of one size, need no more of them than they hold at the
+/// same moment: while they convert, or until the window has drawn them.
 class ScaledPicture {
 public:
-    ScaledPicture(Layout layout, QSize size) {
+    ScaledPicture(Layout layout, QSize size) : _layout(layout), _size(size) {
         const int iChromaWidth = layout == Layout::I444 ? size.width() : (size.width() + 1) / 2;
         const int iChromaHeight = layout == Layout::I420 ? (size.height() + 1) / 2 : size.height();
         const std::array<int, 3> widths{size.width(), iChromaWidth, iChromaWidth};
         const std::array<int, 3> heights{size.height(), iChromaHeight, iChromaHeight};
-        std::size_t iTotal = 0;
         for (std::size_t i = 0; i < 3; ++i) {
             _lineSizes[i] = FFALIGN(widths[i], kAlignment);
-            _offsets[i] = iTotal;
-            iTotal += std::size_t(_lineSizes[i]) * heights[i];
+            _offsets[i] = _iTotal;
+            _iTotal += std::size_t(_lineSizes[i]) * heights[i];
         }
-        _pool = SharedPool(iTotal);
+        _pool = SharedPool(_iTotal);
     }
 
     /// A buffer of the pool for as long as it lives.
@@ -193,20 +207,61 @@ public:
         Lent(const Lent&) = delete;
         Lent& operator=(const Lent&) = delete;
 
-        Planes Get() const {
-            Planes planes{{}, _picture._lineSizes};
-            for (std::size_t i = 0; i < 3; ++i) planes.data[i] = _buffer + _picture._offsets[i];
-            return planes;
-        }
+        Planes Get() const { return _picture.PlanesIn(_buffer); }
 
     private:
         const ScaledPicture& _picture;
         std::uint8_t* const _buffer;
     };
 
+    /// The frame scaled into a picture of its own, whose buffer goes back to the pool with its last copy. It names
+    /// the matrix that the frame's colours were taken to be in, since its new size might suggest another.
+    PicturePtr Scale(const AVFrame& from, QSize fromSize, int iMatrix) const {
+        std::uint8_t* const buffer = _pool->Take();
+        auto owner = std::make_unique<std::shared_ptr<BitmapPool>>(_pool);
+        AVBufferRef* const reference = av_buffer_create(
+            buffer, _iTotal,
+            [](void* opaque, std::uint8_t* data) {
+                const std::unique_ptr<std::shared_ptr<BitmapPool>> pool(
+                    static_cast<std::shared_ptr<BitmapPool>*>(opaque));
+                (*pool)->Return(data);
+            },
+            owner.get(), 0);
+        if (!reference) {
+            _pool->Return(buffer);
+            throw Error(ErrorKind::Other, "Could not allocate a picture.");
+        }
+        owner.release();
+
+        const auto frame = FFmpeg::NewFrame();
+        frame->buf[0] = reference;
+        frame->format = from.format;
+        frame->width = _size.width();
+        frame->height = _size.height();
+        frame->colorspace = iMatrix == AVCOL_SPC_UNSPECIFIED ? AVCOL_SPC_BT470BG : AVColorSpace(iMatrix);
+        frame->color_range = from.color_range;
+        const Planes to = PlanesIn(buffer);
+        for (std::size_t i = 0; i < 3; ++i) {
+            frame->data[i] = to.data[i];
+            frame->linesize[i] = to.lineSizes[i];
+        }
+        const int iResult = ScalePlanes(_layout, PlanesOf(from), fromSize, to, _size);
+        if (iResult != 0) throw Error(ErrorKind::Other, QString("Could not scale the picture. Result=%1").arg(iResult));
+        return std::make_shared<Picture>(*frame);
+    }
+
 private:
+    Planes PlanesIn(std::uint8_t* buffer) const {
+        Planes planes{{}, _lineSizes};
+        for (std::size_t i = 0; i < 3; ++i) planes.data[i] = buffer + _offsets[i];
+        return planes;
+    }
+
+    Layout _layout;
+    QSize _size;
     std::array<int, 3> _lineSizes{};
     std::array<std::size_t, 3> _offsets{};
+    std::size_t _iTotal = 0;
     std::shared_ptr<BitmapPool> _pool;
 };
 
@@ -222,10 +277,6 @@ int ConvertPlanes(Layout layout, const Planes& from, const libyuv::YuvConstants&
                                                   : libyuv::I444ToARGBMatrix;
     return convert(from.data[0], from.lineSizes[0], from.data[1], from.lineSizes[1], from.data[2], from.lineSizes[2],
                    to, iLineSize, &constants, size.width(), size.height());
-}
-
-Planes PlanesOf(const AVFrame& frame) {
-    return {{frame.data[0], frame.data[1], frame.data[2]}, {frame.linesize[0], frame.linesize[1], frame.linesize[2]}};
 }
 
 }  // namespace
@@ -281,20 +332,11 @@ void BgraVideoRenderer::EnsureScaler(const Picture& picture, QSize size) {
 
 void BgraVideoRenderer::Scaler::Convert(const AVFrame& frame, std::uint8_t* bitmap) const {
     Planes from = PlanesOf(frame);
-    const int iWidth = conversion.to.width();
-    const int iHeight = conversion.to.height();
     int iResult = 0;
     std::optional<ScaledPicture::Lent> lent;
     if (scaled) {
-        // Bilinear comes nearer an average of the area than swscale's fast bilinear, in half its time or less.
         const Planes to = lent.emplace(*scaled).Get();
-        const auto scale = layout == Layout::I420   ? libyuv::I420Scale
-                           : layout == Layout::I422 ? libyuv::I422Scale
-                                                    : libyuv::I444Scale;
-        iResult =
-            scale(from.data[0], from.lineSizes[0], from.data[1], from.lineSizes[1], from.data[2], from.lineSizes[2],
-                  conversion.from.width(), conversion.from.height(), to.data[0], to.lineSizes[0], to.data[1],
-                  to.lineSizes[1], to.data[2], to.lineSizes[2], iWidth, iHeight, libyuv::kFilterBilinear);
+        iResult = ScalePlanes(layout, from, conversion.from, to, conversion.to);
         from = to;
     }
     if (iResult == 0) iResult = ConvertPlanes(layout, from, *constants, bitmap, iLineSize, conversion.to);
@@ -339,6 +381,12 @@ QImage BgraVideoRenderer::ToBGRA(const Picture& picture, QSize size) {
             returned->pool->Return(returned->buffer);
         },
         loan.release());
+}
+
+PicturePtr BgraVideoRenderer::Scale(const Picture& picture, QSize size) {
+    EnsureScaler(picture, size);
+    if (!_scaler->scaled) return nullptr;
+    return _scaler->scaled->Scale(picture.Frame(), picture.Size(), _scaler->conversion.iMatrix);
 }
 
 bool BgraVideoRenderer::ConvertsInPlace(const Picture& picture) {

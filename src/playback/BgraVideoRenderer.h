@@ -3,7 +3,7 @@
 #include <QImage>
 #include <memory>
 
-class Picture;
+#include "playback/Picture.h"
 
 /// Converts and scales pictures to BGRA, reusing its scaler and its bitmaps. For one thread at a time.
 class BgraVideoRenderer {
@@ -18,6 +18,11 @@ public:
 
     /// The result is the caller's own: its memory is used again only when the last copy of it is gone.
     QImage ToBGRA(const Picture& picture, QSize size);
+
+    /// The picture scaled to that size in its own layout, for `ConvertInto`: where it is drawn by converting it into
+    /// the window, the cell's picture is never made into a bitmap of its own. Null where libyuv lacks the layout or
+    /// the size stays the same.
+    PicturePtr Scale(const Picture& picture, QSize size);
 
     /// Whether `ConvertInto` takes this picture: one of the layouts that libyuv converts.
     static bool ConvertsInPlace(const Picture& picture);

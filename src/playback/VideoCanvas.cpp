@@ -43,11 +43,13 @@ void VideoCanvas::Render() {
     const bool bConverts = _viewport.bConverts;
     lock.unlock();
 
-    // Converted where it is drawn, a picture that keeps its size is written once, not also copied into the window.
-    Frame frame{{}, picture->Size(), picture};
-    if (!bConverts || size != picture->Size() || !BgraVideoRenderer::ConvertsInPlace(*picture)) {
-        frame = {_renderer.ToBGRA(*picture, size), picture->Size(), nullptr};
+    // Converted where it is drawn, a picture is written into the window once, not first into a bitmap that is then
+    // copied there.
+    Frame frame{{}, picture->Size(), nullptr};
+    if (bConverts && BgraVideoRenderer::ConvertsInPlace(*picture)) {
+        frame.picture = size == picture->Size() ? picture : _renderer.Scale(*picture, size);
     }
+    if (!frame.picture) frame.image = _renderer.ToBGRA(*picture, size);
 
     lock.lock();
     if (!_picture) return;  // cleared meanwhile

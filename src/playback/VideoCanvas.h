@@ -21,7 +21,7 @@ public:
         Stretch stretch = Stretch::Uniform;
         double dZoom = 1;
         bool bEnlarge = false;  ///< the surface cannot enlarge pictures cheaply itself
-        /// The surface converts a picture that keeps its size itself, as it draws it into the window.
+        /// The surface converts pictures itself, at the size it draws them, as it draws them into the window.
         bool bConverts = false;
 
         bool operator==(const Viewport&) const = default;
@@ -31,7 +31,8 @@ public:
     struct Frame {
         QImage image;
         QSize pictureSize;
-        /// In place of the image, a picture at its own size that the surface converts (`Viewport::bConverts`).
+        /// In place of the image, a picture of the image's size, still in its decoder's layout, that the surface
+        /// converts (`Viewport::bConverts`).
         PicturePtr picture;
     };
 

@@ -9,9 +9,10 @@
 
 namespace {
 
-/// Draws a picture that keeps its size with the software scene graph by converting it straight into the window's
-/// image: the decoding thread converts nothing, and the window is spared copying a whole bitmap every picture. Where
-/// it is scaled, turned or faded, the picture is converted once into an image of its own and that is painted.
+/// Draws a picture, already of the size that it is drawn at, with the software scene graph by converting it straight
+/// into the window's image: the decoding thread at most scales it, and the window is spared copying a whole bitmap
+/// every picture. Where it is scaled further, turned or faded, the picture is converted once into an image of its own
+/// and that is painted.
 class PictureNode : public QSGRenderNode {
 public:
     explicit PictureNode(QQuickWindow& window) : _window(window) {}
@@ -201,7 +202,7 @@ QSGNode* VideoSurface::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*) {
     }
 
     // Cutting the picture here spares the scene graph a clip.
-    const QSize imageSize = _frame.picture ? _frame.pictureSize : _frame.image.size();
+    const QSize imageSize = _frame.picture ? _frame.picture->Size() : _frame.image.size();
     const auto toImage =
         QTransform::fromScale(double(imageSize.width()) / placed.width(), double(imageSize.height()) / placed.height());
     const QRectF source = toImage.mapRect(visible.translated(-placed.topLeft()));

@@ -86,8 +86,12 @@ TEST_F(VideoSurfaceTest, ABusyWindowGetsOnlyTheNewestPicture) {
 
 TEST_F(VideoSurfaceTest, GetsAsManyPixelsAsItShowsAlsoWithoutANewPicture) {
     canvas->Present(MakePicture("color=red:s=640x480"));
+    // The window converts a picture of the size that it draws; scaled further, it is given a bitmap.
     const auto isScaledTo = [&](QSize size) {
-        return WaitFor([&] { return canvas->TakeFrame().image.size() == size; });
+        return WaitFor([&] {
+            const VideoCanvas::Frame frame = canvas->TakeFrame();
+            return (frame.picture ? frame.picture->Size() : frame.image.size()) == size;
+        });
     };
     EXPECT_TRUE(isScaledTo({160, 160}));
     surface->SetZoom(2);
@@ -123,12 +127,13 @@ int Difference(const QImage& shown, const QImage& picture, QRect area, double dO
     return iLargest;
 }
 
-TEST_F(VideoSurfaceTest, DrawsAPictureOfItsOwnSizeAsConvertedAlsoWhereTheWindowIsDrawnInPart) {
+TEST_F(VideoSurfaceTest, ConvertsPicturesIntoTheWindowAlsoScaledAndWhereTheWindowIsDrawnInPart) {
     ASSERT_EQ(window->rendererInterface()->graphicsApi(), QSGRendererInterface::Software);
-    // Where the window shows the picture, with the picture's pixel at its top left drawn at `at`.
-    const auto expect = [&](const PicturePtr& picture, QRect area, QPoint at = {}, double dOpacity = 1) {
+    // Where the window shows the picture, at that size, with the picture's pixel at its top left drawn at `at`.
+    const auto expect = [&](const PicturePtr& picture, QRect area, QPoint at = {}, double dOpacity = 1,
+                            QSize size = {}) {
         const QImage converted = BgraVideoRenderer(BgraVideoRenderer::Quality::Fast)
-                                     .ToBGRA(*picture, picture->Size())
+                                     .ToBGRA(*picture, size.isEmpty() ? picture->Size() : size)
                                      .copy(QRect(-at, QSize(200, 200)));
         int iDifference = 0;
         EXPECT_TRUE(WaitFor([&] {
@@ -161,6 +166,14 @@ TEST_F(VideoSurfaceTest, DrawsAPictureOfItsOwnSizeAsConvertedAlsoWhereTheWindowI
     surface->setOpacity(0.5);
     expect(second, whole, {}, 0.5);
     surface->setOpacity(1);
+
+    // Scaled to the surface on the decoding thread, a picture is still converted only into the window.
+    const auto scaled = MakePicture("testsrc2=s=320x240");
+    canvas->Present(scaled);
+    expect(scaled, whole, {}, 1, {160, 160});
+    const VideoCanvas::Frame frame = canvas->TakeFrame();
+    EXPECT_TRUE(frame.image.isNull());
+    EXPECT_EQ(frame.picture ? frame.picture->Size() : QSize(), QSize(160, 160));
 
     // Larger than the surface by an odd number of pixels, and so cut between two colour samples.
     surface->SetStretch(Stretch::None);
