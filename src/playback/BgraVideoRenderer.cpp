@@ -11,6 +11,7 @@
 #include "playback/BitmapPool.h"
 #include "playback/FFmpeg.h"
 #include "playback/Picture.h"
+#include "playback/PlaneScaler.h"
 
 namespace {
 
@@ -170,33 +171,31 @@ Planes PlanesOf(const AVFrame& frame) {
     return {{frame.data[0], frame.data[1], frame.data[2]}, {frame.linesize[0], frame.linesize[1], frame.linesize[2]}};
 }
 
-/// Scales planes in one of the three planar layouts with libyuv's bilinear filter, which comes nearer an average of
-/// the area than swscale's fast bilinear, in half its time or less; libyuv's result, 0 when it went well.
-int ScalePlanes(Layout layout, const Planes& from, QSize fromSize, const Planes& to, QSize toSize) {
-    const auto scale = layout == Layout::I420   ? libyuv::I420Scale
-                       : layout == Layout::I422 ? libyuv::I422Scale
-                                                : libyuv::I444Scale;
-    return scale(from.data[0], from.lineSizes[0], from.data[1], from.lineSizes[1], from.data[2], from.lineSizes[2],
-                 fromSize.width(), fromSize.height(), to.data[0], to.lineSizes[0], to.data[1], to.lineSizes[1],
-                 to.data[2], to.lineSizes[2], toSize.width(), toSize.height(), libyuv::kFilterBilinear);
-}
-
-/// Pictures of a cell's size, in one of the three planar layouts, that libyuv scales into. Their buffers come from a
-/// pool that all renderers share, so the cells of a wall, all of one size, need no more of them than they hold at the
-/// same moment: while they convert, or until the window has drawn them.
+/// Pictures of a cell's size, in one of the three planar layouts, that each plane is scaled into by libyuv's bilinear
+/// filter, which comes nearer an average of the area than swscale's fast bilinear, in half its time or less. Their
+/// buffers come from a pool that all renderers share, so the cells of a wall, all of one size, need no more of them
+/// than they hold at the same moment: while they convert, or until the window has drawn them.
 class ScaledPicture {
 public:
-    ScaledPicture(Layout layout, QSize size) : _layout(layout), _size(size) {
-        const int iChromaWidth = layout == Layout::I444 ? size.width() : (size.width() + 1) / 2;
-        const int iChromaHeight = layout == Layout::I420 ? (size.height() + 1) / 2 : size.height();
-        const std::array<int, 3> widths{size.width(), iChromaWidth, iChromaWidth};
-        const std::array<int, 3> heights{size.height(), iChromaHeight, iChromaHeight};
+    ScaledPicture(Layout layout, QSize from, QSize size) : _size(size) {
+        const auto chroma = [&](QSize of) {
+            return QSize(layout == Layout::I444 ? of.width() : (of.width() + 1) / 2,
+                         layout == Layout::I420 ? (of.height() + 1) / 2 : of.height());
+        };
         for (std::size_t i = 0; i < 3; ++i) {
-            _lineSizes[i] = FFALIGN(widths[i], kAlignment);
+            const QSize plane = i == 0 ? size : chroma(size);
+            _scalers.emplace_back(i == 0 ? from : chroma(from), plane);
+            _lineSizes[i] = FFALIGN(plane.width(), kAlignment);
             _offsets[i] = _iTotal;
-            _iTotal += std::size_t(_lineSizes[i]) * heights[i];
+            _iTotal += std::size_t(_lineSizes[i]) * plane.height();
         }
         _pool = SharedPool(_iTotal);
+    }
+
+    /// Scales the planes of a picture of the size it was made for into those of this one.
+    void ScaleInto(const Planes& from, const Planes& to) const {
+        for (std::size_t i = 0; i < 3; ++i)
+            _scalers[i].Scale(from.data[i], from.lineSizes[i], to.data[i], to.lineSizes[i]);
     }
 
     /// A buffer of the pool for as long as it lives.
@@ -216,7 +215,7 @@ public:
 
     /// The frame scaled into a picture of its own, whose buffer goes back to the pool with its last copy. It names
     /// the matrix that the frame's colours were taken to be in, since its new size might suggest another.
-    PicturePtr Scale(const AVFrame& from, QSize fromSize, int iMatrix) const {
+    PicturePtr Scale(const AVFrame& from, int iMatrix) const {
         std::uint8_t* const buffer = _pool->Take();
         auto owner = std::make_unique<std::shared_ptr<BitmapPool>>(_pool);
         AVBufferRef* const reference = av_buffer_create(
@@ -245,8 +244,7 @@ public:
             frame->data[i] = to.data[i];
             frame->linesize[i] = to.lineSizes[i];
         }
-        const int iResult = ScalePlanes(_layout, PlanesOf(from), fromSize, to, _size);
-        if (iResult != 0) throw Error(ErrorKind::Other, QString("Could not scale the picture. Result=%1").arg(iResult));
+        ScaleInto(PlanesOf(from), to);
         return std::make_shared<Picture>(*frame);
     }
 
@@ -257,8 +255,8 @@ private:
         return planes;
     }
 
-    Layout _layout;
     QSize _size;
+    std::vector<PlaneScaler> _scalers;
     std::array<int, 3> _lineSizes{};
     std::array<std::size_t, 3> _offsets{};
     std::size_t _iTotal = 0;
@@ -309,7 +307,8 @@ void BgraVideoRenderer::EnsureScaler(const Picture& picture, QSize size) {
     int iExtraRows = 0;
     if (scaler->layout != Layout::Other) {
         scaler->constants = &ConstantsFor(MatrixOf(conversion.iMatrix), conversion.bFullRange);
-        if (conversion.from != size) scaler->scaled = std::make_unique<ScaledPicture>(scaler->layout, size);
+        if (conversion.from != size)
+            scaler->scaled = std::make_unique<ScaledPicture>(scaler->layout, conversion.from, size);
     } else {
         const int iFlags = _quality == Quality::Fast ? SWS_FAST_BILINEAR : SWS_BILINEAR;
         scaled = ScaledSize(conversion.from, size, _quality);
@@ -332,15 +331,14 @@ void BgraVideoRenderer::EnsureScaler(const Picture& picture, QSize size) {
 
 void BgraVideoRenderer::Scaler::Convert(const AVFrame& frame, std::uint8_t* bitmap) const {
     Planes from = PlanesOf(frame);
-    int iResult = 0;
     std::optional<ScaledPicture::Lent> lent;
     if (scaled) {
         const Planes to = lent.emplace(*scaled).Get();
-        iResult = ScalePlanes(layout, from, conversion.from, to, conversion.to);
+        scaled->ScaleInto(from, to);
         from = to;
     }
-    if (iResult == 0) iResult = ConvertPlanes(layout, from, *constants, bitmap, iLineSize, conversion.to);
-    if (iResult != 0) throw Error(ErrorKind::Other, QString("Could not scale the picture. Result=%1").arg(iResult));
+    const int iResult = ConvertPlanes(layout, from, *constants, bitmap, iLineSize, conversion.to);
+    if (iResult != 0) throw Error(ErrorKind::Other, QString("Could not convert the picture. Result=%1").arg(iResult));
 }
 
 namespace {
@@ -386,7 +384,7 @@ QImage BgraVideoRenderer::ToBGRA(const Picture& picture, QSize size) {
 PicturePtr BgraVideoRenderer::Scale(const Picture& picture, QSize size) {
     EnsureScaler(picture, size);
     if (!_scaler->scaled) return nullptr;
-    return _scaler->scaled->Scale(picture.Frame(), picture.Size(), _scaler->conversion.iMatrix);
+    return _scaler->scaled->Scale(picture.Frame(), _scaler->conversion.iMatrix);
 }
 
 bool BgraVideoRenderer::ConvertsInPlace(const Picture& picture) {
