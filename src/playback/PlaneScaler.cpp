@@ -76,9 +76,12 @@ PlaneScaler::PlaneScaler(QSize from, QSize to) : _from(from), _to(to) {
         _way = Way::Thirds;
         return;
     }
-    // Where libyuv shrinks by its general code, filtering in both directions, and not by one of its fixed ratios.
+    // Where libyuv shrinks by its general code and not by one of its fixed ratios. Lines of the same height, or of a
+    // third, it only samples, and it filters none of the samples of a line of a third as well.
     const int iFromWidth = from.width(), iFromHeight = from.height(), iWidth = to.width(), iHeight = to.height();
-    const bool bGeneral = iWidth < iFromWidth && iHeight < iFromHeight && 3 * iHeight != iFromHeight &&
+    _bSampleLines = iFromHeight == 1 || iHeight == iFromHeight || 3 * iHeight == iFromHeight;
+    const bool bGeneral = iWidth < iFromWidth && iHeight <= iFromHeight &&
+                          !(_bSampleLines && 3 * iWidth == iFromWidth) &&
                           !(4 * iWidth == 3 * iFromWidth && 4 * iHeight == 3 * iFromHeight) &&
                           !(2 * iWidth == iFromWidth && 2 * iHeight == iFromHeight) &&
                           !(8 * iWidth == 3 * iFromWidth && 8 * iHeight == 3 * iFromHeight);
@@ -149,10 +152,10 @@ KESTROVE_SSSE3 void PlaneScaler::ScaleBilinear(const std::uint8_t* from, int iFr
     std::fill_n(blended.begin() + iFromWidth, 32, 0);
     const __m128i roundVertical = _mm_set1_epi16(short(0x8080));
     const __m128i roundHorizontal = _mm_set1_epi16(0x4040);
-    int iY = std::min((iStep >> 1) - 32768, iLast);
+    int iY = std::min((iStep >> 1) - (_bSampleLines ? 0 : 32768), iLast);
     for (int y = 0; y < _to.height(); ++y, iY = std::min(iY + iStep, iLast)) {
         const std::uint8_t* above = from + std::ptrdiff_t(iY >> 16) * iFromLineSize;
-        const int iFraction = (iY >> 8) & 0xFF;
+        const int iFraction = _bSampleLines ? 0 : (iY >> 8) & 0xFF;
         if (iFraction == 0) {
             std::copy_n(above, iFromWidth, blended.begin());
         } else {

@@ -32,5 +32,6 @@ private:
     QSize _from;
     QSize _to;
     Way _way = Way::Libyuv;
+    bool _bSampleLines = false;  ///< takes the line nearest each point, as libyuv does for some heights
     std::vector<Group> _groups;
 };

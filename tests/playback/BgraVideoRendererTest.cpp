@@ -277,7 +277,7 @@ TEST(BgraVideoRenderer, ScalesEachPlaneAsLibyuvDoes) {
         return Picture(*frame);
     };
     // Into thirds of the brightness and the colours, of the colours only, and of neither; shrunk by two to four,
-    // partly, and by more; by libyuv's fixed ratios; grown.
+    // partly, and by more; by libyuv's fixed ratios; grown; into lines of a third, of the same height, or one.
     const std::tuple<AVPixelFormat, QSize, QSize> cases[] = {
         {AV_PIX_FMT_YUV420P, {1920, 1080}, {640, 360}}, {AV_PIX_FMT_YUV420P, {1920, 1080}, {639, 359}},
         {AV_PIX_FMT_YUV444P, {111, 57}, {37, 19}},      {AV_PIX_FMT_YUVJ422P, {102, 45}, {34, 15}},
@@ -287,6 +287,8 @@ TEST(BgraVideoRenderer, ScalesEachPlaneAsLibyuvDoes) {
         {AV_PIX_FMT_YUV444P, {1920, 1080}, {300, 200}}, {AV_PIX_FMT_YUV444P, {640, 480}, {480, 360}},
         {AV_PIX_FMT_YUV444P, {640, 480}, {320, 240}},   {AV_PIX_FMT_YUV444P, {640, 480}, {240, 180}},
         {AV_PIX_FMT_YUV420P, {64, 48}, {141, 103}},     {AV_PIX_FMT_YUV444P, {3841, 2161}, {1281, 721}},
+        {AV_PIX_FMT_YUV444P, {1920, 1080}, {639, 360}}, {AV_PIX_FMT_YUV444P, {97, 55}, {61, 55}},
+        {AV_PIX_FMT_YUV444P, {97, 1}, {61, 1}},
     };
     BgraVideoRenderer renderer(BgraVideoRenderer::Quality::Fast);
     for (const auto& [format, from, to] : cases) {
