@@ -156,8 +156,12 @@ KESTROVE_SSSE3 void PlaneScaler::ScaleBilinear(const std::uint8_t* from, int iFr
     for (int y = 0; y < _to.height(); ++y, iY = std::min(iY + iStep, iLast)) {
         const std::uint8_t* above = from + std::ptrdiff_t(iY >> 16) * iFromLineSize;
         const int iFraction = _bSampleLines ? 0 : (iY >> 8) & 0xFF;
+        // A line that needs no blending is read where it is, but for its last 32 samples, beyond which a group reads.
+        const std::uint8_t* source = blended.data();
         if (iFraction == 0) {
-            std::copy_n(above, iFromWidth, blended.begin());
+            const int iEnd = std::max(0, iFromWidth - 32);
+            std::copy(above + iEnd, above + iFromWidth, blended.begin() + iEnd);
+            source = above;
         } else {
             const std::uint8_t* below = above + iFromLineSize;
             const __m128i weights = _mm_set1_epi16(short(iFraction << 8 | (256 - iFraction)));
@@ -176,7 +180,7 @@ KESTROVE_SSSE3 void PlaneScaler::ScaleBilinear(const std::uint8_t* from, int iFr
 
         std::uint8_t* line = to + std::ptrdiff_t(y) * iToLineSize;
         for (const Group& group : _groups) {
-            const std::uint8_t* start = blended.data() + group.iStart;
+            const std::uint8_t* start = (group.iStart + 32 <= iFromWidth ? source : blended.data()) + group.iStart;
             const __m128i pairs = _mm_or_si128(_mm_shuffle_epi8(Load(start), Load(group.left.data())),
                                                _mm_shuffle_epi8(Load(start + 16), Load(group.right.data())));
             const __m128i samples = Weigh(Load(group.weights.data()), pairs, roundHorizontal, 7);
