@@ -28,6 +28,16 @@ int FixedDiv(int iNumerator, int iDenominator) {
     return int((std::int64_t(iNumerator) << 16) / iDenominator);
 }
 
+/// Asks for a line ahead of its use: the processor fetches lines ahead by itself only where they follow each other.
+void Prefetch(const std::uint8_t* line, int iBytes) {
+#if defined(KESTROVE_SSSE3)
+    for (int i = 0; i < iBytes; i += 64) _mm_prefetch(reinterpret_cast<const char*>(line + i), _MM_HINT_T0);
+#else
+    (void)line;
+    (void)iBytes;
+#endif
+}
+
 /// Takes the middle sample of every three by three, as libyuv does for a plane of a third of the size: there its
 /// bilinear filter only samples.
 class Thirds {
@@ -35,7 +45,9 @@ public:
     static void Take(const std::uint8_t* from, int iFromLineSize, std::uint8_t* to, int iToLineSize, QSize size) {
         static const auto take = HasSsse3() ? TakeLineSsse3 : TakeLine;
         for (int y = 0; y < size.height(); ++y) {
-            take(from + std::ptrdiff_t(3 * y + 1) * iFromLineSize, to + std::ptrdiff_t(y) * iToLineSize, size.width());
+            const std::uint8_t* line = from + std::ptrdiff_t(3 * y + 1) * iFromLineSize;
+            if (y + 1 < size.height()) Prefetch(line + 3 * std::ptrdiff_t(iFromLineSize), 3 * size.width());
+            take(line, to + std::ptrdiff_t(y) * iToLineSize, size.width());
         }
     }
 
@@ -156,6 +168,11 @@ KESTROVE_SSSE3 void PlaneScaler::ScaleBilinear(const std::uint8_t* from, int iFr
     for (int y = 0; y < _to.height(); ++y, iY = std::min(iY + iStep, iLast)) {
         const std::uint8_t* above = from + std::ptrdiff_t(iY >> 16) * iFromLineSize;
         const int iFraction = _bSampleLines ? 0 : (iY >> 8) & 0xFF;
+        if (y + 1 < _to.height()) {
+            const std::uint8_t* next = from + std::ptrdiff_t(std::min(iY + iStep, iLast) >> 16) * iFromLineSize;
+            Prefetch(next, iFromWidth);
+            if (!_bSampleLines) Prefetch(next + iFromLineSize, iFromWidth);
+        }
         // A line that needs no blending is read where it is, but for its last 32 samples, beyond which a group reads.
         const std::uint8_t* source = blended.data();
         if (iFraction == 0) {
