@@ -112,7 +112,10 @@ bool PlaneScaler::MakeGroups() {
             // Past the end of the line, the last sample again.
             const int iX = iFirst + std::min(i + k, _to.width() - 1) * iStep;
             const int iAt = (iX >> 16) - group.iStart;
-            if (iAt + 1 >= 32) return false;  // shrinking by four or more
+            if (iAt + 1 >= 32) {  // shrinking by four or more
+                _groups.clear();
+                return false;
+            }
             for (int j = 0; j < 2; ++j) {
                 const int iSample = iAt + j;
                 group.left[2 * k + j] = std::uint8_t(iSample < 16 ? iSample : 0x80);
