@@ -58,7 +58,7 @@ public:
     bool bSlowONVIFRequests = false;
     QStringList listUnsupportedFunctions;
     QString sError;  ///< Why the last set-up or stream address request failed; empty after a success.
-    /// What the last stream address request met instead of an ONVIF answer, such as "The device refused the
+    /// What the last set-up or stream address request met instead of an ONVIF answer, such as "The device refused the
     /// connection."; empty when the device answered. Not stored.
     QString sUnanswered;
     onvif::VideoEncoding eVE = onvif::VideoEncoding::JPEG;

@@ -249,7 +249,8 @@ PendingWork::~PendingWork() {
 }
 
 CancelToken& PendingWork::Quitting() {
-    static CancelToken quitting;
+    // Never destroyed: threads that end after the static objects, and the log-ins that they end, still ask it.
+    static auto& quitting = *new CancelToken;
     return quitting;
 }
 

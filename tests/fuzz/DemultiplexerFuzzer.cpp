@@ -40,6 +40,7 @@ struct Client final : Demultiplexer::Listener, RTSPSession::Listener {
     void OnChannel(PackeType pt, int iChannel) override { demultiplexer.SetChannel(pt, iChannel); }
     void OnSource(const QString&) override {}
     void OnRestartNeeded() override {}
+    void OnChallengedOverHTTP() override {}
     void OnAuthenticationFailed() override {}
     void OnNoAnswer() override {}
     void OnRefused(const QString&) override {}

@@ -47,6 +47,29 @@ TEST(Exchange, StampsFollowTheDevicesClock) {
     EXPECT_THAT(device.Complaints(), IsEmpty());
 }
 
+TEST(Exchange, ACallWhoseCallerHasGoneWhileItWaitsForItsTurnIsNotSent) {
+    SimulatedDevice device;
+    const QString sMedia = device.ServiceAddress("media");
+    // A log-in under way at a service that has not taken the credentials yet: the next waits for its verdict.
+    auto underWay = LogInRefusals::Attempt::Begin(
+        LogInRefusals::LogInOf(QUrl(sMedia), SimulatedDevice::kUser, SimulatedDevice::kPassword));
+    ASSERT_TRUE(underWay.IsValid());
+    auto left = Connect<MediaClient>(device, "media");
+    const CancelToken gone;
+    left.SetCancel(gone);
+    auto leftAsking = left.GetProfilesAsync();
+    const auto stays = Connect<MediaClient>(device, "media");
+    auto staysAsking = stays.GetProfilesAsync();
+    ASSERT_FALSE(leftAsking.isReady());
+
+    gone.Cancel();
+    EXPECT_FALSE(Await(std::move(leftAsking)));
+    EXPECT_FALSE(left.IsRefused());
+    underWay.Accepted();
+    EXPECT_TRUE(Await(std::move(staysAsking)));
+    EXPECT_EQ(device.Requests("GetProfiles").size(), 1u);
+}
+
 TEST(Exchange, CredentialsMayHoldAnyCharacterAndThePasswordStaysHere) {
     SimulatedDevice device(nlohmann::json{{"user", "a&b <%3>"}, {"password", "pässword<"}});
     PCLUtility::StartLogging();

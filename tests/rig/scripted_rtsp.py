@@ -38,11 +38,18 @@ Beside the script, the peer can be a strict camera:
                 for a while after its boot
     login_delay seconds that it takes over a 401 to a request that carried credentials, as cameras do
                 that slow down failed log-ins; a negative number: it never answers such a request
-    renew_nonce seconds after which it renews its nonce: a keep-alive (OPTIONS, GET_PARAMETER) signed on
-                an older one gets 401 with the new nonce, without stale=true, as some cameras do
+    renew_nonce seconds after which it renews its nonce: the first keep-alive (OPTIONS, GET_PARAMETER) to come
+                signed on it after that renews it, whichever connection it comes on, since the camera has one nonce
+                for all its clients; every request signed on an older one, of any method and on any connection, gets
+                401 with the new nonce, without stale=true, as some cameras do. Such a 401 is a renewal in the
+                request log and in `refusals`, not a refused log-in
     renew_at_teardown
                 true: a TEARDOWN signed on the nonce that the camera gives now gets 401 with a new nonce, as some
                 cameras renew theirs as a session ends; one signed on that new nonce is taken
+    renew_at_post
+                true: the first POST leg of the tunnel renews the nonce as it comes, as another client's keep-alive
+                does between the legs of a camera with one nonce for all its clients: the leg, signed on the nonce
+                that the GET leg was taken on, gets 401 and is closed, and the GET leg stays open
     refused_tracks
                 the last parts of Request-URIs whose SETUP the strict camera answers with 401 on the nonce that it
                 gives, though the credentials are right, as a recorder does for a track that the account may not have
@@ -148,6 +155,7 @@ class Connection:
         self.media = None
         self.timeout = None  # of its session, once set up
         self.taken = time.monotonic()  # when the camera last took a request of it
+        self.renewals = 0  # 401s that only renewed the nonce since it last took a request
 
     def stop(self):
         if self.media:
@@ -168,6 +176,7 @@ class ScriptedRtsp:
         slow_until=0,
         renew_nonce=None,
         renew_at_teardown=False,
+        renew_at_post=False,
         refused_tracks=(),
         expire_sessions=False,
         request_log=None,
@@ -180,12 +189,14 @@ class ScriptedRtsp:
         self.ready_at = time.monotonic() + slow_until
         self.renew_nonce = renew_nonce
         self.renew_at_teardown = renew_at_teardown
+        self.renew_at_post = renew_at_post
         self.refused_tracks = set(refused_tracks)
         self.teardown_nonce = None  # given as a TEARDOWN came: the next TEARDOWN signed on it is taken
         self.expire_sessions = expire_sessions
         self.end_at_refusal = False
         self.expired = 0
         self.renewals = 0
+        self.most_renewals = 0
         self.request_log = open(request_log, "a", buffering=1) if request_log else None
         self.digest = Digest(**digest) if digest else None
         self.addresses = addresses
@@ -234,6 +245,10 @@ class ScriptedRtsp:
     def nonce_renewals(self):
         return self.renewals
 
+    def most_renewals_in_a_row(self):
+        """The most 401s that only renewed the nonce, one after another on a connection, between requests taken."""
+        return self.most_renewals
+
     def refusals(self):
         """The request line and status of every request that the strict camera refused."""
         return list(self.refused)
@@ -271,9 +286,13 @@ class ScriptedRtsp:
                     connection.requests = (reader, writer, True)
                     answers, tunnelled = connection.writer, True
                 answered = await self.refuse(request, answers, entry)
+                if entry.get("renewal"):
+                    connection.renewals += 1
+                    self.most_renewals = max(self.most_renewals, connection.renewals)
                 if not answered:
                     entry["taken"] = True
                     connection.taken = time.monotonic()
+                    connection.renewals = 0
                     answered = await self.reply(request, answers, connection)
                 entry["answered"] = time.monotonic() if answered else None
                 self.log(entry, connection_number)
@@ -345,10 +364,15 @@ class ScriptedRtsp:
         status = ""
         authorization = header(request, "Authorization")
         renewal = False
-        if self.digest and self.renew_nonce is not None and method in ("OPTIONS", "GET_PARAMETER"):
-            if time.monotonic() - self.digest.since > self.renew_nonce and self.digest.nonce_of(authorization) == self.digest.nonce:
+        if self.digest and self.renew_nonce is not None:
+            keeps_alive = method in ("OPTIONS", "GET_PARAMETER")
+            if keeps_alive and time.monotonic() - self.digest.since > self.renew_nonce and self.digest.nonce_of(authorization) == self.digest.nonce:
                 self.digest.renew()
             renewal = bool(authorization) and self.digest.nonce_of(authorization) != self.digest.nonce
+        if self.digest and self.renew_at_post and method == "POST":
+            self.renew_at_post = False
+            self.digest.renew()
+            renewal = bool(authorization)
         if self.digest and self.renew_at_teardown and method == "TEARDOWN":
             if self.digest.nonce_of(authorization) == self.digest.nonce:
                 if self.digest.nonce == self.teardown_nonce:

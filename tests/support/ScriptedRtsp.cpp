@@ -78,12 +78,12 @@ int ScriptedRtsp::RefusedLogIns() {
     return iRefused;
 }
 
-int ScriptedRtsp::EndedSessions() {
-    int iEnded = 0;
+int ScriptedRtsp::Taken(const QString& sStart) {
+    int iTaken = 0;
     for (const auto& request : Call("requests")) {
-        iEnded += QString::fromStdString(request["text"]).startsWith("TEARDOWN ") && request["taken"] == true;
+        iTaken += QString::fromStdString(request["text"]).startsWith(sStart) && request["taken"] == true;
     }
-    return iEnded;
+    return iTaken;
 }
 
 StrictCamera::StrictCamera(const std::string& sPassword, nlohmann::json options)

@@ -47,14 +47,18 @@ public:
     /// How many requests that carried credentials a strict camera has refused: the log-ins that it counts. A 401 that
     /// only renews its nonce counts nothing.
     int RefusedLogIns();
+    /// How many of the requests that begin with `sStart` it has taken.
+    int Taken(const QString& sStart);
     /// How many TEARDOWNs it has taken: the sessions that were ended properly.
-    int EndedSessions();
+    int EndedSessions() { return Taken("TEARDOWN "); }
     /// The most requests with credentials that were ever waiting for their answers at once.
     int MostLogInsAtOnce() { return Call("most_logins_at_once"); }
     /// How many connections it closed because their sessions had nothing taken within their time-outs.
     int ExpiredSessions() { return Call("expired_sessions"); }
-    /// How many keep-alives it met with 401 and a renewed nonce.
+    /// How many requests it met with 401 and a renewed nonce: those signed on a nonce that it had renewed.
     int NonceRenewals() { return Call("nonce_renewals"); }
+    /// The most such 401s that met the requests of one connection one after another, with none taken between.
+    int MostRenewalsInARow() { return Call("most_renewals_in_a_row"); }
     /// A strict camera's password changes, and it drops every connection, or with `bKeepSessions` lets them play on.
     void SetPassword(const std::string& sPassword, bool bKeepSessions = false) {
         Call("set_password", {{"password", sPassword}, {"keep_sessions", bKeepSessions}});

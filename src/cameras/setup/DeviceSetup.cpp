@@ -69,6 +69,7 @@ public:
         _d.sError = "Unable to get device information. " + NL + "Manufacturer: " + _d.sMake + NL +
                     "Model: " + _d.sModel + NL + "Firmware version: " + _d.sFirmwareVersion;
         if (!sUnanswered.isEmpty()) _d.sError += NL + sUnanswered;
+        _d.sUnanswered = sUnanswered;
         if (bTimedOut) _d.sError += NL + kContactTimedOut;
         return false;
     }

@@ -50,9 +50,10 @@ Task<bool> ReadMediaProfilesAsync(SetupContext setup) {
         const auto client = setup.Connect<onvif::MediaClient>(RequireDevice(setup.d)->sMediaServiceXAddr());
         setup.Show("Retrieving media profiles...");
         auto answer = co_await client.GetProfilesAsync();
-        // A second try would be one more refused log-in, or would meet the same silence.
+        // A second try would be one more refused log-in, or would meet the same silence, the same closed port or the
+        // same answer of a web server with no ONVIF behind it.
         if (!answer && client.IsRefused()) co_return true;
-        if (!answer && client.HasTimedOut()) {
+        if (!answer && (client.HasTimedOut() || client.IsNoONVIFThere())) {
             setup.d->sUnanswered = client.sUnanswered();
             co_return false;
         }

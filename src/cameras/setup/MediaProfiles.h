@@ -17,7 +17,8 @@ struct SetupContext;
 /// Reads the Media 2 profiles, where there is that service, and the Media profiles into `d`. Only a good answer
 /// replaces a list. The Media service gets a second try after three seconds. Nothing is asked after `cancel`, nor
 /// after the device has refused the credentials, or they are held back: then the result is true. Nor is anything
-/// asked again after the device has left a request without an answer for the time it was given.
+/// asked again after the device has left a request without an answer for the time it was given, refused the
+/// connection, or answered with no ONVIF behind the address.
 /// Where a request got no ONVIF answer, `d->sUnanswered` says what it met instead; it is empty when the profiles were
 /// read. Each request may take `timeout`.
 Task<bool> RetrieveMediaProfiles(std::shared_ptr<ONVIFDevice> d, QString sUserName, QString sPassword,

@@ -28,6 +28,7 @@ struct SetupContext {
         Client client(sServiceAddress, sUserName, sPassword, clock.Now());
         client.NoteRefusalsIn(bRefused);
         client.SetTimeout(timeout);
+        client.SetCancel(bCallerDisposed);
         return client;
     }
 

@@ -28,12 +28,14 @@ struct Told {
 };
 
 Task<Told> GetStreamingURLFromMedia2Service(std::shared_ptr<NVTInfo> ni, QDateTime dtONVIFDevicetime,
-                                            QString sProfileToken, std::chrono::milliseconds timeout) {
+                                            QString sProfileToken, std::chrono::milliseconds timeout,
+                                            CancelToken cancel) {
     const QString sRetrieving = "Retrieving streaming URL from Media 2 Service ";
     try {
         const auto d = RequireDevice(ni);
         auto client = MakeClient<onvif::Media2Client>(ni, &ONVIFDevice::sMedia2ServiceXAddr, dtONVIFDevicetime);
         client.SetTimeout(timeout);
+        client.SetCancel(cancel);
         const auto answer = co_await client.GetStreamUriAsync(ni->sTransportProtocolM2(), sProfileToken);
         if (answer && !answer->Uri.isEmpty()) {
             PCLUtility::AddLog(sRetrieving + "returned. Uri: " + answer->Uri);
@@ -60,7 +62,7 @@ Task<Told> GetStreamingURLFromMedia2Service(std::shared_ptr<NVTInfo> ni, QDateTi
 }  // namespace
 
 Task<QString> GetStreamingURL(std::shared_ptr<NVTInfo> ni, QDateTime dtONVIFDevicetime, QString sProfileToken,
-                              std::chrono::milliseconds timeout) {
+                              std::chrono::milliseconds timeout, CancelToken cancel) {
     if (!ni || !ni->onvifDevice) {
         PCLUtility::AddLog("onvifDevice is null for GetStreamingURL();");
         co_return {};
@@ -70,10 +72,11 @@ Task<QString> GetStreamingURL(std::shared_ptr<NVTInfo> ni, QDateTime dtONVIFDevi
         ni->onvifDevice->sUnanswered.clear();
         if (ni->onvifDevice->GetMediaProfile(sProfileToken)) {
             ni->onvifDevice->sError = "";
-            const Told told = co_await GetStreamingURLFromMedia2Service(ni, clock.Now(), sProfileToken, timeout);
-            if (!told.bAskMedia) co_return told.sUri;
+            const Told told =
+                co_await GetStreamingURLFromMedia2Service(ni, clock.Now(), sProfileToken, timeout, cancel);
+            if (!told.bAskMedia || cancel.IsCancelled()) co_return told.sUri;
         }
-        co_return co_await GetStreamingURLFromMediaService(ni, clock.Now(), sProfileToken, timeout);
+        co_return co_await GetStreamingURLFromMediaService(ni, clock.Now(), sProfileToken, timeout, cancel);
     } catch (const std::exception& ex) {
         Utility::LogMessageJsonExAsynch("Exception in GetStreamingURL():", ex);
         co_return {};
@@ -81,7 +84,8 @@ Task<QString> GetStreamingURL(std::shared_ptr<NVTInfo> ni, QDateTime dtONVIFDevi
 }
 
 Task<QString> GetStreamingURLFromMediaService(std::shared_ptr<NVTInfo> ni, QDateTime dtONVIFDevicetime,
-                                              QString sProfileToken, std::chrono::milliseconds timeout) {
+                                              QString sProfileToken, std::chrono::milliseconds timeout,
+                                              CancelToken cancel) {
     const auto d = RequireDevice(ni);
     try {
         onvif::StreamSetup setup;
@@ -89,6 +93,7 @@ Task<QString> GetStreamingURLFromMediaService(std::shared_ptr<NVTInfo> ni, QDate
         setup.Transport.emplace().Protocol = ni->transportProtocol;
         auto client = MakeClient<onvif::MediaClient>(ni, &ONVIFDevice::sMediaServiceXAddr, dtONVIFDevicetime);
         client.SetTimeout(timeout);
+        client.SetCancel(cancel);
         if (const auto answer = co_await client.GetStreamUriAsync(setup, sProfileToken)) {
             d->sUnanswered.clear();
             co_return Accept(*d, setup.Transport->Protocol, answer->Uri);
@@ -109,6 +114,8 @@ namespace IPCameraUtility {
 
 Task<QString> GetStreamingURL(std::shared_ptr<NVTInfo> nvtInfo, QString sProfileToken, QString sCallerName,
                               CancelToken cancel, std::chrono::milliseconds timeout) {
+    // What an earlier asking met is no account of this one, which may ask nothing.
+    if (nvtInfo->onvifDevice) nvtInfo->onvifDevice->sUnanswered.clear();
     if (nvtInfo->bONVIFInfoPending) {
         Utility::LogMessageJsonAsync("GetStreamingURL() is called while ONVIF setup pending");
         co_return {};
@@ -123,18 +130,28 @@ Task<QString> GetStreamingURL(std::shared_ptr<NVTInfo> nvtInfo, QString sProfile
     const auto sCached = StoredSecrets::OpenSecret(Utility::GetOrSetDefaultSettingValue(sKey, QString("")));
     if (!sCached.isEmpty()) co_return sCached;
 
-    // A copy, so that an edit meanwhile cannot put the address of another transport under this key.
+    // A copy, so that an edit meanwhile cannot put the address of another transport under this key; its device
+    // model too, so that an answer that comes after the caller has stopped waiting changes nothing of the caller's.
     const auto camera = std::make_shared<NVTInfo>(*nvtInfo);
+    if (camera->onvifDevice) camera->onvifDevice = std::make_shared<ONVIFDevice>(*camera->onvifDevice);
+    const auto tell = [&] {
+        if (cancel.IsCancelled() || !nvtInfo->onvifDevice || !camera->onvifDevice) return;
+        nvtInfo->onvifDevice->sError = camera->onvifDevice->sError;
+        nvtInfo->onvifDevice->sUnanswered = camera->onvifDevice->sUnanswered;
+    };
     const auto clock = co_await IPSecurity::ReadDeviceClockAsync(camera->sAddress, timeout);
     if (cancel.IsCancelled()) co_return {};
     // A device that takes the connection and says nothing would say nothing to the next request either.
     if (clock.bSilent && camera->onvifDevice) {
         camera->onvifDevice->sUnanswered = clock.sUnanswered;
+        tell();
         co_return {};
     }
-    const auto sReported = co_await IPSecurity::GetStreamingURL(camera, clock.dtDevice, sProfileToken, timeout);
+    const auto sReported = co_await IPSecurity::GetStreamingURL(camera, clock.dtDevice, sProfileToken, timeout, cancel);
     // A caller that has stopped waiting has told the user something else: nothing is kept for it.
-    if (sReported.isEmpty() || cancel.IsCancelled()) co_return {};
+    if (cancel.IsCancelled()) co_return {};
+    tell();
+    if (sReported.isEmpty()) co_return {};
 
     const auto sUrl = camera->onvifDevice->GetCorrectedStreamingUrl(sReported, sTransport);
     if (!sUrl.isNull()) Utility::SetSettingValue(sKey, StoredSecrets::ProtectAddress(sUrl));

@@ -34,13 +34,16 @@ namespace IPSecurity {
 
 /// The address as the device tells it, not yet moved to the camera's host; null when it tells none. Asks the Media 2
 /// service for one of its profiles, else or then the Media service, unless the Media 2 service stayed silent. Sets the
-/// device model's `sError` and `sUnanswered`. Never throws.
+/// device model's `sError` and `sUnanswered`. Never throws. After `cancel`, nothing more is asked, nor sent that
+/// still waits for its turn.
 Task<QString> GetStreamingURL(std::shared_ptr<NVTInfo> ni, QDateTime dtONVIFDevicetime, QString sProfileToken,
-                              std::chrono::milliseconds timeout = onvif::ONVIFClient::kTimeout);
+                              std::chrono::milliseconds timeout = onvif::ONVIFClient::kTimeout,
+                              CancelToken cancel = {});
 
 /// The same from the Media service alone. Throws without a device model.
 Task<QString> GetStreamingURLFromMediaService(std::shared_ptr<NVTInfo> ni, QDateTime dtONVIFDevicetime,
                                               QString sProfileToken,
-                                              std::chrono::milliseconds timeout = onvif::ONVIFClient::kTimeout);
+                                              std::chrono::milliseconds timeout = onvif::ONVIFClient::kTimeout,
+                                              CancelToken cancel = {});
 
 }  // namespace IPSecurity

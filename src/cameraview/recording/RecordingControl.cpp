@@ -11,6 +11,8 @@
 #include "platform/FileSystem.h"
 #include "streaming/rtsp/RTSPDecoder.h"
 
+#include <functional>
+
 namespace {
 
 constexpr auto kStopPause = 600ms;
@@ -30,14 +32,16 @@ Task<std::shared_ptr<MP4::FragmentedFile>> OpenAsync(QString sPath) {
          .sCaller = "StartRecording"});
 }
 
-/// Whether the decoder records into the file, which has been created empty.
-Task<bool> BeginRecordingAsync(std::shared_ptr<RTSPDecoder> decoder, QString sPath) {
+/// Whether the decoder records into the file, which has been created empty. Once `stopped` holds, it is not given the
+/// file.
+Task<bool> BeginRecordingAsync(std::shared_ptr<RTSPDecoder> decoder, QString sPath, std::function<bool()> stopped) {
     const auto stream = co_await OpenAsync(sPath);
     if (!stream) {
         Utility::ShowMessageAsync("Failed to open the recording file: " + sPath);
         co_return false;
     }
     if (!co_await Utility::StartFragmentedMP4(stream, decoder->RecordingFormat())) co_return false;
+    if (stopped()) co_return false;
     if (!decoder->StartRecording(stream)) {
         PCLUtility::AddLog("Recording failed to start.");
         co_return false;
@@ -110,9 +114,9 @@ Task<> RecordingControl::BeginFileAsync(std::shared_ptr<RTSPDecoder> decoder, St
     bool bStarted = false;
     std::exception_ptr failure;
     try {
-        // A stop pressed while the file was being made ends the recording before the decoder takes it.
-        const bool bStopped = start == Start::Resuming && _resume == Resume::No;
-        bStarted = !bStopped && co_await BeginRecordingAsync(decoder, files->sfFMP4);
+        // A stop pressed while the file was being made or begun ends the recording before the decoder takes it.
+        const auto stopped = [this, start] { return start == Start::Resuming && _resume == Resume::No; };
+        bStarted = !stopped() && co_await BeginRecordingAsync(decoder, files->sfFMP4, stopped);
     } catch (...) {
         failure = std::current_exception();
     }

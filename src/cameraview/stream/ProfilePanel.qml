@@ -10,6 +10,7 @@ Scrim {
     required property ProfileChooser chooser
 
     objectName: "gridProfiles"
+    Keys.onEscapePressed: chooser.btMediaProfileCancel_Click()
 
     Card {
         anchors.centerIn: parent

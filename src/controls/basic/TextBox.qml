@@ -12,6 +12,8 @@ Field {
     property string placeholder
     property bool password: false
     property bool invalid: false
+    // Commits also a typed text that is the value's, for an owner that answers every entry (a word about the last).
+    property bool commitsUnchanged: false
     property alias readOnly: input.readOnly
     property alias inputMethodHints: input.inputMethodHints
     property alias validator: input.validator
@@ -48,13 +50,19 @@ Field {
             invalid: box.invalid
         }
 
+        // Whether the user has typed since the last commit: Enter also ends the editing, and commits only once.
+        property bool edited: false
+
         function commit(): void {
-            if (text === box.value)
+            const typed = edited;
+            edited = false;
+            if (text === box.value && !(box.commitsUnchanged && typed))
                 return;
             box.committed(text);
             text = Qt.binding(() => box.value);
         }
 
+        onTextEdited: edited = true
         onEditingFinished: commit()
         onAccepted: {
             commit();

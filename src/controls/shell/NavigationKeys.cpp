@@ -58,8 +58,10 @@ bool NavigationKeys::eventFilter(QObject* watched, QEvent* event) {
             sheet->forceActiveFocus();
             key.ignore();
             QCoreApplication::sendEvent(sheet, &key);
-            _bEscapeTaken = key.isAccepted();
         }
+        // A sheet that has no use for the key, such as one that shows progress, still stands between it and what
+        // lies under it: full screen is left only where no sheet shows.
+        _bEscapeTaken = _bEscapeTaken || sheet != nullptr;
         return true;
     }
     if (event->type() == QEvent::KeyRelease) return KeyUp(static_cast<const QKeyEvent&>(*event));

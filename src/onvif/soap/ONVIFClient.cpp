@@ -537,12 +537,13 @@ struct Going {
 /// for only one of them, as at a service that gets a try of its own beside an account refused elsewhere, the question
 /// goes first, in the request's place where both go to one service: answered, the request follows; refused, it is not
 /// sent.
-Task<Going> BeginWithRoomAsync(LogInRefusals::LogIn login, Asking asking, std::chrono::milliseconds timeout) {
+Task<Going> BeginWithRoomAsync(LogInRefusals::LogIn login, Asking asking, std::chrono::milliseconds timeout,
+                               CancelToken cancel) {
     const LogInRefusals::LogIn question = asking.LogIn();
     bool bProven = false;
     for (;;) {
         Going going;
-        going.attempt = co_await LogInRefusals::Attempt::BeginAsync(login, timeout);
+        going.attempt = co_await LogInRefusals::Attempt::BeginAsync(login, timeout, cancel);
         if (!going.attempt.IsValid()) co_return going;
         if (bProven) {
             going.bProven = bProven;
@@ -565,7 +566,7 @@ Task<Going> BeginWithRoomAsync(LogInRefusals::LogIn login, Asking asking, std::c
             first = std::move(going.attempt);
         } else {
             going.attempt.Dropped();
-            first = co_await LogInRefusals::Attempt::BeginAsync(question, timeout);
+            first = co_await LogInRefusals::Attempt::BeginAsync(question, timeout, cancel);
             if (!first.IsValid()) {
                 going.settled = first.Answer() == LogInRefusals::Turn::HeldBack ? Settled::Refused : Settled::Unknown;
                 co_return going;
@@ -580,7 +581,7 @@ Task<Going> BeginWithRoomAsync(LogInRefusals::LogIn login, Asking asking, std::c
         // stands by itself.
         bProven = settled == Settled::LacksRight;
         if (settled == Settled::Stands) {
-            going.attempt = co_await LogInRefusals::Attempt::BeginAsync(login, timeout);
+            going.attempt = co_await LogInRefusals::Attempt::BeginAsync(login, timeout, cancel);
             co_return going;
         }
     }
@@ -599,6 +600,8 @@ struct ONVIFClient::State {
     QString sONVIFCallError = "";
     QString sUnanswered;
     bool bTimedOut = false;
+    bool bElsewhere = false;
+    CancelToken cancel;  ///< a call that still waits for its turn then is not sent
     bool bRefused = false;
     std::shared_ptr<bool> refusals;  ///< told of every refusal, where set
 
@@ -650,6 +653,10 @@ void ONVIFClient::SetTimeout(std::chrono::milliseconds timeout) {
     _state->timeout = timeout;
 }
 
+void ONVIFClient::SetCancel(CancelToken cancel) {
+    _state->cancel = std::move(cancel);
+}
+
 QString ONVIFClient::sONVIFCallError() const {
     return _state->sONVIFCallError;
 }
@@ -662,6 +669,10 @@ bool ONVIFClient::HasTimedOut() const {
     return _state->bTimedOut;
 }
 
+bool ONVIFClient::IsNoONVIFThere() const {
+    return _state->bElsewhere;
+}
+
 bool ONVIFClient::IsRefused() const {
     return _state->bRefused;
 }
@@ -672,6 +683,7 @@ ONVIFClient::Call ONVIFClient::Prepare(Operation operation, std::initializer_lis
     _state->sONVIFCallError = "";
     _state->sUnanswered.clear();
     _state->bTimedOut = false;
+    _state->bElsewhere = false;
     _state->bRefused = false;
     if (_state->sServiceAddress.isNull()) {
         _state->LogError("Service address is null.");
@@ -737,9 +749,9 @@ Task<bool> ONVIFClient::ExchangeAsync(Call call, MutableRef result) {
     if (bOpen) {
         going.attempt = LogInRefusals::Attempt::Begin({}, timeout);
     } else if (bSettled) {
-        going = co_await BeginWithRoomAsync(login, asking, timeout);
+        going = co_await BeginWithRoomAsync(login, asking, timeout, client.cancel);
     } else {
-        going.attempt = co_await LogInRefusals::Attempt::BeginAsync(login, timeout);
+        going.attempt = co_await LogInRefusals::Attempt::BeginAsync(login, timeout, client.cancel);
     }
     // Another request may have found the missing right meanwhile.
     if (going.attempt.IsValid() && isLacking()) {
@@ -748,6 +760,11 @@ Task<bool> ONVIFClient::ExchangeAsync(Call call, MutableRef result) {
         co_return false;
     }
     if (!going.attempt.IsValid()) {
+        if (client.cancel.IsCancelled() && going.attempt.Answer() == LogInRefusals::Turn::Wait) {
+            PCLUtility::AddLog(
+                QString("Not sending %1: nobody waits for its answer any more.").arg(call.operation.sName));
+            co_return false;
+        }
         if (going.settled == Settled::Unknown) {
             PCLUtility::AddLog(QString("Not sending %1 for now: the device did not say whether it takes these "
                                        "credentials.")
@@ -774,6 +791,7 @@ Task<bool> ONVIFClient::ExchangeAsync(Call call, MutableRef result) {
     const Proof shown = proof ? co_await std::move(*proof) : Proof::Unknown;
     if (!posted.response) {
         client.sUnanswered = UnheardText(posted, given);
+        client.bElsewhere = posted.failure == ErrorKind::Refused;
         EndUnheard(going.attempt, posted.lost);
         going.room.Dropped();
         co_return false;
@@ -781,8 +799,10 @@ Task<bool> ONVIFClient::ExchangeAsync(Call call, MutableRef result) {
     const int iStatus = posted.response->iStatus;
     const Reading reading = co_await ReadOnWorkerAsync(std::move(*posted.response), call.operation, result);
     // A refusal is told as such, whatever its body.
-    if (!reading.bSoap && reading.verdict != Verdict::NotAuthorized)
+    if (!reading.bSoap && reading.verdict != Verdict::NotAuthorized) {
         client.sUnanswered = StatusText(reading.iStatus, reading.sReason);
+        client.bElsewhere = true;
+    }
     const Verdict verdict = bCredentials ? reading.verdict : Verdict::None;
     if (verdict != Verdict::NotAuthorized) going.room.Dropped();
     // Only the answer to an operation that the device refuses without credentials shows that it took them, and only a

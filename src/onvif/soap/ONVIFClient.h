@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "onvif/soap/Operation.h"
+#include "platform/Async.h"
 #include "platform/Task.h"
 
 namespace onvif {
@@ -29,6 +30,9 @@ public:
     /// outcome and is better told that the device did not answer. A call with credentials still waits for as long as
     /// a log-in takes.
     void SetTimeout(std::chrono::milliseconds timeout);
+    /// Once `cancel` comes, a call that still waits for its turn to carry the credentials is not sent: nobody waits
+    /// for its answer, and it would only hold up the log-ins of those who do. One that has gone is heard out.
+    void SetCancel(CancelToken cancel);
 
     /// The first error text of the latest call. Empty also when the device could not be reached or sent nothing.
     QString sONVIFCallError() const;
@@ -38,6 +42,9 @@ public:
     QString sUnanswered() const;
     /// Whether the latest call failed because the device stayed silent for the time it was given.
     bool HasTimedOut() const;
+    /// Whether the latest call met no ONVIF service at its address, as the next call there would: the connection
+    /// was refused, or an HTTP status came whose body is no SOAP, such as a 404 or a page of the device's web server.
+    bool IsNoONVIFThere() const;
     /// Whether the device refused the credentials of the latest call (a NotAuthorized fault, a WS-Security
     /// refusal or a bare HTTP 401), or they were not sent because it has refused them too often. A refusal is settled
     /// by asking the device, with the same credentials, a request whose answer proves them: GetDeviceInformation

@@ -12,6 +12,9 @@ Scrim {
     required property MultiView page
 
     visible: page.bDeviceSelecting
+    // The keyboard may stay with its buttons after it has closed.
+    Keys.enabled: visible
+    Keys.onEscapePressed: page.abbCancel_Click()
     onVisibleChanged: if (visible) cancel.forceActiveFocus(Qt.TabFocusReason)
 
     Section {

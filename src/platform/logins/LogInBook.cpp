@@ -140,6 +140,11 @@ void Take(Accounts& book, const LogIn& login, Kind kind, Verdict verdict, const 
         if (std::ranges::find(account.counted, id) != account.counted.end()) return TidyOrErase(book, login.account);
         account.counted.push_back(id);
     }
+    // An attempt is given up once: its time runs out in the count, and its connection ends without an answer too.
+    if (verdict == Verdict::Unanswered && !id.isEmpty() &&
+        std::ranges::find(account.unanswered, id, &Unanswered::id) != account.unanswered.end()) {
+        return TidyOrErase(book, login.account);
+    }
     // A verdict that comes after its attempt's time-out still counts, in place of the log-in without one.
     if (!id.isEmpty()) std::erase_if(account.unanswered, [&](const Unanswered& entry) { return entry.id == id; });
     switch (verdict) {

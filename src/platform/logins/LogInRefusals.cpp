@@ -126,6 +126,8 @@ struct Tallies {
     /// Accounts of which a request of an accepted session has been refused, until a log-in settles what that meant:
     /// meanwhile their requests of sessions go as log-ins.
     std::set<QByteArray> unsettled;
+    /// Services, each with a method of keep-alive that it left unanswered and has not answered since.
+    std::set<std::pair<QString, QString>> silentKeepAlives;
     std::deque<std::shared_ptr<Waiter>> waiters;
 
     /// A change that the book has taken and the file not yet, with the slots whose verdict it is: the other
@@ -168,6 +170,7 @@ struct Tallies {
                                  child.waiters.clear();
                                  child.confirmed.clear();
                                  child.unsettled.clear();
+                                 child.silentKeepAlives.clear();
                                  child.shared.Forget();
                                  new (&child.wake) std::condition_variable;
                                  child.bWriter = false;
@@ -566,6 +569,8 @@ Rule::Known KnownOf(Tallies& tallies, const LogIn& login, Kind kind) {
     known.kind = kind;
     known.bConfirmed = tallies.confirmed.contains({login.account, login.sService});
     known.bUnsettled = tallies.unsettled.contains(login.account);
+    const auto silent = tallies.silentKeepAlives.lower_bound({login.sService, QString()});
+    known.bKeepAlivesUnanswered = silent != tallies.silentKeepAlives.end() && silent->first == login.sService;
     std::tie(known.iUnderWay, known.iUnderWayHere) = tallies.UnderWayOn(login, {});
     known.iSessionsUnderWay =
         static_cast<int>(std::ranges::count(tallies.sessions | std::views::values, login.account));
@@ -805,9 +810,18 @@ void LogInRefusals::Attempt::End(Ending ending) {
             place = std::move(own->place);
             tallies.underWay.erase(own);
         }
-        // A verdict that comes after the attempt's time-out still counts: the camera has counted it.
-        const bool bChanged = tallies.TakeVerdict(_login, _kind, verdict, _id, std::move(place));
         const std::pair key{_login.account, _login.sService};
+        // Quitting cuts short the log-ins that it finds on their way, once it has waited a moment for their verdicts.
+        // One to a service that took these credentials in this process, and that nothing has put in doubt since, goes
+        // with credentials that the camera has just taken: it is kept as a request of a session lost with its
+        // connection is, counting nothing unless a refused log-in turns the account. Otherwise a wall closed as it logs
+        // in to a slow recorder would hold the right password back at the next start, as one that got no answer.
+        const bool bCutShort = verdict == Verdict::Unanswered && _kind == Kind::LogIn &&
+                               PendingWork::Quitting().IsCancelled() && tallies.confirmed.contains(key) &&
+                               !tallies.unsettled.contains(_login.account);
+        // A verdict that comes after the attempt's time-out still counts: the camera has counted it.
+        const bool bChanged =
+            tallies.TakeVerdict(_login, bCutShort ? Kind::Session : _kind, verdict, _id, std::move(place));
         if (_kind != Kind::LogIn) {
             // Only a log-in confirms an acceptance (many cameras answer a keep-alive without looking). A refused
             // request of a session doubts every acceptance of the account, and its requests of sessions go as log-ins
@@ -821,7 +835,7 @@ void LogInRefusals::Attempt::End(Ending ending) {
             tallies.unsettled.erase(_login.account);
             if (verdict == Verdict::Accepted) tallies.confirmed.insert(key);
             if (verdict == Verdict::Refused) tallies.confirmed.erase(key);
-        } else if (verdict != Verdict::Dropped) {
+        } else if (verdict != Verdict::Dropped && !bCutShort) {
             tallies.confirmed.erase(key);
         }
         Grant(tallies);
@@ -866,6 +880,20 @@ void LogInRefusals::Doubt(const LogIn& login) {
     tallies.confirmed.erase({login.account, login.sService});
 }
 
+void LogInRefusals::KeepAliveUnanswered(const LogIn& login, const QString& sMethod) {
+    constexpr std::size_t kSilentMax = 1000;
+    Tallies& tallies = Tallies::Instance();
+    const std::scoped_lock lock(tallies.mutex);
+    if (tallies.silentKeepAlives.size() >= kSilentMax) tallies.silentKeepAlives.clear();
+    tallies.silentKeepAlives.insert({login.sService, sMethod});
+}
+
+void LogInRefusals::KeepAliveAnswered(const LogIn& login, const QString& sMethod) {
+    Tallies& tallies = Tallies::Instance();
+    const std::scoped_lock lock(tallies.mutex);
+    tallies.silentKeepAlives.erase({login.sService, sMethod});
+}
+
 void LogInRefusals::Forget(const QByteArray& account) {
     Tallies& tallies = Tallies::Instance();
     const std::scoped_lock lock(tallies.mutex);
@@ -886,6 +914,7 @@ void LogInRefusals::ForgetAll() {
     tallies.Change([](Accounts& book) { book.clear(); });
     tallies.confirmed.clear();
     tallies.unsettled.clear();
+    tallies.silentKeepAlives.clear();
     Grant(tallies);
 }
 

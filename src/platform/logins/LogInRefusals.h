@@ -143,7 +143,9 @@ public:
     /// The credentials went and no verdict came (a time-out, a hang-up, a connection lost). A log-in counts toward
     /// `kMax` as a refusal would, until a verdict or `kUnansweredFor`; a request of a session counts nothing until a
     /// refused log-in turns the account, and then as a refusal (the camera may have refused it as the password
-    /// changed). An attempt that is destroyed without a verdict ends so.
+    /// changed). An attempt that is destroyed without a verdict ends so. A log-in that quitting cuts short, at a
+    /// service that took these credentials in this process and that nothing has put in doubt since, counts as such a
+    /// request of a session: the camera has just taken them.
     void Unanswered();
 
 private:
@@ -177,6 +179,14 @@ void AddUpTo(const LogIn& login, int iRefused);
 /// password has changed on the device: its acceptance is no longer taken as confirmed in this process, as one stored
 /// from an earlier run is not, so that the log-ins that follow do not all go together.
 void Doubt(const LogIn& login);
+/// A keep-alive of `sMethod` to the log-in's service was left unanswered: a later request of its connection was
+/// answered first, or two more keep-alives went meanwhile. A recorder that never answers one judges none, so while one
+/// of its methods goes unanswered, the service's keep-alives are not held to the few that may be on the wire at once,
+/// which would keep the other streams waiting. In this process.
+void KeepAliveUnanswered(const LogIn& login, const QString& sMethod);
+/// A keep-alive of `sMethod` to the log-in's service was answered: a recorder that only stalled has its keep-alives
+/// held so again.
+void KeepAliveAnswered(const LogIn& login, const QString& sMethod);
 /// The account may be tried `kMax` times again: its refusals are gone, in every process. The services that have
 /// accepted its credentials still count as accepted, since only a refusal of their own ends that.
 void Forget(const QByteArray& account);

@@ -2,7 +2,6 @@
 
 #include <map>
 #include <mutex>
-#include <set>
 #include <utility>
 
 #include "core/Reports.h"
@@ -29,38 +28,10 @@ bool KeepsAlive(const QString& sMethod) {
     return sMethod == "OPTIONS" || sMethod == "GET_PARAMETER";
 }
 
-/// The services that leave keep-alives of a method unanswered: a later request was answered first, or two more
-/// keep-alives went meanwhile. Recorders that never answer one judge none, so theirs are not held to the few that may
-/// be on the wire at once, which would keep the other cells waiting. A recorder that only stalled answers them again,
-/// and then they are held so again.
-class SilentKeepAlives {
-public:
-    static bool Of(const QString& sService) {
-        const std::scoped_lock lock(Mutex());
-        const auto it = Methods().lower_bound({sService, QString()});
-        return it != Methods().end() && it->first == sService;
-    }
-    static void Heard(const QString& sService, const QString& sMethod) {
-        const std::scoped_lock lock(Mutex());
-        if (Methods().size() > kMethodsMax) Methods().clear();
-        Methods().insert({sService, sMethod});
-    }
-    static void Answered(const QString& sService, const QString& sMethod) {
-        const std::scoped_lock lock(Mutex());
-        Methods().erase({sService, sMethod});
-    }
-
-private:
-    static constexpr std::size_t kMethodsMax = 1000;
-    static std::mutex& Mutex() {
-        static std::mutex mutex;
-        return mutex;
-    }
-    static std::set<std::pair<QString, QString>>& Methods() {
-        static std::set<std::pair<QString, QString>> methods;
-        return methods;
-    }
-};
+/// How many 401s in a row that bring a newer nonce a request of a session goes again after. A camera with one nonce
+/// for all its clients renews it whenever a keep-alive signed on it comes once it has had its while: a request signed
+/// on a nonce that others renewed meets the one they hold, which it renews itself as it goes again with it.
+constexpr int kRenewalsInARow = 2;
 
 /// How long the verdict on one TEARDOWN of an account speaks for the others: the time a closing view waits for its
 /// answer, so that the TEARDOWNs of a wall closed together follow one another's.
@@ -110,6 +81,7 @@ private:
 
 void RTSPAuthenticator::Connected() {
     Closed();
+    _renewed = {};
     if (_bAnswering) {
         // The challenge goes on, but what this connection sends on it is judged anew.
         _rtsp.bAccepted = false;
@@ -175,7 +147,7 @@ RTSPAuthenticator::Authorization RTSPAuthenticator::AuthorizationLine(Layer laye
     // those of its session; until then, each is a log-in that the camera judges.
     // A keep-alive goes a few at a time, so that a password changed on the camera meets few of them; but not once its
     // session would end for want of it.
-    const bool bBounded = KeepsAlive(sMethod) && !bOverdue && !SilentKeepAlives::Of(LogInOf(layer).sService);
+    const bool bBounded = KeepsAlive(sMethod) && !bOverdue;
     const bool bSettles = _bSettling && sMethod == "DESCRIBE";
     const Kind kind = !challenge.bAccepted || bSettles ? Kind::LogIn : bBounded ? Kind::KeepAlive : Kind::Session;
     const auto timeout = Scaled(LogInRefusals::kLogInTimeout);
@@ -232,7 +204,7 @@ RTSPAuthenticator::Authorization RTSPAuthenticator::AuthorizationLine(Layer laye
                     ++it;
                     continue;
                 }
-                if (KeepsAlive(earlier.sMethod)) SilentKeepAlives::Heard(LogInOf(layer).sService, earlier.sMethod);
+                if (KeepsAlive(earlier.sMethod)) LogInRefusals::KeepAliveUnanswered(LogInOf(layer), earlier.sMethod);
                 earlier.attempt.Dropped();
             }
             it = _attempts.erase(it);
@@ -351,18 +323,31 @@ void RTSPAuthenticator::Take(Challenge chosen, Layer layer) {
 }
 
 RTSPAuthenticator::Challenged RTSPAuthenticator::Judge(Sent& sent, const Challenge& chosen) {
-    if (KeepsAlive(sent.sMethod)) SilentKeepAlives::Answered(LogInOf(Layer::RTSP).sService, sent.sMethod);
+    if (KeepsAlive(sent.sMethod)) LogInRefusals::KeepAliveAnswered(LogInOf(Layer::RTSP), sent.sMethod);
     // Some cameras answer a request of a session on a nonce that they have since renewed with 401 and the new nonce,
     // calling it stale or not. Credentials that answered the challenge of the previous 401 have had their verdict,
     // whatever nonce comes with it; so have those signed on the nonce that the camera gives again.
     const bool bNewNonce =
         chosen.method == AuthenticationMethod::Digest && !sent.sNonce.isEmpty() && chosen.digest.nonce != sent.sNonce;
-    if (sent.kind != Kind::LogIn && bNewNonce) {
+    // A request of the session goes again with the newer nonce, and again while the camera only goes on renewing;
+    // met with a newer one beyond that, its credentials were judged. Requests that met the same renewal are one row.
+    const bool bOfSession = sent.kind != Kind::LogIn || _renewed.iInARow > 0;
+    const bool bFurther = chosen.digest.nonce != _renewed.sNonce;
+    if (bNewNonce && bOfSession && (!bFurther || _renewed.iInARow < kRenewalsInARow)) {
         sent.attempt.Dropped();
+        if (bFurther) _renewed = {_renewed.iInARow + 1, chosen.digest.nonce};
         TellUnderWay();
         return Challenged::Renewed;
     }
     const bool bLogIn = sent.kind == Kind::LogIn || sent.attempt.WentAs() == Kind::LogIn;
+    // A log-in may have been signed on a nonce that the camera renewed before it came, as a camera with one nonce for
+    // all its clients does whenever one of them renews it: the camera did not judge it, and it counts nothing. Were
+    // it counted, a service that had accepted would turn the account, as a changed password does.
+    if (bLogIn && bNewNonce && _renewed.iInARow == 0 && !std::exchange(_bAnsweredRenewal, true)) {
+        sent.attempt.Dropped();
+        TellUnderWay();
+        return Challenged::Answer;
+    }
     // A camera may refuse the SETUP of a track that the account may not have, or its PLAY, on the nonce that it took.
     // Whether it refused the request or the password, a log-in tells, one at a time: one refused keeps the others
     // from counting more.
@@ -376,14 +361,13 @@ RTSPAuthenticator::Challenged RTSPAuthenticator::Judge(Sent& sent, const Challen
     sent.attempt.Refused();
     if (sent.first) Teardowns::Instance().Judged(LogInOf(Layer::RTSP).account);
     TellUnderWay();
-    // A log-in met with a newer nonce may only have been signed on one that had had its time: it is answered once.
-    if (bLogIn && bNewNonce && !std::exchange(_bAnsweredRenewal, true)) return Challenged::Answer;
     return bLogIn ? Challenged::Refused : Challenged::Answer;
 }
 
 void RTSPAuthenticator::Answered(std::optional<std::int64_t> iCSeq, int iStatus, bool bDescribed) {
     _bAnswering = false;
     _bAnsweredRenewal = false;
+    _renewed = {};
     // A camera that leaves out the CSeq answers in order.
     auto answered = iCSeq               ? _attempts.extract(*iCSeq)
                     : _attempts.empty() ? decltype(_attempts)::node_type()
@@ -391,7 +375,7 @@ void RTSPAuthenticator::Answered(std::optional<std::int64_t> iCSeq, int iStatus,
     if (iCSeq) PassOver(*iCSeq);
     if (!answered.empty()) {
         Sent& sent = answered.mapped();
-        if (KeepsAlive(sent.sMethod)) SilentKeepAlives::Answered(LogInOf(Layer::RTSP).sService, sent.sMethod);
+        if (KeepsAlive(sent.sMethod)) LogInRefusals::KeepAliveAnswered(LogInOf(Layer::RTSP), sent.sMethod);
         const bool bSuccess = iStatus >= 200 && iStatus < 300;
         if (bSuccess && sent.first) Teardowns::Instance().Judged(LogInOf(Layer::RTSP).account);
         if (bSuccess && (bDescribed || sent.kind == Kind::LogIn)) {
@@ -450,7 +434,7 @@ void RTSPAuthenticator::PassOver(std::int64_t iCSeq) {
             ++it;
             continue;
         }
-        if (KeepsAlive(earlier.sMethod)) SilentKeepAlives::Heard(LogInOf(Layer::RTSP).sService, earlier.sMethod);
+        if (KeepsAlive(earlier.sMethod)) LogInRefusals::KeepAliveUnanswered(LogInOf(Layer::RTSP), earlier.sMethod);
         earlier.attempt.Dropped();
         it = _attempts.erase(it);
     }

@@ -158,8 +158,15 @@ private:
     Challenge _http;
     /// The last answer was a 401, whose challenge the next request answers, also on a new connection.
     bool _bAnswering = false;
-    /// A log-in met a 401 with a newer nonce than it was signed on, which the next one answered.
+    /// A log-in met a 401 with a newer nonce than it was signed on, which the next one answered, also on a new
+    /// connection.
     bool _bAnsweredRenewal = false;
+    /// Requests of the session on this connection met so many 401s with a newer nonce in a row, the last bringing
+    /// `sNonce`, and went again with it; an answer other than 401 ends the row.
+    struct Renewal {
+        int iInARow = 0;
+        QString sNonce;
+    } _renewed;
     /// A request of the session was refused on an accepted nonce: the next DESCRIBE is a log-in.
     bool _bSettling = false;
     std::optional<LogInRefusals::LogIn> _rtspLogIn;

@@ -123,24 +123,41 @@ void RTSPClient::RequestRun() {
         return;
     }
 
-    EndRun();
-    _bRunActive = true;
-    _dtRunStart = now;
-    std::exchange(_run, {}).Cancel();
-    Detach(InstantiateDataReceivingSocketAsync(++_iCurrentSocketID, _run));
+    StartRun(false);
 }
 
-Task<> RTSPClient::InstantiateDataReceivingSocketAsync(int iSocketID, CancelToken superseded) {
+void RTSPClient::OnChallengedOverHTTP() {
+    // Answering the challenge is a step of the log-in under way, not another try: it goes on the nonce just given. A
+    // camera that renews one nonce for all its clients would renew it within the spacing of runs, and the answer
+    // would meet a newer nonce again, which tells a refusal.
+    if (_bGivenUp) return;
+    _disconnectedTimer.stop();
+    _retryTimer.stop();
+    StartRun(true);
+}
+
+void RTSPClient::StartRun(bool bAnswering) {
+    EndRun();
+    _bRunActive = true;
+    _dtRunStart = Clock::now();
+    std::exchange(_run, {}).Cancel();
+    Detach(InstantiateDataReceivingSocketAsync(++_iCurrentSocketID, _run, bAnswering));
+}
+
+Task<> RTSPClient::InstantiateDataReceivingSocketAsync(int iSocketID, CancelToken superseded, bool bAnswering) {
     const auto guard = co_await _alClose.LockAsync();
     try {
         if (_connection) {
             co_await CloseAsync();
-            co_await Delay(Scaled(kClosedPause), superseded);
+            const bool bAtOnce = std::exchange(_bRestartAtOnce, false) || bAnswering;
+            if (!bAtOnce) co_await Delay(Scaled(kClosedPause), superseded);
         }
         if (superseded.IsCancelled()) co_return;
 
         _pipeline.InitializeMediaElements();
-        if (_pipeline.HasReceivedRTP() && !co_await Delay(Scaled(kStreamedPause), superseded)) co_return;
+        if (!bAnswering && _pipeline.HasReceivedRTP() && !co_await Delay(Scaled(kStreamedPause), superseded)) {
+            co_return;
+        }
         _publisher.State().iCurrentSocketID = iSocketID;
         _pipeline.InitializeParams();
 
@@ -224,6 +241,13 @@ void RTSPClient::ProbeAfterTimeout() {
 
 void RTSPClient::OnDisconnected() {
     if (!_bGivenUp && !_retryTimer.isActive()) _disconnectedTimer.start(Scaled(kRetryPause));
+}
+
+void RTSPClient::OnRestartNeeded() {
+    // The camera has said what the next connection must send (a plainer address): the connection it ended with that
+    // answer needs no pause before the next.
+    _bRestartAtOnce = true;
+    RequestRun();
 }
 
 void RTSPClient::ReconnectAfterBreak() {

@@ -27,7 +27,9 @@ private:
     using Clock = std::chrono::steady_clock;
 
     void RequestRun();
-    Task<> InstantiateDataReceivingSocketAsync(int iSocketID, CancelToken superseded);
+    /// With `bAnswering`, the run only answers the challenge of the connection before, and goes at once.
+    void StartRun(bool bAnswering);
+    Task<> InstantiateDataReceivingSocketAsync(int iSocketID, CancelToken superseded, bool bAnswering);
     Task<> CloseAsync();
     /// Keeps the connection while a log-in on it awaits the camera's verdict, up to the log-in's time, or as long as
     /// quitting waits once that has begun.
@@ -51,7 +53,8 @@ private:
     void OnConnected(const QString& sIPAddress) override;
     void OnConnectFailed(const Error& error) override;
     void OnDisconnected() override;
-    void OnRestartNeeded() override { RequestRun(); }
+    void OnRestartNeeded() override;
+    void OnChallengedOverHTTP() override;
     void OnAuthenticationFailed() override;
     void OnNoAnswer() override;
     void OnRefused(const QString& sReason) override;
@@ -77,6 +80,7 @@ private:
     std::optional<Clock::time_point> _dtLastInitTime;  // when the last run ended
     std::uint64_t _uiRTPRTCPPacketCount = 0;           // over all runs
     bool _bHeardFrom = false;                          // some connection has read a byte
+    bool _bRestartAtOnce = false;                      // the camera's answer said what the next connection sends
 
     QTimer _dtimerSocketWatch;
     QTimer _retryTimer;

@@ -196,6 +196,9 @@ void RTSPConnection::OnPostError() {
     TakeEnd(_post);
     PCLUtility::AddLogEx(SocketError(_post));
     if (!_bPostConnected) PCLUtility::AddLog("_streamSocketPOST.ConnectAsync(ep) failed for transport protocol HTTP.");
+    // A camera with one nonce for all its clients refuses this leg, and closes it, where another client renewed the
+    // nonce after the GET leg was taken: the connection can ask nothing more, and the next one logs in afresh.
+    if (_bPostConnected && !_bClosing) _listener.OnDisconnected();
 }
 
 void RTSPConnection::OnPacket(PackeType pt, std::span<const std::uint8_t> abPacket) {

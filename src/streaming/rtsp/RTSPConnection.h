@@ -28,6 +28,8 @@ public:
         /// The camera has closed or broken the connection.
         virtual void OnDisconnected() = 0;
         virtual void OnRestartNeeded() = 0;
+        /// The next connection answers the challenge of the tunnel's HTTP server.
+        virtual void OnChallengedOverHTTP() = 0;
         virtual void OnAuthenticationFailed() = 0;
         virtual void OnNoAnswer() = 0;
         virtual void OnRefused(const QString& sReason) = 0;
@@ -87,6 +89,7 @@ private:
     void OnChannel(PackeType pt, int iChannel) override { _demultiplexer.SetChannel(pt, iChannel); }
     void OnSource(const QString& sHost) override { _udp.value().AllowSource(sHost); }
     void OnRestartNeeded() override { _listener.OnRestartNeeded(); }
+    void OnChallengedOverHTTP() override { _listener.OnChallengedOverHTTP(); }
     void OnAuthenticationFailed() override { _listener.OnAuthenticationFailed(); }
     void OnNoAnswer() override { _listener.OnNoAnswer(); }
     void OnRefused(const QString& sReason) override { _listener.OnRefused(sReason); }

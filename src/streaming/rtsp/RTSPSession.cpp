@@ -198,7 +198,12 @@ void RTSPSession::Classify(const RTSPResponse& response) {
         return;
     }
     const bool bOK = response.iStatus == 200;
-    const auto iCSeq = response.NumberHeader(u"CSeq");
+    auto iCSeq = response.NumberHeader(u"CSeq");
+    // Some cameras leave the CSeq out of an error answer, such as a 404 for a path without a stream. Answers come in
+    // the order of the requests, so while only one waits for its answer, this is that one's.
+    if (!iCSeq && response.iStatus >= 400 && response.iStatus != 401 && _unanswered.size() == 1) {
+        iCSeq = static_cast<int>(_unanswered.begin()->first);
+    }
     const auto sContentType = response.Header(u"Content-Type").value_or(QString());
     const bool bDescribed =
         bOK && (sContentType.startsWith("application/sdp", Qt::CaseInsensitive) || IsDescription(response));
@@ -270,7 +275,7 @@ void RTSPSession::OnUnauthorized(const RTSPResponse& response) {
         _outbox.clear();
         _listener.OnRefused(_log.LastStatus());
     } else if (response.bHTTP) {
-        _listener.OnRestartNeeded();
+        _listener.OnChallengedOverHTTP();
     } else {
         Describe(true);
     }

@@ -40,6 +40,9 @@ public:
         virtual void OnSource(const QString& sHost) = 0;
         /// Only a new connection can help: it is to use what has been learnt.
         virtual void OnRestartNeeded() = 0;
+        /// The tunnel's HTTP server has challenged the credentials, and closes the connection with each 401: the next
+        /// connection answers the challenge.
+        virtual void OnChallengedOverHTTP() = 0;
         /// The credentials are held back: the camera has refused them, and the account has had its refusals.
         virtual void OnAuthenticationFailed() = 0;
         /// The credentials are held back for a while: log-ins with them got no verdict. Nothing is asked meanwhile.

@@ -70,6 +70,45 @@ TEST(StreamingAddress, IsRefusedWithoutAProfileOrASetUp) {
     EXPECT_THAT(device.Requests(), IsEmpty());
 }
 
+TEST(StreamingAddress, TellsWhatTheDeviceMetOnlyAfterTheAskingThatMetIt) {
+    const ExpectedReports reports({"profile is null in  GetStreamingURL().  from caller:test", "ONVIF setup pending"});
+    SimulatedDevice device;
+    const auto camera = SetUpCamera(device);
+    const QString sMain = AddressOf(camera, "main");
+    ASSERT_FALSE(sMain.isEmpty());
+    device.Answer({"*"}, "<html><body><h1>404 Not Found</h1></body></html>", 404);
+    EXPECT_EQ(AddressOf(camera, "sub"), "");
+    ASSERT_TRUE(camera->onvifDevice->sUnanswered.contains("404 Not Found"))
+        << qPrintable(camera->onvifDevice->sUnanswered);
+
+    // A kept address, no profile and a pending set-up ask nothing, so nothing was met.
+    EXPECT_EQ(AddressOf(camera, "main"), sMain);
+    EXPECT_EQ(camera->onvifDevice->sUnanswered, "");
+    for (const bool bPending : {false, true}) {
+        EXPECT_EQ(AddressOf(camera, "sub"), "");
+        camera->onvifDevice->sUnanswered = "The device refused the connection.";
+        camera->bONVIFInfoPending = bPending;
+        EXPECT_EQ(AddressOf(camera, bPending ? "main" : ""), "");
+        EXPECT_EQ(camera->onvifDevice->sUnanswered, "") << bPending;
+    }
+    EXPECT_EQ(reports.Count(), 2);
+}
+
+TEST(StreamingAddress, AnAnswerAfterTheCallerStoppedWaitingChangesNothingOfItsCamera) {
+    SimulatedDevice device;
+    const auto camera = SetUpCamera(device);
+    camera->onvifDevice->sError = "told before";
+    device.Stall({"GetStreamUri"});
+    const CancelToken cancel;
+    auto asking = GetStreamingURL(camera, "main", "test", cancel);
+    ASSERT_TRUE(device.WaitForRequest("GetStreamUri"));
+    cancel.Cancel();
+    device.Behave();
+    EXPECT_EQ(Await(std::move(asking)), "");
+    EXPECT_EQ(camera->onvifDevice->sError, "told before");
+    EXPECT_EQ(camera->onvifDevice->sUnanswered, "");
+}
+
 TEST(StreamChoice, OnvifCameraByPictureSize) {
     for (const auto* sVariant : {"media", "media2"}) {
         SCOPED_TRACE(sVariant);

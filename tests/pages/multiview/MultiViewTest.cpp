@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 
 #include "Walls.h"
+#include "controls/AppWindow.h"
 #include "core/Dialogs.h"
 #include "core/Strings.h"
 #include "driver/AppProcess.h"
@@ -280,6 +281,33 @@ TEST(MultiView, TheChoiceOfProfileStaysWhereItOpenedWhenTheHandWakesTheBars) {
         WallCommand(app, "abbBack");
         ASSERT_TRUE(app.WaitForPage(PageId::MainPage));
     }
+}
+
+TEST(MultiView, EscapeOverTheFullScreenClosesTheChoiceOfProfileOrOfCameraAndNothingMore) {
+    const ExpectedReports counts{{"Positive experience: "}};
+    const RtspServer stream;
+    SimulatedDevice device({{"stream_uri", stream.Url().toString().toStdString()}});
+    const auto camera = SetUpCamera(device, "Gate");
+    ListCameras({camera});
+    StoreLayout(1, 2, {camera});
+    AppDriver app;
+    app.Click("btMultiView");
+    ASSERT_TRUE(WaitFor([&] { return app.IsShown("cell0,0/gridProfiles"); }));
+    AppWindow& window = app.GetShell().Window();
+    window.SetFullScreen(true);
+    ASSERT_TRUE(WaitFor([&] { return window.IsFullScreen(); }));
+
+    app.Key(Qt::Key_Escape);
+    EXPECT_TRUE(WaitFor([&] { return !app.IsShown("gridProfiles"); }));
+    EXPECT_TRUE(window.IsFullScreen());
+    const auto page = app.CurrentPage<MultiView>();
+    app.Click("cell0,1", Qt::RightButton);
+    ASSERT_TRUE(WaitFor([&] { return page->bDeviceSelecting(); }));
+    app.Key(Qt::Key_Escape);
+    EXPECT_TRUE(WaitFor([&] { return !page->bDeviceSelecting(); }));
+    EXPECT_TRUE(window.IsFullScreen());
+    app.Key(Qt::Key_Escape);
+    EXPECT_TRUE(WaitFor([&] { return !window.IsFullScreen(); }));
 }
 
 TEST(MultiView, LayoutsAreAddedEditedChosenAndDeleted) {

@@ -96,6 +96,20 @@ TEST(SettingsPage, ATileIntervalThatCannotBeTakenIsRefusedInWordsThatSayWhatIsTa
             EXPECT_EQ(app.Text(sNote), sRefused) << sTyped;
         }
         app.Screenshot("settings-interval-refused");
+        // The stored value the box shows again is no refused entry.
+        const auto inputs = app.Find(sName)->findChildren<QQuickItem*>();
+        const auto input =
+            std::ranges::find_if(inputs, [](QQuickItem* item) { return item->inherits("QQuickTextInput"); });
+        ASSERT_NE(input, inputs.end());
+        EXPECT_NE((*input)->property("color").value<QColor>().name(),
+                  app.Find(sNote)->property("color").value<QColor>().name());
+        // Entering the stored value again is an entry that is taken.
+        app.Type(sName, "2");
+        app.Key(Qt::Key_Return);
+        EXPECT_FALSE(app.IsShown(sNote)) << "the refusal stays after the stored value";
+        app.Type(sName, "x");
+        app.Key(Qt::Key_Return);
+        EXPECT_EQ(app.Text(sNote), sRefused);
         app.Type(sName, "86400");
         app.Key(Qt::Key_Return);
         EXPECT_EQ(GetOrSetDefaultSettingValue(setting), 86400);

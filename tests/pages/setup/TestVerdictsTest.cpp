@@ -145,11 +145,15 @@ TEST(Testing, TheLastTransportsFailureSaysWhatItMet) {
     // A path with no stream behind it, through the tunnel as well.
     ScriptedRtsp pathless({{"GET", Always("HTTP/1.0 200 OK\r\n\r\n")},
                            {"DESCRIBE", Always("RTSP/1.0 404 Not Found\r\nCSeq: {cseq}\r\n\r\n")}});
+    // One that leaves the CSeq out of its refusal.
+    ScriptedRtsp unnumbered(
+        {{"GET", Always("HTTP/1.0 200 OK\r\n\r\n")}, {"DESCRIBE", Always("RTSP/1.0 404 Not Found\r\n\r\n")}});
     AppDriver app;
     const std::pair<QString, const char*> cameras[] = {
         {"rtsp://127.0.0.1:9/live", "Connection refused"},
         {silent.Url().toString(), "No video data have been received."},
         {pathless.Url().toString(), "The device refused DESCRIBE: 404 Not Found"},
+        {unnumbered.Url().toString(), "The device refused DESCRIBE: 404 Not Found"},
     };
     for (const auto& [sAddress, sMet] : cameras) {
         SCOPED_TRACE(sAddress.toStdString());
@@ -205,8 +209,9 @@ TEST(Editing, AnONVIFCameraThatIsDownOrGivesNoONVIFAnswerSaysWhatItMetAndBlamesN
         EXPECT_TRUE(sOpened.startsWith("Unable to retrieve profiles.")) << qPrintable(sOpened);
         EXPECT_THAT(sOpened, Says(camera.met()));
         if (device) {
-            // The clock of a silent device is all that it is asked: the rest would wait as long.
-            EXPECT_EQ(ONVIFRequests(*device), camera.sName == std::string("silent") ? 1 : 3);
+            // The clock of a silent device is all that it is asked: the rest would wait as long. Nor are the
+            // profiles asked again of one that gave no ONVIF answer: it would give the same.
+            EXPECT_EQ(ONVIFRequests(*device), camera.sName == std::string("silent") ? 1 : 2);
             device->ClearRequests();
         }
 
@@ -234,6 +239,11 @@ TEST(SettingUp, AnONVIFCameraThatIsDownOrGivesNoONVIFAnswerSaysWhatItMet) {
         const QString sMessage = SetUpAt(app, sAddress);
         if (camera.sName == std::string("silent")) {
             EXPECT_TRUE(sMessage.startsWith(XRUtils::GetString("unable_to_get_a_response_from_the_onvif_device_")));
+            // Set Up keeps the long time of its own requests.
+            EXPECT_THAT(
+                sMessage,
+                Says(XRUtils::GetString("the_device_gave_no_answer_within_")
+                         .arg(std::chrono::duration_cast<std::chrono::seconds>(onvif::ONVIFClient::kTimeout).count())));
             EXPECT_EQ(device->Count().iRequests, 1) << "asked more after the clock met silence";
         } else {
             EXPECT_TRUE(sMessage.startsWith("Unable to get device information.")) << qPrintable(sMessage);

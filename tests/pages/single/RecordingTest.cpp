@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QLoggingCategory>
+#include <QThread>
+
 #include <csignal>
+#include <functional>
+#include <future>
 
 #include "Watching.h"
 #include "cameras/snapshots/Snapshot.h"
@@ -153,6 +158,81 @@ TEST_F(Recording, AStopWhileTheCameraIsOffEndsItAndNothingResumes) {
     EXPECT_EQ(PCLUtility::GetLog().count(kRecordingStarted), 1);
     ASSERT_TRUE(WaitForFinishedRecordings(1));
     EXPECT_TRUE(Plays(Recordings().value(0)));
+}
+
+/// Runs `action` as soon as the log takes an entry that holds `sEntry`, written on this thread, in the middle of
+/// whatever writes it.
+class OnLogEntry {
+public:
+    OnLogEntry(QString sEntry, std::function<void()> action) {
+        s_sEntry = std::move(sEntry);
+        s_action = std::move(action);
+        QLoggingCategory::setFilterRules("kestrove.log.debug=true");
+        s_previous = qInstallMessageHandler(&Handle);
+    }
+    ~OnLogEntry() {
+        qInstallMessageHandler(s_previous);
+        QLoggingCategory::setFilterRules({});
+        s_action = {};
+    }
+    OnLogEntry(const OnLogEntry&) = delete;
+    OnLogEntry& operator=(const OnLogEntry&) = delete;
+
+private:
+    static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& sMessage) {
+        if (qstrcmp(context.category, "kestrove.log") != 0) return s_previous(type, context, sMessage);
+        if (QThread::currentThread() == qApp->thread() && s_action && sMessage.contains(s_sEntry))
+            std::exchange(s_action, {})();
+    }
+
+    static inline QString s_sEntry;
+    static inline std::function<void()> s_action;
+    static inline QtMessageHandler s_previous = nullptr;
+};
+
+/// Keeps every worker thread busy from `Hold` until `Release`, so that work handed to them waits.
+class HeldWorkers {
+public:
+    ~HeldWorkers() { Release(); }
+    void Hold() {
+        for (int i = 0; i < 4 * std::max(32, QThread::idealThreadCount()); ++i)
+            Detach(RunOnWorker([held = _held] { held.wait(); }));
+    }
+    void Release() {
+        if (!std::exchange(_bReleased, true)) _release.set_value();
+    }
+
+private:
+    std::promise<void> _release;
+    std::shared_future<void> _held = _release.get_future().share();
+    bool _bReleased = false;
+};
+
+TEST_F(Recording, AStopWhileTheResumedFileIsBegunEndsItAndNoFileFollows) {
+    RtspServer server;
+    AppDriver app(List(server));
+    ASSERT_TRUE(Record(app));
+    server.Stop();
+    ASSERT_TRUE(WaitFor([&] { return !app.IsShown("borderRecordingStatus"); }));
+    ASSERT_TRUE(WaitForFinishedRecordings(1));
+
+    // The resumed file's beginning is held on its way to the disk while Stop is pressed.
+    HeldWorkers workers;
+    bool bHeld = false;
+    const OnLogEntry hold("Starting fragmented MP4", [&] {
+        workers.Hold();
+        bHeld = true;
+    });
+    server.Restart();
+    ASSERT_TRUE(WaitFor([&] { return bHeld; }));
+    Command(app, "abbStopRecording");
+    workers.Release();
+    ASSERT_TRUE(WaitFor([&] { return app.IsShown("abbRecord"); }));
+    RunFor(1s);  // many times the wait of a resume for its picture
+    EXPECT_TRUE(app.IsShown("abbRecord"));
+    EXPECT_FALSE(IsMarkedAsRecording());
+    EXPECT_EQ(PCLUtility::GetLog().count(kRecordingStarted), 1);
+    EXPECT_TRUE(WaitForFinishedRecordings(1)) << qPrintable(Recordings().join('\n'));
 }
 
 TEST_F(Recording, TheLengthLimitBeginsANewFile) {

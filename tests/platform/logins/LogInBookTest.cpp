@@ -102,6 +102,27 @@ TEST(LogInBook, ACameraThatNeverGivesAVerdictInTimeIsTriedAgainAfterWaitsThatDou
     }
 }
 
+TEST(LogInBook, ALogInWithoutAVerdictCountsOnceWhenItIsToldTwice) {
+    // A log-in's time runs out in the count, and a moment later its connection ends without an answer too: the same
+    // attempt is told as one without a verdict twice, the first of four or the one that makes the account held back.
+    for (const int iTwice : {0, kMax - 1}) {
+        SCOPED_TRACE(iTwice);
+        Book::Accounts book;
+        for (int i = 0; i < kMax; ++i) {
+            Book::Take(book, kStream, Kind::LogIn, Book::Verdict::Unanswered, QByteArray::number(i), i * kMinute, kFor);
+            if (i == iTwice) {
+                Book::Take(book, kStream, Kind::LogIn, Book::Verdict::Unanswered, QByteArray::number(i),
+                           i * kMinute + kSecond, kFor);
+            }
+        }
+        const Book::Account& account = book.at(kStream.account);
+        EXPECT_EQ(account.unanswered.size(), static_cast<std::size_t>(kMax));
+        EXPECT_EQ(account.iRounds, 0);
+        EXPECT_EQ(Rule::Decide(Book::KnownOf(&account, kStream.sService, 15 * kMinute - 1)).hold, Hold::Unanswered);
+        EXPECT_EQ(Rule::Decide(Book::KnownOf(&account, kStream.sService, 15 * kMinute)).turn, Turn::Go);
+    }
+}
+
 TEST(LogInBook, AnAccountTriedAgainNowAndThenKeepsItsWaitAcrossARestartAndEndsItWithAVerdict) {
     Book::Accounts book;
     for (int i = 0; i < kMax; ++i) {

@@ -478,6 +478,39 @@ TEST_F(LogInRefusalsTest, RequestsOfSessionsLostWithTheirConnectionsAreKeptWhere
     EXPECT_EQ(RefusalsOf(stream.account), kMax);
 }
 
+TEST_F(LogInRefusalsTest, LogInsThatQuittingCutsShortCountWhereTheCredentialsAreNotProvenHere) {
+    // Quitting cuts short the log-ins of a wall on their way to a service that has taken the credentials in this
+    // process: they count nothing at the next start, unless the password turns out to have changed meanwhile.
+    Accept(stream);
+    std::vector<Attempt> wall;
+    for (int i = 0; i < 2 * kMax; ++i) wall.push_back(Attempt::Begin(stream));
+    ASSERT_TRUE(std::ranges::all_of(wall, &Attempt::IsValid));
+    PendingWork::Quitting().Cancel();
+    for (Attempt& cell : wall) cell.Unanswered();
+    PendingWork::Quitting() = {};
+    Doubt(stream);  // as the next start knows it, from the file
+    EXPECT_EQ(HoldOf(stream), Hold::None);
+    EXPECT_EQ(TurnOf(stream), Turn::Go);
+    Refuse(stream);
+    EXPECT_EQ(HoldOf(stream), Hold::Refused);
+
+    // A service that has not taken them here, such as one that took them only in an earlier run, may be refusing
+    // them slowly: each that quitting cuts short counts as a log-in without a verdict.
+    for (const LogIn& login : {first, second}) {
+        if (login == second) ASSERT_EQ(InAnotherProcess([&] { return (Accept(second), true); }), 0);
+        SCOPED_TRACE(login.sService.toStdString());
+        Forget(login.account);
+        for (int i = 0; i < kMax; ++i) {
+            Attempt attempt = Attempt::Begin(login);
+            ASSERT_TRUE(attempt.IsValid()) << i;
+            PendingWork::Quitting().Cancel();
+            attempt.Unanswered();
+            PendingWork::Quitting() = {};
+        }
+        EXPECT_EQ(HoldOf(login), Hold::Unanswered);
+    }
+}
+
 TEST_F(LogInRefusalsTest, AnAcceptanceOfThisProcessLetsLogInsGoTogetherAndOneFromAnEarlierRunLetsOneGoFirst) {
     ASSERT_EQ(InAnotherProcess([&] {
                   Attempt::Begin(stream).Accepted();

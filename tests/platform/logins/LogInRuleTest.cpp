@@ -85,6 +85,10 @@ TEST(LogInRule, GoWaitOrHeldBack) {
         {"which it waits for then",
          With([](Known& k) { k.kind = Kind::KeepAlive, k.bAccepted = true, k.iSessionsUnderWay = 3, k.iUnderWay = 1; }),
          kWait},
+        {"unless its service leaves keep-alives unanswered", With([](Known& k) {
+             k.kind = Kind::KeepAlive, k.bAccepted = true, k.bKeepAlivesUnanswered = true, k.iSessionsUnderWay = 8;
+         }),
+         kGoFree},
         {"log-ins count the requests of sessions on the wire", With([](Known& k) {
              k.bTurned = true, k.iRefused = k.iSince = k.iOwnRefused = 1, k.iUnderWay = 1, k.iSessionsUnderWay = 2;
          }),

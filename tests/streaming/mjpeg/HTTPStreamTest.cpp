@@ -161,7 +161,9 @@ TEST(HTTPStream, LogInsThatGetNoAnswerCountAndAreToldAsNoAnswer) {
     // A camera that never answers a request with credentials. Six paths ask at once: four log in and are given up
     // after a log-in's time; the other two are held back, and say that the camera gave no answer.
     MjpegServer camera({{"authentication", "digest"}, {"unanswered", true}});
-    SetTimeScale(0.05);
+    // Each log-in has the request's own 10 s, one after another. Shortened further, the count would forget the first
+    // of them, after `kUnansweredFor`, before a busy machine has given up the fourth, and let a fifth go.
+    SetTimeScale(0.2);
     std::vector<Task<std::shared_ptr<HTTPStream>>> opening;
     for (int i = 0; i < 6; ++i) {
         opening.push_back(

@@ -23,6 +23,19 @@ protected:
         decoder->img = canvas;
         decoder->StartDecoding();
     }
+    // A wall of views of the camera, each logging in with the right password.
+    std::vector<std::unique_ptr<MJPEGDecoder>> OpenWall(int iCells) {
+        std::vector<std::unique_ptr<MJPEGDecoder>> wall;
+        for (int i = 0; i < iCells; ++i) {
+            auto& cell = *wall.emplace_back(std::make_unique<MJPEGDecoder>());
+            cell.StreamingUri = camera.Url();
+            cell.sUserName = MjpegServer::kUser;
+            cell.sPassword = MjpegServer::kPassword;
+            cell.img = std::make_shared<VideoCanvas>();
+            cell.StartDecoding();
+        }
+        return wall;
+    }
     bool Shows(const QString& sColour) {
         return WaitFor([&] { return ColorOf(canvas->LastPicture()) == sColour; });
     }
@@ -72,15 +85,7 @@ TEST_F(MJPEGPlayback, AViewLeftWhileItsLogInIsOnItsWayHearsTheVerdict) {
     }
     // Then a wall of nine views of it is closed as their log-ins go.
     const auto iBeforeWall = signedRequests();
-    std::vector<std::unique_ptr<MJPEGDecoder>> wall;
-    for (int i = 0; i < 9; ++i) {
-        auto& cell = *wall.emplace_back(std::make_unique<MJPEGDecoder>());
-        cell.StreamingUri = camera.Url();
-        cell.sUserName = MjpegServer::kUser;
-        cell.sPassword = MjpegServer::kPassword;
-        cell.img = std::make_shared<VideoCanvas>();
-        cell.StartDecoding();
-    }
+    auto wall = OpenWall(9);
     ASSERT_TRUE(WaitFor([&] { return signedRequests() == iBeforeWall + 9; }));
     wall.clear();
     Await(PendingWork::AllDoneAsync());
@@ -93,6 +98,34 @@ TEST_F(MJPEGPlayback, AViewLeftWhileItsLogInIsOnItsWayHearsTheVerdict) {
         decoder->sVideoFailureInformation.toStdString(),
         Not(HasSubstr(XRUtils::GetString("the_camera_gave_no_answer_to_the_user_name_and_password_").toStdString())));
     EXPECT_EQ(signedRequests(), LogInRefusals::kMax + 2 + 9);
+    EXPECT_EQ(camera.Refusals(), 0);
+}
+
+TEST_F(MJPEGPlayback, AWallClosedByQuittingAsItLogsInHoldsNothingBack) {
+    // The camera has taken the credentials in this run, and now takes 10 s over each answer to them, longer than
+    // quitting waits for one. The program quits as a wall of it logs in.
+    LogInRefusals::ForgetAll();
+    const auto login = LogInRefusals::LogInOf(camera.Url(), MjpegServer::kUser, MjpegServer::kPassword);
+    Start();
+    ASSERT_TRUE(Shows("red"));
+    ASSERT_TRUE(LogInRefusals::IsAccepted(login));
+    camera.Set({{"slow_answers", {{"/video.mjpg", 10}}}});
+    const auto iBefore = camera.Requests().size();
+    auto wall = OpenWall(9);
+    ASSERT_TRUE(WaitFor([&] { return camera.Requests().size() == iBefore + 9; }));
+    PendingWork::Quitting().Cancel();
+    wall.clear();
+    decoder = std::make_unique<MJPEGDecoder>();
+    Await(PendingWork::AllDoneAsync());
+    PendingWork::Quitting() = {};
+    camera.Set({{"slow_answers", nlohmann::json::object()}});
+
+    // The next start knows the acceptance only from the file.
+    LogInRefusals::Doubt(login);
+    EXPECT_EQ(LogInRefusals::HoldOf(login), LogInRefusals::Hold::None);
+    Start();
+    EXPECT_TRUE(Shows("red"));
+    EXPECT_FALSE(decoder->bCredentialsRefused);
     EXPECT_EQ(camera.Refusals(), 0);
 }
 

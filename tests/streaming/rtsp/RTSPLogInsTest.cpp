@@ -97,6 +97,69 @@ TEST_P(RTSPLogIns, ACameraThatRenewsItsNonceOnKeepAlivesPlaysOn) {
     }
 }
 
+TEST(RTSPSharedNonce, EveryTransportOfACameraWhoseOneNonceAnyKeepAliveRenewsPlaysOn) {
+    // The camera has one nonce for all its connections, and the first keep-alive signed on it to come after it has
+    // had a while renews it, whichever connection it comes on, and gets 401 with the new one; the requests of the
+    // others signed on an older one meet 401 with the new nonce, without stale=true. It ends a session in which it
+    // has taken nothing for its time-out.
+    struct Case {
+        const char* sName;
+        int iTimeout;     // of a session, in seconds
+        double fRenewal;  // seconds a nonce lasts
+    };
+    const Case cases[] = {
+        // Each cell's keep-alives come faster than the nonce is renewed.
+        {"Fast", 1, 0.75},
+        // A cell's keep-alive is signed on a nonce that the others have renewed since; the one that it meets has
+        // lasted its while too, and renews as the keep-alive goes again with it: a second 401 in a row.
+        {"Slow", 2, 0.3},
+    };
+    for (const auto& [sName, iTimeout, fRenewal] : cases) {
+        SCOPED_TRACE(sName);
+        LogInRefusals::ForgetAll();
+        const auto options = Recorder(iTimeout, {{"renew_nonce", fRenewal}, {"expire_sessions", true}});
+        ScriptedRtsp camera(options["script"], options);
+        std::vector<std::unique_ptr<Viewer>> wall;
+        for (const auto protocol : {UDP, TCP, HTTP}) wall.push_back(View(camera, protocol));
+        const auto playOn = [&] {
+            for (const auto& cell : wall) {
+                const auto sTransport = ToString(cell->decoder.transportProtocol).toStdString();
+                EXPECT_TRUE(cell->WaitForPictures(10)) << sTransport;
+                EXPECT_FALSE(cell->decoder.State().bCredentialsRefused) << sTransport;
+            }
+        };
+        for (const auto& cell : wall)
+            ASSERT_TRUE(cell->WaitForPictures(2)) << ToString(cell->decoder.transportProtocol).toStdString();
+        const int iRenewals = camera.NonceRenewals();
+        ASSERT_TRUE(WaitFor([&] { return camera.NonceRenewals() > iRenewals + 30; }));
+        playOn();
+        EXPECT_EQ(camera.RefusedLogIns(), 0);
+        EXPECT_EQ(camera.ExpiredSessions(), 0);
+        EXPECT_EQ(camera.Taken("DESCRIBE "), 3) << "one session for each";
+        EXPECT_EQ(LogInRefusals::HoldOf(Account(camera)), LogInRefusals::Hold::None);
+        if (iTimeout > 1) EXPECT_GE(camera.MostRenewalsInARow(), 2);
+
+        // The camera ends every session, and the cells log in again while it goes on renewing.
+        camera.SetPassword("secret");
+        playOn();
+        EXPECT_EQ(camera.RefusedLogIns(), 0);
+        EXPECT_EQ(LogInRefusals::HoldOf(Account(camera)), LogInRefusals::Hold::None);
+    }
+}
+
+TEST(RTSPSharedNonce, ATunnelWhoseRequestLegMeetsANonceRenewedSinceItsOtherLegOpensAgain) {
+    // Another client renews the nonce between the two legs: the camera refuses the POST leg and closes it, and the
+    // requests that would go on it reach nobody.
+    LogInRefusals::ForgetAll();
+    StrictCamera camera("secret", {{"renew_at_post", true}});
+    const auto viewer = View(camera, HTTP);
+    EXPECT_TRUE(viewer->WaitForPictures(2));
+    EXPECT_FALSE(viewer->decoder.State().bCredentialsRefused);
+    EXPECT_EQ(camera.Count("POST "), 2);
+    EXPECT_EQ(camera.RefusedLogIns(), 0);
+    EXPECT_EQ(camera.NonceRenewals(), 1);
+}
+
 TEST_P(RTSPLogIns, ATeardownMetWithANewNonceGoesAgainWithIt) {
     // The camera renews its nonce as each session ends, answering the TEARDOWN on the old one with 401.
     const auto options = Recorder(60, {{"renew_at_teardown", true}});
@@ -158,6 +221,47 @@ TEST_P(RTSPLogIns, QuittingWaitsForALogInOnItsWayOnlyAMoment) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, Scaled(LogInRefusals::kLogInTimeout) / 3)
         << "a moment, not the log-in's time";
     PendingWork::Quitting() = {};
+}
+
+TEST_P(RTSPLogIns, AWallClosedByQuittingAsItLogsInHoldsNothingBack) {
+    // The recorder has taken the credentials in this run, and now takes 10 s over each answer, longer than quitting
+    // waits for one. The program quits as a wall of it logs in, its log-ins on their way together.
+    const auto options = Recorder(60, json::object(), false);
+    ScriptedRtsp recorder(options["script"], options);
+    QUrl service = recorder.Url();
+    if (GetParam() == HTTP) service.setScheme("http");  // the tunnel's first leg logs in
+    const auto login = LogInRefusals::LogInOf(service, "admin", "secret");
+    ASSERT_TRUE(View(recorder, GetParam())->WaitForStatus("Media streaming has started."));
+    ASSERT_TRUE(LogInRefusals::IsAccepted(login));
+    recorder.Call("set_answer_delay", {{"seconds", 10}});
+    const auto onTheirWay = [&] {
+        int iOnTheirWay = 0;
+        for (const auto& request : recorder.Call("requests")) {
+            const auto sText = QString::fromStdString(request["text"]);
+            iOnTheirWay += sText.contains("\r\nAuthorization: ") && !sText.startsWith("POST ") &&
+                           (!request.contains("answered") || request["answered"].is_null());
+        }
+        return iOnTheirWay;
+    };
+    std::vector<std::unique_ptr<Viewer>> wall;
+    for (int i = 0; i < 9; ++i) wall.push_back(View(recorder, GetParam()));
+    ASSERT_TRUE(WaitFor([&] { return onTheirWay() >= LogInRefusals::kMax; }));
+    PendingWork::Quitting().Cancel();
+    for (const auto& cell : wall) cell->decoder.Dispose();
+    Await(PendingWork::AllDoneAsync());
+    wall.clear();
+    PendingWork::Quitting() = {};
+    recorder.Call("set_answer_delay", {{"seconds", 0}});
+
+    // The next start knows the acceptance only from the file.
+    LogInRefusals::Doubt(login);
+    EXPECT_EQ(LogInRefusals::HoldOf(login), LogInRefusals::Hold::None);
+    auto viewer = View(recorder, GetParam());
+    EXPECT_TRUE(viewer->WaitForStatus("Media streaming has started."));
+    EXPECT_EQ(
+        viewer->statuses.filter(XRUtils::GetString("the_camera_gave_no_answer_to_the_user_name_and_password_")).size(),
+        0);
+    EXPECT_EQ(recorder.RefusedLogIns(), 0);
 }
 
 TEST_P(RTSPLogIns, ATrackRefusedOnAnAcceptedNonceIsLeftOutAndCountsNothing) {

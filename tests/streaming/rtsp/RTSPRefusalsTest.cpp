@@ -86,6 +86,28 @@ TEST_P(RTSPRefusals, AMistypedPasswordIsSentOnceAndToldAsRefused) {
     EXPECT_EQ(camera.RefusedLogIns(), LogInRefusals::kMax);
 }
 
+TEST(RTSPTunnel, AnswersTheChallengeToItsFirstLegWithoutAPause) {
+    // The HTTP server in front of the tunnel ends the connection with its 401. The next connection answers the
+    // challenge at once, so that a mistyped password is told as soon as over RTSP; the pause that follows a closed
+    // connection, made long here, would stand out.
+    SetTimeScale(10);
+    StrictCamera camera("secret");
+    const auto viewer = View(camera, HTTP, "wrong");
+    ASSERT_TRUE(WaitFor([&] { return viewer->decoder.State().bCredentialsRefused; }));
+    double fChallenged = 0;
+    std::optional<double> signedAt;
+    for (const auto& request : camera.Call("requests")) {
+        if (CarriesCredentials(QString::fromStdString(request["text"]))) {
+            signedAt = request["time"].get<double>();
+            break;
+        }
+        if (request.contains("answered") && !request["answered"].is_null()) fChallenged = request["answered"];
+    }
+    ASSERT_TRUE(signedAt);
+    EXPECT_LT(*signedAt - fChallenged, 3.0) << "seconds from the challenge to the credentials";
+    EXPECT_EQ(camera.LogIns(), 1);
+}
+
 TEST_P(RTSPRefusals, SixViewsWithAWrongPasswordStartedTogetherCostFourRefusalsInAll) {
     SetTimeScale(0.3);
     // It takes a moment over each refusal, so that the log-ins of all six are on their way at once.

@@ -43,6 +43,7 @@ struct RTSPSessionTest : testing::Test, RTSPSession::Listener {
     void OnChannel(PackeType pt, int iChannel) override { channels[pt] = iChannel; }
     void OnSource(const QString&) override {}
     void OnRestartNeeded() override { ++iRestarts; }
+    void OnChallengedOverHTTP() override { ++iRestarts; }
     void OnAuthenticationFailed() override { bRefused = true; }
     void OnNoAnswer() override { bNoAnswer = true; }
     void OnRefused(const QString& sReason) override { refusals << sReason; }
@@ -120,6 +121,26 @@ TEST_F(RTSPSessionTest, EndsWithTheReasonWhenVideoIsRefused) {
     Answer(404, 0);
     Answer(500, 3);
     EXPECT_THAT(refusals, testing::IsEmpty());
+}
+
+TEST_F(RTSPSessionTest, TakesAnErrorAnswerWithoutACSeqForTheOneRequestAwaitingAnAnswer) {
+    const auto answer = [&](const QString& sStatusLine) {
+        const int iStatus = sStatusLine.section(' ', 1, 1).toInt();
+        session.ProcessRTSPResponse({.iStatus = iStatus, .sHead = sStatusLine + "\r\n\r\n"});
+    };
+    // With more than one request on its way, nobody can tell whose it is.
+    Establish("1");
+    session.KeepAlive(std::chrono::steady_clock::now() + 1h);
+    ASSERT_THAT(sent.back(), StartsWith("OPTIONS "));
+    answer("RTSP/1.0 454 Session Not Found");
+    EXPECT_THAT(refusals, testing::IsEmpty());
+    Answer(200, 2);
+    answer("RTSP/1.0 500 Internal Server Error");
+    EXPECT_THAT(refusals, testing::IsEmpty()) << "a keep-alive's refusal ends nothing";
+
+    session.Start();
+    answer("RTSP/1.0 404 Not Found");
+    EXPECT_THAT(refusals, testing::ElementsAre("The device refused DESCRIBE: 404 Not Found"));
 }
 
 TEST_F(RTSPSessionTest, EndsWithTheDescriptionsReasonWhenItLeavesNothingToSetUp) {
@@ -279,11 +300,42 @@ TEST_F(RTSPSessionTest, TellsARenewedNonceFromARefusal) {
         ASSERT_EQ(sent.size(), iSent + 1);
         EXPECT_THAT(sent.back(), StartsWith("OPTIONS rtsp://cam/cam1 RTSP/1.0\r\nCSeq: 5\r\nSession: 1\r\n"));
         EXPECT_THAT(sent.back(), HasSubstr(R"(nonce="b")"));
-        // The camera judges credentials on its new nonce: a 401 to them is a refusal, and they do not go again.
+        // A camera with one nonce for all its clients may renew "b" as the keep-alive comes with it, since others
+        // have held it for a while: it goes again with "c". A third newer nonce in a row is a refusal, and they do
+        // not go again.
         answer(401, 5, challenge(R"("c")"));
+        EXPECT_EQ(RefusalsOf(login.account), 0);
+        ASSERT_EQ(sent.size(), iSent + 2);
+        EXPECT_THAT(sent.back(), testing::AllOf(StartsWith("OPTIONS rtsp://cam/cam1 RTSP/1.0\r\nCSeq: 6\r\n"),
+                                                HasSubstr(R"(nonce="c")")));
+        answer(401, 6, challenge(R"("d")"));
         EXPECT_EQ(RefusalsOf(login.account), 1);
-        EXPECT_EQ(sent.size(), iSent + 1);
+        EXPECT_EQ(sent.size(), iSent + 2);
     }
+}
+
+TEST_F(RTSPSessionTest, ALogInMetWithANonceRenewedMeanwhileCountsNothingAndGoesAgainOnce) {
+    // A camera with one nonce for all its clients renews it when any of them asks: the DESCRIBE that answers the
+    // nonce "a" meets 401 with "b", though the password is right. Another view has the service's acceptance, which a
+    // refusal counted here would end, turning the account as a changed password does.
+    LogInRefusals::ForgetAll();
+    const auto login = LogInRefusals::LogInOf(options.StreamingUri, "admin", "secret");
+    LogInRefusals::Attempt::Begin(login).Accepted();
+    const QString sChallenge = "WWW-Authenticate: Digest realm=\"r\", nonce=";
+    session.Start();
+    Answer(401, 0, sChallenge + R"("a")");
+    Answer(401, 1, sChallenge + R"("b")");
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_THAT(sent.back(), testing::AllOf(StartsWith("DESCRIBE "), HasSubstr(R"(nonce="b")")));
+    EXPECT_EQ(RefusalsOf(login.account), 0);
+    EXPECT_TRUE(LogInRefusals::IsAccepted(login));
+    EXPECT_FALSE(bRefused);
+
+    // Met with a newer nonce again, the credentials were judged: they are refused, and go no more.
+    Answer(401, 2, sChallenge + R"("c")");
+    EXPECT_TRUE(bRefused);
+    EXPECT_EQ(RefusalsOf(login.account), 1);
+    EXPECT_EQ(sent.size(), 3u);
 }
 
 TEST_F(RTSPSessionTest, SetsUpAgainOnARenewedNonce) {

@@ -13,7 +13,9 @@ TextBox {
     signal entered(string typed)
 
     value: seconds
-    invalid: refusal !== ""
+    // The box shows the stored value again after a refusal: the note alone speaks of the refused entry, and the
+    // stored value entered again takes it away.
+    commitsUnchanged: refusal !== ""
     inputMethodHints: Qt.ImhDigitsOnly
     onCommitted: typed => box.entered(typed)
 

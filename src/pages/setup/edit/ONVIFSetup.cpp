@@ -26,9 +26,13 @@ int PortOf(const QUrl& url) {
     return url.port(url.scheme() == "https" ? 443 : 80);
 }
 
-QString ContactFailureText(const QString& sError) {
+QString ContactFailureText(const ONVIFDevice& d) {
+    const QString& sError = d.sError;
     if (sError.contains(IPSecurity::kContactTimedOut)) {
-        return XRUtils::GetString("unable_to_get_a_response_from_the_onvif_device_") + NL +
+        // What the request met comes first: the advice after it is only a guess.
+        QString sText = XRUtils::GetString("unable_to_get_a_response_from_the_onvif_device_") + NL;
+        if (!d.sUnanswered.isEmpty()) sText += d.sUnanswered + NL;
+        return sText +
                XRUtils::GetString(
                    "one_possibility_is_a_firewall_blocking_the_communication_between_kestrove_and_your_camera_") +
                XRUtils::GetString("a_user_told_us_that_he_has_to_put_kestrove_in_the_game_priority_mode_within_avast_");
@@ -159,7 +163,7 @@ QString ONVIFSetup::NoAnswerWithinLimit() {
 }
 
 void ONVIFSetup::ONVIFDeviceInfoRetrievalCallback(std::shared_ptr<ONVIFDevice> d, bool bAskDevice) {
-    if (!d->sError.isEmpty()) return Utility::ShowMessageAsync(ContactFailureText(d->sError));
+    if (!d->sError.isEmpty()) return Utility::ShowMessageAsync(ContactFailureText(*d));
 
     _deviceInfo = DeviceProperties(*d);
     _bSupportMedia2 = d->bSupportMedia2();
