@@ -93,14 +93,16 @@ def main_page():
 
 
 def watch_wall(server, side):
-    """Cores, megabytes, the slowest cell's pictures a second, and the longest stall in milliseconds."""
-    with App([camera(address(server)) for _ in range(side * side)], side=side) as app:
+    """Cores, megabytes, the slowest cell's pictures a second, and the longest stall in milliseconds. With no side, the
+    full-screen view of one camera."""
+    cameras = [camera(address(server)) for _ in range(max(1, side * side))]
+    with App(cameras, side=side, watch=not side) as app:
         app.seconds_until("picture")
         time.sleep(WARM_UP)
         start = time.monotonic()
         cores = cores_used([app], 30)
         first, *_, last = seconds = app.events("second", start)
-        assert len(last["shown"]) == side * side
+        assert len(last["shown"]) == len(cameras)
         rate = min(b - a for a, b in zip(first["shown"], last["shown"])) / (last["time"] - first["time"])
         return cores, app.memory(), rate, 1000 * max(second["stall"] for second in seconds)
 
@@ -128,12 +130,10 @@ def wall():
 
 def single_view():
     with Peer("rtsp_server", streams=[FULL_HD]) as server:
-        with App([camera(address(server))], watch=True) as app:
-            app.seconds_until("picture")
-            time.sleep(WARM_UP)
-            cores, memory = cores_used([app], 30), app.memory()
+        cores, memory, rate, _ = watch_wall(server, 0)
         decoding, _ = watch_peers([f"{FFMPEG} -threads 1 -i {address(server)} -f null -"])
-    report("Full-screen view of 1080p25: its CPU over ffmpeg", f"{cores / decoding:.2f} ({cores:.2f} and {decoding:.2f} cores; {memory:.0f} MB)",
+    report("Full-screen view of 1080p25", f"{rate:.1f} pictures a second", "24", rate >= 24)
+    report("Its CPU over ffmpeg", f"{cores / decoding:.2f} ({cores:.2f} and {decoding:.2f} cores; {memory:.0f} MB)",
            "1.45 or less", cores <= 1.45 * decoding)
 
 
@@ -155,9 +155,9 @@ def scaler():
 
 def large_wall():
     with Peer("rtsp_server", streams=[SMALL]) as server:
-        _, _, rate, stall = watch_wall(server, 6)
+        cores, memory, rate, stall = watch_wall(server, 6)
     report("6 x 6 wall of 360p25, slowest cell", f"{rate:.1f} pictures a second", "its full rate", rate >= 24.5)
-    report("Its UI thread's longest pause", f"{stall:.0f} ms", "under 50 ms", stall < 50)
+    report("Its UI thread's longest pause", f"{stall:.0f} ms ({cores:.2f} cores, {memory:.0f} MB)", "under 50 ms", stall < 50)
 
 
 def soak(minutes=20):

@@ -5,14 +5,13 @@
 #include <optional>
 
 #include <libyuv/convert_argb.h>
+#include <libyuv/row.h>
 #include <libyuv/scale.h>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "playback/BitmapPool.h"
 #include "playback/FFmpeg.h"
 #include "playback/Picture.h"
+#include "playback/PlaneScaler.h"
 
 namespace {
 
@@ -53,29 +52,11 @@ Matrix MatrixOf(int iColorSpace) {
     }
 }
 
-/// libyuv's integer coefficients are too small for the blue of limited-range BT.709 and BT.2020, which would come out
-/// up to 8 levels short; such pictures are widened to full range first.
-bool WidensRange(Matrix matrix, bool bFullRange) {
-    return !bFullRange && matrix != Matrix::BT601;
-}
-
-Layout LayoutOf(const Conversion& conversion, BgraVideoRenderer::Quality quality) {
-    // Stills are rare, and swscale's bilinear averages what it shrinks, where libyuv's average, its box filter, comes
-    // out up to 4 levels too dark. Its bilinear lowers the colours of NV12 by 1/128 when it changes their size.
-    if (quality == BgraVideoRenderer::Quality::Best) return Layout::Other;
-    // At its own size a limited-range HD picture costs libyuv and its widening more than swscale's conversion.
-    const bool bSameSize = conversion.from == conversion.to;
-    if (bSameSize && WidensRange(MatrixOf(conversion.iMatrix), conversion.bFullRange)) return Layout::Other;
-    switch (conversion.format) {
-        case AV_PIX_FMT_YUV420P:
-        case AV_PIX_FMT_YUVJ420P: return Layout::I420;
-        case AV_PIX_FMT_YUV422P:
-        case AV_PIX_FMT_YUVJ422P: return Layout::I422;
-        case AV_PIX_FMT_YUV444P:
-        case AV_PIX_FMT_YUVJ444P: return Layout::I444;
-        case AV_PIX_FMT_NV12: return bSameSize ? Layout::NV12 : Layout::Other;
-        default: return Layout::Other;
-    }
+#if defined(__aarch64__) || defined(__arm__)
+/// libyuv's own coefficients, which cap the blue factor at 2: limited-range BT.709 and BT.2020 would leave saturated
+/// blues up to 8 levels short, so those keep swscale.
+bool ConvertsExactly(Matrix matrix, bool bFullRange) {
+    return bFullRange || matrix == Matrix::BT601;
 }
 
 const libyuv::YuvConstants& ConstantsFor(Matrix matrix, bool bFullRange) {
@@ -86,43 +67,74 @@ const libyuv::YuvConstants& ConstantsFor(Matrix matrix, bool bFullRange) {
     }
     return bFullRange ? libyuv::kYuvJPEGConstants : libyuv::kYuvI601Constants;
 }
+#else
+bool ConvertsExactly(Matrix, bool) {
+    return true;
+}
 
-/// Stretches limited-range samples, 16 to 235 for brightness and 16 to 240 for colour, to 0 to 255, in 1/128ths:
-/// 149 for 255/219 and 146 for 255/224. Sixteen at a time where the processor can; the compiler alone does it at a
-/// sixth of the speed.
-template <bool bLuma>
-void WidenRange(const std::uint8_t* from, int iFromLineSize, std::uint8_t* to, int iToLineSize, int iWidth,
-                int iHeight) {
-    constexpr int kGain = bLuma ? 149 : 146;
-    for (int y = 0; y < iHeight; ++y, from += iFromLineSize, to += iToLineSize) {
-        int x = 0;
-#if defined(__SSE2__)
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i gain = _mm_set1_epi16(kGain);
-        const __m128i half = _mm_set1_epi16(64);
-        const __m128i middle = _mm_set1_epi16(128);
-        for (; x + 16 <= iWidth; x += 16) {
-            __m128i samples = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x));
-            __m128i low;
-            __m128i high;
-            if constexpr (bLuma) {
-                samples = _mm_subs_epu8(samples, _mm_set1_epi8(16));
-                low = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(samples, zero), gain), half), 7);
-                high = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(samples, zero), gain), half), 7);
-            } else {
-                low = _mm_sub_epi16(_mm_unpacklo_epi8(samples, zero), middle);
-                high = _mm_sub_epi16(_mm_unpackhi_epi8(samples, zero), middle);
-                low = _mm_add_epi16(_mm_srai_epi16(_mm_add_epi16(_mm_mullo_epi16(low, gain), half), 7), middle);
-                high = _mm_add_epi16(_mm_srai_epi16(_mm_add_epi16(_mm_mullo_epi16(high, gain), half), 7), middle);
-            }
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), _mm_packus_epi16(low, high));
+/// The factors of a matrix: of its red and of its blue in the brightness.
+std::pair<double, double> WeightsOf(Matrix matrix) {
+    switch (matrix) {
+        case Matrix::BT709: return {0.2126, 0.0722};
+        case Matrix::BT2020: return {0.2627, 0.0593};
+        case Matrix::BT601: break;
+    }
+    return {0.299, 0.114};
+}
+
+/// Coefficients of our own in libyuv's layout for these processors: its own cap the blue factor at 2 (in 1/64ths,
+/// 128), which leaves the saturated blues of limited-range BT.709 and BT.2020 up to 8 levels short, while its
+/// arithmetic takes the exact 135 and 137 within a level.
+struct Coefficients {
+    alignas(64) libyuv::YuvConstants constants{};
+
+    Coefficients(Matrix matrix, bool bFullRange) {
+        const auto [dKr, dKb] = WeightsOf(matrix);
+        const double dKg = 1 - dKr - dKb;
+        const double dLuma = bFullRange ? 1 : 255.0 / 219;
+        const double dChroma = bFullRange ? 1 : 255.0 / 224;
+        const auto sixtyFourths = [](double dFactor) { return std::uint8_t(std::lround(64 * dFactor)); };
+        const std::uint8_t iUToB = sixtyFourths(2 * (1 - dKb) * dChroma);
+        const std::uint8_t iUToG = sixtyFourths(2 * (1 - dKb) * dKb / dKg * dChroma);
+        const std::uint8_t iVToG = sixtyFourths(2 * (1 - dKr) * dKr / dKg * dChroma);
+        const std::uint8_t iVToR = sixtyFourths(2 * (1 - dKr) * dChroma);
+        for (std::size_t i = 0; i < std::size(constants.kUVToB); i += 2) {
+            constants.kUVToB[i] = iUToB;
+            constants.kUVToG[i] = iUToG;
+            constants.kUVToG[i + 1] = iVToG;
+            constants.kUVToR[i + 1] = iVToR;
         }
+        // Brightness is spread from 8 to 16 bits (times 257) before it is multiplied, and half a level is added.
+        const auto iYToRgb = std::int16_t(std::lround(dLuma * 64 * 65536 / 257));
+        const auto iBias = std::int16_t(bFullRange ? 32 : std::lround(-16 * dLuma * 64) + 32);
+        std::fill(std::begin(constants.kYToRgb), std::end(constants.kYToRgb), iYToRgb);
+        std::fill(std::begin(constants.kYBiasToRgb), std::end(constants.kYBiasToRgb), iBias);
+    }
+};
+
+const libyuv::YuvConstants& ConstantsFor(Matrix matrix, bool bFullRange) {
+    static const std::array<Coefficients, 6> all{
+        Coefficients(Matrix::BT601, false), Coefficients(Matrix::BT601, true),   Coefficients(Matrix::BT709, false),
+        Coefficients(Matrix::BT709, true),  Coefficients(Matrix::BT2020, false), Coefficients(Matrix::BT2020, true)};
+    return all[2 * std::size_t(matrix) + bFullRange].constants;
+}
 #endif
-        for (; x < iWidth; ++x) {
-            const int iValue =
-                bLuma ? ((std::max(from[x] - 16, 0) * kGain + 64) >> 7) : ((((from[x] - 128) * kGain + 64) >> 7) + 128);
-            to[x] = std::uint8_t(std::clamp(iValue, 0, 255));
-        }
+
+Layout LayoutOf(const Conversion& conversion, BgraVideoRenderer::Quality quality) {
+    // Stills are rare, and swscale's bilinear averages what it shrinks, where libyuv's average, its box filter, comes
+    // out up to 4 levels too dark. Its bilinear lowers the colours of NV12 by 1/128 when it changes their size.
+    if (quality == BgraVideoRenderer::Quality::Best) return Layout::Other;
+    if (!ConvertsExactly(MatrixOf(conversion.iMatrix), conversion.bFullRange)) return Layout::Other;
+    const bool bSameSize = conversion.from == conversion.to;
+    switch (conversion.format) {
+        case AV_PIX_FMT_YUV420P:
+        case AV_PIX_FMT_YUVJ420P: return Layout::I420;
+        case AV_PIX_FMT_YUV422P:
+        case AV_PIX_FMT_YUVJ422P: return Layout::I422;
+        case AV_PIX_FMT_YUV444P:
+        case AV_PIX_FMT_YUVJ444P: return Layout::I444;
+        case AV_PIX_FMT_NV12: return bSameSize ? Layout::NV12 : Layout::Other;
+        default: return Layout::Other;
     }
 }
 
@@ -155,23 +167,35 @@ std::shared_ptr<BitmapPool> SharedPool(std::size_t iSize) {
     return pool;
 }
 
-/// The picture of a cell's size, in one of the three planar layouts, that libyuv scales into before it converts. A
-/// renderer holds one only while it converts, so the cells of a wall, all of one size, need no more of them than
-/// convert at the same moment.
+Planes PlanesOf(const AVFrame& frame) {
+    return {{frame.data[0], frame.data[1], frame.data[2]}, {frame.linesize[0], frame.linesize[1], frame.linesize[2]}};
+}
+
+/// Pictures of a cell's size, in one of the three planar layouts, that each plane is scaled into by libyuv's bilinear
+/// filter, which comes nearer an average of the area than swscale's fast bilinear, in half its time or less. Their
+/// buffers come from a pool that all renderers share, so the cells of a wall, all of one size, need no more of them
+/// than they hold at the same moment: while they convert, or until the window has drawn them.
 class ScaledPicture {
 public:
-    ScaledPicture(Layout layout, QSize size) {
-        const int iChromaWidth = layout == Layout::I444 ? size.width() : (size.width() + 1) / 2;
-        const int iChromaHeight = layout == Layout::I420 ? (size.height() + 1) / 2 : size.height();
-        _widths = {size.width(), iChromaWidth, iChromaWidth};
-        _heights = {size.height(), iChromaHeight, iChromaHeight};
-        std::size_t iTotal = 0;
+    ScaledPicture(Layout layout, QSize from, QSize size) : _size(size) {
+        const auto chroma = [&](QSize of) {
+            return QSize(layout == Layout::I444 ? of.width() : (of.width() + 1) / 2,
+                         layout == Layout::I420 ? (of.height() + 1) / 2 : of.height());
+        };
         for (std::size_t i = 0; i < 3; ++i) {
-            _lineSizes[i] = FFALIGN(_widths[i], kAlignment);
-            _offsets[i] = iTotal;
-            iTotal += std::size_t(_lineSizes[i]) * _heights[i];
+            const QSize plane = i == 0 ? size : chroma(size);
+            _scalers.emplace_back(i == 0 ? from : chroma(from), plane);
+            _lineSizes[i] = FFALIGN(plane.width(), kAlignment);
+            _offsets[i] = _iTotal;
+            _iTotal += std::size_t(_lineSizes[i]) * plane.height();
         }
-        _pool = SharedPool(iTotal);
+        _pool = SharedPool(_iTotal);
+    }
+
+    /// Scales the planes of a picture of the size it was made for into those of this one.
+    void ScaleInto(const Planes& from, const Planes& to) const {
+        for (std::size_t i = 0; i < 3; ++i)
+            _scalers[i].Scale(from.data[i], from.lineSizes[i], to.data[i], to.lineSizes[i]);
     }
 
     /// A buffer of the pool for as long as it lives.
@@ -182,27 +206,76 @@ public:
         Lent(const Lent&) = delete;
         Lent& operator=(const Lent&) = delete;
 
-        Planes Get() const {
-            Planes planes{{}, _picture._lineSizes};
-            for (std::size_t i = 0; i < 3; ++i) planes.data[i] = _buffer + _picture._offsets[i];
-            return planes;
-        }
+        Planes Get() const { return _picture.PlanesIn(_buffer); }
 
     private:
         const ScaledPicture& _picture;
         std::uint8_t* const _buffer;
     };
 
-    const std::array<int, 3>& Widths() const { return _widths; }
-    const std::array<int, 3>& Heights() const { return _heights; }
+    /// The frame scaled into a picture of its own, whose buffer goes back to the pool with its last copy. It names
+    /// the matrix that the frame's colours were taken to be in, since its new size might suggest another.
+    PicturePtr Scale(const AVFrame& from, int iMatrix) const {
+        std::uint8_t* const buffer = _pool->Take();
+        auto owner = std::make_unique<std::shared_ptr<BitmapPool>>(_pool);
+        AVBufferRef* const reference = av_buffer_create(
+            buffer, _iTotal,
+            [](void* opaque, std::uint8_t* data) {
+                const std::unique_ptr<std::shared_ptr<BitmapPool>> pool(
+                    static_cast<std::shared_ptr<BitmapPool>*>(opaque));
+                (*pool)->Return(data);
+            },
+            owner.get(), 0);
+        if (!reference) {
+            _pool->Return(buffer);
+            throw Error(ErrorKind::Other, "Could not allocate a picture.");
+        }
+        owner.release();
+
+        const auto frame = FFmpeg::NewFrame();
+        frame->buf[0] = reference;
+        frame->format = from.format;
+        frame->width = _size.width();
+        frame->height = _size.height();
+        frame->colorspace = iMatrix == AVCOL_SPC_UNSPECIFIED ? AVCOL_SPC_BT470BG : AVColorSpace(iMatrix);
+        frame->color_range = from.color_range;
+        const Planes to = PlanesIn(buffer);
+        for (std::size_t i = 0; i < 3; ++i) {
+            frame->data[i] = to.data[i];
+            frame->linesize[i] = to.lineSizes[i];
+        }
+        ScaleInto(PlanesOf(from), to);
+        return std::make_shared<Picture>(*frame);
+    }
 
 private:
-    std::array<int, 3> _widths{};
-    std::array<int, 3> _heights{};
+    Planes PlanesIn(std::uint8_t* buffer) const {
+        Planes planes{{}, _lineSizes};
+        for (std::size_t i = 0; i < 3; ++i) planes.data[i] = buffer + _offsets[i];
+        return planes;
+    }
+
+    QSize _size;
+    std::vector<PlaneScaler> _scalers;
     std::array<int, 3> _lineSizes{};
     std::array<std::size_t, 3> _offsets{};
+    std::size_t _iTotal = 0;
     std::shared_ptr<BitmapPool> _pool;
 };
+
+/// Converts planes in a layout that libyuv has into 32-bit BGRA; libyuv's result, 0 when it went well.
+int ConvertPlanes(Layout layout, const Planes& from, const libyuv::YuvConstants& constants, std::uint8_t* to,
+                  int iLineSize, QSize size) {
+    if (layout == Layout::NV12) {
+        return libyuv::NV12ToARGBMatrix(from.data[0], from.lineSizes[0], from.data[1], from.lineSizes[1], to, iLineSize,
+                                        &constants, size.width(), size.height());
+    }
+    const auto convert = layout == Layout::I420   ? libyuv::I420ToARGBMatrix
+                         : layout == Layout::I422 ? libyuv::I422ToARGBMatrix
+                                                  : libyuv::I444ToARGBMatrix;
+    return convert(from.data[0], from.lineSizes[0], from.data[1], from.lineSizes[1], from.data[2], from.lineSizes[2],
+                   to, iLineSize, &constants, size.width(), size.height());
+}
 
 }  // namespace
 
@@ -214,7 +287,6 @@ struct BgraVideoRenderer::Scaler {
     FFmpeg::Ptr<SwsContext> context;
     Layout layout = Layout::Other;
     const libyuv::YuvConstants* constants = nullptr;
-    bool bWiden = false;
     std::unique_ptr<ScaledPicture> scaled;
 
     void Convert(const AVFrame& frame, std::uint8_t* bitmap) const;
@@ -234,10 +306,9 @@ void BgraVideoRenderer::EnsureScaler(const Picture& picture, QSize size) {
     QSize scaled = size;
     int iExtraRows = 0;
     if (scaler->layout != Layout::Other) {
-        const Matrix matrix = MatrixOf(conversion.iMatrix);
-        scaler->bWiden = WidensRange(matrix, conversion.bFullRange);
-        scaler->constants = &ConstantsFor(matrix, conversion.bFullRange || scaler->bWiden);
-        if (conversion.from != size) scaler->scaled = std::make_unique<ScaledPicture>(scaler->layout, size);
+        scaler->constants = &ConstantsFor(MatrixOf(conversion.iMatrix), conversion.bFullRange);
+        if (conversion.from != size)
+            scaler->scaled = std::make_unique<ScaledPicture>(scaler->layout, conversion.from, size);
     } else {
         const int iFlags = _quality == Quality::Fast ? SWS_FAST_BILINEAR : SWS_BILINEAR;
         scaled = ScaledSize(conversion.from, size, _quality);
@@ -259,41 +330,15 @@ void BgraVideoRenderer::EnsureScaler(const Picture& picture, QSize size) {
 }
 
 void BgraVideoRenderer::Scaler::Convert(const AVFrame& frame, std::uint8_t* bitmap) const {
-    Planes from{{frame.data[0], frame.data[1], frame.data[2]},
-                {frame.linesize[0], frame.linesize[1], frame.linesize[2]}};
-    const int iWidth = conversion.to.width();
-    const int iHeight = conversion.to.height();
-    int iResult = 0;
+    Planes from = PlanesOf(frame);
     std::optional<ScaledPicture::Lent> lent;
     if (scaled) {
-        // Bilinear comes nearer an average of the area than swscale's fast bilinear, in half its time or less.
         const Planes to = lent.emplace(*scaled).Get();
-        const auto scale = layout == Layout::I420   ? libyuv::I420Scale
-                           : layout == Layout::I422 ? libyuv::I422Scale
-                                                    : libyuv::I444Scale;
-        iResult =
-            scale(from.data[0], from.lineSizes[0], from.data[1], from.lineSizes[1], from.data[2], from.lineSizes[2],
-                  conversion.from.width(), conversion.from.height(), to.data[0], to.lineSizes[0], to.data[1],
-                  to.lineSizes[1], to.data[2], to.lineSizes[2], iWidth, iHeight, libyuv::kFilterBilinear);
-        for (std::size_t i = 0; i < 3 && bWiden && iResult == 0; ++i) {
-            (i == 0 ? WidenRange<true> : WidenRange<false>)(to.data[i], to.lineSizes[i], to.data[i], to.lineSizes[i],
-                                                            scaled->Widths()[i], scaled->Heights()[i]);
-        }
+        scaled->ScaleInto(from, to);
         from = to;
     }
-    if (iResult == 0) {
-        if (layout == Layout::NV12) {
-            iResult = libyuv::NV12ToARGBMatrix(from.data[0], from.lineSizes[0], from.data[1], from.lineSizes[1], bitmap,
-                                               iLineSize, constants, iWidth, iHeight);
-        } else {
-            const auto convert = layout == Layout::I420   ? libyuv::I420ToARGBMatrix
-                                 : layout == Layout::I422 ? libyuv::I422ToARGBMatrix
-                                                          : libyuv::I444ToARGBMatrix;
-            iResult = convert(from.data[0], from.lineSizes[0], from.data[1], from.lineSizes[1], from.data[2],
-                              from.lineSizes[2], bitmap, iLineSize, constants, iWidth, iHeight);
-        }
-    }
-    if (iResult != 0) throw Error(ErrorKind::Other, QString("Could not scale the picture. Result=%1").arg(iResult));
+    const int iResult = ConvertPlanes(layout, from, *constants, bitmap, iLineSize, conversion.to);
+    if (iResult != 0) throw Error(ErrorKind::Other, QString("Could not convert the picture. Result=%1").arg(iResult));
 }
 
 namespace {
@@ -334,4 +379,47 @@ QImage BgraVideoRenderer::ToBGRA(const Picture& picture, QSize size) {
             returned->pool->Return(returned->buffer);
         },
         loan.release());
+}
+
+PicturePtr BgraVideoRenderer::Scale(const Picture& picture, QSize size) {
+    EnsureScaler(picture, size);
+    if (!_scaler->scaled) return nullptr;
+    return _scaler->scaled->Scale(picture.Frame(), _scaler->conversion.iMatrix);
+}
+
+bool BgraVideoRenderer::ConvertsInPlace(const Picture& picture) {
+    return LayoutOf(Describe(picture, picture.Size()), Quality::Fast) != Layout::Other;
+}
+
+bool BgraVideoRenderer::ConvertInto(const Picture& picture, QRect part, std::uint8_t* to, int iLineSize) {
+    const Conversion conversion = Describe(picture, picture.Size());
+    const Layout layout = LayoutOf(conversion, Quality::Fast);
+    if (layout == Layout::Other || !QRect(QPoint(), picture.Size()).contains(part)) return false;
+    if (part.isEmpty()) return true;
+
+    const bool bHalfWidth = layout != Layout::I444;
+    const bool bHalfHeight = layout == Layout::I420 || layout == Layout::NV12;
+    // libyuv gives each two pixels of a part the next colour sample, so a part that starts between two samples has
+    // its first line or column converted by itself.
+    if (bHalfHeight && part.y() % 2 != 0 && part.height() > 1) {
+        ConvertInto(picture, QRect(part.topLeft(), QSize(part.width(), 1)), to, iLineSize);
+        return ConvertInto(picture, part.adjusted(0, 1, 0, 0), to + iLineSize, iLineSize);
+    }
+    if (bHalfWidth && part.x() % 2 != 0 && part.width() > 1) {
+        ConvertInto(picture, QRect(part.topLeft(), QSize(1, part.height())), to, iLineSize);
+        return ConvertInto(picture, part.adjusted(1, 0, 0, 0), to + 4, iLineSize);
+    }
+
+    Planes from = PlanesOf(picture.Frame());
+    for (std::size_t i = 0; i < 3; ++i) {
+        const int iColumn = i == 0 || !bHalfWidth ? part.x() : part.x() / 2;
+        const int iRow = i == 0 || !bHalfHeight ? part.y() : part.y() / 2;
+        // NV12 keeps both colours, side by side, in its second plane.
+        const int iBytes = layout == Layout::NV12 && i == 1 ? 2 : 1;
+        if (from.data[i]) from.data[i] += std::ptrdiff_t(iRow) * from.lineSizes[i] + iColumn * iBytes;
+    }
+    const int iResult = ConvertPlanes(layout, from, ConstantsFor(MatrixOf(conversion.iMatrix), conversion.bFullRange),
+                                      to, iLineSize, part.size());
+    if (iResult != 0) throw Error(ErrorKind::Other, QString("Could not convert the picture. Result=%1").arg(iResult));
+    return true;
 }

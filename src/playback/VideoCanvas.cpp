@@ -40,13 +40,20 @@ void VideoCanvas::Render() {
     const PicturePtr picture = _picture;
     const std::uint64_t iNumber = _iPresented;
     const QSize size = ImageSize(picture->Size(), _viewport);
+    const bool bConverts = _viewport.bConverts;
     lock.unlock();
 
-    QImage image = _renderer.ToBGRA(*picture, size);
+    // Converted where it is drawn, a picture is written into the window once, not first into a bitmap that is then
+    // copied there.
+    Frame frame{{}, picture->Size(), nullptr};
+    if (bConverts && BgraVideoRenderer::ConvertsInPlace(*picture)) {
+        frame.picture = size == picture->Size() ? picture : _renderer.Scale(*picture, size);
+    }
+    if (!frame.picture) frame.image = _renderer.ToBGRA(*picture, size);
 
     lock.lock();
     if (!_picture) return;  // cleared meanwhile
-    _frame = {std::move(image), picture->Size()};
+    _frame = std::move(frame);
     _iFrameNumber = iNumber;
     if (_onFrame) _onFrame();
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
+#include <QScreen>
 
 #include "playback/FfmpegVideoDecoder.h"
 #include "support/Playback.h"
@@ -27,6 +28,8 @@ protected:
                 required property var img
                 width: 200; height: 200; visible: true; color: "black"
                 VideoSurface { objectName: "surface"; width: 160; height: 160; canvas: img; stretch: Stretch.Fill }
+                Rectangle { objectName: "over"; x: 50; y: 30; width: 21; height: 13; color: "white"; visible: false }
+                Rectangle { objectName: "beside"; x: 101; y: 91; width: 9; height: 7; color: "white"; visible: false }
             })",
                         QUrl("qrc:/Test.qml"));
         window = qobject_cast<QQuickWindow*>(engine.rootObjects().value(0));
@@ -44,6 +47,9 @@ protected:
             return seen.join(' ') == sExpected;
         })) << seen.join(' ').toStdString();
     }
+
+    /// What the window shows now, as its screen has it.
+    QImage Shown() const { return window->screen()->grabWindow(window->winId()).toImage(); }
 
     std::shared_ptr<VideoCanvas> canvas = std::make_shared<VideoCanvas>();
     QQmlApplicationEngine engine;
@@ -80,8 +86,12 @@ TEST_F(VideoSurfaceTest, ABusyWindowGetsOnlyTheNewestPicture) {
 
 TEST_F(VideoSurfaceTest, GetsAsManyPixelsAsItShowsAlsoWithoutANewPicture) {
     canvas->Present(MakePicture("color=red:s=640x480"));
+    // The window converts a picture of the size that it draws; scaled further, it is given a bitmap.
     const auto isScaledTo = [&](QSize size) {
-        return WaitFor([&] { return canvas->TakeFrame().image.size() == size; });
+        return WaitFor([&] {
+            const VideoCanvas::Frame frame = canvas->TakeFrame();
+            return (frame.picture ? frame.picture->Size() : frame.image.size()) == size;
+        });
     };
     EXPECT_TRUE(isScaledTo({160, 160}));
     surface->SetZoom(2);
@@ -99,6 +109,77 @@ TEST_F(VideoSurfaceTest, MayGoWhilePicturesStillCome) {
     ASSERT_TRUE(WaitFor([&] { return canvas->ShownCount() > 2; }));
     delete surface;
     ExpectColors("black", {{80, 80}});
+}
+
+/// The largest difference of one colour channel between a part of the window and the picture, faded so much.
+int Difference(const QImage& shown, const QImage& picture, QRect area, double dOpacity = 1) {
+    int iLargest = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb a = shown.pixel(x, y);
+            const QRgb b = picture.pixel(x, y);
+            for (const int iShift : {0, 8, 16}) {
+                const int iShown = (a >> iShift) & 0xFF, iPicture = (b >> iShift) & 0xFF;
+                iLargest = std::max(iLargest, int(std::lround(std::abs(iShown - dOpacity * iPicture))));
+            }
+        }
+    }
+    return iLargest;
+}
+
+TEST_F(VideoSurfaceTest, ConvertsPicturesIntoTheWindowAlsoScaledAndWhereTheWindowIsDrawnInPart) {
+    ASSERT_EQ(window->rendererInterface()->graphicsApi(), QSGRendererInterface::Software);
+    // Where the window shows the picture, at that size, with the picture's pixel at its top left drawn at `at`.
+    const auto expect = [&](const PicturePtr& picture, QRect area, QPoint at = {}, double dOpacity = 1,
+                            QSize size = {}) {
+        const QImage converted = BgraVideoRenderer(BgraVideoRenderer::Quality::Fast)
+                                     .ToBGRA(*picture, size.isEmpty() ? picture->Size() : size)
+                                     .copy(QRect(-at, QSize(200, 200)));
+        int iDifference = 0;
+        EXPECT_TRUE(WaitFor([&] {
+            iDifference = Difference(Shown(), converted, area, dOpacity);
+            return iDifference <= 2;
+        })) << iDifference;
+    };
+    const QRect whole(0, 0, 160, 160);
+    const auto first = MakePicture("testsrc2=s=160x160");
+    canvas->Present(first);
+    expect(first, whole);
+    // The decoding thread converted nothing for the window.
+    EXPECT_TRUE(canvas->TakeFrame().image.isNull());
+
+    // Something over the picture that goes has the window drawn again only there, and what else lies over it stays.
+    auto* over = window->findChild<QQuickItem*>("over");
+    auto* beside = window->findChild<QQuickItem*>("beside");
+    over->setVisible(true);
+    beside->setVisible(true);
+    ASSERT_TRUE(WaitFor([&] { return ColorName(Shown().pixelColor(105, 94)) == "white"; }));
+    beside->setVisible(false);
+    expect(first, {0, 50, 160, 110});
+    EXPECT_EQ(ColorName(Shown().pixelColor(60, 36)), "white");
+    over->setVisible(false);
+    expect(first, whole);
+
+    const auto second = MakePicture("testsrc2=s=160x160,hflip,negate");
+    canvas->Present(second);
+    expect(second, whole);
+    surface->setOpacity(0.5);
+    expect(second, whole, {}, 0.5);
+    surface->setOpacity(1);
+
+    // Scaled to the surface on the decoding thread, a picture is still converted only into the window.
+    const auto scaled = MakePicture("testsrc2=s=320x240");
+    canvas->Present(scaled);
+    expect(scaled, whole, {}, 1, {160, 160});
+    const VideoCanvas::Frame frame = canvas->TakeFrame();
+    EXPECT_TRUE(frame.image.isNull());
+    EXPECT_EQ(frame.picture ? frame.picture->Size() : QSize(), QSize(160, 160));
+
+    // Larger than the surface by an odd number of pixels, and so cut between two colour samples.
+    surface->SetStretch(Stretch::None);
+    const auto larger = MakePicture("testsrc2=s=163x163");
+    canvas->Present(larger);
+    expect(larger, whole, {-1, -1});
 }
 
 }  // namespace
