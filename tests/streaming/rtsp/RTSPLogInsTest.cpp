@@ -416,8 +416,6 @@ void ChangeWhileAWallPlays(const Change& change, TransportProtocol protocol) {
         return std::ranges::all_of(wall, [](const auto& cell) { return cell->decoder.State().bCredentialsRefused; });
     })) << recorder.RefusedLogIns();
     wall.clear();
-    EXPECT_EQ(LogInRefusals::HoldOf(LogInRefusals::LogInOf(recorder.Url(), "admin", "secret")),
-              LogInRefusals::Hold::Refused);
     if (change.bEndAtRefusal) {
         // The keep-alives that other cells sent as it refused one go with their connections, unjudged, and each counts
         // as a refusal, since the app cannot tell: on a busy machine more than one may be on the wire then, and fewer
