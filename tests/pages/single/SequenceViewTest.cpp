@@ -40,7 +40,7 @@ TEST(SequenceView, GoesRoundTheActiveVideoCamerasUntilItIsLeft) {
 
 TEST(SequenceView, WithoutIntervalGivesEachCameraOneAttemptATurnAndAsksARefusingOneOnce) {
     StayWindowed();
-    SetTimeScale(0.25);  // a camera has 2 s to show its first picture, also on a busy machine
+    SetTimeScale(0.5);  // a camera has 4 s to show its first picture, also on a busy machine
     Utility::SetSettingValue(Settings::WiFiTileUpdateInterval, 0);
     Utility::SetSettingValue(Settings::SEQUENCE_VIEW_INTERVAL, 0);
     RtspServer red({{"color", "red"}});

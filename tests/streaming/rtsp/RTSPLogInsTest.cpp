@@ -416,7 +416,15 @@ void ChangeWhileAWallPlays(const Change& change, TransportProtocol protocol) {
         return std::ranges::all_of(wall, [](const auto& cell) { return cell->decoder.State().bCredentialsRefused; });
     })) << recorder.RefusedLogIns();
     wall.clear();
-    EXPECT_EQ(recorder.RefusedLogIns(), LogInRefusals::kMax);
+    if (change.bEndAtRefusal) {
+        // The keep-alives that other cells sent as it refused one go with their connections, unjudged, and each counts
+        // as a refusal, since the app cannot tell: on a busy machine more than one may be on the wire then, and fewer
+        // log-ins reach the recorder. Its count has the refused keep-alive and a refused log-in at the least.
+        EXPECT_LE(recorder.RefusedLogIns(), LogInRefusals::kMax);
+        EXPECT_GE(recorder.RefusedLogIns(), 2);
+    } else {
+        EXPECT_EQ(recorder.RefusedLogIns(), LogInRefusals::kMax);
+    }
 }
 
 TEST_P(RTSPLogIns, APasswordChangedWhileAWallPlaysCostsFour) {
