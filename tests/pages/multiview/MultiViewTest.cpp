@@ -256,13 +256,22 @@ TEST(MultiView, ThePointerHidesWithTheCommandsButNotOverAQuestionNorAfterTheWall
     EXPECT_FALSE(hidden());
 }
 
-TEST(MultiView, TheChoiceOfProfileStaysWhereItOpenedWhenTheHandWakesTheBars) {
+/// A wall of two cells whose first is an ONVIF camera set up beforehand, so that the wall opens on the choice of its
+/// profile.
+struct WallOfAnONVIFCamera {
+    WallOfAnONVIFCamera() {
+        ListCameras({camera});
+        StoreLayout(1, 2, {camera});
+    }
+
     const ExpectedReports counts{{"Positive experience: "}};
     const RtspServer stream;
-    SimulatedDevice device({{"stream_uri", stream.Url().toString().toStdString()}});
-    const auto camera = SetUpCamera(device, "Gate");
-    ListCameras({camera});
-    StoreLayout(1, 2, {camera});
+    SimulatedDevice device{{{"stream_uri", stream.Url().toString().toStdString()}}};
+    const std::shared_ptr<NVTInfo> camera = SetUpCamera(device, "Gate");
+};
+
+TEST(MultiView, TheChoiceOfProfileStaysWhereItOpenedWhenTheHandWakesTheBars) {
+    const WallOfAnONVIFCamera wall;
     AppDriver app;
     for (const QSize size : {QSize(1920, 1080), QSize(640, 480)}) {
         app.Resize(size.width(), size.height());
@@ -284,12 +293,7 @@ TEST(MultiView, TheChoiceOfProfileStaysWhereItOpenedWhenTheHandWakesTheBars) {
 }
 
 TEST(MultiView, EscapeOverTheFullScreenClosesTheChoiceOfProfileOrOfCameraAndNothingMore) {
-    const ExpectedReports counts{{"Positive experience: "}};
-    const RtspServer stream;
-    SimulatedDevice device({{"stream_uri", stream.Url().toString().toStdString()}});
-    const auto camera = SetUpCamera(device, "Gate");
-    ListCameras({camera});
-    StoreLayout(1, 2, {camera});
+    const WallOfAnONVIFCamera wall;
     AppDriver app;
     app.Click("btMultiView");
     ASSERT_TRUE(WaitFor([&] { return app.IsShown("cell0,0/gridProfiles"); }));

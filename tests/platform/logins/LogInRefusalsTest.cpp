@@ -1,5 +1,6 @@
 #include <atomic>
 #include <csignal>
+#include <functional>
 #include <map>
 #include <thread>
 
@@ -581,37 +582,16 @@ TEST_F(LogInRefusalsTest, TheProcessesOfAProfileShareOneCountAndARestartKeepsThe
     EXPECT_FALSE(QFile::permissions(sFile) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther));
 }
 
-TEST_F(LogInRefusalsTest, AProgramThatEndsAsItsVerdictIsWrittenEndsWellAndTheFileHasIt) {
-    // It ends as a program does that returns from main, while the writer is at work: the static objects go, and with
-    // them what OpenSSL needs for the name of the file that is written.
+/// Eight times, a child process refuses a log-in of its own and ends at once, as `end` has it, while the writer is at
+/// work: it ends well, and the book has its refusal.
+void EachChildEndsAsItsRefusalIsWritten(const std::function<void(const LogIn&)>& end) {
     for (int iRun = 0; iRun < 8; ++iRun) {
         const LogIn tried = LogInOf(QUrl("http://cam.local:8081/"), "admin", "wrong " + QString::number(iRun));
         Flush();
         const pid_t child = fork();
         if (child == 0) {
             Attempt::Begin(tried).Refused();
-            std::exit(0);
-        }
-        int iStatus = 0;
-        ASSERT_EQ(waitpid(child, &iStatus, 0), child);
-        ASSERT_TRUE(WIFEXITED(iStatus)) << "ended by signal " << WTERMSIG(iStatus);
-        EXPECT_EQ(WEXITSTATUS(iStatus), 0);
-        EXPECT_EQ(RefusalsOf(tried.account), 1) << "its last write was done";
-    }
-}
-
-TEST_F(LogInRefusalsTest, AProgramThatEndsWithoutItsExitHandlersEndsTheWriterFirstAndLeavesNoPartOfAWrite) {
-    // It ends as the app does, by _exit once everything has been finished, while the writer is at work.
-    for (int iRun = 0; iRun < 8; ++iRun) {
-        const LogIn tried = LogInOf(QUrl("http://cam.local:8081/"), "admin", "wrong " + QString::number(iRun));
-        Flush();
-        const pid_t child = fork();
-        if (child == 0) {
-            Attempt::Begin(tried).Refused();
-            End();
-            // Its own write, not what another process takes over from the slot that it left.
-            const auto written = Store::Load(Folders::Config() + "/log-in-refusals.json", {}, 0, 0);
-            _exit(written.book.contains(tried.account) ? 0 : 1);
+            end(tried);
         }
         int iStatus = 0;
         ASSERT_EQ(waitpid(child, &iStatus, 0), child);
@@ -620,6 +600,22 @@ TEST_F(LogInRefusalsTest, AProgramThatEndsWithoutItsExitHandlersEndsTheWriterFir
         EXPECT_EQ(RefusalsOf(tried.account), 1);
         EXPECT_EQ(QDir(Folders::Config()).entryList({".*.tmp"}, QDir::Files | QDir::Hidden), QStringList());
     }
+}
+
+TEST_F(LogInRefusalsTest, AProgramThatEndsAsItsVerdictIsWrittenEndsWellAndTheFileHasIt) {
+    // It ends as a program does that returns from main: the static objects go, and with them what OpenSSL needs for
+    // the name of the file that is written.
+    EachChildEndsAsItsRefusalIsWritten([](const LogIn&) { std::exit(0); });
+}
+
+TEST_F(LogInRefusalsTest, AProgramThatEndsWithoutItsExitHandlersEndsTheWriterFirstAndLeavesNoPartOfAWrite) {
+    // It ends as the app does, by _exit once everything has been finished.
+    EachChildEndsAsItsRefusalIsWritten([](const LogIn& tried) {
+        End();
+        // Its own write, not what another process takes over from the slot that it left.
+        const auto written = Store::Load(Folders::Config() + "/log-in-refusals.json", {}, 0, 0);
+        _exit(written.book.contains(tried.account) ? 0 : 1);
+    });
 }
 
 /// Three threads that send the password as often as the count lets them, and meet a refusal each time; the number
