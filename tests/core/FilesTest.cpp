@@ -11,6 +11,7 @@
 #include "core/Log.h"
 #include "core/Settings.h"
 #include "core/TestHelpers.h"
+#include "support/NotOurFile.h"
 
 using namespace Utility;
 using testing::ElementsAre;
@@ -38,15 +39,7 @@ TEST(Files, WhatStandsInPlaceOfAFileOfTheFolderIsSetAside) {
     const QString sFolder = Folders::Local();
     const QString sOutside = Folders::Cache() + "/another program's file";
     const QString sDangling = Folders::Cache() + "/not to be made";
-    const struct {
-        const char* sWhat;
-        std::function<void(const QString&)> make;
-    } kinds[] = {
-        {"FIFO", [](const QString& sPath) { ASSERT_EQ(::mkfifo(QFile::encodeName(sPath).constData(), 0600), 0); }},
-        {"link", [&](const QString& sPath) { ASSERT_TRUE(QFile::link(sOutside, sPath)); }},
-        {"dangling link", [&](const QString& sPath) { ASSERT_TRUE(QFile::link(sDangling, sPath)); }},
-    };
-    for (const auto& kind : kinds) {
+    for (const auto& kind : NotOurFiles(sOutside, sDangling)) {
         SCOPED_TRACE(kind.sWhat);
         FileSystem::ReplaceFile(sOutside, "keep");
         const QString sPath = sFolder + "/a";

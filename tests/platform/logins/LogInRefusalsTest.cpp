@@ -27,6 +27,7 @@
 #include "platform/logins/LogInRefusals.h"
 #include "platform/logins/LogInStore.h"
 #include "support/FreshStart.h"
+#include "support/NotOurFile.h"
 #include "support/Refusals.h"
 #include "support/Wait.h"
 
@@ -1007,19 +1008,11 @@ TEST_F(LogInRefusalsTest, APeerStoppedWhileItHoldsTheFilesHoldsUpNoCallHereAndNo
 TEST_F(LogInRefusalsTest, WhatStandsInPlaceOfAFileAndIsNoRegularFileOfOursIsSetAsideAndNeverWrittenThrough) {
     const QString sOutside = Folders::Cache() + "/another program's file";
     const QString sDangling = Folders::Cache() + "/not to be made";
-    const struct {
-        const char* sWhat;
-        std::function<void(const QString&)> make;
-    } kinds[] = {
-        {"FIFO", [](const QString& sPath) { ASSERT_EQ(::mkfifo(QFile::encodeName(sPath).constData(), 0600), 0); }},
-        {"link", [&](const QString& sPath) { ASSERT_TRUE(QFile::link(sOutside, sPath)); }},
-        {"dangling link", [&](const QString& sPath) { ASSERT_TRUE(QFile::link(sDangling, sPath)); }},
-        {"folder",
-         [](const QString& sPath) {
-             ASSERT_TRUE(QDir().mkdir(sPath));
-             FileSystem::ReplaceFile(sPath + "/inside", "kept");
-         }},
-    };
+    auto kinds = NotOurFiles(sOutside, sDangling);
+    kinds.push_back({"folder", [](const QString& sPath) {
+                         ASSERT_TRUE(QDir().mkdir(sPath));
+                         FileSystem::ReplaceFile(sPath + "/inside", "kept");
+                     }});
     for (const char* sName : {"log-in-refusals.json", "log-in-refusals.json.lock", "log-ins-under-way"}) {
         for (const auto& kind : kinds) {
             const std::string sCase = std::string(sName) + " as a " + kind.sWhat;
