@@ -275,13 +275,19 @@ def paging(trial):
     }
 
 
+def slow_mjpeg(trial, count, wall=None):
+    """A profile of `count` cameras of one MJPEG camera that takes 2.5 s over each answer to credentials; the camera,
+    the cameras, and what gives the requests that came with credentials."""
+    camera = trial.http_camera(authentication="digest", slow_answers={"/video.mjpg": 2.5})
+    cameras = [record(f"Camera {i}", f"http://127.0.0.1:{camera.port}/video.mjpg", MJPEG) for i in range(1, count + 1)]
+    trial.profile(cameras, wall)
+    return camera, cameras, lambda: [each for each in camera.call("requests") if each["authorization"]]
+
+
 def mjpeg_paging(trial):
     """Six cameras of one MJPEG camera that takes 2.5 s over each answer to credentials, paged through in the same way."""
-    camera = trial.http_camera(authentication="digest", slow_answers={"/video.mjpg": 2.5})
-    cameras = [record(f"Camera {i}", f"http://127.0.0.1:{camera.port}/video.mjpg", MJPEG) for i in range(1, 7)]
-    trial.profile(cameras)
+    camera, cameras, signed = slow_mjpeg(trial, 6)
     app = trial.app(f"GID={cameras[0]['gID']}")
-    signed = lambda: [each for each in camera.call("requests") if each["authorization"]]  # noqa: E731
     left = []
     for i in range(1, 6):
         sent = wait_until(lambda: len(signed()) >= i and signed(), 15)
@@ -348,11 +354,8 @@ def wall_quit(trial):
 
 def mjpeg_wall_quit(trial):
     """A 3 x 3 wall of the slow MJPEG camera, quit while credentials are on their way; then the next start's view."""
-    camera = trial.http_camera(authentication="digest", slow_answers={"/video.mjpg": 2.5})
-    cameras = [record(f"Camera {i}", f"http://127.0.0.1:{camera.port}/video.mjpg", MJPEG) for i in range(1, 10)]
-    trial.profile(cameras, (3, 3))
+    camera, cameras, signed = slow_mjpeg(trial, 9, (3, 3))
     app = trial.app()
-    signed = lambda: [each for each in camera.call("requests") if each["authorization"]]  # noqa: E731
     wait_until(lambda: len(signed()) >= 4 and time.monotonic() - signed()[-1]["time"] < 0.5, 20)
     on_the_wire = len([each for each in signed() if time.monotonic() - each["time"] < 2.5])
     quit = app.quit()
