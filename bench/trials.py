@@ -362,12 +362,12 @@ def mjpeg_wall_quit(trial):
     time.sleep(3)
     view = trial.app(f"GID={cameras[0]['gID']}")
     time.sleep(8)
+    shot = trial.shot("next-start")
     # A right answer whose nonce and count came before, from the process that quit, is told that its nonce is stale;
     # the camera counts that among its refusals.
     return {"credentials on the wire at the quit": on_the_wire, "quit": quit,
             "streams open": camera.call("open_streams"), "refused or stale": camera.call("refusals"),
-            "no answer said at the next start": view.said_no_answer(), "its quit": view.quit(),
-            "shot": trial.shot("next-start")}
+            "no answer said at the next start": view.said_no_answer(), "its quit": view.quit(), "shot": shot}
 
 
 def wrong_quit(trial, starts=6):
