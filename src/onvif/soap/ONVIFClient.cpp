@@ -900,6 +900,9 @@ Task<bool> ONVIFClient::ExchangeAsync(Call call, MutableRef result) {
                 PCLUtility::AddLog(QString("The device did not say whether it takes these credentials, so the "
                                            "refusal of %1 counts as a log-in without an answer.")
                                        .arg(call.operation.sName));
+                // Credentials that the device never took are most likely wrong, and the user is told so now, as the
+                // count tells it once these log-ins have held the account back.
+                if (!LogInRefusals::IsAccepted(asking.LogIn())) client.NoteRefused();
                 going.attempt.Unanswered();
                 break;
         }
