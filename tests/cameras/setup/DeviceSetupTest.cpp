@@ -267,8 +267,11 @@ TEST_F(DeviceSetup, AWrongPasswordCostsTheDeviceFourRefusedRequestsInAll) {
             EXPECT_EQ(d->sError, IPSecurity::CredentialsRefusedText()) << i;
         }
         EXPECT_EQ(device.Count().iRefused, LogInRefusals::kMax);
-        EXPECT_FALSE(LogInRefusals::IsAccepted(
-            LogInRefusals::LogInOf(QUrl(device.ServiceAddress("device")), SimulatedDevice::kUser, "wrong")));
+        const auto wrong =
+            LogInRefusals::LogInOf(QUrl(device.ServiceAddress("device")), SimulatedDevice::kUser, "wrong");
+        EXPECT_FALSE(LogInRefusals::IsAccepted(wrong));
+        // Held back as refused, which is what the camera's tile tells from then on.
+        EXPECT_EQ(LogInRefusals::HoldOf(wrong), LogInRefusals::Hold::Refused);
 
         // The right password is another account, which the refusals do not touch.
         d = nullptr;
