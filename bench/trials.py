@@ -10,6 +10,7 @@ of requests in FOLDER/NAME-RUN, to be looked at.
 """
 
 import argparse
+import hashlib
 import json
 import os
 import subprocess
@@ -25,7 +26,7 @@ from screen import Screen
 
 WIDTH, HEIGHT = 1280, 800
 # The camera list's kinds and transports.
-MJPEG, RTSP = 2, 3
+ONVIF, MJPEG, RTSP = 1, 2, 3
 UDP, TCP, HTTP = 0, 2, 3
 # Where the controls are.
 AT = {
@@ -33,6 +34,7 @@ AT = {
     "back": (34, 34),  # a wall's way back
     "first_tile": (369, 160),  # the main page's first camera
     "first_tile_menu": (495, 276),  # its menu
+    "tile_frame": (369, 100),  # the top of its picture
     "menu_edit": (530, 448),  # Edit in that menu
     "test": (1043, 730),  # Test on the page that edits a camera
 }
@@ -118,6 +120,7 @@ class App:
                                         stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                                         text=True, errors="replace")
         self.lines = []
+        self.started = time.time()
         threading.Thread(target=self._read, daemon=True).start()
 
     def _read(self):
@@ -182,6 +185,10 @@ class Trial:
 
     def last_peer(self):
         """The camera last added, to be told what changes on it."""
+        return self._peers[-1]
+
+    def onvif_device(self, **options):
+        self._peers.append(Peer("onvif_device", **options))
         return self._peers[-1]
 
     def http_camera(self, **options):
@@ -544,9 +551,74 @@ def slow_boot(trial, slow=35):
             "no answer said": app.said_no_answer(), "shots": shots, "quit": app.quit()}
 
 
+def onvif_wrong(trial, kind, starts=10):
+    """An ONVIF camera of tests/rig/onvif_device set up with a wrong password at each of `starts` starts, as the main
+    page sets up a camera of an imported list: "500" and "empty" answer GetDeviceInformation with credentials by a
+    server's failure or with nothing, "wsse" refuses with WS-Security's own fault. Counted on the device: at most four
+    requests whose credentials it refused, and every start says refused (the screenshots)."""
+    answers = {"500": ("", 500), "empty": ("", 200)}
+    log = trial.home / "requests-onvif.jsonl"
+    device = trial.onvif_device(request_log=str(log), **({"token_refusal": "wsse"} if kind == "wsse" else {}))
+    if kind in answers:
+        body, status = answers[kind]
+        device.call("add_rule", operation="GetDeviceInformation", action="answer", body=body, status=status)
+    camera = record("ONVIF camera", f"127.0.0.1:{device.port}", ONVIF, password="wrong") | {"bONVIFInfoPending": True}
+    trial.profile([camera])
+
+    def refused():
+        lines = log.read_text().splitlines() if log.exists() else []
+        return len([line for line in map(json.loads, lines) if line["has_credentials"] and line["denial"]])
+
+    each_start = []
+    for start in range(starts):
+        before = refused()
+        app = trial.app()
+        # The set-up has ended once the device has heard nothing for two seconds.
+        wait_until(lambda: log.exists() and time.time() - log.stat().st_mtime > 2 and time.time() - app.started > 4,
+                   60)
+        each_start.append({"refused on the device": refused() - before, "shot": trial.shot(f"start-{start}"),
+                           "quit": app.quit()})
+    return {"kind": kind, "starts": each_start, "refused in all": refused()}
+
+
+def big_book(trial, delay=0.0, accounts=100_000):
+    """The main page with a count of refused log-ins of `accounts` accounts (15 MB), as an older version may have left
+    it: its first camera's tile clicked by X's test extension as a mouse would, the pointer over the tile from before
+    the launch, once the tile is drawn and at least `delay` seconds after the window is on the screen. The click is
+    answered when the camera's view sends its first request to the camera."""
+    address, requests = trial.rtsp_camera(**strict())
+    trial.profile([record("Camera", f"{address}/live")])
+    book = trial.home / "config" / "kestrove" / "log-in-refusals.json"
+    if accounts:
+        now = int(time.time())
+        entries = ",".join(f'"{hashlib.sha256(str(i).encode()).hexdigest()}":{{"changed":{now - i},"since":4,'
+                           f'"http://10.0.0.1:80":{{"refused":4,"accepted":false}}}}' for i in range(accounts))
+        book.write_text('{"accounts":{' + entries + "}}")
+        book.chmod(0o600)
+    size = book.stat().st_size if book.exists() else 0
+    trial.screen.point(*AT["first_tile"])
+    launched = time.time()
+    app = trial.app()
+    shown = wait_until(trial.screen.shown_windows, 30)
+    mapped = time.time()
+    # The tile's frame, lighter than the page behind it, once the page is drawn.
+    drawn = wait_until(lambda: sum(trial.screen.pixel(*AT["tile_frame"])) > 3 * 40 and time.time(), 10)
+    time.sleep(max(0.0, mapped + delay - time.time()))
+    clicked = time.time()
+    trial.screen.press()
+    opened = wait_until(requests.all, 10)
+    shots = trial.shots_after(mapped, (0.5, 1.0, 3.0))
+    return {"book (bytes)": size, "window": shown, "window mapped after the launch (s)": round(mapped - launched, 2),
+            "the tile drawn after the window (s)": round(drawn - mapped, 3) if drawn else None,
+            "clicked after the window (s)": round(clicked - mapped, 3),
+            "the view's first request after the click (s)": round(opened[0]["time"] - clicked, 2) if opened else None,
+            "set aside": sorted(each.name for each in book.parent.glob("log-in-refusals.json.*")), "shots": shots,
+            "quit": app.quit()}
+
+
 TRIALS = {each.__name__: each for each in (calibrate, paging, mjpeg_paging, wall, wall_quit, mjpeg_wall_quit,
                                            wrong_quit, teardown, slow_refusal, mistyped, slow_wall, password_change,
-                                           refused_sound, slow_boot)}
+                                           refused_sound, slow_boot, onvif_wrong, big_book)}
 
 if __name__ == "__main__":
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)

@@ -242,17 +242,25 @@ TEST(Exchange, ANotAuthorizedIsSettledByAskingForTheDeviceInformationWithTheSame
     EXPECT_FALSE(Move(wrong));
     EXPECT_TRUE(wrong.IsRefused());
     EXPECT_EQ(RefusedOf(device, "wrong"), 2);
-    // Without a verdict on the question, the refusal is a log-in without one: not told as a refusal, but counted.
+    // Without a verdict on the question, credentials that the device has never taken are refused all the same, as
+    // where nothing would prove them.
     const auto other = PTZWith(device, "other");
     device.HangUp({"GetDeviceInformation", 1});
     EXPECT_FALSE(Move(other));
-    EXPECT_FALSE(other.IsRefused());
-    EXPECT_EQ(RefusedOf(device, "other"), 0);
-    EXPECT_EQ(LogInRefusals::HoldOf(
-                  LogInRefusals::LogInOf(QUrl(device.ServiceAddress("ptz")), SimulatedDevice::kUser, "other")),
-              LogInRefusals::Hold::None);
+    EXPECT_TRUE(other.IsRefused());
+    EXPECT_EQ(RefusedOf(device, "other"), 1);
     EXPECT_FALSE(Move(other));
-    EXPECT_EQ(RefusedOf(device, "other"), 2);
+    EXPECT_EQ(RefusedOf(device, "other"), 3);
+    // Where it has taken them, the refusal is a log-in without a verdict: not told as a refusal, but counted.
+    device.HangUp({"GetDeviceInformation", 1});
+    EXPECT_FALSE(Await(ptz.StopAsync("main", true, true)));
+    EXPECT_FALSE(ptz.IsRefused());
+    EXPECT_EQ(RefusedOf(device, SimulatedDevice::kPassword), 0);
+    const auto right =
+        LogInRefusals::LogInOf(QUrl(device.ServiceAddress("ptz")), SimulatedDevice::kUser, SimulatedDevice::kPassword);
+    EXPECT_EQ(LogInRefusals::HoldOf(right), LogInRefusals::Hold::None);
+    EXPECT_EQ(device.Count("ptz.Stop").iRequests, 1);
+    EXPECT_EQ(Questions(device).size(), 6u);
     // A device that answers the question with neither: the refusal stands, so that a wrong password has its limit.
     const auto third = PTZWith(device, "third");
     device.Answer({"GetDeviceInformation", 1}, "<html><body>Error 404: Not Found</body></html>", 404);

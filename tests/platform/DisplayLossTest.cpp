@@ -9,11 +9,15 @@
 
 #include <gtest/gtest.h>
 #include <QCoreApplication>
+#include <QDir>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTimer>
 #include <QWindow>
 
+#include "platform/Folders.h"
+#include "platform/logins/LogInRefusals.h"
+#include "platform/logins/LogInStore.h"
 #include "platform/session/DisplayLoss.h"
 #include "support/Wait.h"
 
@@ -32,6 +36,8 @@ const char* const kLastWriter = "KESTROVE_DISPLAY_LOSS_LAST_WRITER";
 const char* const kCall = "KESTROVE_DISPLAY_LOSS_CALL";
 // Where the finishing itself crashes through null, in this program's own code: on the UI thread or on another.
 const char* const kCrash = "KESTROVE_DISPLAY_LOSS_CRASH";
+// The camera whose log-in the part that ends at once has just had refused.
+const char* const kRefusedAt = "KESTROVE_DISPLAY_LOSS_REFUSED_AT";
 
 void CrashThroughNull() {
     volatile int* volatile nowhere = nullptr;
@@ -224,6 +230,42 @@ TEST(DisplayLossWhileTheDisplayIsThere, LeavesASegmentationFaultSentByAnotherToT
         ::kill(static_cast<pid_t>(shown.processId()), SIGSEGV);  // as a watchdog does for a core dump
     })) << sOutput.toStdString();
     EXPECT_TRUE(child.exitStatus() == QProcess::CrashExit || sOutput.contains("SEGV")) << sOutput.toStdString();
+}
+
+/// The part of this program that has a log-in refused and at once meets the display's end on a thread other than the
+/// UI thread, where Qt gives no way on: the process ends at once, as the count's writer begins to write the refusal.
+TEST(DisplayLossOffTheUiThread, EndsAtOnceAsARefusalIsWritten) {
+    if (!qEnvironmentVariableIsSet(kRefusedAt)) GTEST_SKIP() << "run by the test below";
+    const DisplayLoss loss([] { _exit(EXIT_SUCCESS); });
+    LogInRefusals::Attempt::Begin(LogInRefusals::LogInOf(QUrl(qEnvironmentVariable(kRefusedAt)), "admin", "wrong"))
+        .Refused();
+    std::thread([] { qWarning("The X11 connection broke (error 1). Did the X11 server die?"); }).join();
+    ADD_FAILURE() << "went on after the display's end";
+}
+
+TEST(DisplayLossWhereTheProcessEndsAtOnce, LeavesTheCountsFileWholeWithTheLatestRefusal) {
+    const QString sBook = Folders::Config() + "/log-in-refusals.json";
+    for (int iRun = 0; iRun < 8; ++iRun) {
+        SCOPED_TRACE(iRun);
+        const QString sCamera = QString("http://cam.local:%1/").arg(8081 + iRun);
+        QProcess child;
+        auto environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(kRefusedAt, sCamera);
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {"--gtest_filter=DisplayLossOffTheUiThread.EndsAtOnceAsARefusalIsWritten"});
+        ASSERT_TRUE(WaitFor([&] { return child.state() == QProcess::NotRunning; }));
+        const QString sOutput = child.readAll();
+        ASSERT_EQ(child.exitStatus(), QProcess::NormalExit) << sOutput.toStdString();
+        EXPECT_EQ(child.exitCode(), EXIT_FAILURE) << sOutput.toStdString();
+        EXPECT_TRUE(sOutput.contains("Kestrove ends at once")) << sOutput.toStdString();
+
+        // What the file holds as the process left it, not what another process would take over from its slot.
+        const auto written = LogInRefusals::Store::Load(sBook, {}, 0, 0);
+        EXPECT_TRUE(written.book.contains(LogInRefusals::LogInOf(QUrl(sCamera), "admin", "wrong").account));
+        EXPECT_EQ(QDir(Folders::Config()).entryList({".*.tmp"}, QDir::Files | QDir::Hidden), QStringList());
+    }
 }
 
 }  // namespace

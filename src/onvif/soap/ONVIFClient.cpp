@@ -897,7 +897,17 @@ Task<bool> ONVIFClient::ExchangeAsync(Call call, MutableRef result) {
                 going.attempt.Accepted();
                 break;
             case Settled::Unknown:
-                PCLUtility::AddLog(QString("The device did not say whether it takes these credentials, so the "
+                // Where the device has never taken these credentials, nothing tells a missing right from a wrong
+                // password, as where nothing would prove them: the refusal stands.
+                if (!LogInRefusals::IsAccepted(asking.LogIn())) {
+                    PCLUtility::AddLog(QString("The device did not say whether it takes these credentials, which it "
+                                               "has never taken, so the refusal of %1 stands.")
+                                           .arg(call.operation.sName));
+                    client.NoteRefused();
+                    going.attempt.Refused();
+                    break;
+                }
+                PCLUtility::AddLog(QString("The device did not say whether it still takes these credentials, so the "
                                            "refusal of %1 counts as a log-in without an answer.")
                                        .arg(call.operation.sName));
                 going.attempt.Unanswered();

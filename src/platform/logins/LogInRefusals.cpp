@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <ranges>
+#include <semaphore>
 #include <set>
 #include <thread>
 #include <tuple>
@@ -160,6 +161,7 @@ struct Tallies {
     bool bEnding = false;
     std::chrono::steady_clock::time_point endBy;
     bool bEnded = false;            // the writer has ended, with the process
+    bool bJoining = false;          // a thread waits for the writer to end
     bool bToWrite = false;          // the file is to be written though no verdict changed: told holds, set aside
     std::uint64_t iStuck = 0;       // times that another process held the book's lock for as long as quitting waits
     bool bInWrite = false;          // the writer is writing what it has taken
@@ -198,6 +200,7 @@ struct Tallies {
                                  new (&child.writer) std::thread;  // the parent's, which the child cannot join
                                  child.bEnding = false;
                                  child.bEnded = false;
+                                 child.bJoining = false;
                                  child.bToWrite = false;
                                  child.bCurrent = false;
                                  child.bToRead = false;
@@ -385,15 +388,25 @@ struct Tallies {
     }
 
     /// As the process ends: lets the writer make its last write, or give up on it once quitting has waited as long as
-    /// it does, and waits for it to end.
+    /// it does, and waits for it to end. Two threads may end it at once (the display's end met on another thread as
+    /// the app quits): one joins it, the other waits for that.
     void EndWriter() {
         std::unique_lock lock(mutex);
-        if (!writer.joinable() || writer.get_id() == std::this_thread::get_id()) return;
+        if (writer.get_id() == std::this_thread::get_id()) return;
+        if (bJoining) {
+            wake.wait(lock, [&] { return !bJoining; });
+            return;
+        }
+        if (!writer.joinable()) return;
+        bJoining = true;
         bEnding = true;
         endBy = std::chrono::steady_clock::now() + kFlushAtMost;
         wake.notify_all();
         lock.unlock();
         writer.join();
+        lock.lock();
+        bJoining = false;
+        wake.notify_all();
     }
 
     /// Makes the change to what this process knows at once, and to the file on the writer's thread: verdicts come on
@@ -1031,7 +1044,14 @@ void LogInRefusals::Flush() {
 }
 
 void LogInRefusals::End() {
-    Tallies::Instance().EndWriter();
+    // Whoever holds the count's lock may not let it go before the process ends, such as a UI thread that has stopped
+    // answering: the wait ends all the same, a little after the writer would have given up its last write.
+    const auto ended = std::make_shared<std::binary_semaphore>(0);
+    std::thread([ended] {
+        Tallies::Instance().EndWriter();
+        ended->release();
+    }).detach();
+    (void)ended->try_acquire_for(kFlushAtMost + std::chrono::milliseconds(500));
 }
 
 void LogInRefusals::Holds(const QList<QByteArray>& accounts) {

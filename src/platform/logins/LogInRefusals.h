@@ -200,7 +200,8 @@ void ForgetAll();
 void Flush();
 /// Ends the thread that writes the file: its last write is done, or given up once it has waited as long as quitting
 /// does. A process that ends without running its exit handlers (`_exit`) calls it first, so that no write is cut
-/// off half-way and no part of one is left in the folder; the exit handlers do it otherwise.
+/// off half-way and no part of one is left in the folder; the exit handlers do it otherwise. It returns within that
+/// time also where another thread holds the count and never lets it go.
 void End();
 /// The accounts that this process's camera list holds. When the file is written, an account that no camera list of a
 /// running process holds, and that no verdict has changed for a day, goes: a wrong password tried once is not kept

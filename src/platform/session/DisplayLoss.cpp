@@ -30,6 +30,8 @@
 
 #include <xcb/xcb.h>
 
+#include "platform/logins/LogInRefusals.h"
+
 #include <X11/Xlib.h>  // last: its macros would change what follows
 #undef Expose          // an X event's name, which is also Qt's
 
@@ -77,6 +79,9 @@ std::atomic_bool bBroken = false;
 
 [[noreturn]] void EndAtOnce() {
     std::fputs("The display has gone where the work under way cannot be finished: Kestrove ends at once.\n", stderr);
+    // The count of refused log-ins is written on a thread of its own, which needs nothing of the UI thread: its file
+    // is left whole and takes the latest verdicts, within as long as quitting gives it.
+    LogInRefusals::End();
     std::fflush(nullptr);
     _exit(EXIT_FAILURE);
 }

@@ -16,7 +16,8 @@
 /// all that, since its caller would read a reply that never came; where the UI thread does not answer, as where it
 /// already waited for that thread (a renderer to take the next frame), it is interrupted in that wait and does all
 /// that from there. Where the UI thread still does not answer or the break is met where Qt gives no way on, the
-/// process ends at once with EXIT_FAILURE, destroying nothing. A crash on a null address in a library once Qt's
+/// process ends at once with EXIT_FAILURE, destroying nothing, once the count of refused log-ins has written what it
+/// holds (`LogInRefusals::End`). A crash on a null address in a library once Qt's
 /// connection is broken is taken for the break too: libraries that ask the display through xcb (OpenGL's client
 /// library, Qt's own code) read a reply that never came, with no handler to call. A crash in the program's own code is
 /// always a crash. Nothing is asked of the display here: it may have gone already.

@@ -236,17 +236,28 @@ TEST_F(DeviceSetup, AnAddressWithAPortThatCannotBeReachedIsRefusedBeforeAnything
 
 TEST_F(DeviceSetup, AWrongPasswordCostsTheDeviceFourRefusedRequestsInAll) {
     // A device that refuses it with a fault; one that refuses it with a bare HTTP 401; one with WS-Security's own
-    // fault; one that tells what it is to anyone, and refuses the password only from the next request on; and one
-    // that also gives its profiles to anyone.
-    const nlohmann::json kinds[] = {nlohmann::json::object(),
-                                    {{"token_refusal", "http"}},
-                                    {{"token_refusal", "wsse"}},
-                                    {{"open_device_information", true}},
-                                    {{"open_device_information", true}, {"open_operations", {"GetProfiles"}}}};
-    for (const auto& kind : kinds) {
-        SCOPED_TRACE(kind.dump());
+    // fault; one that tells what it is to anyone, and refuses the password only from the next request on; one that
+    // also gives its profiles to anyone; and two that answer GetDeviceInformation with credentials by a server's
+    // failure or with nothing, so that the question that would settle a refusal gets no verdict.
+    struct Kind {
+        nlohmann::json options;
+        const char* sInformationBody = nullptr;
+        int iInformationStatus = 0;
+    };
+    const Kind kinds[] = {{nlohmann::json::object()},
+                          {{{"token_refusal", "http"}}},
+                          {{{"token_refusal", "wsse"}}},
+                          {{{"open_device_information", true}}},
+                          {{{"open_device_information", true}, {"open_operations", {"GetProfiles"}}}},
+                          {nlohmann::json::object(), "", 500},
+                          {nlohmann::json::object(), "", 200}};
+    for (const auto& [options, sInformationBody, iInformationStatus] : kinds) {
+        SCOPED_TRACE(options.dump() + (sInformationBody ? " GetDeviceInformation answered " +
+                                                              std::to_string(iInformationStatus) + " empty"
+                                                        : ""));
         LogInRefusals::ForgetAll();
-        SimulatedDevice device(kind);
+        SimulatedDevice device(options);
+        if (sInformationBody) device.Answer({"GetDeviceInformation"}, sInformationBody, iInformationStatus);
         // Each set-up with the wrong password is told so, and asks nothing more with it once the device has
         // refused it four times.
         for (int i = 0; i < 10; ++i) {
@@ -256,8 +267,11 @@ TEST_F(DeviceSetup, AWrongPasswordCostsTheDeviceFourRefusedRequestsInAll) {
             EXPECT_EQ(d->sError, IPSecurity::CredentialsRefusedText()) << i;
         }
         EXPECT_EQ(device.Count().iRefused, LogInRefusals::kMax);
-        EXPECT_FALSE(LogInRefusals::IsAccepted(
-            LogInRefusals::LogInOf(QUrl(device.ServiceAddress("device")), SimulatedDevice::kUser, "wrong")));
+        const auto wrong =
+            LogInRefusals::LogInOf(QUrl(device.ServiceAddress("device")), SimulatedDevice::kUser, "wrong");
+        EXPECT_FALSE(LogInRefusals::IsAccepted(wrong));
+        // Held back as refused, which is what the camera's tile tells from then on.
+        EXPECT_EQ(LogInRefusals::HoldOf(wrong), LogInRefusals::Hold::Refused);
 
         // The right password is another account, which the refusals do not touch.
         d = nullptr;
