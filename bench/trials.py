@@ -554,11 +554,14 @@ def slow_boot(trial, slow=35):
 def onvif_wrong(trial, kind, starts=10):
     """An ONVIF camera of tests/rig/onvif_device set up with a wrong password at each of `starts` starts, as the main
     page sets up a camera of an imported list: "500" and "empty" answer GetDeviceInformation with credentials by a
-    server's failure or with nothing, "wsse" refuses with WS-Security's own fault. Counted on the device: at most four
-    requests whose credentials it refused, and every start says refused (the screenshots)."""
+    server's failure or with nothing, "wsse" refuses with WS-Security's own fault, "profiles" answers GetProfiles to
+    anyone. Counted on the device: at most four requests whose credentials it refused, and every start says refused
+    (the screenshots)."""
     answers = {"500": ("", 500), "empty": ("", 200)}
+    opened = {"profiles": {"open_operations": ["GetProfiles"]}}
     log = trial.home / "requests-onvif.jsonl"
-    device = trial.onvif_device(request_log=str(log), **({"token_refusal": "wsse"} if kind == "wsse" else {}))
+    device = trial.onvif_device(request_log=str(log), **({"token_refusal": "wsse"} if kind == "wsse" else {}),
+                                **opened.get(kind, {}))
     if kind in answers:
         body, status = answers[kind]
         device.call("add_rule", operation="GetDeviceInformation", action="answer", body=body, status=status)
@@ -579,6 +582,40 @@ def onvif_wrong(trial, kind, starts=10):
         each_start.append({"refused on the device": refused() - before, "shot": trial.shot(f"start-{start}"),
                            "quit": app.quit()})
     return {"kind": kind, "starts": each_start, "refused in all": refused()}
+
+
+def onvif_user(trial, starts=3):
+    """A User-level account on an ONVIF camera of tests/rig/onvif_device that tells anyone what it is, with the right
+    password, set up at each of `starts` starts as the main page sets up a camera of an imported list: the account may
+    not make the optional requests, which the device refuses though the password is right. At every start the camera's
+    view plays (a PLAY reaches the stream's camera), the device refuses no password, and nothing says refused (the
+    screenshots)."""
+    address, requests = trial.rtsp_camera(**strict())
+    log = trial.home / "requests-onvif.jsonl"
+    device = trial.onvif_device(request_log=str(log), rights="user", open_device_information=True,
+                                password="secret", stream_uri=address + "/{profile}")
+    camera = record("ONVIF camera", f"127.0.0.1:{device.port}", ONVIF) | {"bONVIFInfoPending": True}
+    trial.profile([camera])
+
+    def lines():
+        return [json.loads(line) for line in (log.read_text().splitlines() if log.exists() else ())]
+
+    each_start = []
+    for start in range(starts):
+        before_plays, before = len(requests.taken("PLAY")), len(lines())
+        app = trial.app()
+        # The set-up, if any, has ended once the device has heard nothing for two seconds; then the camera's view.
+        wait_until(lambda: time.time() - app.started > 4 and (not log.exists() or time.time() - log.stat().st_mtime > 2),
+                   60)
+        trial.click("first_tile")
+        played = wait_until(lambda: len(requests.taken("PLAY")) > before_plays, 30)
+        time.sleep(3)
+        these = lines()[before:]
+        each_start.append({"played": bool(played), "requests": len(these),
+                           "password refused": len([each for each in these if each["denial"]]),
+                           "refused for the account's rights": len([each for each in these if each["unauthorized"]]),
+                           "shot": trial.shot(f"start-{start}"), "quit": app.quit()})
+    return {"starts": each_start}
 
 
 def big_book(trial, delay=0.0, accounts=100_000):
@@ -618,7 +655,7 @@ def big_book(trial, delay=0.0, accounts=100_000):
 
 TRIALS = {each.__name__: each for each in (calibrate, paging, mjpeg_paging, wall, wall_quit, mjpeg_wall_quit,
                                            wrong_quit, teardown, slow_refusal, mistyped, slow_wall, password_change,
-                                           refused_sound, slow_boot, onvif_wrong, big_book)}
+                                           refused_sound, slow_boot, onvif_wrong, onvif_user, big_book)}
 
 if __name__ == "__main__":
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
