@@ -161,6 +161,87 @@ TEST(BgraVideoRenderer, KeepsItsColoursInEveryLayoutMatrixAndRangeAtAnySize) {
     }
 }
 
+constexpr int kBlocksInALine = 128;
+
+/// A picture of blocks of two by two pixels, one for each colour, as stored: Y, Cb and Cr.
+Picture MakeBlocks(AVPixelFormat format, AVColorSpace tag, AVColorRange range,
+                   const std::vector<std::array<int, 3>>& colours) {
+    const auto frame = FFmpeg::NewFrame();
+    frame->format = format;
+    frame->width = 2 * kBlocksInALine;
+    frame->height = 2 * int((colours.size() + kBlocksInALine - 1) / kBlocksInALine);
+    FFmpeg::Check(av_frame_get_buffer(frame.get(), 0), "av_frame_get_buffer");
+    frame->colorspace = tag;
+    frame->color_range = range;
+    const AVPixFmtDescriptor& layout = *av_pix_fmt_desc_get(format);
+    for (int iComponent = 0; iComponent < 3; ++iComponent) {
+        const AVComponentDescriptor& component = layout.comp[iComponent];
+        const int iShiftX = iComponent ? layout.log2_chroma_w : 0, iShiftY = iComponent ? layout.log2_chroma_h : 0;
+        for (int y = 0; y < AV_CEIL_RSHIFT(frame->height, iShiftY); ++y) {
+            for (int x = 0; x < AV_CEIL_RSHIFT(frame->width, iShiftX); ++x) {
+                const std::size_t iBlock = std::size_t((y << iShiftY) / 2) * kBlocksInALine + (x << iShiftX) / 2;
+                frame->data[component.plane]
+                           [y * frame->linesize[component.plane] + x * component.step + component.offset] =
+                    std::uint8_t(iBlock < colours.size() ? colours[iBlock][iComponent] : 128);
+            }
+        }
+    }
+    return Picture(*frame);
+}
+
+/// A colour as stored made into R, G and B exactly, each clipped.
+QRgb ToRgb(const std::array<int, 3>& yuv, int iMatrix, bool bFullRange) {
+    const auto [dKr, dKb] = iMatrix == SWS_CS_ITU709   ? std::pair{0.2126, 0.0722}
+                            : iMatrix == SWS_CS_BT2020 ? std::pair{0.2627, 0.0593}
+                                                       : std::pair{0.299, 0.114};
+    const double dY = bFullRange ? yuv[0] / 255.0 : (yuv[0] - 16) / 219.0;
+    const double dCb = (yuv[1] - 128) / (bFullRange ? 255.0 : 224.0);
+    const double dCr = (yuv[2] - 128) / (bFullRange ? 255.0 : 224.0);
+    const double dR = dY + 2 * (1 - dKr) * dCr, dB = dY + 2 * (1 - dKb) * dCb;
+    const double dG = (dY - dKr * dR - dKb * dB) / (1 - dKr - dKb);
+    const auto level = [](double d) { return int(std::lround(std::clamp(255 * d, 0.0, 255.0))); };
+    return qRgb(level(dR), level(dG), level(dB));
+}
+
+TEST(BgraVideoRenderer, ConvertsEveryColourWithinTwoLevels) {
+    // Out of gamut too, where each channel is clipped. The measure is the exact colour: swscale's own conversions are
+    // further off in places (NV12 by 3 levels throughout, and where it clips 4:4:4 or NV12 by up to 255).
+    std::vector<int> levels;
+    for (int i = 0; i < 255; i += 7) levels.push_back(i);
+    levels.push_back(255);
+    std::vector<std::array<int, 3>> colours;
+    for (const int y : levels) {
+        for (const int u : levels) {
+            for (const int v : levels) colours.push_back({y, u, v});
+        }
+    }
+    const std::tuple<AVColorSpace, int, AVColorRange> matrices[] = {
+        {AVCOL_SPC_BT470BG, SWS_CS_ITU601, AVCOL_RANGE_MPEG},
+        {AVCOL_SPC_BT709, SWS_CS_ITU709, AVCOL_RANGE_MPEG},
+        {AVCOL_SPC_BT2020_NCL, SWS_CS_BT2020, AVCOL_RANGE_MPEG},
+        {AVCOL_SPC_BT470BG, SWS_CS_ITU601, AVCOL_RANGE_JPEG},
+        {AVCOL_SPC_BT709, SWS_CS_ITU709, AVCOL_RANGE_JPEG},
+        {AVCOL_SPC_BT2020_NCL, SWS_CS_BT2020, AVCOL_RANGE_JPEG},
+    };
+    for (const AVPixelFormat format : {AV_PIX_FMT_YUV420P, AV_PIX_FMT_NV12, AV_PIX_FMT_YUV422P, AV_PIX_FMT_YUV444P}) {
+        for (const auto& [tag, iMatrix, range] : matrices) {
+            const Picture picture = MakeBlocks(format, tag, range, colours);
+            const QImage image = BgraVideoRenderer(BgraVideoRenderer::Quality::Fast).ToBGRA(picture, picture.Size());
+            int iWrong = 0;
+            std::optional<std::pair<std::array<int, 3>, QRgb>> first;
+            for (std::size_t i = 0; i < colours.size(); ++i) {
+                const QRgb got = image.pixel(2 * int(i % kBlocksInALine), 2 * int(i / kBlocksInALine));
+                if (Difference(got, ToRgb(colours[i], iMatrix, range == AVCOL_RANGE_JPEG)) <= 2) continue;
+                ++iWrong;
+                if (!first) first.emplace(colours[i], got);
+            }
+            EXPECT_EQ(iWrong, 0) << av_get_pix_fmt_name(format) << " " << av_color_space_name(tag) << " "
+                                 << av_color_range_name(range) << ", the first at Y, Cb, Cr " << first->first[0] << " "
+                                 << first->first[1] << " " << first->first[2] << ": " << std::hex << first->second;
+        }
+    }
+}
+
 TEST(BgraVideoRenderer, ShowsA422CameraAsBefore) {
     const QByteArray jpeg = RunFfmpeg(
         "-f lavfi -i color=0xC04020:s=160x120,drawbox=x=80:w=80:h=120:c=0x2080E0:t=fill -pix_fmt yuvj422p "

@@ -5,6 +5,7 @@
 #include <QQuickWindow>
 #include <QScreen>
 
+#include "playback/FFmpeg.h"
 #include "playback/FfmpegVideoDecoder.h"
 #include "support/Playback.h"
 #include "support/Wait.h"
@@ -180,6 +181,40 @@ TEST_F(VideoSurfaceTest, ConvertsPicturesIntoTheWindowAlsoScaledAndWhereTheWindo
     const auto larger = MakePicture("testsrc2=s=163x163");
     canvas->Present(larger);
     expect(larger, whole, {-1, -1});
+}
+
+TEST_F(VideoSurfaceTest, FollowsAStreamThatChangesItsSizeAndFormat) {
+    // Smaller than the surface and larger, of odd sizes, in JPEG's three layouts, and 10-bit H.265, which swscale
+    // converts into a bitmap: each where it belongs, as its bitmap would show it.
+    const auto tenBits = RunFfmpeg(
+        "-f lavfi -i testsrc2=s=1280x720 -frames:v 1 -pix_fmt yuv420p10le -c:v libx265 "
+        "-x265-params log-level=error:bframes=0 -f hevc -");
+    const PicturePtr stream[] = {
+        MakePicture("testsrc2=s=96x55,format=yuvj422p"),
+        FfmpegVideoDecoder(VideoEncoding::H265, {}).Decode(BytesOf(tenBits)),
+        MakePicture("testsrc2=s=163x163"),
+        MakePicture("testsrc2=s=333x111,format=yuvj444p"),
+        MakePicture("testsrc2=s=1280x720"),
+    };
+    ASSERT_TRUE(stream[1]);
+    ASSERT_EQ(stream[1]->Frame().format, AV_PIX_FMT_YUV420P10LE);
+    surface->SetStretch(Stretch::Uniform);
+    for (int iRound = 0; iRound < 2; ++iRound) {
+        for (const PicturePtr& picture : stream) {
+            ASSERT_TRUE(picture);
+            const QRect placed = PlacePicture(picture->Size(), {160, 160}, Stretch::Uniform);
+            const QImage converted = BgraVideoRenderer(BgraVideoRenderer::Quality::Fast)
+                                         .ToBGRA(*picture, placed.size())
+                                         .copy(QRect(-placed.topLeft(), QSize(200, 200)));
+            canvas->Present(picture);
+            int iDifference = 0;
+            EXPECT_TRUE(WaitFor([&] {
+                iDifference = Difference(Shown(), converted, placed);
+                return iDifference <= 2;
+            })) << picture->Size().width()
+                << "x" << picture->Size().height() << ": " << iDifference;
+        }
+    }
 }
 
 }  // namespace
