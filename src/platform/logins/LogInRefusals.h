@@ -82,6 +82,12 @@ enum class Kind {
     /// account's requests with credentials are on the wire in this process, and waits otherwise. A password changed
     /// on the device, or a recorder that stalls, meets a wall's keep-alives a few at a time.
     KeepAlive,
+    /// The TEARDOWN of an accepted session: as `Session`, but the account's TEARDOWNs follow the verdict on one of
+    /// them. A password changed on a recorder that keeps its sessions is not heard of until a request meets it, and a
+    /// wall closed then would have every TEARDOWN refused: one goes first, and the others wait a moment for its
+    /// answer, then go as it did. Where the account has turned, or a request of a session awaits its settling, the
+    /// credentials would be refused again: it goes without them (a null attempt whose `Answer()` is `Turn::Go`).
+    Teardown,
 };
 
 /// Why a log-in is held back: its service refused the credentials, or it has only log-ins that got no verdict (a
@@ -137,6 +143,10 @@ public:
     void Refused();
     /// The service took the credentials: its own refusals are cleared and it counts as accepted.
     void Accepted();
+    /// The camera did what a request of an accepted session asked, which judges nothing of the credentials (many
+    /// cameras answer OPTIONS without looking): counts nothing, as `Dropped`, but the answer to the account's first
+    /// TEARDOWN speaks for the others.
+    void Answered();
     /// The credentials were not judged: they never left, or the answer was neither an acceptance nor a refusal (a
     /// 403, a 5xx, a redirect, a 401 that brings a newer nonce than the one they were signed on). Counts nothing.
     void Dropped();
@@ -150,7 +160,7 @@ public:
 
 private:
     friend struct AttemptOf;
-    enum class Ending { Refused, Accepted, Dropped, Unanswered };
+    enum class Ending { Refused, Accepted, Answered, Dropped, Unanswered };
     void End(Ending ending);
 
     LogIn _login;
@@ -179,6 +189,10 @@ void AddUpTo(const LogIn& login, int iRefused);
 /// password has changed on the device: its acceptance is no longer taken as confirmed in this process, as one stored
 /// from an earlier run is not, so that the log-ins that follow do not all go together.
 void Doubt(const LogIn& login);
+/// Where in its keep-alive interval a new session of the log-in's account refreshes itself, as a fraction of the
+/// interval (`Rule::PhaseOf`): the sessions of an account are spread over it, so that a password changed on the device
+/// meets few of their keep-alives at once. In this process.
+double KeepAlivePhase(const LogIn& login);
 /// A keep-alive of `sMethod` to the log-in's service was left unanswered: a later request of its connection was
 /// answered first, or two more keep-alives went meanwhile. A recorder that never answers one judges none, so while one
 /// of its methods goes unanswered, the service's keep-alives are not held to the few that may be on the wire at once,
@@ -216,8 +230,5 @@ void OnReading(std::function<void()> reading);
 /// `log` takes what the count has to say once, such as that it keeps to this process where the folder cannot be
 /// written.
 void OnLog(std::function<void(const QString&)> log);
-/// `heard` runs, on the thread of the log-in, after each refusal that is counted and each count that an acceptance
-/// clears.
-void OnCounted(std::function<void()> heard);
 
 }  // namespace LogInRefusals

@@ -1,10 +1,20 @@
 #pragma once
 
+#include <cstdint>
+
 #include "platform/logins/LogInRefusals.h"
 
 /// The rule of the count: from what is known of an account and one of its services, whether a request with its
 /// credentials goes now, waits for a log-in under way to end, or is held back. Pure: it reads no file and no clock.
 namespace LogInRefusals::Rule {
+
+/// The first of an account's TEARDOWNs in this process, whose verdict the others follow.
+enum class FirstTeardown {
+    None,      ///< none is on the wire, nor was one answered just now: the next goes first
+    UnderWay,  ///< it went a moment ago, and its answer is awaited
+    Late,      ///< it has been on the wire longer than the others wait for it
+    Answered,  ///< it was answered a moment ago, and speaks for the others
+};
 
 /// What is known when a request with credentials would go.
 struct Known {
@@ -38,6 +48,7 @@ struct Known {
     int iUnderWayHere = 0;  ///< of those, at this service
     /// Requests of the account's accepted sessions (`Kind::Session`, `Kind::KeepAlive`) on the wire in this process.
     int iSessionsUnderWay = 0;
+    FirstTeardown firstTeardown = FirstTeardown::None;  ///< for a `Kind::Teardown`
 };
 
 struct Decision {
@@ -47,6 +58,8 @@ struct Decision {
     /// process).
     bool bPlace = false;
     Hold hold = Hold::None;  ///< why it is held back
+    bool bFirst = false;     ///< a TEARDOWN whose verdict the account's others follow
+    bool bBare = false;      ///< it goes without the credentials
 
     bool operator==(const Decision&) const = default;
 };
@@ -71,7 +84,15 @@ struct Decision {
 /// log-ins without a verdict count. Where log-ins without a verdict are part of the hold,
 /// one log-in goes alone when its time comes (`bRetry`), with nothing of the account under way.
 ///
+/// A TEARDOWN goes first where none of the account is on the wire or answered just now, waits while the first is
+/// awaited, and goes as it did once that was answered or has been on the wire a while; once the account has turned or
+/// is unsettled, it goes without the credentials, which would only be refused again.
+///
 /// So a wrong password costs a device `kMax`, and at most one more for each other service of it.
 Decision Decide(const Known& known);
+
+/// Where in the keep-alive interval the `iSession`th session of an account (from 0) refreshes itself, as a fraction of
+/// it in [0, 1): each takes the next of a sequence that spreads them evenly whatever their number.
+double PhaseOf(std::uint32_t iSession);
 
 }  // namespace LogInRefusals::Rule
