@@ -719,7 +719,7 @@ void GoesFirst(Tallies& tallies, const QByteArray& account, std::uint64_t iId) {
 /// `bUnreached` tells a wait for want of the other processes' count. A log-in taken beside this process's log-in
 /// `iBeside` does not wait for that one's verdict at its service.
 Attempt Consider(Tallies& tallies, const LogIn& login, std::chrono::milliseconds timeout, Kind kind, bool bTake,
-                 bool* bUnreached = nullptr, std::uint64_t iBeside = 0) {
+                 bool* bUnreached = nullptr, std::uint64_t iBeside = 0, bool bOverdue = false) {
     if (login.IsEmpty()) return AttemptOf::Valid(login, kind, 0, {});
     // Until the book is read, nothing is known of the account: every path waits for it, also across this call.
     if (!tallies.Read()) {
@@ -734,6 +734,7 @@ Attempt Consider(Tallies& tallies, const LogIn& login, std::chrono::milliseconds
         }
     };
     Rule::Known known = KnownOf(tallies, login, kind);
+    known.bOverdue = bOverdue;
     beside(known);
     Rule::Decision decision = Rule::Decide(known);
     const auto ownId = [&] {
@@ -775,6 +776,7 @@ Attempt Consider(Tallies& tallies, const LogIn& login, std::chrono::milliseconds
         others = tallies.shared.Others();
         tallies.TakeOverTheDead(others);
         known = KnownOf(tallies, login, kind);
+        known.bOverdue = bOverdue;
     }
     std::tie(known.iUnderWay, known.iUnderWayHere) = tallies.UnderWayOn(login, others);
     beside(known);
@@ -872,11 +874,12 @@ LogInRefusals::Attempt::~Attempt() {
     End(Ending::Unanswered);
 }
 
-LogInRefusals::Attempt LogInRefusals::Attempt::Begin(const LogIn& login, std::chrono::milliseconds timeout, Kind kind) {
+LogInRefusals::Attempt LogInRefusals::Attempt::Begin(const LogIn& login, std::chrono::milliseconds timeout, Kind kind,
+                                                     bool bOverdue) {
     Tallies& tallies = Tallies::Instance();
     const std::scoped_lock lock(tallies.mutex);
     Grant(tallies);  // those that have waited longer come first
-    return Consider(tallies, login, timeout, kind, true);
+    return Consider(tallies, login, timeout, kind, true, nullptr, 0, bOverdue);
 }
 
 LogInRefusals::Attempt LogInRefusals::Attempt::BeginBeside(const Attempt& first, const LogIn& login,

@@ -79,7 +79,8 @@ enum class Kind {
     /// account, or a request of a session has been refused and no log-in has settled it yet: then it is a log-in.
     Session,
     /// A request that keeps an accepted session alive: as `Session`, but it goes only while fewer than `kMax` of the
-    /// account's requests with credentials are on the wire in this process, and waits otherwise. A password changed
+    /// account's requests with credentials are on the wire in this process, and waits otherwise, until its session
+    /// can spare no more time. A password changed
     /// on the device, or a recorder that stalls, meets a wall's keep-alives a few at a time.
     KeepAlive,
     /// The TEARDOWN of an accepted session: as `Session`, but the account's TEARDOWNs follow the verdict on one of
@@ -109,9 +110,10 @@ public:
 
     /// An attempt for the log-in when the count answers `Turn::Go`, else a null one whose `Answer()` says why. Once
     /// `timeout` has passed without a verdict, the time the caller gives the camera, it counts as unanswered; a
-    /// verdict that comes later takes its place. An empty log-in gives a valid attempt that counts nothing.
+    /// verdict that comes later takes its place. An empty log-in gives a valid attempt that counts nothing. A
+    /// `Kind::KeepAlive` that is `bOverdue` has waited for its turn as long as its session can spare.
     static Attempt Begin(const LogIn& login, std::chrono::milliseconds timeout = kAttemptTimeout,
-                         Kind kind = Kind::LogIn);
+                         Kind kind = Kind::LogIn, bool bOverdue = false);
     /// The same, waiting while the count answers `Turn::Wait`: a valid attempt, or a null one when the log-in is held
     /// back or `cancel` ends the wait (then `Answer()` is `Turn::Wait`). Waiters get free places in the order they
     /// came, as soon as a place frees in this process, and within a tenth of a second when it frees in another.

@@ -13,7 +13,8 @@ LogInRefusals::Rule::Decision LogInRefusals::Rule::Decide(const Known& known) {
     }
     // A request of a session that its service accepted: the camera judged its credentials at the log-in.
     if (known.kind != Kind::LogIn && !known.bTurned && !known.bUnsettled) {
-        if (known.kind == Kind::KeepAlive && !known.bKeepAlivesUnanswered && iOnTheWire >= kMax) return {Turn::Wait};
+        const bool bBounded = known.kind == Kind::KeepAlive && !known.bKeepAlivesUnanswered && !known.bOverdue;
+        if (bBounded && iOnTheWire >= kMax) return {Turn::Wait};
         return {Turn::Go, false};
     }
     // Until its service has taken the credentials in this process, one log-in waits for the verdict on another: a

@@ -42,6 +42,8 @@ struct Known {
     bool bConfirmed = false;  ///< and it did so in this process, not only in an earlier run
     /// It has left keep-alives of a method unanswered in this process, and not answered that method since.
     bool bKeepAlivesUnanswered = false;
+    /// A keep-alive that has waited for its turn as long as its session can spare.
+    bool bOverdue = false;
 
     // Log-ins under way, in every process, that have not ended.
     int iUnderWay = 0;      ///< of the account
@@ -68,8 +70,9 @@ struct Decision {
 ///
 /// A request of a session that its service accepted goes and takes no place, unless the account has turned or is
 /// unsettled: then it is a log-in as any other, so that a changed password meets one of them at a time. A keep-alive
-/// waits while `kMax` of the account's requests are on the wire, unless its service leaves keep-alives unanswered: it
-/// judges none, and those on the wire would keep the other streams waiting.
+/// waits while `kMax` of the account's requests are on the wire, unless its service leaves keep-alives unanswered (it
+/// judges none, and those on the wire would keep the other streams waiting) or it is overdue: a session is not lost
+/// for the bound.
 ///
 /// A service that has accepted in this process, and not turned, lets its log-ins go together, whatever is refused
 /// elsewhere (another camera may be behind the same address). Every other service's log-ins go one at a time, each

@@ -99,13 +99,10 @@ RTSPAuthenticator::Authorization RTSPAuthenticator::AuthorizationLine(Layer laye
     }
     // Once the camera has taken credentials signed on this challenge, the requests that follow on the connection are
     // those of its session; until then, each is a log-in that the camera judges.
-    // A keep-alive goes a few at a time, so that a password changed on the camera meets few of them; but not once its
-    // session would end for want of it.
-    const bool bBounded = KeepsAlive(sMethod) && !bOverdue;
     const bool bSettles = _bSettling && sMethod == "DESCRIBE";
     const Kind kind = !challenge.bAccepted || bSettles ? Kind::LogIn
                       : sMethod == "TEARDOWN"          ? Kind::Teardown
-                      : bBounded                       ? Kind::KeepAlive
+                      : KeepsAlive(sMethod)            ? Kind::KeepAlive
                                                        : Kind::Session;
 
     // A log-in of the same method still unanswered will not be: its credentials went without a verdict. A request of a
@@ -134,7 +131,7 @@ RTSPAuthenticator::Authorization RTSPAuthenticator::AuthorizationLine(Layer laye
             it = _attempts.erase(it);
         }
     }
-    auto attempt = LogInRefusals::Attempt::Begin(LogInOf(layer), Scaled(LogInRefusals::kLogInTimeout), kind);
+    auto attempt = LogInRefusals::Attempt::Begin(LogInOf(layer), Scaled(LogInRefusals::kLogInTimeout), kind, bOverdue);
     if (Opens(layer, sMethod)) SetWaiting(attempt.Answer() == Turn::Wait);
     // A TEARDOWN that goes without the credentials is given no attempt.
     if (!attempt.IsValid()) {

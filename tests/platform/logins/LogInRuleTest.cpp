@@ -89,6 +89,10 @@ TEST(LogInRule, GoWaitOrHeldBack) {
         {"which it waits for then",
          With([](Known& k) { k.kind = Kind::KeepAlive, k.bAccepted = true, k.iSessionsUnderWay = 3, k.iUnderWay = 1; }),
          kWait},
+        {"unless it has waited as long as its session can spare", With([](Known& k) {
+             k.kind = Kind::KeepAlive, k.bAccepted = true, k.bOverdue = true, k.iSessionsUnderWay = 8;
+         }),
+         kGoFree},
         {"unless its service leaves keep-alives unanswered", With([](Known& k) {
              k.kind = Kind::KeepAlive, k.bAccepted = true, k.bKeepAlivesUnanswered = true, k.iSessionsUnderWay = 8;
          }),
