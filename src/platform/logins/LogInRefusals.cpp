@@ -48,6 +48,14 @@ constexpr std::chrono::milliseconds kTurnPoll{100};
 /// How long quitting waits for the file to take the verdicts: a process stopped while it holds the lock of the
 /// book must not keep this one from ending.
 constexpr std::chrono::milliseconds kFlushAtMost{1500};
+/// How long the answer to the first TEARDOWN of an account speaks for the others: the time a closing view waits for
+/// the answer to its own, so that the TEARDOWNs of a wall closed together follow one another's.
+constexpr std::chrono::milliseconds kTeardownAnsweredFresh{2000};
+/// How long the other TEARDOWNs of an account wait for the answer to the first: well within the time that a closing
+/// view waits for its own, so that a recorder slower than that still reads every one.
+constexpr std::chrono::milliseconds kTeardownFirstWait{500};
+/// Accounts whose TEARDOWNs, and whose sessions' keep-alive phases, this process keeps.
+constexpr std::size_t kMostAccountsOfSessions = 1000;
 /// The key of an account, a SHA-256 in hex.
 constexpr qsizetype kAccountKeyLength = 64;
 
@@ -134,7 +142,6 @@ struct Tallies {
     std::map<std::uint64_t, QByteArray> sessions;
     std::uint64_t iLastId = 0;
     QByteArray token = Aes::RandomBytes(8).toHex();  // names this process's attempts among all
-    std::function<void()> heard;
     std::function<void(const QString&)> log;
     std::set<QString> logged;  // what has been said once
     /// The services that accepted the credentials in this process, each with its account.
@@ -144,6 +151,16 @@ struct Tallies {
     std::set<QByteArray> unsettled;
     /// Services, each with a method of keep-alive that it left unanswered and has not answered since.
     std::set<std::pair<QString, QString>> silentKeepAlives;
+    /// The first TEARDOWN of each account, while it is on the wire (by attempt; 0 once it has ended), and when the
+    /// last such was answered.
+    struct Teardowns {
+        std::uint64_t iFirst = 0;
+        std::chrono::steady_clock::time_point firstSent;
+        std::optional<std::chrono::steady_clock::time_point> answered;
+    };
+    std::map<QByteArray, Teardowns> teardowns;
+    /// The sessions of each account that have taken a keep-alive phase.
+    std::map<QByteArray, std::uint32_t> sessionsBegun;
     std::deque<std::shared_ptr<Waiter>> waiters;
 
     /// A change that the book has taken and the file not yet, with the slots whose verdict it is: the other
@@ -194,6 +211,7 @@ struct Tallies {
                                  child.confirmed.clear();
                                  child.unsettled.clear();
                                  child.silentKeepAlives.clear();
+                                 child.teardowns.clear();
                                  child.shared.Forget();
                                  new (&child.wake) std::condition_variable;
                                  child.bWriter = false;
@@ -286,8 +304,8 @@ struct Tallies {
     }
 
     /// Takes a verdict into the book, and the slot of its log-in, where it has one, with it: the slot stays held,
-    /// telling the verdict, until the file has it. True when it changes anything. Under `mutex`.
-    bool TakeVerdict(const LogInRefusals::LogIn& login, LogInRefusals::Kind kind, Verdict verdict, const QByteArray& id,
+    /// telling the verdict, until the file has it. Under `mutex`.
+    void TakeVerdict(const LogInRefusals::LogIn& login, LogInRefusals::Kind kind, Verdict verdict, const QByteArray& id,
                      Store::Place place) {
         const auto change = [login, kind, verdict, id, iNow = BootNow(), iFor = UnansweredFor()](Accounts& changed) {
             LogInRefusals::Book::Take(changed, login, kind, verdict, id, iNow, iFor);
@@ -299,10 +317,9 @@ struct Tallies {
         }
         std::vector<Store::Place> places;
         if (place) places.push_back(place);
-        const bool bChanged =
-            Change(change, verdict != Verdict::Dropped ? std::move(places) : std::vector<Store::Place>{});
-        if (!bChanged) place.Release();
-        return bChanged;
+        if (!Change(change, verdict != Verdict::Dropped ? std::move(places) : std::vector<Store::Place>{})) {
+            place.Release();
+        }
     }
 
     /// A log-in of this process whose time is up without a verdict has had no answer: from now on it counts as a
@@ -688,14 +705,34 @@ Rule::Known KnownOf(Tallies& tallies, const LogIn& login, Kind kind) {
     std::tie(known.iUnderWay, known.iUnderWayHere) = tallies.UnderWayOn(login, {});
     known.iSessionsUnderWay =
         static_cast<int>(std::ranges::count(tallies.sessions | std::views::values, login.account));
+    if (const auto teardowns = tallies.teardowns.find(login.account); teardowns != tallies.teardowns.end()) {
+        const auto& [iFirst, firstSent, answered] = teardowns->second;
+        const auto now = std::chrono::steady_clock::now();
+        if (answered && now - *answered < Scaled(kTeardownAnsweredFresh)) {
+            known.firstTeardown = Rule::FirstTeardown::Answered;
+        } else if (iFirst != 0) {
+            known.firstTeardown = now - firstSent < Scaled(kTeardownFirstWait) ? Rule::FirstTeardown::UnderWay
+                                                                               : Rule::FirstTeardown::Late;
+        }
+    }
     return known;
+}
+
+/// The attempt `iId` of a TEARDOWN goes first: the account's others follow its verdict.
+void GoesFirst(Tallies& tallies, const QByteArray& account, std::uint64_t iId) {
+    if (tallies.teardowns.size() >= kMostAccountsOfSessions) {
+        std::erase_if(tallies.teardowns, [](const auto& entry) { return entry.second.iFirst == 0; });
+    }
+    auto& teardowns = tallies.teardowns[account];
+    teardowns.iFirst = iId;
+    teardowns.firstSent = std::chrono::steady_clock::now();
 }
 
 /// What the count answers now, and with `Turn::Go` and `bTake`, the attempt taken. Under `mutex`.
 /// `bUnreached` tells a wait for want of the other processes' count. A log-in taken beside this process's log-in
 /// `iBeside` does not wait for that one's verdict at its service.
 Attempt Consider(Tallies& tallies, const LogIn& login, std::chrono::milliseconds timeout, Kind kind, bool bTake,
-                 bool* bUnreached = nullptr, std::uint64_t iBeside = 0) {
+                 bool* bUnreached = nullptr, std::uint64_t iBeside = 0, bool bOverdue = false) {
     if (login.IsEmpty()) return AttemptOf::Valid(login, kind, 0, {});
     // Until the book is read, nothing is known of the account: every path waits for it, also across this call.
     if (!tallies.Read()) {
@@ -710,18 +747,20 @@ Attempt Consider(Tallies& tallies, const LogIn& login, std::chrono::milliseconds
         }
     };
     Rule::Known known = KnownOf(tallies, login, kind);
+    known.bOverdue = bOverdue;
     beside(known);
     Rule::Decision decision = Rule::Decide(known);
     const auto ownId = [&] {
         return tallies.token + '-' + QByteArray::number(static_cast<qulonglong>(++tallies.iLastId));
     };
     if (decision.turn == Turn::Go && !decision.bPlace) {
-        if (!bTake) return AttemptOf::Answer(Turn::Go);
+        if (!bTake || decision.bBare) return AttemptOf::Answer(Turn::Go);
         // A request of an accepted session takes no place: the camera judged its credentials at the log-in. It is on
         // the wire all the same, and once the account turns the camera may refuse it.
         if (kind != Kind::LogIn && !known.bTurned && !known.bUnsettled) {
             const std::uint64_t iId = ++tallies.iLastId;
             tallies.sessions.emplace(iId, login.account);
+            if (decision.bFirst) GoesFirst(tallies, login.account, iId);
             return AttemptOf::Valid(login, kind, iId, {});
         }
         // A log-in to a service that accepted here takes no place; it counts here for those that count.
@@ -750,6 +789,7 @@ Attempt Consider(Tallies& tallies, const LogIn& login, std::chrono::milliseconds
         others = tallies.shared.Others();
         tallies.TakeOverTheDead(others);
         known = KnownOf(tallies, login, kind);
+        known.bOverdue = bOverdue;
     }
     std::tie(known.iUnderWay, known.iUnderWayHere) = tallies.UnderWayOn(login, others);
     beside(known);
@@ -847,11 +887,12 @@ LogInRefusals::Attempt::~Attempt() {
     End(Ending::Unanswered);
 }
 
-LogInRefusals::Attempt LogInRefusals::Attempt::Begin(const LogIn& login, std::chrono::milliseconds timeout, Kind kind) {
+LogInRefusals::Attempt LogInRefusals::Attempt::Begin(const LogIn& login, std::chrono::milliseconds timeout, Kind kind,
+                                                     bool bOverdue) {
     Tallies& tallies = Tallies::Instance();
     const std::scoped_lock lock(tallies.mutex);
     Grant(tallies);  // those that have waited longer come first
-    return Consider(tallies, login, timeout, kind, true);
+    return Consider(tallies, login, timeout, kind, true, nullptr, 0, bOverdue);
 }
 
 LogInRefusals::Attempt LogInRefusals::Attempt::BeginBeside(const Attempt& first, const LogIn& login,
@@ -903,6 +944,10 @@ void LogInRefusals::Attempt::Accepted() {
     End(Ending::Accepted);
 }
 
+void LogInRefusals::Attempt::Answered() {
+    End(Ending::Answered);
+}
+
 void LogInRefusals::Attempt::Dropped() {
     End(Ending::Dropped);
 }
@@ -914,53 +959,53 @@ void LogInRefusals::Attempt::Unanswered() {
 void LogInRefusals::Attempt::End(Ending ending) {
     if (!std::exchange(_bValid, false) || _login.IsEmpty()) return;
     _answer = Turn::HeldBack;
-    Verdict verdict = ending == Ending::Refused    ? Verdict::Refused
-                      : ending == Ending::Accepted ? Verdict::Accepted
-                      : ending == Ending::Dropped  ? Verdict::Dropped
-                                                   : Verdict::Unanswered;
+    Verdict verdict = ending == Ending::Refused                                 ? Verdict::Refused
+                      : ending == Ending::Accepted                              ? Verdict::Accepted
+                      : ending == Ending::Answered || ending == Ending::Dropped ? Verdict::Dropped
+                                                                                : Verdict::Unanswered;
     Tallies& tallies = Tallies::Instance();
-    std::function<void()> heard;
-    {
-        const std::scoped_lock lock(tallies.mutex);
-        tallies.sessions.erase(_iId);
-        const auto own = std::ranges::find(tallies.underWay, _iId, &Own::iId);
-        Store::Place place;
-        if (_iId != 0 && own != tallies.underWay.end()) {
-            place = std::move(own->place);
-            tallies.underWay.erase(own);
-        }
-        const std::pair key{_login.account, _login.sService};
-        // Quitting cuts short the log-ins that it finds on their way, once it has waited a moment for their verdicts.
-        // One to a service that took these credentials in this process, and that nothing has put in doubt since, goes
-        // with credentials that the camera has just taken: it is kept as a request of a session lost with its
-        // connection is, counting nothing unless a refused log-in turns the account. Otherwise a wall closed as it logs
-        // in to a slow recorder would hold the right password back at the next start, as one that got no answer.
-        const bool bCutShort = verdict == Verdict::Unanswered && _kind == Kind::LogIn &&
-                               PendingWork::Quitting().IsCancelled() && tallies.confirmed.contains(key) &&
-                               !tallies.unsettled.contains(_login.account);
-        // A verdict that comes after the attempt's time-out still counts: the camera has counted it.
-        const bool bChanged =
-            tallies.TakeVerdict(_login, bCutShort ? Kind::Session : _kind, verdict, _id, std::move(place));
-        if (_kind != Kind::LogIn) {
-            // Only a log-in confirms an acceptance (many cameras answer a keep-alive without looking). A refused
-            // request of a session doubts every acceptance of the account, and its requests of sessions go as log-ins
-            // until the next log-in's verdict tells a changed password from a request that the account may not make.
-            if (verdict == Verdict::Refused) {
-                std::erase_if(tallies.confirmed, [&](const auto& entry) { return entry.first == _login.account; });
-                tallies.unsettled.insert(_login.account);
-            }
-        } else if (verdict == Verdict::Accepted || verdict == Verdict::Refused) {
-            // Settled: the credentials are right, or the password has changed and the account has turned.
-            tallies.unsettled.erase(_login.account);
-            if (verdict == Verdict::Accepted) tallies.confirmed.insert(key);
-            if (verdict == Verdict::Refused) tallies.confirmed.erase(key);
-        } else if (verdict != Verdict::Dropped && !bCutShort) {
-            tallies.confirmed.erase(key);
-        }
-        Grant(tallies);
-        if (bChanged && verdict != Verdict::Dropped) heard = tallies.heard;
+    const std::scoped_lock lock(tallies.mutex);
+    tallies.sessions.erase(_iId);
+    if (const auto teardowns = tallies.teardowns.find(_login.account);
+        teardowns != tallies.teardowns.end() && teardowns->second.iFirst == _iId) {
+        teardowns->second.iFirst = 0;
+        const bool bJudged = ending == Ending::Refused || ending == Ending::Accepted || ending == Ending::Answered;
+        if (bJudged) teardowns->second.answered = std::chrono::steady_clock::now();
     }
-    if (heard) heard();
+    const auto own = std::ranges::find(tallies.underWay, _iId, &Own::iId);
+    Store::Place place;
+    if (_iId != 0 && own != tallies.underWay.end()) {
+        place = std::move(own->place);
+        tallies.underWay.erase(own);
+    }
+    const std::pair key{_login.account, _login.sService};
+    // Quitting cuts short the log-ins that it finds on their way, once it has waited a moment for their verdicts.
+    // One to a service that took these credentials in this process, and that nothing has put in doubt since, goes
+    // with credentials that the camera has just taken: it is kept as a request of a session lost with its
+    // connection is, counting nothing unless a refused log-in turns the account. Otherwise a wall closed as it logs
+    // in to a slow recorder would hold the right password back at the next start, as one that got no answer.
+    const bool bCutShort = verdict == Verdict::Unanswered && _kind == Kind::LogIn &&
+                           PendingWork::Quitting().IsCancelled() && tallies.confirmed.contains(key) &&
+                           !tallies.unsettled.contains(_login.account);
+    // A verdict that comes after the attempt's time-out still counts: the camera has counted it.
+    tallies.TakeVerdict(_login, bCutShort ? Kind::Session : _kind, verdict, _id, std::move(place));
+    if (_kind != Kind::LogIn) {
+        // Only a log-in confirms an acceptance (many cameras answer a keep-alive without looking). A refused
+        // request of a session doubts every acceptance of the account, and its requests of sessions go as log-ins
+        // until the next log-in's verdict tells a changed password from a request that the account may not make.
+        if (verdict == Verdict::Refused) {
+            std::erase_if(tallies.confirmed, [&](const auto& entry) { return entry.first == _login.account; });
+            tallies.unsettled.insert(_login.account);
+        }
+    } else if (verdict == Verdict::Accepted || verdict == Verdict::Refused) {
+        // Settled: the credentials are right, or the password has changed and the account has turned.
+        tallies.unsettled.erase(_login.account);
+        if (verdict == Verdict::Accepted) tallies.confirmed.insert(key);
+        if (verdict == Verdict::Refused) tallies.confirmed.erase(key);
+    } else if (verdict != Verdict::Dropped && !bCutShort) {
+        tallies.confirmed.erase(key);
+    }
+    Grant(tallies);
 }
 
 LogInRefusals::Hold LogInRefusals::HoldOf(const LogIn& login) {
@@ -999,6 +1044,13 @@ void LogInRefusals::Doubt(const LogIn& login) {
     tallies.confirmed.erase({login.account, login.sService});
 }
 
+double LogInRefusals::KeepAlivePhase(const LogIn& login) {
+    Tallies& tallies = Tallies::Instance();
+    const std::scoped_lock lock(tallies.mutex);
+    if (tallies.sessionsBegun.size() >= kMostAccountsOfSessions) tallies.sessionsBegun.clear();
+    return Rule::PhaseOf(tallies.sessionsBegun[login.account]++);
+}
+
 void LogInRefusals::KeepAliveUnanswered(const LogIn& login, const QString& sMethod) {
     constexpr std::size_t kSilentMax = 1000;
     Tallies& tallies = Tallies::Instance();
@@ -1034,6 +1086,7 @@ void LogInRefusals::ForgetAll() {
     tallies.confirmed.clear();
     tallies.unsettled.clear();
     tallies.silentKeepAlives.clear();
+    tallies.teardowns.clear();
     Grant(tallies);
 }
 
@@ -1059,12 +1112,6 @@ void LogInRefusals::Holds(const QList<QByteArray>& accounts) {
     const std::scoped_lock lock(tallies.mutex);
     tallies.held.emplace(accounts.begin(), accounts.end());
     tallies.ToWrite();
-}
-
-void LogInRefusals::OnCounted(std::function<void()> heard) {
-    Tallies& tallies = Tallies::Instance();
-    const std::scoped_lock lock(tallies.mutex);
-    tallies.heard = std::move(heard);
 }
 
 void LogInRefusals::OnLog(std::function<void(const QString&)> log) {

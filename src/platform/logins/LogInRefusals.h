@@ -79,9 +79,16 @@ enum class Kind {
     /// account, or a request of a session has been refused and no log-in has settled it yet: then it is a log-in.
     Session,
     /// A request that keeps an accepted session alive: as `Session`, but it goes only while fewer than `kMax` of the
-    /// account's requests with credentials are on the wire in this process, and waits otherwise. A password changed
+    /// account's requests with credentials are on the wire in this process, and waits otherwise, until its session
+    /// can spare no more time. A password changed
     /// on the device, or a recorder that stalls, meets a wall's keep-alives a few at a time.
     KeepAlive,
+    /// The TEARDOWN of an accepted session: as `Session`, but the account's TEARDOWNs follow the verdict on one of
+    /// them. A password changed on a recorder that keeps its sessions is not heard of until a request meets it, and a
+    /// wall closed then would have every TEARDOWN refused: one goes first, and the others wait a moment for its
+    /// answer, then go as it did. Where the account has turned, or a request of a session awaits its settling, the
+    /// credentials would be refused again: it goes without them (a null attempt whose `Answer()` is `Turn::Go`).
+    Teardown,
 };
 
 /// Why a log-in is held back: its service refused the credentials, or it has only log-ins that got no verdict (a
@@ -103,9 +110,10 @@ public:
 
     /// An attempt for the log-in when the count answers `Turn::Go`, else a null one whose `Answer()` says why. Once
     /// `timeout` has passed without a verdict, the time the caller gives the camera, it counts as unanswered; a
-    /// verdict that comes later takes its place. An empty log-in gives a valid attempt that counts nothing.
+    /// verdict that comes later takes its place. An empty log-in gives a valid attempt that counts nothing. A
+    /// `Kind::KeepAlive` that is `bOverdue` has waited for its turn as long as its session can spare.
     static Attempt Begin(const LogIn& login, std::chrono::milliseconds timeout = kAttemptTimeout,
-                         Kind kind = Kind::LogIn);
+                         Kind kind = Kind::LogIn, bool bOverdue = false);
     /// The same, waiting while the count answers `Turn::Wait`: a valid attempt, or a null one when the log-in is held
     /// back or `cancel` ends the wait (then `Answer()` is `Turn::Wait`). Waiters get free places in the order they
     /// came, as soon as a place frees in this process, and within a tenth of a second when it frees in another.
@@ -137,6 +145,10 @@ public:
     void Refused();
     /// The service took the credentials: its own refusals are cleared and it counts as accepted.
     void Accepted();
+    /// The camera did what a request of an accepted session asked, which judges nothing of the credentials (many
+    /// cameras answer OPTIONS without looking): counts nothing, as `Dropped`, but the answer to the account's first
+    /// TEARDOWN speaks for the others.
+    void Answered();
     /// The credentials were not judged: they never left, or the answer was neither an acceptance nor a refusal (a
     /// 403, a 5xx, a redirect, a 401 that brings a newer nonce than the one they were signed on). Counts nothing.
     void Dropped();
@@ -150,7 +162,7 @@ public:
 
 private:
     friend struct AttemptOf;
-    enum class Ending { Refused, Accepted, Dropped, Unanswered };
+    enum class Ending { Refused, Accepted, Answered, Dropped, Unanswered };
     void End(Ending ending);
 
     LogIn _login;
@@ -179,6 +191,10 @@ void AddUpTo(const LogIn& login, int iRefused);
 /// password has changed on the device: its acceptance is no longer taken as confirmed in this process, as one stored
 /// from an earlier run is not, so that the log-ins that follow do not all go together.
 void Doubt(const LogIn& login);
+/// Where in its keep-alive interval a new session of the log-in's account refreshes itself, as a fraction of the
+/// interval (`Rule::PhaseOf`): the sessions of an account are spread over it, so that a password changed on the device
+/// meets few of their keep-alives at once. In this process.
+double KeepAlivePhase(const LogIn& login);
 /// A keep-alive of `sMethod` to the log-in's service was left unanswered: a later request of its connection was
 /// answered first, or two more keep-alives went meanwhile. A recorder that never answers one judges none, so while one
 /// of its methods goes unanswered, the service's keep-alives are not held to the few that may be on the wire at once,
@@ -217,8 +233,5 @@ void OnReading(std::function<void()> reading);
 /// `log` takes what the count has to say once, such as that it keeps to this process where the folder cannot be
 /// written.
 void OnLog(std::function<void(const QString&)> log);
-/// `heard` runs, on the thread of the log-in, after each refusal that is counted and each count that an acceptance
-/// clears.
-void OnCounted(std::function<void()> heard);
 
 }  // namespace LogInRefusals

@@ -1,10 +1,20 @@
 #pragma once
 
+#include <cstdint>
+
 #include "platform/logins/LogInRefusals.h"
 
 /// The rule of the count: from what is known of an account and one of its services, whether a request with its
 /// credentials goes now, waits for a log-in under way to end, or is held back. Pure: it reads no file and no clock.
 namespace LogInRefusals::Rule {
+
+/// The first of an account's TEARDOWNs in this process, whose verdict the others follow.
+enum class FirstTeardown {
+    None,      ///< none is on the wire, nor was one answered just now: the next goes first
+    UnderWay,  ///< it went a moment ago, and its answer is awaited
+    Late,      ///< it has been on the wire longer than the others wait for it
+    Answered,  ///< it was answered a moment ago, and speaks for the others
+};
 
 /// What is known when a request with credentials would go.
 struct Known {
@@ -32,12 +42,15 @@ struct Known {
     bool bConfirmed = false;  ///< and it did so in this process, not only in an earlier run
     /// It has left keep-alives of a method unanswered in this process, and not answered that method since.
     bool bKeepAlivesUnanswered = false;
+    /// A keep-alive that has waited for its turn as long as its session can spare.
+    bool bOverdue = false;
 
     // Log-ins under way, in every process, that have not ended.
     int iUnderWay = 0;      ///< of the account
     int iUnderWayHere = 0;  ///< of those, at this service
     /// Requests of the account's accepted sessions (`Kind::Session`, `Kind::KeepAlive`) on the wire in this process.
     int iSessionsUnderWay = 0;
+    FirstTeardown firstTeardown = FirstTeardown::None;  ///< for a `Kind::Teardown`
 };
 
 struct Decision {
@@ -47,6 +60,8 @@ struct Decision {
     /// process).
     bool bPlace = false;
     Hold hold = Hold::None;  ///< why it is held back
+    bool bFirst = false;     ///< a TEARDOWN whose verdict the account's others follow
+    bool bBare = false;      ///< it goes without the credentials
 
     bool operator==(const Decision&) const = default;
 };
@@ -55,8 +70,9 @@ struct Decision {
 ///
 /// A request of a session that its service accepted goes and takes no place, unless the account has turned or is
 /// unsettled: then it is a log-in as any other, so that a changed password meets one of them at a time. A keep-alive
-/// waits while `kMax` of the account's requests are on the wire, unless its service leaves keep-alives unanswered: it
-/// judges none, and those on the wire would keep the other streams waiting.
+/// waits while `kMax` of the account's requests are on the wire, unless its service leaves keep-alives unanswered (it
+/// judges none, and those on the wire would keep the other streams waiting) or it is overdue: a session is not lost
+/// for the bound.
 ///
 /// A service that has accepted in this process, and not turned, lets its log-ins go together, whatever is refused
 /// elsewhere (another camera may be behind the same address). Every other service's log-ins go one at a time, each
@@ -71,7 +87,15 @@ struct Decision {
 /// log-ins without a verdict count. Where log-ins without a verdict are part of the hold,
 /// one log-in goes alone when its time comes (`bRetry`), with nothing of the account under way.
 ///
+/// A TEARDOWN goes first where none of the account is on the wire or answered just now, waits while the first is
+/// awaited, and goes as it did once that was answered or has been on the wire a while; once the account has turned or
+/// is unsettled, it goes without the credentials, which would only be refused again.
+///
 /// So a wrong password costs a device `kMax`, and at most one more for each other service of it.
 Decision Decide(const Known& known);
+
+/// Where in the keep-alive interval the `iSession`th session of an account (from 0) refreshes itself, as a fraction of
+/// it in [0, 1): each takes the next of a sequence that spreads them evenly whatever their number.
+double PhaseOf(std::uint32_t iSession);
 
 }  // namespace LogInRefusals::Rule

@@ -1,7 +1,5 @@
 #include "streaming/rtsp/RTSPAuthenticator.h"
 
-#include <map>
-#include <mutex>
 #include <utility>
 
 #include "core/Reports.h"
@@ -32,57 +30,6 @@ bool KeepsAlive(const QString& sMethod) {
 /// for all its clients renews it whenever a keep-alive signed on it comes once it has had its while: a request signed
 /// on a nonce that others renewed meets the one they hold, which it renews itself as it goes again with it.
 constexpr int kRenewalsInARow = 2;
-
-/// How long the verdict on one TEARDOWN of an account speaks for the others: the time a closing view waits for its
-/// answer, so that the TEARDOWNs of a wall closed together follow one another's.
-constexpr auto kTeardownVerdictFresh = 2s;
-/// How long the other TEARDOWNs of an account wait for the verdict on the first: well within the time that a closing
-/// view waits for the answer to its own, so that a recorder slower than that still reads every one.
-constexpr auto kTeardownFirstWait = 500ms;
-
-/// The TEARDOWNs of an account, over all its streams. A password changed on a recorder that keeps its sessions is
-/// not heard of until a request meets it, and a wall that is closed then would have every TEARDOWN refused: one goes
-/// first, and the others follow its verdict, or go as it does once they have waited for it a while.
-class Teardowns {
-public:
-    enum class Step { First, Follow, Wait };
-
-    static Teardowns& Instance() {
-        static Teardowns teardowns;
-        return teardowns;
-    }
-
-    /// With `First`, `first` is set: the TEARDOWN's verdict is awaited while it lives, for a while.
-    Step Ask(const QByteArray& account, std::shared_ptr<void>& first) {
-        const std::scoped_lock lock(_mutex);
-        if (_accounts.size() > kAccountsMax) _accounts.clear();
-        Account& known = _accounts[account];
-        const auto now = Clock::now();
-        if (known.judged && now - *known.judged < Scaled(kTeardownVerdictFresh)) return Step::Follow;
-        if (!known.first.expired())
-            return now - known.firstSent < Scaled(kTeardownFirstWait) ? Step::Wait : Step::Follow;
-        first = std::make_shared<int>();
-        known.first = first;
-        known.firstSent = now;
-        return Step::First;
-    }
-
-    void Judged(const QByteArray& account) {
-        const std::scoped_lock lock(_mutex);
-        _accounts[account].judged = Clock::now();
-    }
-
-private:
-    using Clock = std::chrono::steady_clock;
-    static constexpr std::size_t kAccountsMax = 1000;
-    struct Account {
-        std::weak_ptr<void> first;
-        Clock::time_point firstSent;
-        std::optional<Clock::time_point> judged;
-    };
-    std::mutex _mutex;
-    std::map<QByteArray, Account> _accounts;
-};
 
 }  // namespace
 
@@ -152,43 +99,11 @@ RTSPAuthenticator::Authorization RTSPAuthenticator::AuthorizationLine(Layer laye
     }
     // Once the camera has taken credentials signed on this challenge, the requests that follow on the connection are
     // those of its session; until then, each is a log-in that the camera judges.
-    // A keep-alive goes a few at a time, so that a password changed on the camera meets few of them; but not once its
-    // session would end for want of it.
-    const bool bBounded = KeepsAlive(sMethod) && !bOverdue;
     const bool bSettles = _bSettling && sMethod == "DESCRIBE";
-    const Kind kind = !challenge.bAccepted || bSettles ? Kind::LogIn : bBounded ? Kind::KeepAlive : Kind::Session;
-    const auto timeout = Scaled(LogInRefusals::kLogInTimeout);
-    const auto sent = [&](LogInRefusals::Attempt attempt) {
-        Sent record{sMethod, std::move(attempt), kind, challenge.digest.nonce, std::chrono::steady_clock::now()};
-        if (iCSeq) {
-            _attempts[*iCSeq] = std::move(record);
-        } else {
-            _tunnelAttempt = std::move(record);
-            _bTunnelLogIn = true;
-        }
-        if (bSettles) _bSettling = false;
-        TellUnderWay(kind == Kind::LogIn);
-        return Authorization{Turn::Go, LineFor(challenge, sMethod, sUri)};
-    };
-
-    // TEARDOWN carries the credentials that the session used, which take no place while the account has not turned.
-    // Where a request of an accepted session has been refused since (the password changed on the camera), they would
-    // be refused again, and as a log-in whose answer the closing connection may not wait for, they would hold the
-    // account back as unanswered: it goes without them.
-    if (sMethod == "TEARDOWN") {
-        if (!iCSeq) return {};
-        std::shared_ptr<void> first;
-        if (Teardowns::Instance().Ask(LogInOf(layer).account, first) == Teardowns::Step::Wait) return {Turn::Wait};
-        auto attempt = LogInRefusals::Attempt::Begin(LogInOf(layer), timeout, kind);
-        if (!attempt.IsValid()) return {attempt.Answer()};
-        if (kind == Kind::Session && attempt.WentAs() == Kind::LogIn) {
-            attempt.Dropped();
-            return {Turn::Go, {}};
-        }
-        auto authorization = sent(std::move(attempt));
-        _attempts[*iCSeq].first = std::move(first);
-        return authorization;
-    }
+    const Kind kind = !challenge.bAccepted || bSettles ? Kind::LogIn
+                      : sMethod == "TEARDOWN"          ? Kind::Teardown
+                      : KeepsAlive(sMethod)            ? Kind::KeepAlive
+                                                       : Kind::Session;
 
     // A log-in of the same method still unanswered will not be: its credentials went without a verdict. A request of a
     // session so left tells nothing of them; but a camera that has stalled may still refuse it, which counts, so it
@@ -211,20 +126,29 @@ RTSPAuthenticator::Authorization RTSPAuthenticator::AuthorizationLine(Layer laye
                     ++it;
                     continue;
                 }
-                if (KeepsAlive(earlier.sMethod)) LogInRefusals::KeepAliveUnanswered(LogInOf(layer), earlier.sMethod);
-                earlier.attempt.Dropped();
+                LeftUnanswered(earlier);
             }
             it = _attempts.erase(it);
         }
     }
-    auto attempt = LogInRefusals::Attempt::Begin(LogInOf(layer), timeout, kind);
+    auto attempt = LogInRefusals::Attempt::Begin(LogInOf(layer), Scaled(LogInRefusals::kLogInTimeout), kind, bOverdue);
     if (Opens(layer, sMethod)) SetWaiting(attempt.Answer() == Turn::Wait);
+    // A TEARDOWN that goes without the credentials is given no attempt.
     if (!attempt.IsValid()) {
         TellUnderWay();
         const auto hold = attempt.Answer() == Turn::HeldBack ? LogInRefusals::HoldOf(LogInOf(layer)) : Hold::None;
         return {attempt.Answer(), {}, hold};
     }
-    return sent(std::move(attempt));
+    Sent record{sMethod, std::move(attempt), kind, challenge.digest.nonce, std::chrono::steady_clock::now()};
+    if (iCSeq) {
+        _attempts[*iCSeq] = std::move(record);
+    } else {
+        _tunnelAttempt = std::move(record);
+        _bTunnelLogIn = true;
+    }
+    if (bSettles) _bSettling = false;
+    TellUnderWay(kind == Kind::LogIn);
+    return {Turn::Go, LineFor(challenge, sMethod, sUri)};
 }
 
 void RTSPAuthenticator::NotSent(std::optional<std::int64_t> iCSeq) {
@@ -366,7 +290,6 @@ RTSPAuthenticator::Challenged RTSPAuthenticator::Judge(Sent& sent, const Challen
         return Challenged::Settle;
     }
     sent.attempt.Refused();
-    if (sent.first) Teardowns::Instance().Judged(LogInOf(Layer::RTSP).account);
     TellUnderWay();
     return bLogIn ? Challenged::Refused : Challenged::Answer;
 }
@@ -384,10 +307,11 @@ void RTSPAuthenticator::Answered(std::optional<std::int64_t> iCSeq, int iStatus,
         Sent& sent = answered.mapped();
         if (KeepsAlive(sent.sMethod)) LogInRefusals::KeepAliveAnswered(LogInOf(Layer::RTSP), sent.sMethod);
         const bool bSuccess = iStatus >= 200 && iStatus < 300;
-        if (bSuccess && sent.first) Teardowns::Instance().Judged(LogInOf(Layer::RTSP).account);
         if (bSuccess && (bDescribed || sent.kind == Kind::LogIn)) {
             sent.attempt.Accepted();
             if (sent.sNonce == _rtsp.digest.nonce) _rtsp.bAccepted = true;
+        } else if (bSuccess) {
+            sent.attempt.Answered();
         } else {
             sent.attempt.Dropped();
         }
@@ -441,10 +365,14 @@ void RTSPAuthenticator::PassOver(std::int64_t iCSeq) {
             ++it;
             continue;
         }
-        if (KeepsAlive(earlier.sMethod)) LogInRefusals::KeepAliveUnanswered(LogInOf(Layer::RTSP), earlier.sMethod);
-        earlier.attempt.Dropped();
+        LeftUnanswered(earlier);
         it = _attempts.erase(it);
     }
+}
+
+void RTSPAuthenticator::LeftUnanswered(Sent& sent) {
+    if (KeepsAlive(sent.sMethod)) LogInRefusals::KeepAliveUnanswered(LogInOf(Layer::RTSP), sent.sMethod);
+    sent.attempt.Dropped();
 }
 
 const LogInRefusals::LogIn& RTSPAuthenticator::LogInOf(Layer layer) {

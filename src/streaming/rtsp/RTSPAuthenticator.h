@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <memory>
 #include <optional>
 
 #include "platform/DigestAuthenticationHeader.h"
@@ -133,8 +132,6 @@ private:
         /// The nonce that the credentials were signed on; empty for Basic.
         QString sNonce;
         TimePoint sent;
-        /// A TEARDOWN that the account's others follow: set while its verdict is awaited.
-        std::shared_ptr<void> first;
         /// A request of a session still unanswered when another of its method went, with that one's CSeq.
         std::optional<std::int64_t> iOvertakenBy;
     };
@@ -143,6 +140,9 @@ private:
     std::optional<Sent> TakeSent(const RTSPResponse& response);
     /// The camera has answered `iCSeq`: what went before it of sessions, and is unanswered, will not be answered.
     void PassOver(std::int64_t iCSeq);
+    /// A request of the session that the camera will not answer is no longer on the wire; a keep-alive so left tells
+    /// the count that its service leaves them unanswered.
+    void LeftUnanswered(Sent& sent);
     /// Ends the attempt of a request that a 401 answered, and says what the 401 asks of the session.
     Challenged Judge(Sent& sent, const Challenge& chosen);
     /// The challenge that the next requests at `layer` answer.

@@ -1,8 +1,5 @@
 #include "streaming/rtsp/RTSPSession.h"
 
-#include <cmath>
-#include <mutex>
-
 #include <QRegularExpression>
 #include <QUuid>
 
@@ -56,20 +53,6 @@ std::chrono::milliseconds KeepAliveWaitMax(std::chrono::seconds timeout) {
 
 bool IsKeepAlive(const QString& sMethod) {
     return sMethod == "OPTIONS" || sMethod == "GET_PARAMETER";
-}
-
-/// Where in the keep-alive interval the next session of an account refreshes itself, as a fraction of it: each
-/// session of an account takes the next of a sequence that spreads them evenly whatever their number, so that a
-/// password changed on the camera meets few of them on the wire at once, rather than a wall's worth.
-double KeepAlivePhase(const QByteArray& account) {
-    static std::mutex mutex;
-    static std::map<QByteArray, std::uint32_t> sessions;
-    constexpr double kGoldenSection = 0.6180339887498949;
-    const std::scoped_lock lock(mutex);
-    if (sessions.size() > 1000) sessions.clear();
-    const auto iSession = sessions[account]++;
-    const double fPhase = iSession * kGoldenSection;
-    return fPhase - std::floor(fPhase);
 }
 
 }  // namespace
@@ -399,7 +382,7 @@ void RTSPSession::ReadSessionHeader(const QString& sValue) {
         }
     }
     // The first keep-alive comes sooner by the session's phase; then each comes a whole interval after the last.
-    const auto fPhase = KeepAlivePhase(_authenticator.LogInOf(Layer::RTSP).account);
+    const auto fPhase = LogInRefusals::KeepAlivePhase(_authenticator.LogInOf(Layer::RTSP));
     _dtSessionRefresh =
         std::chrono::steady_clock::now() - std::chrono::duration_cast<std::chrono::milliseconds>(
                                                KeepAliveInterval(_sessionTimeout) * kKeepAliveSpread * fPhase);

@@ -388,6 +388,52 @@ TEST_F(LogInRefusalsTest, RequestsOfAnAcceptedSessionTakeNoPlaceAndTheNextLogInS
     EXPECT_EQ(HoldOf(stream), Hold::Refused);
 }
 
+TEST_F(LogInRefusalsTest, TheTeardownsOfAnAccountFollowTheAnswerToTheFirst) {
+    Accept(stream);
+    const auto teardown = [&] { return Attempt::Begin(stream, kAttemptTimeout, Kind::Teardown); };
+    const auto turnOf = [&] {
+        Attempt attempt = teardown();
+        const Turn turn = attempt.Answer();
+        attempt.Dropped();
+        return turn;
+    };
+    for (const bool bAnswered : {false, true}) {
+        SCOPED_TRACE(bAnswered ? "answered" : "no answer");
+        Attempt first = teardown();
+        ASSERT_TRUE(first.IsValid());
+        EXPECT_EQ(first.WentAs(), Kind::Teardown);
+        EXPECT_EQ(turnOf(), Turn::Wait) << "the others wait for its answer";
+        if (!bAnswered) {
+            // Ended without one, it speaks for nothing: the next goes first.
+            first.Unanswered();
+            continue;
+        }
+        first.Answered();
+        std::vector<Attempt> others;
+        for (int i = 0; i < 8; ++i) others.push_back(teardown());
+        EXPECT_TRUE(std::ranges::all_of(others, &Attempt::IsValid)) << "its answer speaks for them";
+        for (Attempt& other : others) other.Answered();
+    }
+    // Once the answer is old, one goes first again; the others wait a moment for it, then go as it did.
+    SetTimeScale(0.01);
+    Attempt first;
+    ASSERT_TRUE(WaitFor([&] {
+        first.Dropped();
+        first = teardown();
+        return first.IsValid() && turnOf() == Turn::Wait;
+    }));
+    ASSERT_TRUE(WaitFor([&] { return turnOf() == Turn::Go; }));
+    SetTimeScale(1);
+    first.Dropped();
+    // Where a refused request of a session awaits its settling, the credentials would be refused again: it goes
+    // without them.
+    Attempt::Begin(stream, kAttemptTimeout, Kind::Session).Refused();
+    const Attempt bare = teardown();
+    EXPECT_FALSE(bare.IsValid());
+    EXPECT_EQ(bare.Answer(), Turn::Go);
+    EXPECT_EQ(RefusalsOf(stream.account), 0);
+}
+
 TEST_F(LogInRefusalsTest, KeepAlivesGoAFewAtATimeAndThoseLostWithTheirConnectionsCountOnceTheAccountTurns) {
     // A wall's connections end with their keep-alives on the wire, and all connect again and are accepted: the lost
     // keep-alives are forgotten with that acceptance.
@@ -538,8 +584,6 @@ TEST_F(LogInRefusalsTest, ForgettingAnAccountGivesItsServicesFourTriesAgainAndKe
     Refuse(first, kMax);
     const LogIn other = LogInOf(QUrl("http://cam.local:8081/"), "admin", "wrong");
     Refuse(other, kMax);
-    int iHeard = 0;
-    OnCounted([&] { ++iHeard; });
     Forget(first.account);
     EXPECT_EQ(RefusalsOf(first.account), 0);
     EXPECT_FALSE(IsHeldBack(stream));
@@ -549,9 +593,8 @@ TEST_F(LogInRefusalsTest, ForgettingAnAccountGivesItsServicesFourTriesAgainAndKe
     EXPECT_FALSE(IsAccepted(first));
     Refuse(first);
     Accept(first);
-    Accept(first);  // nothing left to clear, but the service has accepted already
-    EXPECT_EQ(iHeard, 2);
-    OnCounted({});
+    EXPECT_EQ(RefusalsOf(first.account), 0);
+    EXPECT_TRUE(IsAccepted(first));
     Refuse(second);
     EXPECT_FALSE(IsAccepted(second));
 }

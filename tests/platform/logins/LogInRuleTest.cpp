@@ -1,3 +1,7 @@
+#include <algorithm>
+#include <functional>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "platform/logins/LogInRule.h"
@@ -85,6 +89,10 @@ TEST(LogInRule, GoWaitOrHeldBack) {
         {"which it waits for then",
          With([](Known& k) { k.kind = Kind::KeepAlive, k.bAccepted = true, k.iSessionsUnderWay = 3, k.iUnderWay = 1; }),
          kWait},
+        {"unless it has waited as long as its session can spare", With([](Known& k) {
+             k.kind = Kind::KeepAlive, k.bAccepted = true, k.bOverdue = true, k.iSessionsUnderWay = 8;
+         }),
+         kGoFree},
         {"unless its service leaves keep-alives unanswered", With([](Known& k) {
              k.kind = Kind::KeepAlive, k.bAccepted = true, k.bKeepAlivesUnanswered = true, k.iSessionsUnderWay = 8;
          }),
@@ -105,6 +113,60 @@ TEST(LogInRule, GoWaitOrHeldBack) {
         EXPECT_EQ(decision.turn, c.expected.turn) << c.sWhat;
         EXPECT_EQ(decision.bPlace, c.expected.bPlace) << c.sWhat;
         EXPECT_EQ(decision.hold, c.expected.hold) << c.sWhat;
+    }
+}
+
+TEST(LogInRule, TheTeardownsOfAnAccountFollowTheVerdictOnOne) {
+    constexpr Decision kFirst{.turn = Turn::Go, .bFirst = true};
+    constexpr Decision kFollow{.turn = Turn::Go};
+    constexpr Decision kWait{Turn::Wait};
+    constexpr Decision kBare{.turn = Turn::Go, .bBare = true};
+    const auto teardown = [](Rule::FirstTeardown first, const std::function<void(Known&)>& change = {}) {
+        return With([&](Known& k) {
+            k.kind = Kind::Teardown, k.bAccepted = k.bConfirmed = true, k.firstTeardown = first;
+            if (change) change(k);
+        });
+    };
+    const struct {
+        const char* sWhat;
+        Known known;
+        Decision expected;
+    } cases[] = {
+        {"none on the wire: it goes first", teardown(Rule::FirstTeardown::None), kFirst},
+        {"whatever else of the account is on the wire",
+         teardown(Rule::FirstTeardown::None, [](Known& k) { k.iSessionsUnderWay = 40, k.iUnderWay = 4; }), kFirst},
+        {"the others wait for its answer a moment", teardown(Rule::FirstTeardown::UnderWay), kWait},
+        {"and then go as it did", teardown(Rule::FirstTeardown::Late), kFollow},
+        {"answered, it speaks for them", teardown(Rule::FirstTeardown::Answered), kFollow},
+        {"once the account has turned, they go without the credentials",
+         teardown(Rule::FirstTeardown::None, [](Known& k) { k.bTurned = true, k.iRefused = k.iOwnRefused = 4; }),
+         kBare},
+        {"or while a refused request of a session awaits its settling",
+         teardown(Rule::FirstTeardown::Answered, [](Known& k) { k.bUnsettled = true; }), kBare},
+        {"but still wait for the first", teardown(Rule::FirstTeardown::UnderWay, [](Known& k) { k.bTurned = true; }),
+         kWait},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Rule::Decide(c.known), c.expected) << c.sWhat;
+}
+
+TEST(LogInRule, SpreadsTheKeepAlivesOfAnAccountsSessionsOverTheirInterval) {
+    EXPECT_EQ(Rule::PhaseOf(0), 0.0);
+    // However many sessions there are, no two of them are close together, nor is a long part of the interval empty.
+    for (const std::uint32_t iSessions : {2u, 3u, 9u, 36u, 100u}) {
+        std::vector<double> phases;
+        for (std::uint32_t i = 0; i < iSessions; ++i) phases.push_back(Rule::PhaseOf(i));
+        std::ranges::sort(phases);
+        phases.push_back(phases.front() + 1);
+        double fShortest = 1;
+        double fLongest = 0;
+        for (std::size_t i = 1; i < phases.size(); ++i) {
+            ASSERT_GE(phases[i - 1], 0.0);
+            ASSERT_LT(phases[i - 1], 1.0);
+            fShortest = std::min(fShortest, phases[i] - phases[i - 1]);
+            fLongest = std::max(fLongest, phases[i] - phases[i - 1]);
+        }
+        EXPECT_GT(fShortest, 0.4 / iSessions) << iSessions;
+        EXPECT_LT(fLongest, 1.5 / iSessions) << iSessions;
     }
 }
 
