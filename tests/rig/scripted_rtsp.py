@@ -75,6 +75,7 @@ import asyncio
 import base64
 import collections
 import json
+import os
 import hashlib
 import re
 import select
@@ -194,6 +195,8 @@ class ScriptedRtsp:
         self.teardown_nonce = None  # given as a TEARDOWN came: the next TEARDOWN signed on it is taken
         self.expire_sessions = expire_sessions
         self.end_at_refusal = False
+        self.lost_at_refusal = 0
+        self.readers = {}
         self.expired = 0
         self.renewals = 0
         self.most_renewals = 0
@@ -219,6 +222,11 @@ class ScriptedRtsp:
 
     def info(self):
         return {"port": self.port}
+
+    def lost_when_ended(self):
+        """How many requests with credentials of other sessions, read and not yet answered or still unread, went with
+        the connections that it ended as it refused a request (`end_at_refusal`)."""
+        return self.lost_at_refusal
 
     def requests(self):
         """Every request so far: its text, whether it came through the tunnel, when, whether the camera took it,
@@ -268,6 +276,7 @@ class ScriptedRtsp:
         self.accepted += 1
         connection_number = self.accepted
         self.writers.add(writer)
+        self.readers[writer] = reader
         expiry = asyncio.ensure_future(self.expire(connection)) if self.expire_sessions else None
         try:
             while True:
@@ -301,6 +310,7 @@ class ScriptedRtsp:
             connection.stop()
             self.open -= 1
             self.writers.discard(writer)
+            self.readers.pop(writer, None)
             if expiry:
                 expiry.cancel()
 
@@ -397,6 +407,7 @@ class ScriptedRtsp:
             entry["renewal"] = renewal
         if status == "401" and authorization and self.end_at_refusal:
             self.end_at_refusal = False
+            self.lost_at_refusal = self.unanswered_requests(entry) + sum(map(self.unread_requests, self.writers))
             for other in list(self.writers):
                 other.transport.abort()
             return True
@@ -412,6 +423,35 @@ class ScriptedRtsp:
             await asyncio.sleep(self.answer_delay)
         writer.write(text.encode())
         return True
+
+    def unanswered_requests(self, refused):
+        """The requests with credentials, other than `refused`, that it has read and not answered (the tunnel's POST
+        legs are never answered)."""
+        return sum(
+            1
+            for entry in self.received
+            if entry is not refused and "answered" not in entry and not entry["text"].startswith("POST ")
+            and "\r\nAuthorization: " in entry["text"]
+        )
+
+    def unread_requests(self, writer):
+        """The requests with credentials that have come on a connection and that it has not read yet."""
+        pending = bytes(self.readers[writer]._buffer)
+        sock = writer.get_extra_info("socket")
+        if sock is not None and sock.fileno() >= 0:
+            with socket.socket(fileno=os.dup(sock.fileno())) as peek:  # the transport's own socket cannot peek
+                try:
+                    pending += peek.recv(1 << 16, socket.MSG_PEEK | socket.MSG_DONTWAIT)
+                except BlockingIOError:
+                    pass
+        if not pending.startswith((b"OPTIONS ", b"GET_PARAMETER ", b"SETUP ", b"PLAY ", b"DESCRIBE ", b"TEARDOWN ")):
+            # The tunnel's request leg carries its requests in Base64.
+            text = pending.replace(b"\r", b"").replace(b"\n", b"")
+            try:
+                pending = base64.b64decode(text[: len(text) // 4 * 4])
+            except ValueError:
+                return 0
+        return pending.count(b"\r\nAuthorization: ")
 
     async def until_ready(self):
         """Holds an answer back while the camera is still slow after its start."""

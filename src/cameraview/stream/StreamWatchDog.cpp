@@ -59,6 +59,7 @@ void StreamWatchDog::Pass() {
         _watchedSince = Clock::now();
         _bPlayed = false;
         _bNoted = false;
+        _playingSince.reset();
     }
     // A decoder that waits for its turn to log in has not begun; its time to come to a verdict begins after.
     if (const auto rtsp = _state.rtspDecoder(); rtsp && rtsp->State().bWaitingForTurn) _watchedSince = Clock::now();
@@ -69,7 +70,7 @@ void StreamWatchDog::Pass() {
         _lastGood = *lastPlayed;
         _bPlayed = true;
         _state.ClearVerdict();
-        _state.started.Set();
+        if (HasShownItsPicture()) _state.started.Set();
     }
     _state.SetShowStatus(!lastPlayed);
     if (_state.decoder) ShowDecoderStatus(lastPlayed.has_value());
@@ -93,6 +94,16 @@ std::optional<StreamWatchDog::Clock::time_point> StreamWatchDog::LastPlayed() co
     }
     if (const auto rtsp = _state.rtspDecoder(); rtsp && rtsp->State().bGivenUp) return std::nullopt;
     return Clock::now();
+}
+
+bool StreamWatchDog::HasShownItsPicture() {
+    // A stream plays before its first picture is drawn, and that can take seconds: a live stream joined between its
+    // key frames brings only its parameter sets until the next one.
+    if (_state.img && _state.img->ShownCount() > 0) return true;
+    // A picture that nobody draws, or that never comes, is waited for no longer than a stream without video.
+    const auto now = Clock::now();
+    if (!_playingSince) _playingSince = now;
+    return now - *_playingSince > Scaled(REFRESH_TIMEOUT_MS);
 }
 
 void StreamWatchDog::ShowDecoderStatus(bool bPlaying) {

@@ -32,6 +32,9 @@ private:
     void Pass();
     /// When the decoder last played, if it counts as playing now.
     std::optional<Clock::time_point> LastPlayed() const;
+    /// Whether the present stream, which plays, has shown its first picture, as a host that waits for the outcome
+    /// needs.
+    bool HasShownItsPicture();
     void ShowDecoderStatus(bool bPlaying);
     /// Tells the view when the present RTSP decoder has failed or given up, and notes a refusal.
     void TakeVerdict(const RTSPDecoder& rtsp);
@@ -49,5 +52,6 @@ private:
     CancelToken _watched;
     Clock::time_point _watchedSince;
     bool _bPlayed = false;
-    bool _bNoted = false;  ///< its refusal of the credentials
+    bool _bNoted = false;                            ///< its refusal of the credentials
+    std::optional<Clock::time_point> _playingSince;  ///< the first pass that found it playing
 };

@@ -321,7 +321,8 @@ TEST_F(Recording, OneThatHoldsNoPictureLeavesNoFileAndSaysWhy) {
     // The view joins 0.2 s after a key frame, and the next comes after 40 s.
     RtspServer server(nlohmann::json{{"codec", "h265"}, {"open_gop", true}, {"skipped", 5}, {"gop", 1000}});
     AppDriver app(List(server));
-    ASSERT_TRUE(WaitFor([&] { return app.IsShown("abbRecord") && !app.IsShown("gWait"); }));
+    // The bars hide a few seconds after the page opens, which on a busy machine can be before the stream plays.
+    ASSERT_TRUE(WaitFor([&] { return app.IsShown("ucdv") && !app.IsShown("gWait"); }));
     Command(app, "abbRecord");
     ASSERT_TRUE(HasRun(app, 3));
     Command(app, "abbStopRecording");

@@ -43,33 +43,34 @@ TEST(SequenceView, WithoutIntervalGivesEachCameraOneAttemptATurnAndAsksARefusing
     SetTimeScale(0.5);  // a camera has 4 s to show its first picture, also on a busy machine
     Utility::SetSettingValue(Settings::WiFiTileUpdateInterval, 0);
     Utility::SetSettingValue(Settings::SEQUENCE_VIEW_INTERVAL, 0);
-    RtspServer red({{"color", "red"}});
+    // Its stream plays 1 s before its first picture, as a live stream joined between key frames does.
+    RtspServer late({{"codec", "h265"}, {"open_gop", true}, {"joined_late", true}, {"gop", 25}});
     ScriptedRtsp refusing(ScriptedRtsp::Refusing());
     auto locked = StreamCamera("locked", NVTType::RTSP, refusing.Url());
     locked->sUserName = "admin";
     locked->sPassword = "wrong";
-    ListCameras({StreamCamera("red", NVTType::RTSP, red.Url()), locked});
+    ListCameras({StreamCamera("late", NVTType::RTSP, late.Url()), locked});
 
     AppDriver app;
     app.Click("btSequenceView");
     auto* view = app.Find("ucdv")->property("view").value<UserControlDeviceView*>();
-    int iRedTurns = 0;
-    std::vector<std::shared_ptr<VideoCanvas>> redPictures;
+    int iLateTurns = 0;
+    std::vector<std::shared_ptr<VideoCanvas>> latePictures;
     QObject::connect(view->State(), &ViewState::cameraChanged, &app.Window(), [&] {
-        if (view->sDeviceName() != "red") return;
-        ++iRedTurns;
-        redPictures.push_back(view->State()->img);
+        if (view->sDeviceName() != "late") return;
+        ++iLateTurns;
+        latePictures.push_back(view->State()->img);
     });
-    ASSERT_TRUE(WaitFor([&] { return iRedTurns >= 4; }));
+    ASSERT_TRUE(WaitFor([&] { return iLateTurns >= 4; }));
     RunFor(Scaled(70s));
     Command(app, "abbBack");
     ASSERT_TRUE(app.WaitForPage(PageId::MainPage));
 
     view->State()->disconnect(&app.Window());
-    EXPECT_TRUE(std::ranges::all_of(redPictures | std::views::take(iRedTurns - 1), [](const auto& canvas) {
+    EXPECT_TRUE(std::ranges::all_of(latePictures | std::views::take(iLateTurns - 1), [](const auto& canvas) {
         return canvas->ShownCount() > 0;
     })) << "each turn shows the camera";
-    EXPECT_LE(red.Count("DESCRIBE"), iRedTurns + 1) << "the first turn can come before the watch";
+    EXPECT_LE(late.Count("DESCRIBE"), iLateTurns + 1) << "the first turn can come before the watch";
     EXPECT_EQ(refusing.LogIns("DESCRIBE"), 1) << "a refused password is sent once";
 }
 

@@ -417,11 +417,12 @@ void ChangeWhileAWallPlays(const Change& change, TransportProtocol protocol) {
     })) << recorder.RefusedLogIns();
     wall.clear();
     if (change.bEndAtRefusal) {
-        // The keep-alives that other cells sent as it refused one go with their connections, unjudged, and each counts
-        // as a refusal, since the app cannot tell: on a busy machine more than one may be on the wire then, and fewer
-        // log-ins reach the recorder. Its count has the refused keep-alive and a refused log-in at the least.
+        // The requests that other cells had on the wire as it ended every session go with their connections,
+        // unjudged, and each counts as a refusal, since the app cannot tell: each is one log-in fewer that reaches the
+        // recorder. On a busy machine a keep-alive may be among them.
+        const int iLost = recorder.Call("lost_when_ended");
         EXPECT_LE(recorder.RefusedLogIns(), LogInRefusals::kMax);
-        EXPECT_GE(recorder.RefusedLogIns(), 2);
+        EXPECT_GE(recorder.RefusedLogIns(), LogInRefusals::kMax - iLost) << iLost << " lost as it ended them";
     } else {
         EXPECT_EQ(recorder.RefusedLogIns(), LogInRefusals::kMax);
     }
