@@ -31,8 +31,8 @@ public:
         QSize pictureSize;
     };
 
-    /// Scales and converts the picture to the viewport, on the calling thread, and offers it to the surface. Returns how many
-    /// pictures in a row have now been replaced before they were shown.
+    /// Scales and converts the picture to the viewport, on the calling thread, and offers it to the surface. Returns
+    /// how many pictures in a row have now been replaced before they were shown.
     int Present(PicturePtr picture);
 
     /// Removes the picture.
