@@ -174,10 +174,10 @@ Planes PlanesOf(const AVFrame& frame) {
 /// Pictures of a cell's size, in one of the three planar layouts, that each plane is scaled into by libyuv's bilinear
 /// filter, which comes nearer an average of the area than swscale's fast bilinear, in half its time or less. Their
 /// buffers come from a pool that all renderers share, so the cells of a wall, all of one size, need no more of them
-/// than they hold at the same moment: while they convert, or until the window has drawn them.
+/// than convert at the same moment.
 class ScaledPicture {
 public:
-    ScaledPicture(Layout layout, QSize from, QSize size) : _size(size) {
+    ScaledPicture(Layout layout, QSize from, QSize size) {
         const auto chroma = [&](QSize of) {
             return QSize(layout == Layout::I444 ? of.width() : (of.width() + 1) / 2,
                          layout == Layout::I420 ? (of.height() + 1) / 2 : of.height());
@@ -213,41 +213,6 @@ public:
         std::uint8_t* const _buffer;
     };
 
-    /// The frame scaled into a picture of its own, whose buffer goes back to the pool with its last copy. It names
-    /// the matrix that the frame's colours were taken to be in, since its new size might suggest another.
-    PicturePtr Scale(const AVFrame& from, int iMatrix) const {
-        std::uint8_t* const buffer = _pool->Take();
-        auto owner = std::make_unique<std::shared_ptr<BitmapPool>>(_pool);
-        AVBufferRef* const reference = av_buffer_create(
-            buffer, _iTotal,
-            [](void* opaque, std::uint8_t* data) {
-                const std::unique_ptr<std::shared_ptr<BitmapPool>> pool(
-                    static_cast<std::shared_ptr<BitmapPool>*>(opaque));
-                (*pool)->Return(data);
-            },
-            owner.get(), 0);
-        if (!reference) {
-            _pool->Return(buffer);
-            throw Error(ErrorKind::Other, "Could not allocate a picture.");
-        }
-        owner.release();
-
-        const auto frame = FFmpeg::NewFrame();
-        frame->buf[0] = reference;
-        frame->format = from.format;
-        frame->width = _size.width();
-        frame->height = _size.height();
-        frame->colorspace = iMatrix == AVCOL_SPC_UNSPECIFIED ? AVCOL_SPC_BT470BG : AVColorSpace(iMatrix);
-        frame->color_range = from.color_range;
-        const Planes to = PlanesIn(buffer);
-        for (std::size_t i = 0; i < 3; ++i) {
-            frame->data[i] = to.data[i];
-            frame->linesize[i] = to.lineSizes[i];
-        }
-        ScaleInto(PlanesOf(from), to);
-        return std::make_shared<Picture>(*frame);
-    }
-
 private:
     Planes PlanesIn(std::uint8_t* buffer) const {
         Planes planes{{}, _lineSizes};
@@ -255,7 +220,6 @@ private:
         return planes;
     }
 
-    QSize _size;
     std::vector<PlaneScaler> _scalers;
     std::array<int, 3> _lineSizes{};
     std::array<std::size_t, 3> _offsets{};
@@ -343,6 +307,8 @@ void BgraVideoRenderer::Scaler::Convert(const AVFrame& frame, std::uint8_t* bitm
 
 namespace {
 
+thread_local std::uint64_t tConverted = 0;
+
 /// What a picture's image holds of its buffer.
 struct Loan {
     std::shared_ptr<BitmapPool> pool;
@@ -351,7 +317,12 @@ struct Loan {
 
 }  // namespace
 
+std::uint64_t BgraVideoRenderer::ConvertedOnThisThread() {
+    return tConverted;
+}
+
 QImage BgraVideoRenderer::ToBGRA(const Picture& picture, QSize size) {
+    ++tConverted;
     EnsureScaler(picture, size);
     auto loan = std::make_unique<Loan>(Loan{_scaler->bitmaps, nullptr});
     loan->buffer = loan->pool->Take();
@@ -379,47 +350,4 @@ QImage BgraVideoRenderer::ToBGRA(const Picture& picture, QSize size) {
             returned->pool->Return(returned->buffer);
         },
         loan.release());
-}
-
-PicturePtr BgraVideoRenderer::Scale(const Picture& picture, QSize size) {
-    EnsureScaler(picture, size);
-    if (!_scaler->scaled) return nullptr;
-    return _scaler->scaled->Scale(picture.Frame(), _scaler->conversion.iMatrix);
-}
-
-bool BgraVideoRenderer::ConvertsInPlace(const Picture& picture) {
-    return LayoutOf(Describe(picture, picture.Size()), Quality::Fast) != Layout::Other;
-}
-
-bool BgraVideoRenderer::ConvertInto(const Picture& picture, QRect part, std::uint8_t* to, int iLineSize) {
-    const Conversion conversion = Describe(picture, picture.Size());
-    const Layout layout = LayoutOf(conversion, Quality::Fast);
-    if (layout == Layout::Other || !QRect(QPoint(), picture.Size()).contains(part)) return false;
-    if (part.isEmpty()) return true;
-
-    const bool bHalfWidth = layout != Layout::I444;
-    const bool bHalfHeight = layout == Layout::I420 || layout == Layout::NV12;
-    // libyuv gives each two pixels of a part the next colour sample, so a part that starts between two samples has
-    // its first line or column converted by itself.
-    if (bHalfHeight && part.y() % 2 != 0 && part.height() > 1) {
-        ConvertInto(picture, QRect(part.topLeft(), QSize(part.width(), 1)), to, iLineSize);
-        return ConvertInto(picture, part.adjusted(0, 1, 0, 0), to + iLineSize, iLineSize);
-    }
-    if (bHalfWidth && part.x() % 2 != 0 && part.width() > 1) {
-        ConvertInto(picture, QRect(part.topLeft(), QSize(1, part.height())), to, iLineSize);
-        return ConvertInto(picture, part.adjusted(1, 0, 0, 0), to + 4, iLineSize);
-    }
-
-    Planes from = PlanesOf(picture.Frame());
-    for (std::size_t i = 0; i < 3; ++i) {
-        const int iColumn = i == 0 || !bHalfWidth ? part.x() : part.x() / 2;
-        const int iRow = i == 0 || !bHalfHeight ? part.y() : part.y() / 2;
-        // NV12 keeps both colours, side by side, in its second plane.
-        const int iBytes = layout == Layout::NV12 && i == 1 ? 2 : 1;
-        if (from.data[i]) from.data[i] += std::ptrdiff_t(iRow) * from.lineSizes[i] + iColumn * iBytes;
-    }
-    const int iResult = ConvertPlanes(layout, from, ConstantsFor(MatrixOf(conversion.iMatrix), conversion.bFullRange),
-                                      to, iLineSize, part.size());
-    if (iResult != 0) throw Error(ErrorKind::Other, QString("Could not convert the picture. Result=%1").arg(iResult));
-    return true;
 }

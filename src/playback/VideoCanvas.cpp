@@ -40,16 +40,10 @@ void VideoCanvas::Render() {
     const PicturePtr picture = _picture;
     const std::uint64_t iNumber = _iPresented;
     const QSize size = ImageSize(picture->Size(), _viewport);
-    const bool bConverts = _viewport.bConverts;
     lock.unlock();
 
-    // Converted where it is drawn, a picture is written into the window once, not first into a bitmap that is then
-    // copied there.
-    Frame frame{{}, picture->Size(), nullptr};
-    if (bConverts && BgraVideoRenderer::ConvertsInPlace(*picture)) {
-        frame.picture = size == picture->Size() ? picture : _renderer.Scale(*picture, size);
-    }
-    if (!frame.picture) frame.image = _renderer.ToBGRA(*picture, size);
+    // Here, on the decoding thread (or the pool's, for a new viewport), and never where the window is drawn.
+    Frame frame{_renderer.ToBGRA(*picture, size), picture->Size()};
 
     lock.lock();
     if (!_picture) return;  // cleared meanwhile

@@ -21,8 +21,6 @@ public:
         Stretch stretch = Stretch::Uniform;
         double dZoom = 1;
         bool bEnlarge = false;  ///< the surface cannot enlarge pictures cheaply itself
-        /// The surface converts pictures itself, at the size it draws them, as it draws them into the window.
-        bool bConverts = false;
 
         bool operator==(const Viewport&) const = default;
     };
@@ -31,13 +29,10 @@ public:
     struct Frame {
         QImage image;
         QSize pictureSize;
-        /// In place of the image, a picture of the image's size, still in its decoder's layout, that the surface
-        /// converts (`Viewport::bConverts`).
-        PicturePtr picture;
     };
 
-    /// Scales the picture to the viewport, on the calling thread, and offers it to the surface. Returns how many
-    /// pictures in a row have now been replaced before they were shown.
+    /// Scales and converts the picture to the viewport, on the calling thread, and offers it to the surface. Returns
+    /// how many pictures in a row have now been replaced before they were shown.
     int Present(PicturePtr picture);
 
     /// Removes the picture.

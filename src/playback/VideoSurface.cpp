@@ -5,22 +5,18 @@
 #include <QSGImageNode>
 #include <QSGRenderNode>
 
-#include "platform/Async.h"
-
 namespace {
 
-/// Draws a picture, already of the size that it is drawn at, with the software scene graph by converting it straight
-/// into the window's image: the decoding thread at most scales it, and the window is spared copying a whole bitmap
-/// every picture. Where it is scaled further, turned or faded, the picture is converted once into an image of its own
-/// and that is painted.
-class PictureNode : public QSGRenderNode {
+/// Draws the canvas's bitmap with the software scene graph, straight from that image: an image node would first copy
+/// every picture into a pixmap of its own. Scaling, turning and fading are left to the painter.
+class BitmapNode : public QSGRenderNode {
 public:
-    explicit PictureNode(QQuickWindow& window) : _window(window) {}
+    explicit BitmapNode(QQuickWindow& window) : _window(window) {}
 
-    /// The part of the picture in its own pixels, and where it goes, in the item's.
-    void Set(PicturePtr picture, const QRectF& source, const QRectF& target) {
-        if (picture == _picture && source == _source && target == _target) return;
-        _picture = std::move(picture);
+    /// The part of the image, in its own pixels, and where it goes, in the item's.
+    void Set(const QImage& image, const QRectF& source, const QRectF& target) {
+        if (image.cacheKey() == _image.cacheKey() && source == _source && target == _target) return;
+        _image = image;
         _source = source;
         _target = target;
         markDirty(DirtyMaterial);
@@ -35,66 +31,20 @@ public:
     void render(const RenderState* state) override {
         auto* painter = static_cast<QPainter*>(
             _window.rendererInterface()->getResource(&_window, QSGRendererInterface::PainterResource));
-        if (!painter || !_picture) return;
-        Guarded([&] {
-            if (ConvertIntoWindow(*painter, state->clipRegion())) {
-                _converted = {};
-            } else {
-                Paint(*painter, state->clipRegion());
-            }
-        });
+        if (!painter || _image.isNull()) return;
+        painter->resetTransform();
+        if (const QRegion* clip = state->clipRegion()) painter->setClipRegion(*clip);
+        painter->setTransform(matrix()->toTransform());
+        painter->setOpacity(inheritedOpacity());
+        painter->setRenderHint(QPainter::SmoothPixmapTransform);
+        painter->drawImage(_target, _image, _source);
     }
 
 private:
-    bool ConvertIntoWindow(QPainter& painter, const QRegion* clip) const {
-        if (painter.device()->devType() != QInternal::Image || !clip || inheritedOpacity() < 1) return false;
-        // The image that the painter draws on, whose pixels the scene graph's painter writes as they are.
-        auto& image = *static_cast<QImage*>(painter.device());
-        if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32_Premultiplied) {
-            return false;
-        }
-        const double dRatio = image.devicePixelRatio();
-        const QTransform toImage = matrix()->toTransform() * QTransform::fromScale(dRatio, dRatio);
-        const QRectF mapped = toImage.mapRect(_target);
-        const QRect target = mapped.toRect();
-        const QRect source = _source.toRect();
-        if (toImage.type() > QTransform::TxTranslate || QRectF(target) != mapped || QRectF(source) != _source ||
-            target.size() != source.size() || !image.rect().contains(target) ||
-            !BgraVideoRenderer::ConvertsInPlace(*_picture)) {
-            return false;
-        }
-        // Only where the scene graph draws: what lies over the picture elsewhere is not drawn again.
-        auto* pixels = const_cast<std::uint8_t*>(image.constBits());
-        const QPoint toSource = source.topLeft() - target.topLeft();
-        for (const QRect& part : QRegion(target) & QTransform::fromScale(dRatio, dRatio).map(*clip)) {
-            BgraVideoRenderer::ConvertInto(
-                *_picture, part.translated(toSource),
-                pixels + std::ptrdiff_t(part.y()) * image.bytesPerLine() + std::ptrdiff_t(part.x()) * 4,
-                int(image.bytesPerLine()));
-        }
-        return true;
-    }
-
-    void Paint(QPainter& painter, const QRegion* clip) {
-        if (_converted.cacheKey() == 0 || _convertedFrom != _picture) {
-            _converted = _renderer.ToBGRA(*_picture, _picture->Size());
-            _convertedFrom = _picture;
-        }
-        painter.resetTransform();
-        if (clip) painter.setClipRegion(*clip);
-        painter.setTransform(matrix()->toTransform());
-        painter.setOpacity(inheritedOpacity());
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(_target, _converted, _source);
-    }
-
     QQuickWindow& _window;
-    PicturePtr _picture;
+    QImage _image;
     QRectF _source;
     QRectF _target;
-    BgraVideoRenderer _renderer{BgraVideoRenderer::Quality::Fast};
-    QImage _converted;
-    PicturePtr _convertedFrom;
 };
 
 }  // namespace
@@ -156,10 +106,15 @@ void VideoSurface::RequestFrame() {
 // Runs once before each frame that the window draws, so it is the newest picture that gets taken.
 void VideoSurface::updatePolish() {
     const auto old = std::exchange(_frame, _canvas ? _canvas->TakeFrame() : VideoCanvas::Frame{});
-    if (old.image.cacheKey() == _frame.image.cacheKey() && old.picture == _frame.picture) return;
+    if (old.image.cacheKey() == _frame.image.cacheKey()) return;
     _bNewImage = true;
     update();
     if (old.pictureSize != _frame.pictureSize) emit pictureSizeChanged();
+}
+
+bool VideoSurface::IsSoftware() const {
+    return QQuickWindow::graphicsApi() == QSGRendererInterface::Software ||
+           QQuickWindow::sceneGraphBackend() == "software";
 }
 
 double VideoSurface::PixelRatio() const {
@@ -172,11 +127,8 @@ void VideoSurface::UpdateViewport() {
     // Nobody can zoom so far that more pixels would help.
     const double dZoom = std::clamp(_dZoom, 1.0, 64.0);
     const QSize pixels = isVisible() && window() ? (size() * PixelRatio()).toSize() : QSize();
-    // The software scene graph would enlarge on the UI thread, and it draws a picture of its own size cheapest by
-    // converting it into the window.
-    const bool bSoftware = QQuickWindow::graphicsApi() == QSGRendererInterface::Software ||
-                           QQuickWindow::sceneGraphBackend() == "software";
-    _canvas->SetViewport({pixels, _stretch, dZoom, bSoftware, bSoftware && dZoom == 1});
+    // The software scene graph would enlarge on the UI thread.
+    _canvas->SetViewport({pixels, _stretch, dZoom, IsSoftware()});
 }
 
 void VideoSurface::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) {
@@ -202,20 +154,20 @@ QSGNode* VideoSurface::updatePaintNode(QSGNode* oldNode, UpdatePaintNodeData*) {
     }
 
     // Cutting the picture here spares the scene graph a clip.
-    const QSize imageSize = _frame.picture ? _frame.picture->Size() : _frame.image.size();
+    const QSize imageSize = _frame.image.size();
     const auto toImage =
         QTransform::fromScale(double(imageSize.width()) / placed.width(), double(imageSize.height()) / placed.height());
     const QRectF source = toImage.mapRect(visible.translated(-placed.topLeft()));
     const QRectF target(visible.topLeft() / dRatio, visible.size() / dRatio);
 
-    if (_frame.picture) {
-        auto* node = dynamic_cast<PictureNode*>(oldNode);
+    if (IsSoftware()) {
+        auto* node = dynamic_cast<BitmapNode*>(oldNode);
         if (!node) {
             delete oldNode;
-            node = new PictureNode(*window());
+            node = new BitmapNode(*window());
         }
         _bNewImage = false;
-        node->Set(_frame.picture, source, target);
+        node->Set(_frame.image, source, target);
         return node;
     }
 

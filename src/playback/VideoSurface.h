@@ -51,6 +51,7 @@ private:
     void Detach();
     void RequestFrame();
     void UpdateViewport();
+    bool IsSoftware() const;
     double PixelRatio() const;
 
     std::shared_ptr<VideoCanvas> _canvas;

@@ -9,6 +9,7 @@
 #include "playback/FFmpeg.h"
 #include "playback/FfmpegVideoDecoder.h"
 #include "playback/Picture.h"
+#include "playback/PlaneScaler.h"
 #include "support/Media.h"
 
 extern "C" {
@@ -293,56 +294,7 @@ TEST(BgraVideoRenderer, FollowsAStreamThatChangesItsSizeAndFormat) {
     for (const Shown& each : shown) ExpectQuadrantsAsBefore(each.image, each.before, each.iTolerance);
 }
 
-/// The largest difference of one colour channel between two images of one size.
-int LargestDifference(const QImage& a, const QImage& b) {
-    int iLargest = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) iLargest = std::max(iLargest, Difference(a.pixel(x, y), b.pixel(x, y)));
-    }
-    return iLargest;
-}
-
-TEST(BgraVideoRenderer, ScalesForTheWindowWhatItsBitmapWouldShow) {
-    // Untagged, a picture's size says which matrix its colours are in, and that of its cell might say another.
-    const std::pair<Made, QSize> cases[] = {
-        {{AV_PIX_FMT_YUV420P, {1280, 720}, AVCOL_SPC_UNSPECIFIED, SWS_CS_ITU709, AVCOL_RANGE_MPEG}, {426, 239}},
-        {{AV_PIX_FMT_YUV420P, {64, 48}, AVCOL_SPC_UNSPECIFIED, SWS_CS_ITU601, AVCOL_RANGE_UNSPECIFIED}, {1280, 720}},
-        {{AV_PIX_FMT_YUVJ420P, {65, 49}, AVCOL_SPC_BT470BG, SWS_CS_ITU601, AVCOL_RANGE_JPEG}, {33, 17}},
-        {{AV_PIX_FMT_YUV420P, {64, 48}, AVCOL_SPC_BT2020_NCL, SWS_CS_BT2020, AVCOL_RANGE_MPEG}, {97, 55}},
-        {{AV_PIX_FMT_YUVJ422P, {63, 35}, AVCOL_SPC_BT470BG, SWS_CS_ITU601, AVCOL_RANGE_JPEG}, {40, 30}},
-        {{AV_PIX_FMT_YUV444P, {63, 35}, AVCOL_SPC_BT709, SWS_CS_ITU709, AVCOL_RANGE_JPEG}, {41, 31}},
-    };
-    BgraVideoRenderer renderer(BgraVideoRenderer::Quality::Fast);
-    std::vector<std::pair<PicturePtr, QImage>> held;
-    for (const auto& [made, size] : cases) {
-        SCOPED_TRACE(testing::Message() << made << " into " << size.width() << "x" << size.height());
-        const Picture picture = MakeQuadrants(made);
-        const PicturePtr scaled = renderer.Scale(picture, size);
-        ASSERT_TRUE(scaled);
-        ASSERT_EQ(scaled->Size(), size);
-        QImage drawn(size, QImage::Format_RGB32);
-        ASSERT_TRUE(
-            BgraVideoRenderer::ConvertInto(*scaled, QRect(QPoint(), size), drawn.bits(), int(drawn.bytesPerLine())));
-        const QImage bitmap = renderer.ToBGRA(picture, size);
-        EXPECT_EQ(LargestDifference(drawn, bitmap), 0);
-        ExpectQuadrantsAsBefore(drawn, SwscaleImage(picture, made.iMatrix, BgraVideoRenderer::Quality::Fast));
-        held.emplace_back(scaled, bitmap);
-    }
-    // What the window still holds is never written over.
-    for (const auto& [scaled, bitmap] : held) {
-        QImage drawn(scaled->Size(), QImage::Format_RGB32);
-        BgraVideoRenderer::ConvertInto(*scaled, drawn.rect(), drawn.bits(), int(drawn.bytesPerLine()));
-        EXPECT_EQ(LargestDifference(drawn, bitmap), 0);
-    }
-
-    // swscale keeps NV12 when its size changes, and a picture that keeps its size needs no scaling.
-    const Picture nv12 = MakeQuadrants({AV_PIX_FMT_NV12, {64, 48}, AVCOL_SPC_BT709, SWS_CS_ITU709, AVCOL_RANGE_MPEG});
-    EXPECT_FALSE(renderer.Scale(nv12, {32, 24}));
-    EXPECT_FALSE(renderer.Scale(MakeQuadrants(cases[0].first), cases[0].first.size));
-    EXPECT_FALSE(BgraVideoRenderer(BgraVideoRenderer::Quality::Best).Scale(MakeQuadrants(cases[0].first), {32, 24}));
-}
-
-TEST(BgraVideoRenderer, ScalesEachPlaneAsLibyuvDoes) {
+TEST(PlaneScaler, ScalesEachPlaneAsLibyuvDoes) {
     // Noise, so that a sample taken from the wrong place shows, in lines that reach beyond the picture.
     const auto noise = [](AVPixelFormat format, QSize size) {
         const auto frame = FFmpeg::NewFrame();
@@ -371,13 +323,10 @@ TEST(BgraVideoRenderer, ScalesEachPlaneAsLibyuvDoes) {
         {AV_PIX_FMT_YUV444P, {1920, 1080}, {639, 360}}, {AV_PIX_FMT_YUV444P, {97, 55}, {61, 55}},
         {AV_PIX_FMT_YUV444P, {97, 1}, {61, 1}},
     };
-    BgraVideoRenderer renderer(BgraVideoRenderer::Quality::Fast);
     for (const auto& [format, from, to] : cases) {
         SCOPED_TRACE(testing::Message() << av_get_pix_fmt_name(format) << " " << from.width() << "x" << from.height()
                                         << " into " << to.width() << "x" << to.height());
         const Picture picture = noise(format, from);
-        const PicturePtr scaled = renderer.Scale(picture, to);
-        ASSERT_TRUE(scaled);
         const AVPixFmtDescriptor& layout = *av_pix_fmt_desc_get(format);
         for (int i = 0; i < 3; ++i) {
             const int iShiftX = i ? layout.log2_chroma_w : 0, iShiftY = i ? layout.log2_chroma_h : 0;
@@ -387,9 +336,13 @@ TEST(BgraVideoRenderer, ScalesEachPlaneAsLibyuvDoes) {
             std::vector<std::uint8_t> expected(std::size_t(iWidth) * iHeight);
             libyuv::ScalePlane(picture.Frame().data[i], picture.Frame().linesize[i], iFromWidth, iFromHeight,
                                expected.data(), iWidth, iWidth, iHeight, libyuv::kFilterBilinear);
+            const int iLineSize = FFALIGN(iWidth, 64);
+            std::vector<std::uint8_t> scaled(std::size_t(iLineSize) * iHeight);
+            PlaneScaler({iFromWidth, iFromHeight}, {iWidth, iHeight})
+                .Scale(picture.Frame().data[i], picture.Frame().linesize[i], scaled.data(), iLineSize);
             int iWrong = 0;
             for (int y = 0; y < iHeight; ++y) {
-                const std::uint8_t* line = scaled->Frame().data[i] + y * scaled->Frame().linesize[i];
+                const std::uint8_t* line = scaled.data() + std::size_t(y) * iLineSize;
                 for (int x = 0; x < iWidth; ++x) iWrong += line[x] != expected[std::size_t(y) * iWidth + x];
             }
             EXPECT_EQ(iWrong, 0) << "plane " << i;

@@ -4,6 +4,8 @@
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QScreen>
+#include <functional>
+#include <thread>
 
 #include "playback/FFmpeg.h"
 #include "playback/FfmpegVideoDecoder.h"
@@ -87,12 +89,8 @@ TEST_F(VideoSurfaceTest, ABusyWindowGetsOnlyTheNewestPicture) {
 
 TEST_F(VideoSurfaceTest, GetsAsManyPixelsAsItShowsAlsoWithoutANewPicture) {
     canvas->Present(MakePicture("color=red:s=640x480"));
-    // The window converts a picture of the size that it draws; scaled further, it is given a bitmap.
     const auto isScaledTo = [&](QSize size) {
-        return WaitFor([&] {
-            const VideoCanvas::Frame frame = canvas->TakeFrame();
-            return (frame.picture ? frame.picture->Size() : frame.image.size()) == size;
-        });
+        return WaitFor([&] { return canvas->TakeFrame().image.size() == size; });
     };
     EXPECT_TRUE(isScaledTo({160, 160}));
     surface->SetZoom(2);
@@ -128,7 +126,7 @@ int Difference(const QImage& shown, const QImage& picture, QRect area, double dO
     return iLargest;
 }
 
-TEST_F(VideoSurfaceTest, ConvertsPicturesIntoTheWindowAlsoScaledAndWhereTheWindowIsDrawnInPart) {
+TEST_F(VideoSurfaceTest, DrawsPicturesAsTheirBitmapsAlsoScaledFadedAndWhereTheWindowIsDrawnInPart) {
     ASSERT_EQ(window->rendererInterface()->graphicsApi(), QSGRendererInterface::Software);
     // Where the window shows the picture, at that size, with the picture's pixel at its top left drawn at `at`.
     const auto expect = [&](const PicturePtr& picture, QRect area, QPoint at = {}, double dOpacity = 1,
@@ -146,8 +144,6 @@ TEST_F(VideoSurfaceTest, ConvertsPicturesIntoTheWindowAlsoScaledAndWhereTheWindo
     const auto first = MakePicture("testsrc2=s=160x160");
     canvas->Present(first);
     expect(first, whole);
-    // The decoding thread converted nothing for the window.
-    EXPECT_TRUE(canvas->TakeFrame().image.isNull());
 
     // Something over the picture that goes has the window drawn again only there, and what else lies over it stays.
     auto* over = window->findChild<QQuickItem*>("over");
@@ -168,13 +164,11 @@ TEST_F(VideoSurfaceTest, ConvertsPicturesIntoTheWindowAlsoScaledAndWhereTheWindo
     expect(second, whole, {}, 0.5);
     surface->setOpacity(1);
 
-    // Scaled to the surface on the decoding thread, a picture is still converted only into the window.
+    // Scaled to the surface on the decoding thread.
     const auto scaled = MakePicture("testsrc2=s=320x240");
     canvas->Present(scaled);
     expect(scaled, whole, {}, 1, {160, 160});
-    const VideoCanvas::Frame frame = canvas->TakeFrame();
-    EXPECT_TRUE(frame.image.isNull());
-    EXPECT_EQ(frame.picture ? frame.picture->Size() : QSize(), QSize(160, 160));
+    EXPECT_EQ(canvas->TakeFrame().image.size(), QSize(160, 160));
 
     // Larger than the surface by an odd number of pixels, and so cut between two colour samples.
     surface->SetStretch(Stretch::None);
@@ -185,7 +179,7 @@ TEST_F(VideoSurfaceTest, ConvertsPicturesIntoTheWindowAlsoScaledAndWhereTheWindo
 
 TEST_F(VideoSurfaceTest, FollowsAStreamThatChangesItsSizeAndFormat) {
     // Smaller than the surface and larger, of odd sizes, in JPEG's three layouts, and 10-bit H.265, which swscale
-    // converts into a bitmap: each where it belongs, as its bitmap would show it.
+    // converts: each where it belongs, as its bitmap would show it.
     const auto tenBits = RunFfmpeg(
         "-f lavfi -i testsrc2=s=1280x720 -frames:v 1 -pix_fmt yuv420p10le -c:v libx265 "
         "-x265-params log-level=error:bframes=0 -f hevc -");
@@ -214,6 +208,29 @@ TEST_F(VideoSurfaceTest, FollowsAStreamThatChangesItsSizeAndFormat) {
             })) << picture->Size().width()
                 << "x" << picture->Size().height() << ": " << iDifference;
         }
+    }
+}
+
+TEST_F(VideoSurfaceTest, ConvertsNothingOnTheUiThreadAlsoZoomedTurnedOrFaded) {
+    // Each picture comes from a decoding thread and is drawn: of the surface's size, scaled, zoomed, turned, faded,
+    // and in another layout.
+    const std::tuple<QString, std::function<void()>, QString> cases[] = {
+        {"color=red:s=160x160", [] {}, "red"},
+        {"color=lime:s=320x240", [] {}, "green"},
+        {"color=blue:s=640x480", [&] { surface->SetZoom(2); }, "blue"},
+        {"color=red:s=161x161", [&] { surface->setRotation(30); }, "red"},
+        {"color=white:s=160x160", [&] { surface->setOpacity(0.5); }, "white"},
+        {"color=lime:s=96x55,format=yuvj422p", [&] { surface->setOpacity(1); }, "green"},
+    };
+    const std::uint64_t iBefore = BgraVideoRenderer::ConvertedOnThisThread();
+    for (const auto& [sSource, change, sColor] : cases) {
+        SCOPED_TRACE(sSource.toStdString());
+        const PicturePtr picture = MakePicture(sSource);
+        ASSERT_TRUE(picture);
+        change();
+        std::jthread([&] { canvas->Present(picture); }).join();
+        ExpectColors(sColor, {{80, 80}});
+        EXPECT_EQ(BgraVideoRenderer::ConvertedOnThisThread(), iBefore);
     }
 }
 
