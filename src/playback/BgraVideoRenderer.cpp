@@ -6,7 +6,6 @@
 
 #include <libyuv/convert_argb.h>
 #include <libyuv/row.h>
-#include <libyuv/scale.h>
 
 #include "playback/BitmapPool.h"
 #include "playback/FFmpeg.h"
