@@ -1,6 +1,7 @@
 """Clicks and screenshots on an X display, through libX11 and its test extension (libXtst), as a user's mouse."""
 
 import ctypes
+import hashlib
 import struct
 import time
 import zlib
@@ -107,6 +108,15 @@ class Screen:
         _x11.XFree(fields.data)
         _x11.XFree(image)
         return red, green, blue
+
+    def digest(self):
+        """A digest of what the screen shows, to tell a moving picture from a frozen one."""
+        image = _x11.XGetImage(self._display, self._root, 0, 0, self.width, self.height, ALL_PLANES, Z_PIXMAP)
+        fields = _XImage.from_address(image)
+        raw = ctypes.string_at(fields.data, fields.bytes_per_line * fields.height)
+        _x11.XFree(fields.data)
+        _x11.XFree(image)
+        return hashlib.sha256(raw).hexdigest()
 
     def screenshot(self, path):
         """Saves the screen as a PNG file."""

@@ -551,6 +551,51 @@ def slow_boot(trial, slow=35):
             "no answer said": app.said_no_answer(), "shots": shots, "quit": app.quit()}
 
 
+def renewing(trial, transport, minutes=10):
+    """A camera whose one nonce its keep-alives renew once it is 1.5 s old, with a session time-out of 6 s, watched in
+    the full-screen view for `minutes`: one session, nothing refused, and the picture moving at every look (every 4 s)."""
+    options = strict(renew_nonce=1.5, expire_sessions=True)
+    for method in ("SETUP", "PLAY"):
+        options["script"][method] = [[reply.replace("timeout=60", "timeout=6") for reply in each]
+                                     for each in options["script"][method]]
+    address, requests = trial.rtsp_camera(**options)
+    camera = record("Renewing", f"{address}/live", transport=transport)
+    trial.profile([camera])
+    app = trial.app(f"GID={camera['gID']}")
+    wait_until(lambda: requests.taken("PLAY"), 30)
+    time.sleep(3)
+    start, looks, frozen, last = time.time(), 0, [], trial.screen.digest()
+    while time.time() < start + 60 * minutes:
+        time.sleep(4)
+        now = trial.screen.digest()
+        looks += 1
+        if now == last:
+            frozen.append(round(time.time() - start))
+        last = now
+    renewals = [each for each in requests.logins() if each.get("renewal")]
+    return {"transport": transport, "minutes": minutes, "looks": looks, "frozen at (s)": frozen,
+            "sessions (PLAY taken)": len(requests.taken("PLAY")), "DESCRIBEs": len(requests.of("DESCRIBE")),
+            "renewals": len(renewals), "refused": len(requests.refused()), "no answer said": app.said_no_answer(),
+            "shot": trial.shot("after"), "quit": app.quit()}
+
+
+def slow_wrong(trial, delay, minutes=60):
+    """A 2 x 2 wall of a recorder with a wrong password, which takes `delay` seconds over each refusal (a negative
+    delay: it never answers a wrong password), left open for `minutes`: the log-ins it meets, counted every 5
+    minutes."""
+    address, requests = trial.rtsp_camera(**strict(login_delay=delay))
+    channels = [record(f"Channel {i}", f"{address}/channel{i}", password="wrong") for i in range(1, 5)]
+    trial.profile(channels, (2, 2))
+    app = trial.app()
+    start, marks = time.time(), {}
+    for mark in range(5, int(minutes) + 1, 5):
+        time.sleep(max(0.0, start + 60 * mark - time.time()))
+        marks[mark] = len(requests.logins())
+    return {"delay": delay, "minutes": minutes, "log-ins by the minute": marks, "refused": len(requests.refused()),
+            "refused said": len(app.said(REFUSED)), "no answer said": len(app.said_no_answer()),
+            "shot": trial.shot("after"), "quit": app.quit()}
+
+
 def onvif_wrong(trial, kind, starts=10):
     """An ONVIF camera of tests/rig/onvif_device set up with a wrong password at each of `starts` starts, as the main
     page sets up a camera of an imported list: "500" and "empty" answer GetDeviceInformation with credentials by a
@@ -655,7 +700,7 @@ def big_book(trial, delay=0.0, accounts=100_000):
 
 TRIALS = {each.__name__: each for each in (calibrate, paging, mjpeg_paging, wall, wall_quit, mjpeg_wall_quit,
                                            wrong_quit, teardown, slow_refusal, mistyped, slow_wall, password_change,
-                                           refused_sound, slow_boot, onvif_wrong, onvif_user, big_book)}
+                                           refused_sound, slow_boot, renewing, slow_wrong, onvif_wrong, onvif_user, big_book)}
 
 if __name__ == "__main__":
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
