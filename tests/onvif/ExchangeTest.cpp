@@ -740,7 +740,8 @@ TEST(Exchange, ARefusalOfCredentialsTheDeviceTookStaysUntoldWhereItsQuestionIsNo
     EXPECT_EQ(RefusedOf(device), 0);
     EXPECT_EQ(LogInRefusals::HoldOf(login), LogInRefusals::Hold::None);
     EXPECT_EQ(device.Count("ContinuousMove").iRequests, 1);
-    EXPECT_EQ(device.AnonymousRequests("GetDeviceInformation").size(), 1u);
+    // It was asked, but the call's time ran out before an answer could tell.
+    EXPECT_TRUE(WaitFor([&] { return device.AnonymousRequests("GetDeviceInformation").size() == 1u; }));
     device.Behave();
 }
 
