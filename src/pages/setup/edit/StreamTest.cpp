@@ -168,9 +168,8 @@ Task<> StreamTest::TestAccessControlAsync(CancelToken run) {
     const auto read = std::make_shared<AccessControlLists>();
     const CancelToken asking;
     const auto leaving = run.OnCancel([asking] { asking.Cancel(); });
-    const auto ended = co_await WithinAsync(
-        ReadAccessControlAsync(_setup, _form->sUserName, _form->sPassword, read, asking), Scaled(ONVIFSetup::kAskingLimit),
-        run);
+    auto reading = ReadAccessControlAsync(_setup, _form->sUserName, _form->sPassword, read, asking);
+    const auto ended = co_await WithinAsync(std::move(reading), Scaled(ONVIFSetup::kAskingLimit), run);
     asking.Cancel();
     if (run.IsCancelled()) co_return;
     // What the device met the limit with is said after the list that it held up.
