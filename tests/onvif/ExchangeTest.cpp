@@ -704,10 +704,16 @@ TEST(Exchange, ADeviceSilentToARequestWithoutCredentialsHoldsACallOnlyForItsOwnT
     EXPECT_TRUE(wrong.IsRefused());
     device.Behave();
 
-    // Nor does a question that settles a refusal wait longer than a log-in of such a call is given.
+    // Nor does a question that settles a refusal wait longer than a log-in of such a call is given. That the device
+    // refuses GetDeviceInformation to anyone is learnt first, by a call that gives it all the time a call has: learnt
+    // beside the refusal, it would have only the quick call's own time, which a busy machine may let pass.
     LogInRefusals::ForgetAll();
     SetTimeScale(0.2);
     SimulatedDevice silent;
+    silent.Delay({"GetDeviceInformation", -1, {}, true}, 300ms);  // longer than the quick call's own time
+    EXPECT_TRUE(Await(Connect<DeviceClient>(silent, "device").GetDeviceInformationAsync()));
+    ASSERT_EQ(silent.AnonymousRequests("GetDeviceInformation").size(), 1u);
+    silent.ClearRequests();
     silent.Stall({"GetDeviceInformation"});
     auto ptz = PTZWith(silent, "wrong");
     ptz.SetTimeout(1s);
@@ -716,6 +722,27 @@ TEST(Exchange, ADeviceSilentToARequestWithoutCredentialsHoldsACallOnlyForItsOwnT
     EXPECT_EQ(Questions(silent).size(), 1u);
     silent.Behave();
     SetTimeScale(1);
+}
+
+TEST(Exchange, ARefusalOfCredentialsTheDeviceTookStaysUntoldWhereItsQuestionIsNotLearntInTheCallsTime) {
+    // A User-level account whose password the device took in an earlier run, at a device that says nothing to
+    // requests without credentials: whether its answer to GetDeviceInformation would prove them is not learnt, and
+    // nothing tells the missing right from a wrong password.
+    SimulatedDevice device{{{"rights", "user"}}};
+    device.Stall({"*", -1, {}, true});
+    const auto login =
+        LogInRefusals::LogInOf(QUrl(device.ServiceAddress("ptz")), SimulatedDevice::kUser, SimulatedDevice::kPassword);
+    LogInRefusals::Attempt::Begin(login).Accepted();
+    auto ptz = Connect<PTZClient>(device, "ptz");
+    ptz.SetTimeout(1s);
+    EXPECT_FALSE(Move(ptz));
+    EXPECT_FALSE(ptz.IsRefused());
+    EXPECT_EQ(RefusedOf(device), 0);
+    EXPECT_EQ(LogInRefusals::HoldOf(login), LogInRefusals::Hold::None);
+    EXPECT_EQ(device.Count("ContinuousMove").iRequests, 1);
+    // It was asked, but the call's time ran out before an answer could tell.
+    EXPECT_TRUE(WaitFor([&] { return device.AnonymousRequests("GetDeviceInformation").size() == 1u; }));
+    device.Behave();
 }
 
 TEST(Exchange, AHostileAnswerIsRefusedAndOnlyItsBeginningLogged) {

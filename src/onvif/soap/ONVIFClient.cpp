@@ -882,6 +882,11 @@ Task<bool> ONVIFClient::ExchangeAsync(Call call, MutableRef result) {
             settled = Settled::Refused;
         } else if (asking.question) {
             settled = co_await SettleAsync(asking, std::move(going.room), iSent);
+        } else if (auto unlearnt = asking.ExpectedQuestion()) {
+            // The device did not say in the call's time whether it refuses the question to anyone: the credentials
+            // are as unjudged as where the question itself got no verdict.
+            asking.question = std::move(unlearnt);
+            settled = Settled::Unknown;
         }
         switch (settled) {
             case Settled::Refused:

@@ -53,9 +53,10 @@ public:
     /// by asking the device, with the same credentials, a request whose answer proves them: GetDeviceInformation
     /// where the device refuses that without credentials, else one that has proved them in this run. Answered, the
     /// account lacks the right to the operation, which is then not asked again with them in this run, and nothing is
-    /// refused. Where nothing proves them, the refusal stands. Where the question gets no verdict, it stands too unless
-    /// the device has taken these credentials at the question's service: then the account most likely lacks the right,
-    /// and the refusal is not told as one and counts as a log-in without an answer.
+    /// refused. Where nothing proves them, the refusal stands. Where the question gets no verdict, or the device did
+    /// not say in the call's time whether it refuses the question to anyone, the refusal stands too unless the device
+    /// has taken these credentials at the question's service: then the account most likely lacks the right, and the
+    /// refusal is not told as one and counts as a log-in without an answer.
     bool IsRefused() const;
 
 protected:

@@ -312,3 +312,33 @@ TEST(Editing, AnONVIFCameraSilentToItsPasswordAfterTellingItsClockEndsWithinTheB
     EXPECT_THAT(sTested, Says(sMet));
     device.Behave();
 }
+
+TEST(Testing, ADoorControllerSilentToItsPasswordAfterTellingItsClockEndsWithinTheBound) {
+    SetTimeScale(0.5);
+    SimulatedDevice controller({{"variant", "door-controller"}});
+    AppDriver app;
+    OpenFromHub(app, "btONVIF");
+    app.Type("tbAddress", controller.Address());
+    EnterCredentials(app);
+    // Its clock still answers; of the lists, which need the password, these do not.
+    const std::pair<QString, QString> silent[] = {{"*", "Retrieving access points failed."},
+                                                  {"GetDoorInfoList", "Retrieving door information failed."}};
+    for (const auto& [sOperation, sFailed] : silent) {
+        SCOPED_TRACE(sOperation.toStdString());
+        // A failed test leaves the device to be set up again.
+        app.Click("abbSetup");
+        ASSERT_TRUE(WaitFor([&] { return app.Find("buttonTest")->property("enabled").toBool(); }));
+        controller.Stall({.sOperation = sOperation, .bWithCredentials = true});
+        QElapsedTimer asking;
+        asking.start();
+        app.Click("buttonTest");
+        const QString sMessage = app.TakeMessage();
+        EXPECT_LT(asking.elapsed(), (Scaled(ONVIFSetup::kAskingLimit) + 1500ms).count()) << qPrintable(sMessage);
+        EXPECT_TRUE(sMessage.startsWith(sFailed)) << qPrintable(sMessage);
+        EXPECT_THAT(sMessage, Says(ONVIFSetup::NoAnswerWithinLimit()));
+        EXPECT_FALSE(app.IsShown("spProgress"));
+        controller.Behave();
+    }
+    EXPECT_EQ(controller.Count("GetAccessPointInfoList").iRequests, 2);
+    EXPECT_EQ(controller.Count("GetDoorInfoList").iRequests, 1);
+}

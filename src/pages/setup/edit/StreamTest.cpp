@@ -63,6 +63,25 @@ Task<> WatchAsync(Task<> test, QString sMessage, QString sReport) {
     }
 }
 
+/// What a door controller's test has read so far.
+struct AccessControlLists {
+    std::optional<std::vector<onvif::AccessPointInfo>> points;
+    std::optional<std::vector<onvif::DoorInfo>> doors;
+};
+
+/// Reads the access points, then the doors, into `read` as they come, so that a test that stops waiting knows how
+/// far they got. Nothing more is asked once `asking` is cancelled.
+Task<bool> ReadAccessControlAsync(std::shared_ptr<ONVIFSetup> setup, QString sUserName, QString sPassword,
+                                  std::shared_ptr<AccessControlLists> read, CancelToken asking) {
+    const auto device = setup->Device();
+    const DeviceClock clock(co_await setup->GetDeviceDateTimeAsync());
+    if (asking.IsCancelled()) co_return false;
+    read->points = co_await IPSecurity::GetAccessPointInfoListAsync(device, sUserName, sPassword, clock.Now());
+    if (!read->points || asking.IsCancelled()) co_return false;
+    read->doors = co_await IPSecurity::GetDoorInfoListAsync(device, sUserName, sPassword, clock.Now());
+    co_return true;
+}
+
 }  // namespace
 
 StreamTest::StreamTest(std::shared_ptr<CameraForm> form, std::shared_ptr<ONVIFSetup> setup)
@@ -139,32 +158,32 @@ Task<> StreamTest::TestONVIFAsync() {
 }
 
 Task<> StreamTest::TestAccessControlAsync(CancelToken run) {
-    const auto device = _setup->Device();
     const auto finish = [&](bool bWorks, const QString& sText) {
         _form->bSetupCompleted = bWorks;
         emit _form->changed();
         Utility::ShowMessageAsync(sText);
     };
 
-    const DeviceClock clock(co_await _setup->GetDeviceDateTimeAsync());
+    // A device that answers its clock and then nothing keeps the user no longer than the other tests do.
+    const auto read = std::make_shared<AccessControlLists>();
+    const CancelToken asking;
+    const auto leaving = run.OnCancel([asking] { asking.Cancel(); });
+    auto reading = ReadAccessControlAsync(_setup, _form->sUserName, _form->sPassword, read, asking);
+    const auto ended = co_await WithinAsync(std::move(reading), Scaled(ONVIFSetup::kAskingLimit), run);
+    asking.Cancel();
     if (run.IsCancelled()) co_return;
-    const auto points =
-        co_await IPSecurity::GetAccessPointInfoListAsync(device, _form->sUserName, _form->sPassword, clock.Now());
-    if (run.IsCancelled()) co_return;
-    if (!points) co_return finish(false, "Retrieving access points failed.");
-
-    const auto doors =
-        co_await IPSecurity::GetDoorInfoListAsync(device, _form->sUserName, _form->sPassword, clock.Now());
-    if (run.IsCancelled()) co_return;
-    if (!doors) co_return finish(false, "Retrieving door information failed.");
+    // What the device met the limit with is said after the list that it held up.
+    const QString sLate = ended ? QString() : NL + ONVIFSetup::NoAnswerWithinLimit();
+    if (!read->points) co_return finish(false, "Retrieving access points failed." + sLate);
+    if (!read->doors) co_return finish(false, "Retrieving door information failed." + sLate);
 
     QString sText = "Access control test succeeded.  " + NL + "Access Points:";
-    for (const auto& point : *points) {
+    for (const auto& point : *read->points) {
         sText += NL + point.Name + ":  From area " + point.AreaFrom + " to area " + point.AreaTo + ".   " +
                  point.Description;
     }
     sText += NL + NL + "Doors:";
-    for (const auto& door : *doors) sText += NL + door.Name + ": " + door.Description;
+    for (const auto& door : *read->doors) sText += NL + door.Name + ": " + door.Description;
     finish(true, sText);
 }
 
