@@ -43,8 +43,8 @@ bool CopyInto(QPainter& painter, const QImage& image, const QRectF& source, cons
         painter.compositionMode() != QPainter::CompositionMode_SourceOver)
         return false;
     auto& device = *static_cast<QImage*>(painter.device());
-    const bool bSameFormat = device.format() == QImage::Format_RGB32 ||
-                             device.format() == QImage::Format_ARGB32_Premultiplied;
+    const bool bSameFormat =
+        device.format() == QImage::Format_RGB32 || device.format() == QImage::Format_ARGB32_Premultiplied;
     if (!bSameFormat || image.format() != QImage::Format_RGB32 || device.devicePixelRatio() != 1 ||
         !device.isDetached())
         return false;
