@@ -8,7 +8,9 @@ import resource
 import statistics
 import subprocess
 import sys
+import tempfile
 import time
+from pathlib import Path
 
 from harness import LOOP, NUMBERED, PROGRAMS, ROOT, App, Peer, Process, Relay, camera, cores_used, report
 
@@ -93,8 +95,8 @@ def main_page():
 
 
 def watch_wall(server, side):
-    """Cores, megabytes, the slowest cell's pictures a second, and the longest stall in milliseconds. With no side, the
-    full-screen view of one camera."""
+    """Cores, megabytes, the slowest cell's pictures a second, the longest stall in milliseconds, and the pictures a
+    second of all cells together. With no side, the full-screen view of one camera."""
     cameras = [camera(address(server)) for _ in range(max(1, side * side))]
     with App(cameras, side=side, watch=not side) as app:
         app.seconds_until("picture")
@@ -103,8 +105,10 @@ def watch_wall(server, side):
         cores = cores_used([app], 30)
         first, *_, last = seconds = app.events("second", start)
         assert len(last["shown"]) == len(cameras)
-        rate = min(b - a for a, b in zip(first["shown"], last["shown"])) / (last["time"] - first["time"])
-        return cores, app.memory(), rate, 1000 * max(second["stall"] for second in seconds)
+        seconds_between = last["time"] - first["time"]
+        shown = [b - a for a, b in zip(first["shown"], last["shown"])]
+        rate = min(shown) / seconds_between
+        return cores, app.memory(), rate, 1000 * max(second["stall"] for second in seconds), sum(shown) / seconds_between
 
 
 def watch_peers(commands):
@@ -115,26 +119,56 @@ def watch_peers(commands):
         return cores_used(peers, 20), sum(peer.memory() for peer in peers)
 
 
+def decoded(progress):
+    """Pictures that an ffmpeg has written to its progress file so far."""
+    counts = re.findall(r"^frame=(\d+)", progress.read_text(), re.M) if progress.exists() else []
+    return int(counts[-1]) if counts else 0
+
+
+def watch_decoding(server, count):
+    """Cores of `count` ffmpeg that only receive and decode the stream, and how many pictures a second they decode."""
+    with tempfile.TemporaryDirectory() as folder, contextlib.ExitStack() as stack:
+        files = [Path(folder) / f"{i}.progress" for i in range(count)]
+        command = f"{FFMPEG} -threads 1 -stats_period 0.1 -progress {{}} -i {address(server)} -f null -"
+        peers = [stack.enter_context(Process(command.format(each))) for each in files]
+        time.sleep(WARM_UP)
+        start, before = time.monotonic(), sum(map(decoded, files))
+        cores = cores_used(peers, 20)
+        return cores, (sum(map(decoded, files)) - before) / (time.monotonic() - start)
+
+
+def over_decoding(server, side):
+    """The app's cores over those of as many ffmpeg that only decode, a picture each. The machine is shared and a
+    picture's decoding costs more while it is busy, so the decoders are measured just before and just after the app, and
+    the mean of the two is taken. Gives the ratio, a line that says how it came, and what `watch_wall` gives."""
+    count = max(1, side * side)
+    first = watch_decoding(server, count)
+    watched = watch_wall(server, side)
+    last = watch_decoding(server, count)
+    cores, pictures = watched[0], watched[4]
+    ratio = (cores / pictures) / (((first[0] / first[1]) + (last[0] / last[1])) / 2)
+    how = (f"{cores:.2f} cores for {pictures:.1f} pictures a second; ffmpeg {first[0]:.2f} and {last[0]:.2f} cores for "
+           f"{first[1]:.1f} and {last[1]:.1f}; load {os.getloadavg()[0]:.1f}")
+    return ratio, how, watched
+
+
 def wall():
     with Peer("rtsp_server", streams=[FULL_HD]) as server:
-        cores, memory, rate, _ = watch_wall(server, 3)
-        decoding, _ = watch_peers([f"{FFMPEG} -threads 1 -i {address(server)} -f null -"] * 9)
+        ratio, how, (cores, memory, rate, *_) = over_decoding(server, 3)
         mpv = "mpv --no-config --vo=x11 --profile=sw-fast --rtsp-transport=tcp"
         mpv_cores, mpv_memory = watch_peers(f"{mpv} --geometry=640x360+{i % 3 * 640}+{i // 3 * 360} {address(server)}" for i in range(9))
     report("3 x 3 wall of 1080p25, slowest cell", f"{rate:.1f} pictures a second", "24", rate >= 24)
-    report("Its CPU over nine ffmpeg", f"{cores / decoding:.2f} ({cores:.2f} and {decoding:.2f} cores)", "1.4 or less", cores <= 1.4 * decoding)
-    report("Its CPU beyond decoding", f"{1 - decoding / cores:.1%} of the wall's", "13% or less", cores <= 1.15 * decoding)
+    report("Its CPU over nine ffmpeg, a picture each", f"{ratio:.2f} ({how})", "1.4 or less", ratio <= 1.4)
+    report("Its CPU beyond decoding", f"{1 - 1 / ratio:.1%} of the wall's", "13% or less", ratio <= 1.15)
     report("Its CPU over nine mpv", f"{cores / mpv_cores:.2f} (mpv: {mpv_cores:.2f} cores)", "under 1", cores < mpv_cores)
     report("Its memory over nine mpv", f"{memory / mpv_memory:.2f} ({memory:.0f} and {mpv_memory:.0f} MB)", "under 1", memory < mpv_memory)
 
 
 def single_view():
     with Peer("rtsp_server", streams=[FULL_HD]) as server:
-        cores, memory, rate, _ = watch_wall(server, 0)
-        decoding, _ = watch_peers([f"{FFMPEG} -threads 1 -i {address(server)} -f null -"])
+        ratio, how, (_, memory, rate, *_) = over_decoding(server, 0)
     report("Full-screen view of 1080p25", f"{rate:.1f} pictures a second", "24", rate >= 24)
-    report("Its CPU over ffmpeg", f"{cores / decoding:.2f} ({cores:.2f} and {decoding:.2f} cores; {memory:.0f} MB)",
-           "1.45 or less", cores <= 1.45 * decoding)
+    report("Its CPU over ffmpeg, a picture each", f"{ratio:.2f} ({how}; {memory:.0f} MB)", "1.45 or less", ratio <= 1.45)
 
 
 def scaler():
@@ -155,7 +189,7 @@ def scaler():
 
 def large_wall():
     with Peer("rtsp_server", streams=[SMALL]) as server:
-        cores, memory, rate, stall = watch_wall(server, 6)
+        cores, memory, rate, stall, _ = watch_wall(server, 6)
     report("6 x 6 wall of 360p25, slowest cell", f"{rate:.1f} pictures a second", "its full rate", rate >= 24.5)
     report("Its UI thread's longest pause", f"{stall:.0f} ms ({cores:.2f} cores, {memory:.0f} MB)", "under 50 ms", stall < 50)
 

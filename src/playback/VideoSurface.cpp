@@ -4,11 +4,78 @@
 #include <QQuickWindow>
 #include <QSGImageNode>
 #include <QSGRenderNode>
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
+/// Copies a line of pixels into the window's buffer, which the display reads next and this process does not: past the
+/// processor's caches, which spares it reading each line of the buffer before it overwrites it.
+void CopyLine(const std::uint8_t* from, std::uint8_t* to, std::size_t iBytes) {
+#if defined(__SSE2__)
+    const std::size_t iHead = std::min(iBytes, (16 - reinterpret_cast<std::uintptr_t>(to) % 16) % 16);
+    std::memcpy(to, from, iHead);
+    std::size_t i = iHead;
+    for (; i + 64 <= iBytes; i += 64) {
+        const auto* source = reinterpret_cast<const __m128i*>(from + i);
+        auto* target = reinterpret_cast<__m128i*>(to + i);
+        const __m128i a = _mm_loadu_si128(source), b = _mm_loadu_si128(source + 1);
+        const __m128i c = _mm_loadu_si128(source + 2), d = _mm_loadu_si128(source + 3);
+        _mm_stream_si128(target, a);
+        _mm_stream_si128(target + 1, b);
+        _mm_stream_si128(target + 2, c);
+        _mm_stream_si128(target + 3, d);
+    }
+    std::memcpy(to + i, from + i, iBytes - i);
+#else
+    std::memcpy(to, from, iBytes);
+#endif
+}
+
+/// Puts an opaque image into the painter's image where it lands pixel for pixel, as `drawImage` would, in one pass of
+/// its own. False where the painter must draw it: scaled, turned, faded, between pixels, or onto another device.
+bool CopyInto(QPainter& painter, const QImage& image, const QRectF& source, const QRectF& target) {
+    if (painter.device()->devType() != QInternal::Image || painter.opacity() < 1 ||
+        painter.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return false;
+    auto& device = *static_cast<QImage*>(painter.device());
+    const bool bSameFormat =
+        device.format() == QImage::Format_RGB32 || device.format() == QImage::Format_ARGB32_Premultiplied;
+    if (!bSameFormat || image.format() != QImage::Format_RGB32 || device.devicePixelRatio() != 1 ||
+        !device.isDetached())
+        return false;
+    const QTransform transform = painter.deviceTransform();
+    const QRectF placed = transform.mapRect(target);
+    const QRect whole = placed.toRect();
+    const bool bWhole = transform.type() <= QTransform::TxTranslate && QRectF(whole) == placed &&
+                        QRectF(source.toRect()) == source && source.size() == placed.size();
+    if (!bWhole) return false;
+
+    QRegion region = QRegion(whole) & device.rect();
+    // The painter's clip is in the coordinates that its transform takes to the image's.
+    if (painter.hasClipping()) region &= transform.map(painter.clipRegion());
+    const QPoint offset = source.toRect().topLeft() - whole.topLeft();
+    const std::uint8_t* const from = image.constBits();
+    std::uint8_t* const to = device.bits();
+    for (const QRect& rect : region) {
+        for (int y = rect.top(); y <= rect.bottom(); ++y) {
+            CopyLine(from + (y + offset.y()) * image.bytesPerLine() + 4 * (rect.left() + offset.x()),
+                     to + y * device.bytesPerLine() + 4 * rect.left(), 4 * std::size_t(rect.width()));
+        }
+    }
+#if defined(__SSE2__)
+    _mm_sfence();
+#endif
+    return true;
+}
+
 /// Draws the canvas's bitmap with the software scene graph, straight from that image: an image node would first copy
-/// every picture into a pixmap of its own. Scaling, turning and fading are left to the painter.
+/// every picture into a pixmap of its own. A bitmap that lands pixel for pixel is copied into the window's buffer;
+/// scaling, turning and fading are left to the painter.
 class BitmapNode : public QSGRenderNode {
 public:
     explicit BitmapNode(QQuickWindow& window) : _window(window) {}
@@ -36,6 +103,7 @@ public:
         if (const QRegion* clip = state->clipRegion()) painter->setClipRegion(*clip);
         painter->setTransform(matrix()->toTransform());
         painter->setOpacity(inheritedOpacity());
+        if (CopyInto(*painter, _image, _source, _target)) return;
         painter->setRenderHint(QPainter::SmoothPixmapTransform);
         painter->drawImage(_target, _image, _source);
     }

@@ -33,6 +33,7 @@ protected:
                 VideoSurface { objectName: "surface"; width: 160; height: 160; canvas: img; stretch: Stretch.Fill }
                 Rectangle { objectName: "over"; x: 50; y: 30; width: 21; height: 13; color: "white"; visible: false }
                 Rectangle { objectName: "beside"; x: 101; y: 91; width: 9; height: 7; color: "white"; visible: false }
+                Item { objectName: "clipper"; x: 20; y: 30; width: 100; height: 90; clip: true }
             })",
                         QUrl("qrc:/Test.qml"));
         window = qobject_cast<QQuickWindow*>(engine.rootObjects().value(0));
@@ -175,6 +176,39 @@ TEST_F(VideoSurfaceTest, DrawsPicturesAsTheirBitmapsAlsoScaledFadedAndWhereTheWi
     const auto larger = MakePicture("testsrc2=s=163x163");
     canvas->Present(larger);
     expect(larger, whole, {-1, -1});
+}
+
+TEST_F(VideoSurfaceTest, DrawsItsPictureWhereItLandsAlsoPartlyOutsideTheWindowOrClipped) {
+    const auto picture = MakePicture("testsrc2=s=160x160");
+    const QImage converted = BgraVideoRenderer(BgraVideoRenderer::Quality::Fast).ToBGRA(*picture, picture->Size());
+    QImage black(200, 200, QImage::Format_RGB32);
+    black.fill(Qt::black);
+    canvas->Present(picture);
+    auto* clipper = window->findChild<QQuickItem*>("clipper");
+    // Where the surface goes, in its parent, and the part of the window where the picture then shows.
+    const std::tuple<QQuickItem*, QPoint, QRect> cases[] = {
+        {window->contentItem(), {60, 70}, {60, 70, 140, 130}},
+        {window->contentItem(), {-30, -20}, {0, 0, 130, 140}},
+        {clipper, {-30, -10}, {20, 30, 100, 90}},
+        {window->contentItem(), {0, 0}, {0, 0, 160, 160}},
+    };
+    for (const auto& [parent, at, area] : cases) {
+        SCOPED_TRACE(testing::Message() << at.x() << "," << at.y());
+        surface->setParentItem(parent);
+        surface->setPosition(at);
+        const QPoint origin = parent->mapToScene(at).toPoint();
+        const QImage expected = converted.copy(QRect(-origin, QSize(200, 200)));
+        int iDifference = 0;
+        EXPECT_TRUE(WaitFor([&] {
+            const QImage shown = Shown();
+            iDifference = Difference(shown, expected, area);
+            // Nothing of the picture beyond its parent's clip, nor beyond where it lies.
+            for (const QRect& beyond : QRegion(0, 0, 200, 200) - area) {
+                iDifference = std::max(iDifference, Difference(shown, black, beyond));
+            }
+            return iDifference <= 2;
+        })) << iDifference;
+    }
 }
 
 TEST_F(VideoSurfaceTest, FollowsAStreamThatChangesItsSizeAndFormat) {
