@@ -98,4 +98,43 @@ TEST(WallLogIns, NineChannelsWithAWrongPasswordCostFourRefusalsInAll) {
     EXPECT_TRUE(app.QuitAndWait());
 }
 
+struct Silence {
+    const char* sName;
+    double fLogInDelay;  // seconds, at a tenth of the time, in which the app waits 3 s; negative: never
+};
+
+class WallUnansweredLogIns : public testing::TestWithParam<Silence> {};
+
+INSTANTIATE_TEST_SUITE_P(, WallUnansweredLogIns,
+                         testing::Values(Silence{"RefusedAfterTheAppGaveUp", 4.5}, Silence{"NeverAnswered", -1}),
+                         [](const auto& info) { return info.param.sName; });
+
+TEST_P(WallUnansweredLogIns, HoldEveryCellOfTheAccountBackInOneText) {
+    // Four channels of a recorder that takes longer over a wrong password than the app waits for it, or never answers
+    // one. Their log-ins go one at a time and are given up, until those without a verdict hold the account back: then
+    // every cell says so, also those whose own log-in was given up before, which are set up again and held back.
+    SetTimeScale(0.1);
+    Utility::SetSettingValue(Settings::WiFiTileUpdateInterval, 0);
+    StrictCamera recorder("secret", {{"login_delay", GetParam().fLogInDelay}});
+    const auto cameras = Channels(recorder, 4, onvif::TransportProtocol::RTSP, "wrong");
+    ListCameras(cameras);
+    StoreLayout(2, 2, cameras);
+
+    AppDriver app;
+    app.Click("btMultiView");
+    const QString sHeld = XRUtils::GetString("the_camera_gave_no_answer_to_the_user_name_and_password_");
+    const auto account = LogInRefusals::LogInOf(recorder.Url(), "admin", "wrong");
+    ASSERT_TRUE(WaitFor([&] {
+        return LogInRefusals::HoldOf(account) == LogInRefusals::Hold::Unanswered &&
+               std::ranges::all_of(Cells(2, 2), [&](const QString& sCell) {
+                   const QString sTip = "cell" + sCell + "/tbWait";
+                   return app.IsShown(sTip) && app.Text(sTip) == sHeld;
+               });
+    })) << app.ScreenText().toStdString()
+        << recorder.LogIns() << " log-ins";
+    EXPECT_EQ(recorder.LogIns(), LogInRefusals::kMax);
+    app.Screenshot("wall-held-back-without-a-verdict");
+    EXPECT_TRUE(app.QuitAndWait());
+}
+
 }  // namespace
