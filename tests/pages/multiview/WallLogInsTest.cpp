@@ -35,6 +35,22 @@ QStringList Cells(int iRows, int iColumns) {
     return cells;
 }
 
+/// Lists a channel of the recorder for each cell of a wall, with a wrong password, and stores the wall.
+void StoreWrongWall(ScriptedRtsp& recorder, int iRows, int iColumns) {
+    Utility::SetSettingValue(Settings::WiFiTileUpdateInterval, 0);
+    const auto cameras = Channels(recorder, iRows * iColumns, onvif::TransportProtocol::RTSP, "wrong");
+    ListCameras(cameras);
+    StoreLayout(iRows, iColumns, cameras);
+}
+
+/// Whether every cell of the wall says `sText` over its missing picture.
+bool EveryCellSays(AppDriver& app, int iRows, int iColumns, const QString& sText) {
+    return std::ranges::all_of(Cells(iRows, iColumns), [&](const QString& sCell) {
+        const QString sTip = "cell" + sCell + "/tbWait";
+        return app.IsShown(sTip) && app.Text(sTip) == sText;
+    });
+}
+
 /// Waits until every cell of the wall shows its stream.
 [[nodiscard]] bool AllPlay(AppDriver& app) {
     return WaitFor([&] {
@@ -75,23 +91,15 @@ TEST(WallLogIns, FourCellsOfOneCameraOverTheTunnelAllPlayAfterARefusalOnItsHost)
 
 TEST(WallLogIns, NineChannelsWithAWrongPasswordCostFourRefusalsInAll) {
     SetTimeScale(0.2);
-    Utility::SetSettingValue(Settings::WiFiTileUpdateInterval, 0);
     StrictCamera recorder("secret", {{"refusal_delay", 0.3}});  // all nine log-ins on their way at once
-    const auto cameras = Channels(recorder, 9, onvif::TransportProtocol::RTSP, "wrong");
-    ListCameras(cameras);
-    StoreLayout(3, 3, cameras);
+    StoreWrongWall(recorder, 3, 3);
 
     AppDriver app;
     app.Click("btMultiView");
     // A cell whose decoder was held back, and one that found the camera held back at its start, say the same.
     const QString sRefused = XRUtils::GetString("the_camera_refused_the_user_name_or_password_");
-    ASSERT_TRUE(WaitFor([&] {
-        return std::ranges::all_of(Cells(3, 3), [&](const QString& sCell) {
-            const QString sTip = "cell" + sCell + "/tbWait";
-            return app.IsShown(sTip) && app.Text(sTip) == sRefused;
-        });
-    })) << app.ScreenText().toStdString()
-        << recorder.RefusedLogIns() << " refused";
+    ASSERT_TRUE(WaitFor([&] { return EveryCellSays(app, 3, 3, sRefused); }))
+        << app.ScreenText().toStdString() << recorder.RefusedLogIns() << " refused";
     RunFor(Scaled(30s));
     EXPECT_EQ(recorder.RefusedLogIns(), LogInRefusals::kMax);
     app.Screenshot("wall-nine-refused");
@@ -114,22 +122,15 @@ TEST_P(WallUnansweredLogIns, HoldEveryCellOfTheAccountBackInOneText) {
     // one. Their log-ins go one at a time and are given up, until those without a verdict hold the account back: then
     // every cell says so, also those whose own log-in was given up before, which are set up again and held back.
     SetTimeScale(0.1);
-    Utility::SetSettingValue(Settings::WiFiTileUpdateInterval, 0);
     StrictCamera recorder("secret", {{"login_delay", GetParam().fLogInDelay}});
-    const auto cameras = Channels(recorder, 4, onvif::TransportProtocol::RTSP, "wrong");
-    ListCameras(cameras);
-    StoreLayout(2, 2, cameras);
+    StoreWrongWall(recorder, 2, 2);
 
     AppDriver app;
     app.Click("btMultiView");
     const QString sHeld = XRUtils::GetString("the_camera_gave_no_answer_to_the_user_name_and_password_");
     const auto account = LogInRefusals::LogInOf(recorder.Url(), "admin", "wrong");
     ASSERT_TRUE(WaitFor([&] {
-        return LogInRefusals::HoldOf(account) == LogInRefusals::Hold::Unanswered &&
-               std::ranges::all_of(Cells(2, 2), [&](const QString& sCell) {
-                   const QString sTip = "cell" + sCell + "/tbWait";
-                   return app.IsShown(sTip) && app.Text(sTip) == sHeld;
-               });
+        return LogInRefusals::HoldOf(account) == LogInRefusals::Hold::Unanswered && EveryCellSays(app, 2, 2, sHeld);
     })) << app.ScreenText().toStdString()
         << recorder.LogIns() << " log-ins";
     EXPECT_EQ(recorder.LogIns(), LogInRefusals::kMax);
