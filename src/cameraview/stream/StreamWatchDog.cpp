@@ -119,6 +119,9 @@ void StreamWatchDog::ShowDecoderStatus(bool bPlaying) {
 }
 
 void StreamWatchDog::TakeVerdict(const RTSPDecoder& rtsp) {
+    // Held back, it asks nothing until the count lets it go: why stands as a verdict does, also over the text of an
+    // earlier decoder's.
+    if (rtsp.State().bHeldBack) _state.ShowVerdict();
     if (!HasFailed(rtsp)) return;
     _state.SetIsDecoding(false);  // it does nothing more by itself
     _state.ShowVerdict();

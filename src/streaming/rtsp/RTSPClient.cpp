@@ -276,6 +276,7 @@ void RTSPClient::OnNoAnswer() {
     _dtimerSocketWatch.stop();
     auto& state = _publisher.State();
     state.bWaitingForTurn = true;
+    state.bHeldBack = true;
     state.sVideoFailureInformation = _log.LastStatus();
     _publisher.Publish();
     _heldTimer.start(Scaled(kHeldPoll));
@@ -287,6 +288,7 @@ void RTSPClient::AskAgainWhenLetGo() {
         return _heldTimer.start(Scaled(kHeldPoll));
     }
     _publisher.State().bWaitingForTurn = false;
+    _publisher.State().bHeldBack = false;
     _publisher.Publish();
     _dtimerSocketWatch.start();
     RequestRun();
@@ -298,6 +300,8 @@ void RTSPClient::OnLogInTimeout() {
     // would until an acceptance.
     _authenticator.GiveUp();
     _log.ShowStatus(XRUtils::GetString("the_camera_has_not_answered_the_user_name_and_password_in_time_"));
+    // This may be the log-in that holds the account back: the stream then says what every other stream of it says.
+    TellIfHeldBack();
     if (_uiRTPRTCPPacketCount > kProvenPacketCount) return RequestRun();
     EndRun();
     StopWatching();
@@ -307,6 +311,17 @@ void RTSPClient::OnLogInTimeout() {
     _publisher.Publish();
     // A verdict that comes later would find the log-in over, and the session would answer it with another.
     Detach(GiveUpConnectionAsync());
+}
+
+void RTSPClient::TellIfHeldBack() {
+    using Layer = RTSPAuthenticator::Layer;
+    // The tunnel's GET leg logs in before the requests inside it.
+    for (const Layer layer : {Layer::HTTP, Layer::RTSP}) {
+        if (layer == Layer::HTTP && _options.transportProtocol != TransportProtocol::HTTP) continue;
+        if (const auto hold = LogInRefusals::HoldOf(_authenticator.LogInOf(layer)); hold != LogInRefusals::Hold::None) {
+            return _authenticator.HoldBack(layer, hold);
+        }
+    }
 }
 
 Task<> RTSPClient::GiveUpConnectionAsync() {

@@ -44,6 +44,8 @@ private:
     /// A log-in has had no answer in its time: the connection is given up, and the stream with it where it never
     /// worked.
     void OnLogInTimeout();
+    /// Says why, where the count now holds back the next log-in of this stream.
+    void TellIfHeldBack();
     Task<> GiveUpConnectionAsync();
     /// While the count holds the credentials back for log-ins that got no verdict: asks again once it lets them go.
     void AskAgainWhenLetGo();

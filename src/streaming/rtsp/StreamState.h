@@ -31,6 +31,9 @@ struct StreamState {
     /// A request waits for its turn to carry the credentials, while other log-ins to the account are under way
     /// (platform/logins/LogInRefusals.h). The camera has not been asked with them meanwhile.
     bool bWaitingForTurn = false;
+    /// With `bWaitingForTurn`: the count holds the credentials back for log-ins that got no verdict, and lets them go
+    /// again by itself after a while. Nothing is asked until then, and `sVideoFailureInformation` says why.
+    bool bHeldBack = false;
     /// No picture has come yet, or the last one could not be decoded.
     bool bShowStatus = true;
 

@@ -514,16 +514,21 @@ TEST_P(RTSPUnansweredLogIns, CountAndHoldTheCameraBackAsNoAnswer) {
     auto options = ScriptedRtsp::Strict("secret");
     options["login_delay"] = GetParam().fLogInDelay;
     ScriptedRtsp camera(options["script"], options);
+    const QString sNotInTime = XRUtils::GetString("the_camera_has_not_answered_the_user_name_and_password_in_time_");
+    const QString sHeld = XRUtils::GetString("the_camera_gave_no_answer_to_the_user_name_and_password_");
     std::unique_ptr<Viewer> viewer;
     for (int iView = 0; iView < LogInRefusals::kMax; ++iView) {
         viewer = View(camera, TCP, "wrong");
-        ASSERT_TRUE(viewer->WaitForStatus("The camera has not answered the user name and password in time.")) << iView;
-        EXPECT_TRUE(WaitFor([&] { return viewer->decoder.State().bGivenUp; })) << iView;
+        ASSERT_TRUE(viewer->WaitForStatus(sNotInTime)) << iView;
+        // The last one's time-out holds the credentials back, and it ends saying so.
+        const QString sLast = iView + 1 < LogInRefusals::kMax ? sNotInTime : sHeld;
+        EXPECT_TRUE(WaitFor([&] { return viewer->decoder.State().bGivenUp && viewer->statuses.last() == sLast; }))
+            << iView << ": " << viewer->statuses.last().toStdString();
         EXPECT_FALSE(viewer->decoder.State().bCredentialsRefused) << iView;
     }
-    // Then the credentials are held back for a while, and the view says why.
+    // Then the credentials are held back for a while, and a view opened now says why.
     viewer = View(camera, TCP, "wrong");
-    ASSERT_TRUE(viewer->WaitForStatus(XRUtils::GetString("the_camera_gave_no_answer_to_the_user_name_and_password_")));
+    ASSERT_TRUE(viewer->WaitForStatus(sHeld));
     EXPECT_TRUE(viewer->decoder.State().bWaitingForTurn);
     EXPECT_FALSE(viewer->decoder.State().bCredentialsRefused);
     EXPECT_EQ(camera.LogIns(), LogInRefusals::kMax);
