@@ -42,8 +42,8 @@ struct Unanswered {
 /// What the services of one account have made of its credentials.
 struct Account {
     std::map<QString, Service> services;
-    int iSince = 0;  ///< refusals since the latest acceptance of any of its services
-    /// Since then a service that had accepted has refused a log-in: the password has changed on the device.
+    /// Since the latest acceptance of any of its services, one that had accepted has refused a log-in: the password
+    /// has changed on the device.
     bool bTurned = false;
     std::vector<Unanswered> unanswered;  ///< oldest first
     /// Once log-ins without a verdict hold the account back, it is tried again, one log-in alone, at `iRetryAt` (boot
@@ -57,9 +57,8 @@ struct Account {
     bool empty() const { return services.empty() && unanswered.empty(); }
     /// The verdicts alike, whenever they came.
     bool operator==(const Account& other) const {
-        return services == other.services && iSince == other.iSince && bTurned == other.bTurned &&
-               unanswered == other.unanswered && counted == other.counted && iRetryAt == other.iRetryAt &&
-               iRounds == other.iRounds;
+        return services == other.services && bTurned == other.bTurned && unanswered == other.unanswered &&
+               counted == other.counted && iRetryAt == other.iRetryAt && iRounds == other.iRounds;
     }
 };
 

@@ -90,7 +90,6 @@ private:
     void OnUnauthorized(const RTSPResponse& response);
     void OnDescription(const RTSPResponse& response);
     void OnSetupAnswer(const RTSPResponse& response);
-    void OnRefusal(const RTSPResponse& response, int iCSeq);
     void Refuse(const QString& sStatusLine, std::int64_t iCSeq);
     /// The DESCRIBE that settles a refused request of the session has been answered: with the description when
     /// `bAccepted`.
