@@ -116,14 +116,14 @@ QByteArray HttpAuthentication::Initial(const QByteArray& method, const QUrl& url
                            .toUtf8();
 }
 
-std::optional<DigestAuthenticationHeader> HttpAuthentication::StrongestDigest(const HttpResponseHead& head) const {
+std::optional<DigestAuthenticationHeader> HttpAuthentication::StrongestDigest(const HttpResponseHead& head) {
     // A challenge without a nonce cannot be answered as the server means; some cameras send one before a good one.
     const auto rank = [](const DigestAuthenticationHeader& challenge) {
         return std::pair(challenge.Strength() > 0 && !challenge.nonce.isEmpty(), challenge.Strength());
     };
     std::optional<DigestAuthenticationHeader> strongest;
     for (const auto& [sScheme, sParameter] : head.Challenges()) {
-        if (sScheme.compare("Digest", Qt::CaseInsensitive) != 0) continue;
+        if (sScheme.compare("Digest", Qt::CaseInsensitive) != 0 || sParameter.contains('\r')) continue;
         const auto challenge = DigestAuthenticationHeader::Parse(sParameter);
         if (challenge.Strength() > 0 && (!strongest || rank(challenge) > rank(*strongest))) strongest = challenge;
     }
@@ -301,9 +301,7 @@ QString HttpAuthentication::Key(const QUrl& url) const {
     // With the password, so that a changed one, which may be wrong, does not go with a nonce before it is asked for.
     const QByteArray credentials =
         QCryptographicHash::hash((_options.sUserName + '\n' + _options.sPassword).toUtf8(), QCryptographicHash::Sha256);
-    const int iDefaultPort = url.scheme() == "https" ? 443 : 80;
-    return url.scheme() + "://" + url.host() + ':' + QString::number(url.port(iDefaultPort)) + '\n' +
-           QString::fromLatin1(credentials.toHex());
+    return LogInRefusals::ServiceOf(url) + '\n' + QString::fromLatin1(credentials.toHex());
 }
 
 void HttpAuthentication::Log(const QString& sEntry) const {

@@ -83,9 +83,6 @@ Service ServiceIn(const Account* account, const QString& sService);
 /// What is known of a log-in's account and service at `iNow` (boot clock, ms), for the rule.
 Rule::Known KnownOf(const Account* account, const QString& sService, std::int64_t iNow);
 
-/// How a request with credentials ended.
-enum class Verdict { Refused, Accepted, Dropped, Unanswered };
-
 /// Takes a verdict on a request with credentials (`kind` as it went) into the book at `iNow` (boot clock, ms). `id`
 /// names its attempt: a verdict takes the place of what the same attempt left when it had no answer by its time-out.
 /// An unanswered log-in counts for `iFor`; once such log-ins hold the account back, it is tried again after `iFor`,

@@ -105,6 +105,15 @@ Store::Loaded LoadBook(const QString& sPath) {
     return Store::Load(sPath, BootId(), BootNow(), UnansweredFor());
 }
 
+/// The file that the book was read from, as it stood then.
+struct Version {
+    QString sPath;
+    std::uint64_t iGeneration = 0;  ///< of the slots, which a write moves on
+    Store::Stamp stamp;
+
+    bool operator==(const Version&) const = default;
+};
+
 /// This process's log-in under way.
 struct Own {
     QByteArray account;
@@ -130,9 +139,7 @@ void Grant(Tallies& tallies);
 struct Tallies {
     std::mutex mutex;
     Accounts book;  // as the file held it when it was read last, with this process's changes
-    Store::Stamp stamp;
-    std::uint64_t iGeneration = 0;
-    QString sPath;
+    Version read;
     Store::Slots shared;
     std::vector<Own> underWay;  // this process's log-ins that have not ended
     /// This process's requests of accepted sessions that have not ended, by attempt, with their accounts.
@@ -188,7 +195,7 @@ struct Tallies {
     /// The book is read on the writer's thread, never by whoever asks; until a read lands, `book` is what was read
     /// before (`bCurrent` false) and log-ins wait.
     bool bApart = false;
-    bool bCurrent = false;    // `book` is what the file held at `stamp` and `iGeneration`, with this process's changes
+    bool bCurrent = false;    // `book` is what the file held at `read`, with this process's changes
     bool bToRead = false;     // the writer is asked to read the file
     bool bReadingIt = false;  // the writer reads it
 
@@ -222,7 +229,7 @@ struct Tallies {
                                  child.bReadingIt = false;
                                  child.writing.reset();
                                  child.held.reset();
-                                 child.stamp = {};
+                                 child.read = {};
                                  child.token = Aes::RandomBytes(8).toHex();
                              });
             return new Tallies;
@@ -246,18 +253,23 @@ struct Tallies {
         return reach;
     }
 
+    /// How the file stands now. Under `mutex`.
+    Version Now() {
+        const QString sNow = StorePath();
+        const bool bShared = Reach() == Store::Reach::Shared;
+        return {sNow, bShared ? Store::GenerationOf(shared.File().get()) : 0, Store::Stamp::Of(sNow)};
+    }
+
     /// Reads the file again where another process has changed it since. Under `mutex`. A file that cannot be read
     /// leaves what this process knows; one that is no regular file of this user, or damaged, reads as empty and is
     /// set aside by the writer. Read apart, it only asks the writer to read it: false until that read has landed.
     bool Read() {
         try {
-            const QString sNow = StorePath();
             if (bApart && (bToRead || bReadingIt)) return false;
             // What the writer is writing is what the file holds, with the others' verdicts, as soon as it is written.
             if (bApart && bInWrite) return bCurrent;
-            const bool bShared = Reach() == Store::Reach::Shared;
-            const std::uint64_t iNowGeneration = bShared ? Store::GenerationOf(shared.File().get()) : 0;
-            if (sNow == sPath && iNowGeneration == iGeneration && Store::Stamp::Of(sNow) == stamp) {
+            const Version now = Now();
+            if (now == read) {
                 bCurrent = true;
                 return true;
             }
@@ -267,8 +279,7 @@ struct Tallies {
                 StartThread();
                 return false;
             }
-            const Store::Stamp now = Store::Stamp::Of(sNow);
-            Install(sNow, iNowGeneration, now, LoadBook(sNow));
+            Install(now, LoadBook(now.sPath));
         } catch (const std::exception&) {
         }
         return true;
@@ -276,16 +287,14 @@ struct Tallies {
 
     /// Takes what was read of the file as the book, with this process's changes that it does not hold yet. Under
     /// `mutex`.
-    void Install(const QString& sRead, std::uint64_t iReadGeneration, const Store::Stamp& read, Store::Loaded loaded) {
+    void Install(const Version& version, Store::Loaded loaded) {
         // The file may hold the change that the writer is writing, and says which.
         const qint64 iWritten = loaded.stored["written"][QString::fromLatin1(shared.Token())].toInteger();
         for (const Unwritten& change : unwritten) {
             if (change.iNumber > static_cast<std::uint64_t>(iWritten)) change.change(loaded.book);
         }
         book = std::move(loaded.book);
-        sPath = sRead;
-        stamp = read;
-        iGeneration = iReadGeneration;
+        read = version;
         bCurrent = true;
         if (loaded.bAside) ToWrite();
     }
@@ -303,16 +312,14 @@ struct Tallies {
         const auto change = [login, kind, verdict, id, iNow = BootNow(), iFor = UnansweredFor()](Accounts& changed) {
             LogInRefusals::Book::Take(changed, login, kind, verdict, id, iNow, iFor);
         };
+        std::vector<Store::Place> places;
         if (place && verdict != Verdict::Dropped) {
             place.Mark(verdict == Verdict::Refused    ? Record::State::Refused
                        : verdict == Verdict::Accepted ? Record::State::Accepted
                                                       : Record::State::Unanswered);
+            places.push_back(place);
         }
-        std::vector<Store::Place> places;
-        if (place) places.push_back(place);
-        if (!Change(change, verdict != Verdict::Dropped ? std::move(places) : std::vector<Store::Place>{})) {
-            place.Release();
-        }
+        if (!Change(change, std::move(places))) place.Release();
     }
 
     /// A log-in of this process whose time is up without a verdict has had no answer: from now on it counts as a
@@ -489,7 +496,7 @@ private:
             lock.unlock();
 
             enum { Written, Busy, Failed } outcome = Failed;
-            std::optional<std::tuple<Accounts, Store::Stamp, std::uint64_t>> written;
+            std::optional<std::pair<Accounts, Version>> written;
             {
                 const Store::BookLock bookLock(sStore + ".lock", lockFor);
                 if (bookLock.IsBusy()) outcome = Busy;
@@ -521,8 +528,8 @@ private:
                 for (Store::Place& place : unwritten.front().places) place.Release();
                 unwritten.pop_front();
             }
-            if (written && sStore == sPath && !bToRead && !bReadingIt) {
-                std::tie(book, stamp, iGeneration) = std::move(*written);
+            if (written && sStore == read.sPath && !bToRead && !bReadingIt) {
+                std::tie(book, read) = std::move(*written);
                 for (const Unwritten& later : unwritten) later.change(book);
                 bCurrent = true;
             }
@@ -539,36 +546,32 @@ private:
     void ReadForOthers(std::unique_lock<std::mutex>& lock) {
         bToRead = false;
         bReadingIt = true;
-        const QString sNow = StorePath();
-        const bool bShared = Reach() == Store::Reach::Shared;
-        const std::uint64_t iNowGeneration = bShared ? Store::GenerationOf(shared.File().get()) : 0;
-        const Store::Stamp now = Store::Stamp::Of(sNow);
+        const Version now = Now();
         lock.unlock();
         std::optional<Store::Loaded> loaded;
         try {
-            loaded = LoadBook(sNow);
+            loaded = LoadBook(now.sPath);
         } catch (const std::exception&) {
         }
         lock.lock();
         bReadingIt = false;
         if (loaded) {
-            Install(sNow, iNowGeneration, now, std::move(*loaded));
+            Install(now, std::move(*loaded));
         } else {
             // What cannot be read leaves what this process knows, until the file changes again.
-            sPath = sNow;
-            stamp = now;
-            iGeneration = iNowGeneration;
+            read = now;
             bCurrent = true;
         }
         Grant(*this);
         wake.notify_all();
     }
 
-    /// One write of the book, under its lock: what the file holds, with the change. The book, its stamp and the
-    /// generation that the write gave.
-    std::optional<std::tuple<Accounts, Store::Stamp, std::uint64_t>> WriteOnce(
-        const QString& sStore, const std::function<void(Accounts&)>& change, std::uint64_t iNumber,
-        const QByteArray& token, const std::optional<std::set<QByteArray>>& ownHeld, const Store::SlotFile* slotFile) {
+    /// One write of the book, under its lock: what the file holds, with the change, and how the write left the file.
+    std::optional<std::pair<Accounts, Version>> WriteOnce(const QString& sStore,
+                                                          const std::function<void(Accounts&)>& change,
+                                                          std::uint64_t iNumber, const QByteArray& token,
+                                                          const std::optional<std::set<QByteArray>>& ownHeld,
+                                                          const Store::SlotFile* slotFile) {
         auto [current, stored, bAside] = LoadBook(sStore);
         // Asked after the file is read: a process that started since this write was asked for, and whose holds the
         // file has, is running.
@@ -618,7 +621,8 @@ private:
             });
         }
         if (changed == current && heldBy == before && !bAside) {
-            return std::tuple{std::move(changed), Store::Stamp::Of(sStore), Store::GenerationOf(slotFile)};
+            return std::pair{std::move(changed),
+                             Version{sStore, Store::GenerationOf(slotFile), Store::Stamp::Of(sStore)}};
         }
         // Which of its changes the file holds, for each process that is running.
         QJsonObject numbers;
@@ -648,7 +652,7 @@ private:
         }
         Store::Replace(sStore, content);
         const Store::Stamp now = Store::Stamp::Of(sStore);
-        return std::tuple{std::move(changed), now, Store::NextGeneration(slotFile)};
+        return std::pair{std::move(changed), Version{sStore, Store::NextGeneration(slotFile), now}};
     }
 };
 
@@ -860,7 +864,7 @@ LogInRefusals::Attempt::Attempt(Attempt&& other) noexcept
 
 LogInRefusals::Attempt& LogInRefusals::Attempt::operator=(Attempt&& other) noexcept {
     if (this != &other) {
-        End(Ending::Unanswered);
+        End(Verdict::Unanswered);
         _login = std::move(other._login);
         _bValid = std::exchange(other._bValid, false);
         _answer = other._answer;
@@ -872,7 +876,7 @@ LogInRefusals::Attempt& LogInRefusals::Attempt::operator=(Attempt&& other) noexc
 }
 
 LogInRefusals::Attempt::~Attempt() {
-    End(Ending::Unanswered);
+    End(Verdict::Unanswered);
 }
 
 LogInRefusals::Attempt LogInRefusals::Attempt::Begin(const LogIn& login, std::chrono::milliseconds timeout, Kind kind,
@@ -925,40 +929,36 @@ LogInRefusals::Turn LogInRefusals::TurnOf(const LogIn& login) {
 }
 
 void LogInRefusals::Attempt::Refused() {
-    End(Ending::Refused);
+    End(Verdict::Refused);
 }
 
 void LogInRefusals::Attempt::Accepted() {
-    End(Ending::Accepted);
+    End(Verdict::Accepted);
 }
 
 void LogInRefusals::Attempt::Answered() {
-    End(Ending::Answered);
+    End(Verdict::Dropped, true);
 }
 
 void LogInRefusals::Attempt::Dropped() {
-    End(Ending::Dropped);
+    End(Verdict::Dropped);
 }
 
 void LogInRefusals::Attempt::Unanswered() {
-    End(Ending::Unanswered);
+    End(Verdict::Unanswered);
 }
 
-void LogInRefusals::Attempt::End(Ending ending) {
+void LogInRefusals::Attempt::End(Book::Verdict verdict, bool bAnswered) {
     if (!std::exchange(_bValid, false) || _login.IsEmpty()) return;
     _answer = Turn::HeldBack;
-    Verdict verdict = ending == Ending::Refused                                 ? Verdict::Refused
-                      : ending == Ending::Accepted                              ? Verdict::Accepted
-                      : ending == Ending::Answered || ending == Ending::Dropped ? Verdict::Dropped
-                                                                                : Verdict::Unanswered;
     Tallies& tallies = Tallies::Instance();
     const std::scoped_lock lock(tallies.mutex);
     tallies.sessions.erase(_iId);
     if (const auto teardowns = tallies.heard.teardowns.find(_login.account);
         teardowns != tallies.heard.teardowns.end() && teardowns->second.iFirst == _iId) {
         teardowns->second.iFirst = 0;
-        const bool bJudged = ending == Ending::Refused || ending == Ending::Accepted || ending == Ending::Answered;
-        if (bJudged) teardowns->second.answered = std::chrono::steady_clock::now();
+        if (bAnswered || verdict == Verdict::Refused || verdict == Verdict::Accepted)
+            teardowns->second.answered = std::chrono::steady_clock::now();
     }
     const auto own = std::ranges::find(tallies.underWay, _iId, &Own::iId);
     Store::Place place;

@@ -1,11 +1,13 @@
 #include "streaming/rtsp/RTSPAuthenticator.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "core/Reports.h"
 #include "core/Strings.h"
 #include "platform/Aes.h"
 #include "platform/Http.h"
+#include "platform/HttpAuthentication.h"
 #include "streaming/rtsp/DecoderLog.h"
 #include "streaming/rtsp/RTSPResponse.h"
 
@@ -182,20 +184,13 @@ RTSPAuthenticator::Challenge RTSPAuthenticator::Choose(const RTSPResponse& respo
         head.headers.emplace_back("WWW-Authenticate", sValue.toUtf8());
     }
 
-    // Basic shows the password to the network, so it is taken only when no Digest challenge can be answered. A
-    // challenge without a nonce cannot be answered as the camera means; some cameras send one before a good one.
-    const auto rank = [](const DigestAuthenticationHeader& digest) {
-        return std::pair(!digest.nonce.isEmpty(), digest.Strength());  // then SHA-256 before MD5
-    };
-    Challenge chosen;
-    std::optional<DigestAuthenticationHeader> strongest;
-    for (const auto& [sScheme, sParameter] : head.Challenges()) {
-        if (sScheme.toLower() == "basic") chosen.method = AuthenticationMethod::Basic;
-        if (sScheme.toLower() != "digest" || sParameter.contains('\r')) continue;
-        const auto digest = DigestAuthenticationHeader::Parse(sParameter);
-        if (digest.Strength() > 0 && (!strongest || rank(digest) > rank(*strongest))) strongest = digest;
+    // Basic shows the password to the network, so it is taken only when no Digest challenge can be answered.
+    if (auto strongest = HttpAuthentication::StrongestDigest(head)) {
+        return {AuthenticationMethod::Digest, std::move(*strongest)};
     }
-    return strongest ? Challenge{AuthenticationMethod::Digest, *strongest} : chosen;
+    const bool bBasic = std::ranges::any_of(
+        head.Challenges(), [](const HttpChallenge& each) { return each.sScheme.toLower() == "basic"; });
+    return {bBasic ? AuthenticationMethod::Basic : AuthenticationMethod::None};
 }
 
 RTSPAuthenticator::Challenged RTSPAuthenticator::HandleAuthorizationResponse(const RTSPResponse& response) {
