@@ -67,15 +67,6 @@ std::int64_t BootNow() {
     return std::int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1'000'000;
 }
 
-/// Names this boot of the machine: times on the boot clock of another boot tell nothing.
-const QByteArray& BootId() {
-    static const QByteArray boot = [] {
-        QFile file("/proc/sys/kernel/random/boot_id");
-        return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray();
-    }();
-    return boot;
-}
-
 /// How long a log-in without a verdict counts, as it applies now.
 std::int64_t UnansweredFor() {
     return Scaled(LogInRefusals::kUnansweredFor).count();
@@ -102,7 +93,7 @@ std::function<void()> Reading(std::optional<std::function<void()>> set = std::nu
 
 Store::Loaded LoadBook(const QString& sPath) {
     if (const auto reading = Reading()) reading();
-    return Store::Load(sPath, BootId(), BootNow(), UnansweredFor());
+    return Store::Load(sPath, Store::ThisBoot(), BootNow(), UnansweredFor());
 }
 
 /// The file that the book was read from, as it stood then.
@@ -637,7 +628,7 @@ private:
         } else {
             stored["held"] = heldBy;
         }
-        QByteArray content = LogInRefusals::Book::Encode(changed, stored, BootId());
+        QByteArray content = LogInRefusals::Book::Encode(changed, stored, Store::ThisBoot());
         // A book that would be set aside for its size when it is read next: the accounts that changed longest ago go,
         // an eighth at a time.
         while (content.size() > Store::kLargestFile && !changed.empty()) {
@@ -648,7 +639,7 @@ private:
             const auto iBefore = changed.size();
             std::erase_if(changed, [&](const auto& entry) { return entry.second.iChanged < *eighth; });
             if (changed.size() == iBefore) changed.erase(changed.begin());
-            content = LogInRefusals::Book::Encode(changed, stored, BootId());
+            content = LogInRefusals::Book::Encode(changed, stored, Store::ThisBoot());
         }
         Store::Replace(sStore, content);
         const Store::Stamp now = Store::Stamp::Of(sStore);

@@ -142,6 +142,8 @@ std::optional<std::array<char, kPlaceSize>> Encode(const Record& record) {
     return bytes;
 }
 
+}  // namespace
+
 const QByteArray& ThisBoot() {
     static const QByteArray boot = [] {
         QFile file("/proc/sys/kernel/random/boot_id");
@@ -149,8 +151,6 @@ const QByteArray& ThisBoot() {
     }();
     return boot;
 }
-
-}  // namespace
 
 /// The file of log-ins under way as one open file of this process: its locks are this process's.
 class SlotFile {

@@ -119,6 +119,8 @@ private:
 
 /// Changes with every change of the book: a process reads the book again when it differs, whatever the time stamps
 /// of the file say. 0 without the file. Any thread.
+/// Names this boot of the machine: times on the boot clock of another boot tell nothing.
+const QByteArray& ThisBoot();
 std::uint64_t GenerationOf(const SlotFile* file);
 /// Under the lock of the book, once it is written: the generation it has now.
 std::uint64_t NextGeneration(const SlotFile* file);
