@@ -29,6 +29,7 @@
 
 #include "platform/Aes.h"
 #include "platform/DataProtection.h"
+#include "platform/FileSystem.h"
 #include "platform/Folders.h"
 #include "platform/logins/LogInBook.h"
 #include "platform/logins/LogInRule.h"
@@ -568,7 +569,7 @@ private:
         // file has, is running.
         const std::set<QByteArray> running = Store::RunningOf(slotFile);
         if (bAside) {
-            Store::SetAside(sStore);
+            FileSystem::SetAside(sStore);
             stored = {};
         }
         Accounts changed = current;
@@ -641,7 +642,7 @@ private:
             if (changed.size() == iBefore) changed.erase(changed.begin());
             content = LogInRefusals::Book::Encode(changed, stored, Store::ThisBoot());
         }
-        Store::Replace(sStore, content);
+        FileSystem::ReplaceOwnFile(sStore, content);
         const Store::Stamp now = Store::Stamp::Of(sStore);
         return std::pair{std::move(changed), Version{sStore, Store::NextGeneration(slotFile), now}};
     }
@@ -904,11 +905,7 @@ Task<LogInRefusals::Attempt> LogInRefusals::Attempt::BeginAsync(LogIn login, std
         const std::scoped_lock lock(tallies.mutex);
         if (cancel.IsCancelled()) break;
         if (!waiter->attempt) Grant(tallies);
-        if (waiter->attempt) {
-            Attempt attempt = std::move(*waiter->attempt);
-            waiter->attempt.reset();
-            co_return attempt;
-        }
+        if (waiter->attempt) co_return *std::exchange(waiter->attempt, std::nullopt);
     }
     co_return AttemptOf::Answer(Turn::Wait);
 }

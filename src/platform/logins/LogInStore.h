@@ -156,11 +156,6 @@ struct Stamp {
     bool operator==(const Stamp&) const = default;
     static Stamp Of(const QString& sPath);
 };
-/// Replaces the file in one step, never writing through what stands at its path; what is there and is no regular file
-/// of this user is set aside first. Throws when the folder cannot be written.
-void Replace(const QString& sPath, QByteArrayView content);
-/// Sets aside whatever stands at the path, link or folder alike, under a name of its own.
-void SetAside(const QString& sPath);
 
 /// Locks the book against the writers of the other processes, while it lives. Waits no longer than `timeout`; then
 /// `IsHeld()` is false.

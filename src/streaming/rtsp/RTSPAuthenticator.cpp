@@ -212,13 +212,10 @@ RTSPAuthenticator::Challenged RTSPAuthenticator::HandleAuthorizationResponse(con
                                                     : "Unknown authentication request.");
     }
 
-    if (judged == Challenged::Refused) {
-        _bAnswering = false;
-        return judged;
-    }
     // While the next request answers the challenge, the log-in is still under way; the count decides whether it
     // may go.
-    _bAnswering = true;
+    _bAnswering = judged != Challenged::Refused;
+    if (!_bAnswering) return judged;
     if (!_options.sUserName.isEmpty() && ChallengeOf(layer).method != AuthenticationMethod::None) return judged;
 
     // Nothing that could be sent would answer it.

@@ -436,21 +436,16 @@ std::int64_t RTSPSession::SendRTSPCommand(const QString& sMethod, const QString&
     if (_unanswered.size() >= kUnansweredMax) _unanswered.erase(_unanswered.begin());
     _unanswered[iCSeq] = {sMethod, sAddress, headers};
 
-    const Outgoing request{
-        Layer::RTSP, sMethod, sTarget, iCSeq,
-        [this, sMethod, iCSeq, sCommand](const QString& sLine) { WriteRTSPCommand(sMethod, iCSeq, sCommand, sLine); }};
-    Send(request, bFirst);
+    const auto write = [this, sMethod, iCSeq, sCommand](const QString& sAuthorization) {
+        const auto request = (sCommand + sAuthorization + "\r\n").toUtf8();
+        if (!_listener.Write(_options.transportProtocol == TransportProtocol::HTTP ? request.toBase64() : request)) {
+            return _authenticator.NotSent(iCSeq);
+        }
+        if (_bChallengedLast && _writtenSinceChallenge.size() < kUnansweredMax) _writtenSinceChallenge.push_back(iCSeq);
+        _log.LogRTSPCommunication(QString("Finished sending RTSP command: %1, icSeq: %2").arg(sMethod).arg(_icSeq));
+    };
+    Send({Layer::RTSP, sMethod, sTarget, iCSeq, write}, bFirst);
     return iCSeq;
-}
-
-void RTSPSession::WriteRTSPCommand(const QString& sMethod, std::int64_t iCSeq, const QString& sCommand,
-                                   const QString& sAuthorization) {
-    const auto request = (sCommand + sAuthorization + "\r\n").toUtf8();
-    if (!_listener.Write(_options.transportProtocol == TransportProtocol::HTTP ? request.toBase64() : request)) {
-        return _authenticator.NotSent(iCSeq);
-    }
-    if (_bChallengedLast && _writtenSinceChallenge.size() < kUnansweredMax) _writtenSinceChallenge.push_back(iCSeq);
-    _log.LogRTSPCommunication(QString("Finished sending RTSP command: %1, icSeq: %2").arg(sMethod).arg(_icSeq));
 }
 
 void RTSPSession::Send(Outgoing request, bool bFirst) {
@@ -475,21 +470,15 @@ void RTSPSession::Flush() {
         const auto authorization =
             _authenticator.AuthorizationLine(next.layer, next.sMethod, next.sTarget, next.iCSeq, bOverdue);
         // The session ends whatever the count says; held back, its TEARDOWN goes without the credentials.
-        if (next.sMethod == "TEARDOWN" && authorization.turn == Turn::HeldBack) {
-            const auto write = next.write;
-            _outbox.pop_front();
-            write({});
-            continue;
-        }
+        const bool bHeldBack = authorization.turn == Turn::HeldBack && next.sMethod != "TEARDOWN";
         // Other log-ins to the account are under way, and the count hears at once when one ends; one held back just
         // now may be let go again.
-        if (authorization.turn == Turn::Wait ||
-            (authorization.turn == Turn::HeldBack && authorization.hold == Hold::None)) {
+        if (authorization.turn == Turn::Wait || (bHeldBack && authorization.hold == Hold::None)) {
             if (!next.waitingSince) next.waitingSince = now;
             _turnTimer.start(kTurnPoll);
             return;
         }
-        if (authorization.turn == Turn::HeldBack) {
+        if (bHeldBack) {
             if (RTSPAuthenticator::IsKeepAlive(next.sMethod) && authorization.hold != Hold::Refused) {
                 // Log-ins elsewhere that got no verdict end no stream that plays: the next keep-alive asks again.
                 _log.AddLog("A keep-alive was held back: " + next.sMethod);

@@ -104,8 +104,6 @@ private:
     /// Gives the request's CSeq. With `bFirst` it goes ahead of what waits for its turn.
     std::int64_t SendRTSPCommand(const QString& sMethod, const QString& sAddress, const QStringList& headers,
                                  bool bFirst = false);
-    void WriteRTSPCommand(const QString& sMethod, std::int64_t iCSeq, const QString& sCommand,
-                          const QString& sAuthorization);
     /// Sends a request again, whose credentials met a nonce that the camera has renewed since.
     void SendAgain(std::int64_t iCSeq);
 
