@@ -176,14 +176,10 @@ void Take(Accounts& book, const LogIn& login, Kind kind, Verdict verdict, const 
     // Once the password is known to have changed, the requests of sessions that were lost with their connections
     // before may have been refused as it changed: they count as refusals, which only an acceptance or the user clears.
     if (account.bTurned) {
-        for (auto it = account.unanswered.begin(); it != account.unanswered.end();) {
-            if (!it->bSession) {
-                ++it;
-                continue;
-            }
-            AddRefusal(account, it->sService);
-            it = account.unanswered.erase(it);
-        }
+        std::erase_if(account.unanswered, [&](const Unanswered& entry) {
+            if (entry.bSession) AddRefusal(account, entry.sService);
+            return entry.bSession;
+        });
     }
     TidyOrErase(book, login.account);
 }
