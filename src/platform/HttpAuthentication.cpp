@@ -105,11 +105,18 @@ QByteArray HttpAuthentication::Initial(const QByteArray& method, const QUrl& url
     // Without a turn taken for it, the request goes as a first one does, and draws a challenge.
     if (!accepted || !_attempt.IsValid()) return {};
     _digest = std::move(accepted);
-    const Count count = NextCount(sKey, *_digest);
-    _sent = Sent::AcceptedNonce;
     _bAnswersStaleNonce = false;
+    return Sign(Sent::AcceptedNonce, method, url);
+}
+
+QByteArray HttpAuthentication::Sign(Sent sent, const QByteArray& method, const QUrl& url) {
+    _sent = sent;
     _bHeard = false;
-    Log("Using the accepted nonce again, with the count " + DigestAuthenticationHeader::NonceCount(count.nc));
+    if (!_digest) return Http::BasicAuthorization(_options.sUserName, _options.sPassword);
+    const Count count = NextCount(Key(url), *_digest);
+    if (sent == Sent::AcceptedNonce) {
+        Log("Using the accepted nonce again, with the count " + DigestAuthenticationHeader::NonceCount(count.nc));
+    }
     return "Digest " + _digest
                            ->Answer(_options.sUserName, _options.sPassword, count.nc, Http::RequestTarget(url), method,
                                     count.sCnonce)
@@ -165,21 +172,13 @@ QByteArray HttpAuthentication::Answer(const HttpResponseHead& head, const QByteA
     if (strongest) {
         Log("Server response header: \r\n" + strongest->ToString());
         _digest = strongest;
-        const Count count = NextCount(Key(url), *strongest);
-        _sent = Sent::Answer;
-        _bHeard = false;
-        return "Digest " + strongest
-                               ->Answer(_options.sUserName, _options.sPassword, count.nc, Http::RequestTarget(url),
-                                        method, count.sCnonce)
-                               .toUtf8();
+        return Sign(Sent::Answer, method, url);
     }
     _digest.reset();
     if (_options.bSecureOrigin && url.scheme() != "https") throw PlainBasicRefused(url);
     Log(bDigestOffered ? "No Digest challenge can be answered; answering the Basic one."
                        : "Answering a Basic challenge.");
-    _sent = Sent::Answer;
-    _bHeard = false;
-    return Http::BasicAuthorization(_options.sUserName, _options.sPassword);
+    return Sign(Sent::Answer, method, url);
 }
 
 bool HttpAuthentication::Settle(const HttpResponseHead& head, const QUrl& url) {

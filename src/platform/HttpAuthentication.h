@@ -112,6 +112,8 @@ private:
 
     /// The server and the credentials that a nonce belongs to.
     QString Key(const QUrl& url) const;
+    /// What `sent` carries: the challenge taken in `_digest` answered with the next count, or Basic without one.
+    QByteArray Sign(Sent sent, const QByteArray& method, const QUrl& url);
     LogInRefusals::LogIn LogInOf(const QUrl& url) const;
     /// Whether the credentials may go out now: a turn has been taken, or the count says go at once.
     bool MayLogIn(const QUrl& url);
