@@ -199,9 +199,8 @@ QString OfSomePath(const NVTInfo& camera) {
     LogInRefusals::Hold hold = LogInRefusals::Hold::None;
     for (const auto& login : LogInsOf(camera)) {
         // A refusal anywhere is what the user can mend, so it is told before a silence.
-        if (const auto held = LogInRefusals::HoldOf(login); held != LogInRefusals::Hold::None && hold != held) {
-            if (hold == LogInRefusals::Hold::None || held == LogInRefusals::Hold::Refused) hold = held;
-        }
+        const auto held = LogInRefusals::HoldOf(login);
+        if (held == LogInRefusals::Hold::Refused || hold == LogInRefusals::Hold::None) hold = held;
     }
     return hold == LogInRefusals::Hold::None ? QString() : TextOf(hold, {});
 }
@@ -260,7 +259,7 @@ void Forget(const NVTInfo& camera, const QList<QUrl>& used) {
         }
     }
     ForgetAt(logins);
-    Change(camera.gID, [](QJsonObject& entries, const QString& sKey) { entries.remove(sKey); });
+    Drop(camera.gID);
 }
 
 void Drop(const QUuid& gID) {

@@ -105,25 +105,32 @@ QByteArray HttpAuthentication::Initial(const QByteArray& method, const QUrl& url
     // Without a turn taken for it, the request goes as a first one does, and draws a challenge.
     if (!accepted || !_attempt.IsValid()) return {};
     _digest = std::move(accepted);
-    const Count count = NextCount(sKey, *_digest);
-    _sent = Sent::AcceptedNonce;
     _bAnswersStaleNonce = false;
+    return Sign(Sent::AcceptedNonce, method, url);
+}
+
+QByteArray HttpAuthentication::Sign(Sent sent, const QByteArray& method, const QUrl& url) {
+    _sent = sent;
     _bHeard = false;
-    Log("Using the accepted nonce again, with the count " + DigestAuthenticationHeader::NonceCount(count.nc));
+    if (!_digest) return Http::BasicAuthorization(_options.sUserName, _options.sPassword);
+    const Count count = NextCount(Key(url), *_digest);
+    if (sent == Sent::AcceptedNonce) {
+        Log("Using the accepted nonce again, with the count " + DigestAuthenticationHeader::NonceCount(count.nc));
+    }
     return "Digest " + _digest
                            ->Answer(_options.sUserName, _options.sPassword, count.nc, Http::RequestTarget(url), method,
                                     count.sCnonce)
                            .toUtf8();
 }
 
-std::optional<DigestAuthenticationHeader> HttpAuthentication::StrongestDigest(const HttpResponseHead& head) const {
+std::optional<DigestAuthenticationHeader> HttpAuthentication::StrongestDigest(const HttpResponseHead& head) {
     // A challenge without a nonce cannot be answered as the server means; some cameras send one before a good one.
     const auto rank = [](const DigestAuthenticationHeader& challenge) {
         return std::pair(challenge.Strength() > 0 && !challenge.nonce.isEmpty(), challenge.Strength());
     };
     std::optional<DigestAuthenticationHeader> strongest;
     for (const auto& [sScheme, sParameter] : head.Challenges()) {
-        if (sScheme.compare("Digest", Qt::CaseInsensitive) != 0) continue;
+        if (sScheme.compare("Digest", Qt::CaseInsensitive) != 0 || sParameter.contains('\r')) continue;
         const auto challenge = DigestAuthenticationHeader::Parse(sParameter);
         if (challenge.Strength() > 0 && (!strongest || rank(challenge) > rank(*strongest))) strongest = challenge;
     }
@@ -165,21 +172,13 @@ QByteArray HttpAuthentication::Answer(const HttpResponseHead& head, const QByteA
     if (strongest) {
         Log("Server response header: \r\n" + strongest->ToString());
         _digest = strongest;
-        const Count count = NextCount(Key(url), *strongest);
-        _sent = Sent::Answer;
-        _bHeard = false;
-        return "Digest " + strongest
-                               ->Answer(_options.sUserName, _options.sPassword, count.nc, Http::RequestTarget(url),
-                                        method, count.sCnonce)
-                               .toUtf8();
+        return Sign(Sent::Answer, method, url);
     }
     _digest.reset();
     if (_options.bSecureOrigin && url.scheme() != "https") throw PlainBasicRefused(url);
     Log(bDigestOffered ? "No Digest challenge can be answered; answering the Basic one."
                        : "Answering a Basic challenge.");
-    _sent = Sent::Answer;
-    _bHeard = false;
-    return Http::BasicAuthorization(_options.sUserName, _options.sPassword);
+    return Sign(Sent::Answer, method, url);
 }
 
 bool HttpAuthentication::Settle(const HttpResponseHead& head, const QUrl& url) {
@@ -301,9 +300,7 @@ QString HttpAuthentication::Key(const QUrl& url) const {
     // With the password, so that a changed one, which may be wrong, does not go with a nonce before it is asked for.
     const QByteArray credentials =
         QCryptographicHash::hash((_options.sUserName + '\n' + _options.sPassword).toUtf8(), QCryptographicHash::Sha256);
-    const int iDefaultPort = url.scheme() == "https" ? 443 : 80;
-    return url.scheme() + "://" + url.host() + ':' + QString::number(url.port(iDefaultPort)) + '\n' +
-           QString::fromLatin1(credentials.toHex());
+    return LogInRefusals::ServiceOf(url) + '\n' + QString::fromLatin1(credentials.toHex());
 }
 
 void HttpAuthentication::Log(const QString& sEntry) const {

@@ -102,6 +102,9 @@ public:
 
     /// Forgets every nonce, as if the program had just started.
     static void ForgetAll();
+    /// The Digest challenge of `head` to answer: the strongest (SHA-256 before MD5) that has a nonce, else the
+    /// strongest; none where none can be answered.
+    static std::optional<DigestAuthenticationHeader> StrongestDigest(const HttpResponseHead& head);
 
 private:
     /// What the last request carried.
@@ -109,6 +112,8 @@ private:
 
     /// The server and the credentials that a nonce belongs to.
     QString Key(const QUrl& url) const;
+    /// What `sent` carries: the challenge taken in `_digest` answered with the next count, or Basic without one.
+    QByteArray Sign(Sent sent, const QByteArray& method, const QUrl& url);
     LogInRefusals::LogIn LogInOf(const QUrl& url) const;
     /// Whether the credentials may go out now: a turn has been taken, or the count says go at once.
     bool MayLogIn(const QUrl& url);
@@ -123,7 +128,6 @@ private:
     /// Whether a 401 gives again the Digest nonce that the last request was signed on.
     bool RepeatsNonce(const HttpResponseHead& head) const;
     /// The strongest Digest challenge of `head` that is well formed, else the strongest that is not.
-    std::optional<DigestAuthenticationHeader> StrongestDigest(const HttpResponseHead& head) const;
     static bool IsStale(const HttpResponseHead& head);
     void Log(const QString& sEntry) const;
 

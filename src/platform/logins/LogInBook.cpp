@@ -12,10 +12,9 @@ namespace LogInRefusals::Book {
 
 namespace {
 
-/// The refusals since the latest acceptance are some of those that the services keep.
 void Tidy(Account& account) {
-    account.iSince = std::clamp(account.iSince, 0, std::min(kMax, TotalOf(account)));
-    if (account.iSince == 0) account.bTurned = false;
+    // The refusals that turned it are some of those that the services keep.
+    if (TotalOf(account) == 0) account.bTurned = false;
     std::erase_if(account.services, [](const auto& entry) { return entry.second == Service{}; });
     if (std::ranges::none_of(account.unanswered, [](const Unanswered& entry) { return !entry.bSession; })) {
         account.iRetryAt = 0;
@@ -56,7 +55,6 @@ void AddRefusal(Account& account, const QString& sService) {
     service.iRefused = std::min(kMax, service.iRefused + 1);
     if (service.bAccepted) account.bTurned = true;
     service.bAccepted = false;
-    account.iSince = std::min(kMax, account.iSince + 1);
 }
 
 /// Whether a log-in without a verdict has had its time at `iNow`. While the account is tried again now and then, its
@@ -112,7 +110,6 @@ Rule::Known KnownOf(const Account* account, const QString& sService, std::int64_
     Rule::Known known;
     if (!account) return known;
     known.iRefused = std::min(kMax, TotalOf(*account));
-    known.iSince = account->iSince;
     known.bTurned = account->bTurned;
     known.bRetry = account->iRetryAt > 0 && account->iRetryAt <= iNow;
     for (const Unanswered& unanswered : account->unanswered) {
@@ -161,7 +158,6 @@ void Take(Accounts& book, const LogIn& login, Kind kind, Verdict verdict, const 
             break;
         case Verdict::Accepted:
             account.services[login.sService] = {0, true};
-            account.iSince = 0;
             account.bTurned = false;
             account.iRetryAt = 0;
             account.iRounds = 0;
@@ -180,14 +176,10 @@ void Take(Accounts& book, const LogIn& login, Kind kind, Verdict verdict, const 
     // Once the password is known to have changed, the requests of sessions that were lost with their connections
     // before may have been refused as it changed: they count as refusals, which only an acceptance or the user clears.
     if (account.bTurned) {
-        for (auto it = account.unanswered.begin(); it != account.unanswered.end();) {
-            if (!it->bSession) {
-                ++it;
-                continue;
-            }
-            AddRefusal(account, it->sService);
-            it = account.unanswered.erase(it);
-        }
+        std::erase_if(account.unanswered, [&](const Unanswered& entry) {
+            if (entry.bSession) AddRefusal(account, entry.sService);
+            return entry.bSession;
+        });
     }
     TidyOrErase(book, login.account);
 }
@@ -199,7 +191,6 @@ void AddUpTo(Accounts& book, const LogIn& login, int iUpTo) {
     Service& service = account.services[login.sService];
     service.bAccepted = false;
     service.iRefused += iAdded;
-    account.iSince += iAdded;
     TidyOrErase(book, login.account);
 }
 
@@ -230,7 +221,6 @@ QByteArray Encode(const Accounts& book, const QJsonObject& stored, const QByteAr
     for (const auto& [key, account] : book) {
         const QJsonObject storedEntries = storedAccounts[QString::fromLatin1(key)].toObject();
         QJsonObject entries;
-        if (account.iSince > 0) entries["since"] = account.iSince;
         if (account.bTurned) entries["turned"] = true;
         if (account.iChanged > 0) entries["changed"] = account.iChanged;
         if (account.iRetryAt > 0) entries["retry"] = static_cast<qint64>(account.iRetryAt);
@@ -306,7 +296,6 @@ Accounts Decode(const QJsonObject& stored, const QByteArray& boot, std::int64_t 
             const Service service{std::clamp(fields["refused"].toInt(), 0, kMax), fields["accepted"].toBool()};
             if (service != Service{}) account.services[entry.key()] = service;
         }
-        account.iSince = entries["since"].toInt();
         account.bTurned = entries["turned"].toBool();
         account.iChanged = entries["changed"].toInteger();
         // The boot clock starts again with each boot: times of another boot tell nothing.

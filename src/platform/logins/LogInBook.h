@@ -42,8 +42,8 @@ struct Unanswered {
 /// What the services of one account have made of its credentials.
 struct Account {
     std::map<QString, Service> services;
-    int iSince = 0;  ///< refusals since the latest acceptance of any of its services
-    /// Since then a service that had accepted has refused a log-in: the password has changed on the device.
+    /// Since the latest acceptance of any of its services, one that had accepted has refused a log-in: the password
+    /// has changed on the device.
     bool bTurned = false;
     std::vector<Unanswered> unanswered;  ///< oldest first
     /// Once log-ins without a verdict hold the account back, it is tried again, one log-in alone, at `iRetryAt` (boot
@@ -57,9 +57,8 @@ struct Account {
     bool empty() const { return services.empty() && unanswered.empty(); }
     /// The verdicts alike, whenever they came.
     bool operator==(const Account& other) const {
-        return services == other.services && iSince == other.iSince && bTurned == other.bTurned &&
-               unanswered == other.unanswered && counted == other.counted && iRetryAt == other.iRetryAt &&
-               iRounds == other.iRounds;
+        return services == other.services && bTurned == other.bTurned && unanswered == other.unanswered &&
+               counted == other.counted && iRetryAt == other.iRetryAt && iRounds == other.iRounds;
     }
 };
 
@@ -83,9 +82,6 @@ Service ServiceIn(const Account* account, const QString& sService);
 
 /// What is known of a log-in's account and service at `iNow` (boot clock, ms), for the rule.
 Rule::Known KnownOf(const Account* account, const QString& sService, std::int64_t iNow);
-
-/// How a request with credentials ended.
-enum class Verdict { Refused, Accepted, Dropped, Unanswered };
 
 /// Takes a verdict on a request with credentials (`kind` as it went) into the book at `iNow` (boot clock, ms). `id`
 /// names its attempt: a verdict takes the place of what the same attempt left when it had no answer by its time-out.

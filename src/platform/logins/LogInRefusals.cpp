@@ -29,6 +29,7 @@
 
 #include "platform/Aes.h"
 #include "platform/DataProtection.h"
+#include "platform/FileSystem.h"
 #include "platform/Folders.h"
 #include "platform/logins/LogInBook.h"
 #include "platform/logins/LogInRule.h"
@@ -67,15 +68,6 @@ std::int64_t BootNow() {
     return std::int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1'000'000;
 }
 
-/// Names this boot of the machine: times on the boot clock of another boot tell nothing.
-const QByteArray& BootId() {
-    static const QByteArray boot = [] {
-        QFile file("/proc/sys/kernel/random/boot_id");
-        return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray();
-    }();
-    return boot;
-}
-
 /// How long a log-in without a verdict counts, as it applies now.
 std::int64_t UnansweredFor() {
     return Scaled(LogInRefusals::kUnansweredFor).count();
@@ -100,13 +92,19 @@ std::function<void()> Reading(std::optional<std::function<void()>> set = std::nu
     return reading;
 }
 
-Accounts LoadBook(const QString& sPath, QJsonObject* stored, bool* bAside) {
+Store::Loaded LoadBook(const QString& sPath) {
     if (const auto reading = Reading()) reading();
-    Store::Loaded loaded = Store::Load(sPath, BootId(), BootNow(), UnansweredFor());
-    if (stored) *stored = std::move(loaded.stored);
-    if (bAside) *bAside = loaded.bAside;
-    return std::move(loaded.book);
+    return Store::Load(sPath, Store::ThisBoot(), BootNow(), UnansweredFor());
 }
+
+/// The file that the book was read from, as it stood then.
+struct Version {
+    QString sPath;
+    std::uint64_t iGeneration = 0;  ///< of the slots, which a write moves on
+    Store::Stamp stamp;
+
+    bool operator==(const Version&) const = default;
+};
 
 /// This process's log-in under way.
 struct Own {
@@ -133,9 +131,7 @@ void Grant(Tallies& tallies);
 struct Tallies {
     std::mutex mutex;
     Accounts book;  // as the file held it when it was read last, with this process's changes
-    Store::Stamp stamp;
-    std::uint64_t iGeneration = 0;
-    QString sPath;
+    Version read;
     Store::Slots shared;
     std::vector<Own> underWay;  // this process's log-ins that have not ended
     /// This process's requests of accepted sessions that have not ended, by attempt, with their accounts.
@@ -144,21 +140,24 @@ struct Tallies {
     QByteArray token = Aes::RandomBytes(8).toHex();  // names this process's attempts among all
     std::function<void(const QString&)> log;
     std::set<QString> logged;  // what has been said once
-    /// The services that accepted the credentials in this process, each with its account.
-    std::set<std::pair<QByteArray, QString>> confirmed;
-    /// Accounts of which a request of an accepted session has been refused, until a log-in settles what that meant:
-    /// meanwhile their requests of sessions go as log-ins.
-    std::set<QByteArray> unsettled;
-    /// Services, each with a method of keep-alive that it left unanswered and has not answered since.
-    std::set<std::pair<QString, QString>> silentKeepAlives;
-    /// The first TEARDOWN of each account, while it is on the wire (by attempt; 0 once it has ended), and when the
-    /// last such was answered.
-    struct Teardowns {
-        std::uint64_t iFirst = 0;
-        std::chrono::steady_clock::time_point firstSent;
-        std::optional<std::chrono::steady_clock::time_point> answered;
-    };
-    std::map<QByteArray, Teardowns> teardowns;
+    /// What this process alone has heard of the accounts, which the book does not keep.
+    struct Heard {
+        /// The services that accepted the credentials in this process, each with its account.
+        std::set<std::pair<QByteArray, QString>> confirmed;
+        /// Accounts of which a request of an accepted session has been refused, until a log-in settles what that
+        /// meant: meanwhile their requests of sessions go as log-ins.
+        std::set<QByteArray> unsettled;
+        /// Services, each with a method of keep-alive that it left unanswered and has not answered since.
+        std::set<std::pair<QString, QString>> silentKeepAlives;
+        /// The first TEARDOWN of each account, while it is on the wire (by attempt; 0 once it has ended), and when
+        /// the last such was answered.
+        struct Teardowns {
+            std::uint64_t iFirst = 0;
+            std::chrono::steady_clock::time_point firstSent;
+            std::optional<std::chrono::steady_clock::time_point> answered;
+        };
+        std::map<QByteArray, Teardowns> teardowns;
+    } heard;
     /// The sessions of each account that have taken a keep-alive phase.
     std::map<QByteArray, std::uint32_t> sessionsBegun;
     std::deque<std::shared_ptr<Waiter>> waiters;
@@ -188,7 +187,7 @@ struct Tallies {
     /// The book is read on the writer's thread, never by whoever asks; until a read lands, `book` is what was read
     /// before (`bCurrent` false) and log-ins wait.
     bool bApart = false;
-    bool bCurrent = false;    // `book` is what the file held at `stamp` and `iGeneration`, with this process's changes
+    bool bCurrent = false;    // `book` is what the file held at `read`, with this process's changes
     bool bToRead = false;     // the writer is asked to read the file
     bool bReadingIt = false;  // the writer reads it
 
@@ -208,10 +207,7 @@ struct Tallies {
                                  for (Unwritten& change : child.unwritten) change.places.clear();
                                  child.unwritten.clear();
                                  child.waiters.clear();
-                                 child.confirmed.clear();
-                                 child.unsettled.clear();
-                                 child.silentKeepAlives.clear();
-                                 child.teardowns.clear();
+                                 child.heard = {};
                                  child.shared.Forget();
                                  new (&child.wake) std::condition_variable;
                                  child.bWriter = false;
@@ -225,7 +221,7 @@ struct Tallies {
                                  child.bReadingIt = false;
                                  child.writing.reset();
                                  child.held.reset();
-                                 child.stamp = {};
+                                 child.read = {};
                                  child.token = Aes::RandomBytes(8).toHex();
                              });
             return new Tallies;
@@ -249,18 +245,23 @@ struct Tallies {
         return reach;
     }
 
+    /// How the file stands now. Under `mutex`.
+    Version Now() {
+        const QString sNow = StorePath();
+        const bool bShared = Reach() == Store::Reach::Shared;
+        return {sNow, bShared ? Store::GenerationOf(shared.File().get()) : 0, Store::Stamp::Of(sNow)};
+    }
+
     /// Reads the file again where another process has changed it since. Under `mutex`. A file that cannot be read
     /// leaves what this process knows; one that is no regular file of this user, or damaged, reads as empty and is
     /// set aside by the writer. Read apart, it only asks the writer to read it: false until that read has landed.
     bool Read() {
         try {
-            const QString sNow = StorePath();
             if (bApart && (bToRead || bReadingIt)) return false;
             // What the writer is writing is what the file holds, with the others' verdicts, as soon as it is written.
             if (bApart && bInWrite) return bCurrent;
-            const bool bShared = Reach() == Store::Reach::Shared;
-            const std::uint64_t iNowGeneration = bShared ? Store::GenerationOf(shared.File().get()) : 0;
-            if (sNow == sPath && iNowGeneration == iGeneration && Store::Stamp::Of(sNow) == stamp) {
+            const Version now = Now();
+            if (now == read) {
                 bCurrent = true;
                 return true;
             }
@@ -270,11 +271,7 @@ struct Tallies {
                 StartThread();
                 return false;
             }
-            const Store::Stamp now = Store::Stamp::Of(sNow);
-            QJsonObject stored;
-            bool bAside = false;
-            Accounts loaded = LoadBook(sNow, &stored, &bAside);
-            Install(sNow, iNowGeneration, now, std::move(loaded), stored, bAside);
+            Install(now, LoadBook(now.sPath));
         } catch (const std::exception&) {
         }
         return true;
@@ -282,19 +279,16 @@ struct Tallies {
 
     /// Takes what was read of the file as the book, with this process's changes that it does not hold yet. Under
     /// `mutex`.
-    void Install(const QString& sRead, std::uint64_t iReadGeneration, const Store::Stamp& read, Accounts loaded,
-                 const QJsonObject& stored, bool bAside) {
+    void Install(const Version& version, Store::Loaded loaded) {
         // The file may hold the change that the writer is writing, and says which.
-        const qint64 iWritten = stored["written"][QString::fromLatin1(shared.Token())].toInteger();
+        const qint64 iWritten = loaded.stored["written"][QString::fromLatin1(shared.Token())].toInteger();
         for (const Unwritten& change : unwritten) {
-            if (change.iNumber > static_cast<std::uint64_t>(iWritten)) change.change(loaded);
+            if (change.iNumber > static_cast<std::uint64_t>(iWritten)) change.change(loaded.book);
         }
-        book = std::move(loaded);
-        sPath = sRead;
-        stamp = read;
-        iGeneration = iReadGeneration;
+        book = std::move(loaded.book);
+        read = version;
         bCurrent = true;
-        if (bAside) ToWrite();
+        if (loaded.bAside) ToWrite();
     }
 
     const LogInRefusals::Book::Account* Find(const QByteArray& account) {
@@ -310,16 +304,14 @@ struct Tallies {
         const auto change = [login, kind, verdict, id, iNow = BootNow(), iFor = UnansweredFor()](Accounts& changed) {
             LogInRefusals::Book::Take(changed, login, kind, verdict, id, iNow, iFor);
         };
+        std::vector<Store::Place> places;
         if (place && verdict != Verdict::Dropped) {
             place.Mark(verdict == Verdict::Refused    ? Record::State::Refused
                        : verdict == Verdict::Accepted ? Record::State::Accepted
                                                       : Record::State::Unanswered);
+            places.push_back(place);
         }
-        std::vector<Store::Place> places;
-        if (place) places.push_back(place);
-        if (!Change(change, verdict != Verdict::Dropped ? std::move(places) : std::vector<Store::Place>{})) {
-            place.Release();
-        }
+        if (!Change(change, std::move(places))) place.Release();
     }
 
     /// A log-in of this process whose time is up without a verdict has had no answer: from now on it counts as a
@@ -333,7 +325,7 @@ struct Tallies {
             }
             Own own = std::move(*it);
             it = underWay.erase(it);
-            confirmed.erase({own.account, own.sService});
+            heard.confirmed.erase({own.account, own.sService});
             TakeVerdict({own.account, own.sService}, LogInRefusals::Kind::LogIn, Verdict::Unanswered, own.id,
                         std::move(own.place));
         }
@@ -496,7 +488,7 @@ private:
             lock.unlock();
 
             enum { Written, Busy, Failed } outcome = Failed;
-            std::optional<std::tuple<Accounts, Store::Stamp, std::uint64_t>> written;
+            std::optional<std::pair<Accounts, Version>> written;
             {
                 const Store::BookLock bookLock(sStore + ".lock", lockFor);
                 if (bookLock.IsBusy()) outcome = Busy;
@@ -512,8 +504,8 @@ private:
             }
             lock.lock();
             bInWrite = false;
-            if (outcome == Busy) ++iStuck;
             if (outcome == Busy) {
+                ++iStuck;
                 // Another process holds the book, perhaps stopped while it writes: quitting does not wait for it,
                 // and the change is tried again.
                 writing.reset();
@@ -528,8 +520,8 @@ private:
                 for (Store::Place& place : unwritten.front().places) place.Release();
                 unwritten.pop_front();
             }
-            if (written && sStore == sPath && !bToRead && !bReadingIt) {
-                std::tie(book, stamp, iGeneration) = std::move(*written);
+            if (written && sStore == read.sPath && !bToRead && !bReadingIt) {
+                std::tie(book, read) = std::move(*written);
                 for (const Unwritten& later : unwritten) later.change(book);
                 bCurrent = true;
             }
@@ -546,46 +538,38 @@ private:
     void ReadForOthers(std::unique_lock<std::mutex>& lock) {
         bToRead = false;
         bReadingIt = true;
-        const QString sNow = StorePath();
-        const bool bShared = Reach() == Store::Reach::Shared;
-        const std::uint64_t iNowGeneration = bShared ? Store::GenerationOf(shared.File().get()) : 0;
-        const Store::Stamp now = Store::Stamp::Of(sNow);
+        const Version now = Now();
         lock.unlock();
-        std::optional<Accounts> loaded;
-        QJsonObject stored;
-        bool bAside = false;
+        std::optional<Store::Loaded> loaded;
         try {
-            loaded = LoadBook(sNow, &stored, &bAside);
+            loaded = LoadBook(now.sPath);
         } catch (const std::exception&) {
         }
         lock.lock();
         bReadingIt = false;
         if (loaded) {
-            Install(sNow, iNowGeneration, now, std::move(*loaded), stored, bAside);
+            Install(now, std::move(*loaded));
         } else {
             // What cannot be read leaves what this process knows, until the file changes again.
-            sPath = sNow;
-            stamp = now;
-            iGeneration = iNowGeneration;
+            read = now;
             bCurrent = true;
         }
         Grant(*this);
         wake.notify_all();
     }
 
-    /// One write of the book, under its lock: what the file holds, with the change. The book, its stamp and the
-    /// generation that the write gave.
-    std::optional<std::tuple<Accounts, Store::Stamp, std::uint64_t>> WriteOnce(
-        const QString& sStore, const std::function<void(Accounts&)>& change, std::uint64_t iNumber,
-        const QByteArray& token, const std::optional<std::set<QByteArray>>& ownHeld, const Store::SlotFile* slotFile) {
-        QJsonObject stored;
-        bool bAside = false;
-        const Accounts current = LoadBook(sStore, &stored, &bAside);
+    /// One write of the book, under its lock: what the file holds, with the change, and how the write left the file.
+    std::optional<std::pair<Accounts, Version>> WriteOnce(const QString& sStore,
+                                                          const std::function<void(Accounts&)>& change,
+                                                          std::uint64_t iNumber, const QByteArray& token,
+                                                          const std::optional<std::set<QByteArray>>& ownHeld,
+                                                          const Store::SlotFile* slotFile) {
+        auto [current, stored, bAside] = LoadBook(sStore);
         // Asked after the file is read: a process that started since this write was asked for, and whose holds the
         // file has, is running.
         const std::set<QByteArray> running = Store::RunningOf(slotFile);
         if (bAside) {
-            Store::SetAside(sStore);
+            FileSystem::SetAside(sStore);
             stored = {};
         }
         Accounts changed = current;
@@ -629,7 +613,8 @@ private:
             });
         }
         if (changed == current && heldBy == before && !bAside) {
-            return std::tuple{std::move(changed), Store::Stamp::Of(sStore), Store::GenerationOf(slotFile)};
+            return std::pair{std::move(changed),
+                             Version{sStore, Store::GenerationOf(slotFile), Store::Stamp::Of(sStore)}};
         }
         // Which of its changes the file holds, for each process that is running.
         QJsonObject numbers;
@@ -644,7 +629,7 @@ private:
         } else {
             stored["held"] = heldBy;
         }
-        QByteArray content = LogInRefusals::Book::Encode(changed, stored, BootId());
+        QByteArray content = LogInRefusals::Book::Encode(changed, stored, Store::ThisBoot());
         // A book that would be set aside for its size when it is read next: the accounts that changed longest ago go,
         // an eighth at a time.
         while (content.size() > Store::kLargestFile && !changed.empty()) {
@@ -655,11 +640,11 @@ private:
             const auto iBefore = changed.size();
             std::erase_if(changed, [&](const auto& entry) { return entry.second.iChanged < *eighth; });
             if (changed.size() == iBefore) changed.erase(changed.begin());
-            content = LogInRefusals::Book::Encode(changed, stored, BootId());
+            content = LogInRefusals::Book::Encode(changed, stored, Store::ThisBoot());
         }
-        Store::Replace(sStore, content);
+        FileSystem::ReplaceOwnFile(sStore, content);
         const Store::Stamp now = Store::Stamp::Of(sStore);
-        return std::tuple{std::move(changed), now, Store::NextGeneration(slotFile)};
+        return std::pair{std::move(changed), Version{sStore, Store::NextGeneration(slotFile), now}};
     }
 };
 
@@ -698,14 +683,15 @@ Rule::Known KnownOf(Tallies& tallies, const LogIn& login, Kind kind) {
     tallies.TakeOverAnyDead();
     Rule::Known known = LogInRefusals::Book::KnownOf(tallies.Find(login.account), login.sService, BootNow());
     known.kind = kind;
-    known.bConfirmed = tallies.confirmed.contains({login.account, login.sService});
-    known.bUnsettled = tallies.unsettled.contains(login.account);
-    const auto silent = tallies.silentKeepAlives.lower_bound({login.sService, QString()});
-    known.bKeepAlivesUnanswered = silent != tallies.silentKeepAlives.end() && silent->first == login.sService;
+    known.bConfirmed = tallies.heard.confirmed.contains({login.account, login.sService});
+    known.bUnsettled = tallies.heard.unsettled.contains(login.account);
+    const auto silent = tallies.heard.silentKeepAlives.lower_bound({login.sService, QString()});
+    known.bKeepAlivesUnanswered = silent != tallies.heard.silentKeepAlives.end() && silent->first == login.sService;
     std::tie(known.iUnderWay, known.iUnderWayHere) = tallies.UnderWayOn(login, {});
     known.iSessionsUnderWay =
         static_cast<int>(std::ranges::count(tallies.sessions | std::views::values, login.account));
-    if (const auto teardowns = tallies.teardowns.find(login.account); teardowns != tallies.teardowns.end()) {
+    if (const auto teardowns = tallies.heard.teardowns.find(login.account);
+        teardowns != tallies.heard.teardowns.end()) {
         const auto& [iFirst, firstSent, answered] = teardowns->second;
         const auto now = std::chrono::steady_clock::now();
         if (answered && now - *answered < Scaled(kTeardownAnsweredFresh)) {
@@ -720,10 +706,10 @@ Rule::Known KnownOf(Tallies& tallies, const LogIn& login, Kind kind) {
 
 /// The attempt `iId` of a TEARDOWN goes first: the account's others follow its verdict.
 void GoesFirst(Tallies& tallies, const QByteArray& account, std::uint64_t iId) {
-    if (tallies.teardowns.size() >= kMostAccountsOfSessions) {
-        std::erase_if(tallies.teardowns, [](const auto& entry) { return entry.second.iFirst == 0; });
+    if (tallies.heard.teardowns.size() >= kMostAccountsOfSessions) {
+        std::erase_if(tallies.heard.teardowns, [](const auto& entry) { return entry.second.iFirst == 0; });
     }
-    auto& teardowns = tallies.teardowns[account];
+    auto& teardowns = tallies.heard.teardowns[account];
     teardowns.iFirst = iId;
     teardowns.firstSent = std::chrono::steady_clock::now();
 }
@@ -739,39 +725,48 @@ Attempt Consider(Tallies& tallies, const LogIn& login, std::chrono::milliseconds
         if (bUnreached) *bUnreached = true;
         return AttemptOf::Answer(Turn::Wait);
     }
-    const auto beside = [&](Rule::Known& known) {
+    // With what is under way in the other processes in `others`; a log-in beside `iBeside` does not wait for it.
+    const auto knownNow = [&](const std::vector<Store::Seen>& others) {
+        Rule::Known known = KnownOf(tallies, login, kind);
+        known.bOverdue = bOverdue;
+        std::tie(known.iUnderWay, known.iUnderWayHere) = tallies.UnderWayOn(login, others);
         const auto first = std::ranges::find(tallies.underWay, iBeside, &Own::iId);
         if (iBeside != 0 && first != tallies.underWay.end() && first->account == login.account &&
             first->sService == login.sService) {
             known.iUnderWayHere = std::max(0, known.iUnderWayHere - 1);
         }
+        return known;
     };
-    Rule::Known known = KnownOf(tallies, login, kind);
-    known.bOverdue = bOverdue;
-    beside(known);
+    // A log-in under way; with `bPlace`, in a slot that the other processes see.
+    const auto underWay = [&](bool bPlace) {
+        Own own{login.account, login.sService, BootNow() + std::max<std::int64_t>(timeout.count(), 0),
+                ++tallies.iLastId};
+        own.id = tallies.token + '-' + QByteArray::number(static_cast<qulonglong>(own.iId));
+        if (bPlace) {
+            own.place = tallies.shared.Take({Record::State::UnderWay, own.account, own.sService, own.id, own.iUntil});
+            if (!own.place) return AttemptOf::Answer(Turn::Wait);  // every place of the profile is taken
+        }
+        tallies.underWay.push_back(own);
+        return AttemptOf::Valid(login, Kind::LogIn, own.iId, own.id);
+    };
+    Rule::Known known = knownNow({});
     Rule::Decision decision = Rule::Decide(known);
-    const auto ownId = [&] {
-        return tallies.token + '-' + QByteArray::number(static_cast<qulonglong>(++tallies.iLastId));
-    };
+    const bool bOfSession = kind != Kind::LogIn && !known.bTurned && !known.bUnsettled;
     if (decision.turn == Turn::Go && !decision.bPlace) {
         if (!bTake || decision.bBare) return AttemptOf::Answer(Turn::Go);
         // A request of an accepted session takes no place: the camera judged its credentials at the log-in. It is on
         // the wire all the same, and once the account turns the camera may refuse it.
-        if (kind != Kind::LogIn && !known.bTurned && !known.bUnsettled) {
+        if (bOfSession) {
             const std::uint64_t iId = ++tallies.iLastId;
             tallies.sessions.emplace(iId, login.account);
             if (decision.bFirst) GoesFirst(tallies, login.account, iId);
             return AttemptOf::Valid(login, kind, iId, {});
         }
         // A log-in to a service that accepted here takes no place; it counts here for those that count.
-        Own own{login.account, login.sService, BootNow() + std::max<std::int64_t>(timeout.count(), 0), 0, ownId(), {}};
-        own.iId = tallies.iLastId;
-        tallies.underWay.push_back(own);
-        return AttemptOf::Valid(login, Kind::LogIn, own.iId, own.id);
+        return underWay(false);
     }
-    if (decision.turn != Turn::Go && decision.turn != Turn::Wait) return AttemptOf::Answer(decision.turn);
     // A keep-alive waits for the requests of this process only.
-    if (kind != Kind::LogIn && !known.bTurned && !known.bUnsettled) return AttemptOf::Answer(decision.turn);
+    if (decision.turn == Turn::HeldBack || bOfSession) return AttemptOf::Answer(decision.turn);
     // A log-in that would take a place needs to know what is under way, here and in the other processes, under the
     // gate that every process takes to take one: two processes cannot both take the last place. A path that cannot
     // reach them waits; where the folder cannot be written, this process keeps count by itself.
@@ -788,21 +783,10 @@ Attempt Consider(Tallies& tallies, const LogIn& login, std::chrono::milliseconds
         if (!gate) return unreached();
         others = tallies.shared.Others();
         tallies.TakeOverTheDead(others);
-        known = KnownOf(tallies, login, kind);
-        known.bOverdue = bOverdue;
     }
-    std::tie(known.iUnderWay, known.iUnderWayHere) = tallies.UnderWayOn(login, others);
-    beside(known);
-    decision = Rule::Decide(known);
+    decision = Rule::Decide(knownNow(others));
     if (decision.turn != Turn::Go || !bTake) return AttemptOf::Answer(decision.turn);
-    Own own{login.account, login.sService, BootNow() + std::max<std::int64_t>(timeout.count(), 0), 0, ownId(), {}};
-    own.iId = tallies.iLastId;
-    if (reach == Store::Reach::Shared && decision.bPlace) {
-        own.place = tallies.shared.Take({Record::State::UnderWay, own.account, own.sService, own.id, own.iUntil});
-        if (!own.place) return AttemptOf::Answer(Turn::Wait);  // every place of the profile is taken
-    }
-    tallies.underWay.push_back(own);
-    return AttemptOf::Valid(login, Kind::LogIn, own.iId, own.id);
+    return underWay(reach == Store::Reach::Shared && decision.bPlace);
 }
 
 /// Gives the places that are free now to those that wait for them, longest first, and tells those that are held back.
@@ -872,7 +856,7 @@ LogInRefusals::Attempt::Attempt(Attempt&& other) noexcept
 
 LogInRefusals::Attempt& LogInRefusals::Attempt::operator=(Attempt&& other) noexcept {
     if (this != &other) {
-        End(Ending::Unanswered);
+        End(Verdict::Unanswered);
         _login = std::move(other._login);
         _bValid = std::exchange(other._bValid, false);
         _answer = other._answer;
@@ -884,7 +868,7 @@ LogInRefusals::Attempt& LogInRefusals::Attempt::operator=(Attempt&& other) noexc
 }
 
 LogInRefusals::Attempt::~Attempt() {
-    End(Ending::Unanswered);
+    End(Verdict::Unanswered);
 }
 
 LogInRefusals::Attempt LogInRefusals::Attempt::Begin(const LogIn& login, std::chrono::milliseconds timeout, Kind kind,
@@ -921,11 +905,7 @@ Task<LogInRefusals::Attempt> LogInRefusals::Attempt::BeginAsync(LogIn login, std
         const std::scoped_lock lock(tallies.mutex);
         if (cancel.IsCancelled()) break;
         if (!waiter->attempt) Grant(tallies);
-        if (waiter->attempt) {
-            Attempt attempt = std::move(*waiter->attempt);
-            waiter->attempt.reset();
-            co_return attempt;
-        }
+        if (waiter->attempt) co_return *std::exchange(waiter->attempt, std::nullopt);
     }
     co_return AttemptOf::Answer(Turn::Wait);
 }
@@ -937,40 +917,36 @@ LogInRefusals::Turn LogInRefusals::TurnOf(const LogIn& login) {
 }
 
 void LogInRefusals::Attempt::Refused() {
-    End(Ending::Refused);
+    End(Verdict::Refused);
 }
 
 void LogInRefusals::Attempt::Accepted() {
-    End(Ending::Accepted);
+    End(Verdict::Accepted);
 }
 
 void LogInRefusals::Attempt::Answered() {
-    End(Ending::Answered);
+    End(Verdict::Dropped, true);
 }
 
 void LogInRefusals::Attempt::Dropped() {
-    End(Ending::Dropped);
+    End(Verdict::Dropped);
 }
 
 void LogInRefusals::Attempt::Unanswered() {
-    End(Ending::Unanswered);
+    End(Verdict::Unanswered);
 }
 
-void LogInRefusals::Attempt::End(Ending ending) {
+void LogInRefusals::Attempt::End(Book::Verdict verdict, bool bAnswered) {
     if (!std::exchange(_bValid, false) || _login.IsEmpty()) return;
     _answer = Turn::HeldBack;
-    Verdict verdict = ending == Ending::Refused                                 ? Verdict::Refused
-                      : ending == Ending::Accepted                              ? Verdict::Accepted
-                      : ending == Ending::Answered || ending == Ending::Dropped ? Verdict::Dropped
-                                                                                : Verdict::Unanswered;
     Tallies& tallies = Tallies::Instance();
     const std::scoped_lock lock(tallies.mutex);
     tallies.sessions.erase(_iId);
-    if (const auto teardowns = tallies.teardowns.find(_login.account);
-        teardowns != tallies.teardowns.end() && teardowns->second.iFirst == _iId) {
+    if (const auto teardowns = tallies.heard.teardowns.find(_login.account);
+        teardowns != tallies.heard.teardowns.end() && teardowns->second.iFirst == _iId) {
         teardowns->second.iFirst = 0;
-        const bool bJudged = ending == Ending::Refused || ending == Ending::Accepted || ending == Ending::Answered;
-        if (bJudged) teardowns->second.answered = std::chrono::steady_clock::now();
+        if (bAnswered || verdict == Verdict::Refused || verdict == Verdict::Accepted)
+            teardowns->second.answered = std::chrono::steady_clock::now();
     }
     const auto own = std::ranges::find(tallies.underWay, _iId, &Own::iId);
     Store::Place place;
@@ -985,8 +961,8 @@ void LogInRefusals::Attempt::End(Ending ending) {
     // connection is, counting nothing unless a refused log-in turns the account. Otherwise a wall closed as it logs
     // in to a slow recorder would hold the right password back at the next start, as one that got no answer.
     const bool bCutShort = verdict == Verdict::Unanswered && _kind == Kind::LogIn &&
-                           PendingWork::Quitting().IsCancelled() && tallies.confirmed.contains(key) &&
-                           !tallies.unsettled.contains(_login.account);
+                           PendingWork::Quitting().IsCancelled() && tallies.heard.confirmed.contains(key) &&
+                           !tallies.heard.unsettled.contains(_login.account);
     // A verdict that comes after the attempt's time-out still counts: the camera has counted it.
     tallies.TakeVerdict(_login, bCutShort ? Kind::Session : _kind, verdict, _id, std::move(place));
     if (_kind != Kind::LogIn) {
@@ -994,16 +970,16 @@ void LogInRefusals::Attempt::End(Ending ending) {
         // request of a session doubts every acceptance of the account, and its requests of sessions go as log-ins
         // until the next log-in's verdict tells a changed password from a request that the account may not make.
         if (verdict == Verdict::Refused) {
-            std::erase_if(tallies.confirmed, [&](const auto& entry) { return entry.first == _login.account; });
-            tallies.unsettled.insert(_login.account);
+            std::erase_if(tallies.heard.confirmed, [&](const auto& entry) { return entry.first == _login.account; });
+            tallies.heard.unsettled.insert(_login.account);
         }
     } else if (verdict == Verdict::Accepted || verdict == Verdict::Refused) {
         // Settled: the credentials are right, or the password has changed and the account has turned.
-        tallies.unsettled.erase(_login.account);
-        if (verdict == Verdict::Accepted) tallies.confirmed.insert(key);
-        if (verdict == Verdict::Refused) tallies.confirmed.erase(key);
+        tallies.heard.unsettled.erase(_login.account);
+        if (verdict == Verdict::Accepted) tallies.heard.confirmed.insert(key);
+        if (verdict == Verdict::Refused) tallies.heard.confirmed.erase(key);
     } else if (verdict != Verdict::Dropped && !bCutShort) {
-        tallies.confirmed.erase(key);
+        tallies.heard.confirmed.erase(key);
     }
     Grant(tallies);
 }
@@ -1033,7 +1009,7 @@ void LogInRefusals::AddUpTo(const LogIn& login, int iRefused) {
     Tallies& tallies = Tallies::Instance();
     const std::scoped_lock lock(tallies.mutex);
     tallies.Change([login, iRefused](Accounts& book) { Book::AddUpTo(book, login, iRefused); });
-    tallies.confirmed.erase({login.account, login.sService});
+    tallies.heard.confirmed.erase({login.account, login.sService});
     Grant(tallies);
 }
 
@@ -1041,7 +1017,7 @@ void LogInRefusals::Doubt(const LogIn& login) {
     if (login.IsEmpty()) return;
     Tallies& tallies = Tallies::Instance();
     const std::scoped_lock lock(tallies.mutex);
-    tallies.confirmed.erase({login.account, login.sService});
+    tallies.heard.confirmed.erase({login.account, login.sService});
 }
 
 double LogInRefusals::KeepAlivePhase(const LogIn& login) {
@@ -1055,14 +1031,14 @@ void LogInRefusals::KeepAliveUnanswered(const LogIn& login, const QString& sMeth
     constexpr std::size_t kSilentMax = 1000;
     Tallies& tallies = Tallies::Instance();
     const std::scoped_lock lock(tallies.mutex);
-    if (tallies.silentKeepAlives.size() >= kSilentMax) tallies.silentKeepAlives.clear();
-    tallies.silentKeepAlives.insert({login.sService, sMethod});
+    if (tallies.heard.silentKeepAlives.size() >= kSilentMax) tallies.heard.silentKeepAlives.clear();
+    tallies.heard.silentKeepAlives.insert({login.sService, sMethod});
 }
 
 void LogInRefusals::KeepAliveAnswered(const LogIn& login, const QString& sMethod) {
     Tallies& tallies = Tallies::Instance();
     const std::scoped_lock lock(tallies.mutex);
-    tallies.silentKeepAlives.erase({login.sService, sMethod});
+    tallies.heard.silentKeepAlives.erase({login.sService, sMethod});
 }
 
 void LogInRefusals::Forget(const QByteArray& account) {
@@ -1083,10 +1059,7 @@ void LogInRefusals::ForgetAll() {
     Tallies& tallies = Tallies::Instance();
     const std::scoped_lock lock(tallies.mutex);
     tallies.Change([](Accounts& book) { book.clear(); });
-    tallies.confirmed.clear();
-    tallies.unsettled.clear();
-    tallies.silentKeepAlives.clear();
-    tallies.teardowns.clear();
+    tallies.heard = {};
     Grant(tallies);
 }
 

@@ -97,6 +97,10 @@ enum class Kind {
 enum class Hold { None, Refused, Unanswered };
 
 struct AttemptOf;
+namespace Book {
+/// How a request with credentials ended.
+enum class Verdict { Refused, Accepted, Dropped, Unanswered };
+}  // namespace Book
 
 /// A request with credentials on its way. A log-in counts against its account until it has ended, so that paths that
 /// try at once never go past `kMax` together. Every path says how it ended; one that is destroyed without a verdict
@@ -162,8 +166,8 @@ public:
 
 private:
     friend struct AttemptOf;
-    enum class Ending { Refused, Accepted, Answered, Dropped, Unanswered };
-    void End(Ending ending);
+    /// With `bAnswered`, the camera did what the request asked.
+    void End(Book::Verdict verdict, bool bAnswered = false);
 
     LogIn _login;
     bool _bValid = false;

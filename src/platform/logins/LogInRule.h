@@ -22,7 +22,6 @@ struct Known {
 
     // The account: the host with one user name and password.
     int iRefused = 0;     ///< refusals in all, each service's since its own last acceptance
-    int iSince = 0;       ///< refusals since the latest acceptance of any of its services
     int iUnanswered = 0;  ///< log-ins that got no verdict and still count
     int iUnsettled = 0;   ///< refused requests of accepted sessions that no log-in has settled yet
     /// Log-ins without a verdict have held the account back, and the time has come to try it again, once.

@@ -142,6 +142,8 @@ std::optional<std::array<char, kPlaceSize>> Encode(const Record& record) {
     return bytes;
 }
 
+}  // namespace
+
 const QByteArray& ThisBoot() {
     static const QByteArray boot = [] {
         QFile file("/proc/sys/kernel/random/boot_id");
@@ -149,8 +151,6 @@ const QByteArray& ThisBoot() {
     }();
     return boot;
 }
-
-}  // namespace
 
 /// The file of log-ins under way as one open file of this process: its locks are this process's.
 class SlotFile {
@@ -203,7 +203,7 @@ Reach Slots::Open(const QString& sPath) {
         // Nothing there, and none can be made: the folder cannot be written.
         if (!FileSystem::Exists(sPath)) return Reach::Alone;
         try {
-            SetAside(sPath);
+            FileSystem::SetAside(sPath);
         } catch (const std::exception&) {
             return Reach::Alone;
         }
@@ -401,19 +401,11 @@ Stamp Stamp::Of(const QString& sPath) {
             std::int64_t{status.st_mtim.tv_sec} * 1'000'000'000 + status.st_mtim.tv_nsec};
 }
 
-void SetAside(const QString& sPath) {
-    FileSystem::SetAside(sPath);
-}
-
-void Replace(const QString& sPath, QByteArrayView content) {
-    FileSystem::ReplaceOwnFile(sPath, content);
-}
-
 BookLock::BookLock(const QString& sPath, std::chrono::milliseconds timeout) {
     _descriptor = FileSystem::OpenOwnFile(sPath, O_RDWR | O_CREAT);
     if (_descriptor < 0 && FileSystem::Exists(sPath)) {
         try {
-            SetAside(sPath);
+            FileSystem::SetAside(sPath);
         } catch (const std::exception&) {
             return;
         }

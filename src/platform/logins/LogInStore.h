@@ -119,6 +119,8 @@ private:
 
 /// Changes with every change of the book: a process reads the book again when it differs, whatever the time stamps
 /// of the file say. 0 without the file. Any thread.
+/// Names this boot of the machine: times on the boot clock of another boot tell nothing.
+const QByteArray& ThisBoot();
 std::uint64_t GenerationOf(const SlotFile* file);
 /// Under the lock of the book, once it is written: the generation it has now.
 std::uint64_t NextGeneration(const SlotFile* file);
@@ -154,11 +156,6 @@ struct Stamp {
     bool operator==(const Stamp&) const = default;
     static Stamp Of(const QString& sPath);
 };
-/// Replaces the file in one step, never writing through what stands at its path; what is there and is no regular file
-/// of this user is set aside first. Throws when the folder cannot be written.
-void Replace(const QString& sPath, QByteArrayView content);
-/// Sets aside whatever stands at the path, link or folder alike, under a name of its own.
-void SetAside(const QString& sPath);
 
 /// Locks the book against the writers of the other processes, while it lives. Waits no longer than `timeout`; then
 /// `IsHeld()` is false.

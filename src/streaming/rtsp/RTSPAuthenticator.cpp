@@ -1,11 +1,13 @@
 #include "streaming/rtsp/RTSPAuthenticator.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "core/Reports.h"
 #include "core/Strings.h"
 #include "platform/Aes.h"
 #include "platform/Http.h"
+#include "platform/HttpAuthentication.h"
 #include "streaming/rtsp/DecoderLog.h"
 #include "streaming/rtsp/RTSPResponse.h"
 
@@ -15,16 +17,6 @@ using LogInRefusals::Hold;
 using LogInRefusals::Kind;
 
 namespace {
-
-/// Whether a request opens the stream, so that nothing has been asked of the camera while it waits.
-bool Opens(RTSPAuthenticator::Layer layer, const QString& sMethod) {
-    return layer == RTSPAuthenticator::Layer::HTTP || sMethod == "DESCRIBE";
-}
-
-/// Whether a request only keeps a session alive.
-bool KeepsAlive(const QString& sMethod) {
-    return sMethod == "OPTIONS" || sMethod == "GET_PARAMETER";
-}
 
 /// How many 401s in a row that bring a newer nonce a request of a session goes again after. A camera with one nonce
 /// for all its clients renews it whenever a keep-alive signed on it comes once it has had its while: a request signed
@@ -102,7 +94,7 @@ RTSPAuthenticator::Authorization RTSPAuthenticator::AuthorizationLine(Layer laye
     const bool bSettles = _bSettling && sMethod == "DESCRIBE";
     const Kind kind = !challenge.bAccepted || bSettles ? Kind::LogIn
                       : sMethod == "TEARDOWN"          ? Kind::Teardown
-                      : KeepsAlive(sMethod)            ? Kind::KeepAlive
+                      : IsKeepAlive(sMethod)           ? Kind::KeepAlive
                                                        : Kind::Session;
 
     // A log-in of the same method still unanswered will not be: its credentials went without a verdict. A request of a
@@ -113,7 +105,7 @@ RTSPAuthenticator::Authorization RTSPAuthenticator::AuthorizationLine(Layer laye
     if (iCSeq) {
         for (auto it = _attempts.begin(); it != _attempts.end();) {
             Sent& earlier = it->second;
-            const bool bSame = earlier.sMethod == sMethod || (KeepsAlive(sMethod) && KeepsAlive(earlier.sMethod));
+            const bool bSame = earlier.sMethod == sMethod || (IsKeepAlive(sMethod) && IsKeepAlive(earlier.sMethod));
             if (!bSame) {
                 ++it;
                 continue;
@@ -132,7 +124,8 @@ RTSPAuthenticator::Authorization RTSPAuthenticator::AuthorizationLine(Layer laye
         }
     }
     auto attempt = LogInRefusals::Attempt::Begin(LogInOf(layer), Scaled(LogInRefusals::kLogInTimeout), kind, bOverdue);
-    if (Opens(layer, sMethod)) SetWaiting(attempt.Answer() == Turn::Wait);
+    // Nothing has been asked of the camera while a request that opens the stream waits.
+    if (layer == Layer::HTTP || sMethod == "DESCRIBE") SetWaiting(attempt.Answer() == Turn::Wait);
     // A TEARDOWN that goes without the credentials is given no attempt.
     if (!attempt.IsValid()) {
         TellUnderWay();
@@ -191,20 +184,13 @@ RTSPAuthenticator::Challenge RTSPAuthenticator::Choose(const RTSPResponse& respo
         head.headers.emplace_back("WWW-Authenticate", sValue.toUtf8());
     }
 
-    // Basic shows the password to the network, so it is taken only when no Digest challenge can be answered. A
-    // challenge without a nonce cannot be answered as the camera means; some cameras send one before a good one.
-    const auto rank = [](const DigestAuthenticationHeader& digest) {
-        return std::pair(!digest.nonce.isEmpty(), digest.Strength());  // then SHA-256 before MD5
-    };
-    Challenge chosen;
-    std::optional<DigestAuthenticationHeader> strongest;
-    for (const auto& [sScheme, sParameter] : head.Challenges()) {
-        if (sScheme.toLower() == "basic") chosen.method = AuthenticationMethod::Basic;
-        if (sScheme.toLower() != "digest" || sParameter.contains('\r')) continue;
-        const auto digest = DigestAuthenticationHeader::Parse(sParameter);
-        if (digest.Strength() > 0 && (!strongest || rank(digest) > rank(*strongest))) strongest = digest;
+    // Basic shows the password to the network, so it is taken only when no Digest challenge can be answered.
+    if (auto strongest = HttpAuthentication::StrongestDigest(head)) {
+        return {AuthenticationMethod::Digest, std::move(*strongest)};
     }
-    return strongest ? Challenge{AuthenticationMethod::Digest, *strongest} : chosen;
+    const bool bBasic = std::ranges::any_of(
+        head.Challenges(), [](const HttpChallenge& each) { return each.sScheme.toLower() == "basic"; });
+    return {bBasic ? AuthenticationMethod::Basic : AuthenticationMethod::None};
 }
 
 RTSPAuthenticator::Challenged RTSPAuthenticator::HandleAuthorizationResponse(const RTSPResponse& response) {
@@ -213,8 +199,9 @@ RTSPAuthenticator::Challenged RTSPAuthenticator::HandleAuthorizationResponse(con
     _log.ShowStatus(sLayer + " authorization request received. Authorizing...");
 
     auto chosen = Choose(response);
-    auto sent = TakeSent(response);
+    auto sent = TakeSent(response.bHTTP, response.NumberHeader(u"CSeq"));
     const auto judged = sent ? Judge(*sent, chosen) : Challenged::Answer;
+    TellUnderWay();
     if (chosen.method != AuthenticationMethod::None) {
         Take(chosen, layer);
         const QString sDigest = response.bHTTP ? "digest" : "Digest";
@@ -225,17 +212,13 @@ RTSPAuthenticator::Challenged RTSPAuthenticator::HandleAuthorizationResponse(con
                                                     : "Unknown authentication request.");
     }
 
-    if (judged == Challenged::Refused) {
-        _bAnswering = false;
-        return judged;
-    }
     // While the next request answers the challenge, the log-in is still under way; the count decides whether it
     // may go.
-    _bAnswering = true;
+    _bAnswering = judged != Challenged::Refused;
+    if (!_bAnswering) return judged;
     if (!_options.sUserName.isEmpty() && ChallengeOf(layer).method != AuthenticationMethod::None) return judged;
 
     // Nothing that could be sent would answer it.
-    TellUnderWay();
     _log.ShowStatus("Unable to authenticate the user for " + sLayer +
                     ".  Please make sure you are using the correct credential.");
     return Challenged::Unanswerable;
@@ -254,7 +237,6 @@ void RTSPAuthenticator::Take(Challenge chosen, Layer layer) {
 }
 
 RTSPAuthenticator::Challenged RTSPAuthenticator::Judge(Sent& sent, const Challenge& chosen) {
-    if (KeepsAlive(sent.sMethod)) LogInRefusals::KeepAliveAnswered(LogInOf(Layer::RTSP), sent.sMethod);
     // Some cameras answer a request of a session on a nonce that they have since renewed with 401 and the new nonce,
     // calling it stale or not. Credentials that answered the challenge of the previous 401 have had their verdict,
     // whatever nonce comes with it; so have those signed on the nonce that the camera gives again.
@@ -267,7 +249,6 @@ RTSPAuthenticator::Challenged RTSPAuthenticator::Judge(Sent& sent, const Challen
     if (bNewNonce && bOfSession && (!bFurther || _renewed.iInARow < kRenewalsInARow)) {
         sent.attempt.Dropped();
         if (bFurther) _renewed = {_renewed.iInARow + 1, chosen.digest.nonce};
-        TellUnderWay();
         return Challenged::Renewed;
     }
     const bool bLogIn = sent.kind == Kind::LogIn || sent.attempt.WentAs() == Kind::LogIn;
@@ -276,7 +257,6 @@ RTSPAuthenticator::Challenged RTSPAuthenticator::Judge(Sent& sent, const Challen
     // it counted, a service that had accepted would turn the account, as a changed password does.
     if (bLogIn && bNewNonce && _renewed.iInARow == 0 && !std::exchange(_bAnsweredRenewal, true)) {
         sent.attempt.Dropped();
-        TellUnderWay();
         return Challenged::Answer;
     }
     // A camera may refuse the SETUP of a track that the account may not have, or its PLAY, on the nonce that it took.
@@ -286,11 +266,9 @@ RTSPAuthenticator::Challenged RTSPAuthenticator::Judge(Sent& sent, const Challen
         sent.attempt.Dropped();
         LogInRefusals::Doubt(LogInOf(Layer::RTSP));
         _bSettling = true;
-        TellUnderWay();
         return Challenged::Settle;
     }
     sent.attempt.Refused();
-    TellUnderWay();
     return bLogIn ? Challenged::Refused : Challenged::Answer;
 }
 
@@ -298,14 +276,8 @@ void RTSPAuthenticator::Answered(std::optional<std::int64_t> iCSeq, int iStatus,
     _bAnswering = false;
     _bAnsweredRenewal = false;
     _renewed = {};
-    // A camera that leaves out the CSeq answers in order.
-    auto answered = iCSeq               ? _attempts.extract(*iCSeq)
-                    : _attempts.empty() ? decltype(_attempts)::node_type()
-                                        : _attempts.extract(_attempts.begin());
-    if (iCSeq) PassOver(*iCSeq);
-    if (!answered.empty()) {
-        Sent& sent = answered.mapped();
-        if (KeepsAlive(sent.sMethod)) LogInRefusals::KeepAliveAnswered(LogInOf(Layer::RTSP), sent.sMethod);
+    if (auto answered = TakeSent(false, iCSeq)) {
+        Sent& sent = *answered;
         const bool bSuccess = iStatus >= 200 && iStatus < 300;
         if (bSuccess && (bDescribed || sent.kind == Kind::LogIn)) {
             sent.attempt.Accepted();
@@ -324,10 +296,11 @@ RTSPAuthenticator::Challenged RTSPAuthenticator::AnsweredAfterTeardown(const RTS
         if (!response.bHTTP) Answered(response.NumberHeader(u"CSeq"), response.iStatus, false);
         return Challenged::Unanswerable;
     }
-    auto sent = TakeSent(response);
+    auto sent = TakeSent(response.bHTTP, response.NumberHeader(u"CSeq"));
     if (!sent) return Challenged::Unanswerable;
     const auto chosen = Choose(response);
     const auto judged = Judge(*sent, chosen);
+    TellUnderWay();
     // The session ends only once its TEARDOWN has been taken, which a camera that renews its nonce as the session
     // ends does on the new one.
     if (judged == Challenged::Renewed && !response.bHTTP) Take(chosen, Layer::RTSP);
@@ -342,17 +315,17 @@ void RTSPAuthenticator::TunnelOpened() {
     TellUnderWay();
 }
 
-std::optional<RTSPAuthenticator::Sent> RTSPAuthenticator::TakeSent(const RTSPResponse& response) {
-    if (response.bHTTP) return std::exchange(_tunnelAttempt, std::nullopt);
-    if (_attempts.empty()) return std::nullopt;
+std::optional<RTSPAuthenticator::Sent> RTSPAuthenticator::TakeSent(bool bHTTP, std::optional<std::int64_t> iCSeq) {
+    if (bHTTP) return std::exchange(_tunnelAttempt, std::nullopt);
     // A camera that leaves out the CSeq answers in order.
-    const auto iCSeq = response.NumberHeader(u"CSeq");
-    auto it = iCSeq ? _attempts.find(*iCSeq) : _attempts.begin();
-    if (it == _attempts.end()) return std::nullopt;
-    Sent sent = std::move(it->second);
-    _attempts.erase(it);
+    auto taken = iCSeq               ? _attempts.extract(*iCSeq)
+                 : _attempts.empty() ? decltype(_attempts)::node_type()
+                                     : _attempts.extract(_attempts.begin());
     if (iCSeq) PassOver(*iCSeq);
-    return sent;
+    if (taken.empty()) return std::nullopt;
+    if (IsKeepAlive(taken.mapped().sMethod))
+        LogInRefusals::KeepAliveAnswered(LogInOf(Layer::RTSP), taken.mapped().sMethod);
+    return std::move(taken.mapped());
 }
 
 void RTSPAuthenticator::PassOver(std::int64_t iCSeq) {
@@ -371,7 +344,7 @@ void RTSPAuthenticator::PassOver(std::int64_t iCSeq) {
 }
 
 void RTSPAuthenticator::LeftUnanswered(Sent& sent) {
-    if (KeepsAlive(sent.sMethod)) LogInRefusals::KeepAliveUnanswered(LogInOf(Layer::RTSP), sent.sMethod);
+    if (IsKeepAlive(sent.sMethod)) LogInRefusals::KeepAliveUnanswered(LogInOf(Layer::RTSP), sent.sMethod);
     sent.attempt.Dropped();
 }
 

@@ -34,8 +34,6 @@ public:
     /// The connection has closed: the credentials of its requests that have had no answer went without a verdict,
     /// and nothing waits for its turn any longer.
     void Closed();
-    /// No verdict is waited for any longer on this connection, which is given up: as `Closed`.
-    void GiveUp() { Closed(); }
     /// The session of this connection was lost: the camera may have been given another password meanwhile.
     void SessionLost();
 
@@ -111,6 +109,8 @@ public:
     /// counted such a log-in already, and would count it refused without anyone hearing of it if the connection
     /// were dropped now.
     void OnLogInUnderWay(std::function<void(bool)> told) { _onUnderWay = std::move(told); }
+    /// Whether a request only keeps a session alive.
+    static bool IsKeepAlive(const QString& sMethod) { return sMethod == "OPTIONS" || sMethod == "GET_PARAMETER"; }
     /// `told` hears when a request that opens the stream begins to wait for its turn (true) and when none waits any
     /// longer (false).
     void OnWaiting(std::function<void(bool)> told) { _onWaiting = std::move(told); }
@@ -137,7 +137,8 @@ private:
     };
 
     static Challenge Choose(const RTSPResponse& response);
-    std::optional<Sent> TakeSent(const RTSPResponse& response);
+    /// The request that an answer is to: the tunnel's GET leg over `bHTTP`, else the one of `iCSeq`.
+    std::optional<Sent> TakeSent(bool bHTTP, std::optional<std::int64_t> iCSeq);
     /// The camera has answered `iCSeq`: what went before it of sessions, and is unanswered, will not be answered.
     void PassOver(std::int64_t iCSeq);
     /// A request of the session that the camera will not answer is no longer on the wire; a keep-alive so left tells

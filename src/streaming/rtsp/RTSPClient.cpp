@@ -298,7 +298,7 @@ void RTSPClient::OnLogInTimeout() {
     if (_bGivenUp || !_connection) return;
     // Its credentials went, and the camera counts them, whatever it makes of them: ended so, they count as a refusal
     // would until an acceptance.
-    _authenticator.GiveUp();
+    _authenticator.Closed();
     _log.ShowStatus(XRUtils::GetString("the_camera_has_not_answered_the_user_name_and_password_in_time_"));
     // This may be the log-in that holds the account back: the stream then says what every other stream of it says.
     TellIfHeldBack();

@@ -51,10 +51,6 @@ std::chrono::milliseconds KeepAliveWaitMax(std::chrono::seconds timeout) {
     return std::max<std::chrono::milliseconds>(margin / 2, margin - 1s);
 }
 
-bool IsKeepAlive(const QString& sMethod) {
-    return sMethod == "OPTIONS" || sMethod == "GET_PARAMETER";
-}
-
 }  // namespace
 
 RTSPSession::RTSPSession(RTSPOptions& options, RTSPAuthenticator& authenticator, DecoderLog& log, Listener& listener)
@@ -209,7 +205,7 @@ void RTSPSession::Classify(const RTSPResponse& response) {
                (*iCSeq == _iDescribeSeq || *iCSeq == _iVideoSetupSeq || *iCSeq == _iAudioSetupSeq ||
                 *iCSeq == _iPlaySeq)) {
         // A path without a stream, say: the next connection would be answered the same.
-        OnRefusal(response, *iCSeq);
+        Refuse(response.sHead.section("\r\n", 0, 0).section(' ', 1), *iCSeq);
     } else if (bDescribed) {
         OnDescription(response);
     } else if (response.Header(u"Transport") && response.Header(u"Session")) {
@@ -244,9 +240,7 @@ void RTSPSession::OnUnauthorized(const RTSPResponse& response) {
     }
     if (challenged == Challenged::Refused) {
         // Said once, at once: sent again, the same credentials would only be refused again.
-        _playTimer.stop();
-        _turnTimer.stop();
-        _outbox.clear();
+        Leave();
         _authenticator.HoldBack(response.bHTTP ? Layer::HTTP : Layer::RTSP, LogInRefusals::Hold::Refused);
         return _listener.OnAuthenticationFailed();
     }
@@ -318,10 +312,6 @@ void RTSPSession::Settled(bool bAccepted) {
     }
     if (!bAccepted) _log.AddLog("The camera neither took nor refused the credentials on a DESCRIBE of its session.");
     Flush();
-}
-
-void RTSPSession::OnRefusal(const RTSPResponse& response, int iCSeq) {
-    Refuse(response.sHead.section("\r\n", 0, 0).section(' ', 1), iCSeq);
 }
 
 void RTSPSession::Refuse(const QString& sStatusLine, std::int64_t iCSeq) {
@@ -446,21 +436,16 @@ std::int64_t RTSPSession::SendRTSPCommand(const QString& sMethod, const QString&
     if (_unanswered.size() >= kUnansweredMax) _unanswered.erase(_unanswered.begin());
     _unanswered[iCSeq] = {sMethod, sAddress, headers};
 
-    const Outgoing request{
-        Layer::RTSP, sMethod, sTarget, iCSeq,
-        [this, sMethod, iCSeq, sCommand](const QString& sLine) { WriteRTSPCommand(sMethod, iCSeq, sCommand, sLine); }};
-    Send(request, bFirst);
+    const auto write = [this, sMethod, iCSeq, sCommand](const QString& sAuthorization) {
+        const auto request = (sCommand + sAuthorization + "\r\n").toUtf8();
+        if (!_listener.Write(_options.transportProtocol == TransportProtocol::HTTP ? request.toBase64() : request)) {
+            return _authenticator.NotSent(iCSeq);
+        }
+        if (_bChallengedLast && _writtenSinceChallenge.size() < kUnansweredMax) _writtenSinceChallenge.push_back(iCSeq);
+        _log.LogRTSPCommunication(QString("Finished sending RTSP command: %1, icSeq: %2").arg(sMethod).arg(_icSeq));
+    };
+    Send({Layer::RTSP, sMethod, sTarget, iCSeq, write}, bFirst);
     return iCSeq;
-}
-
-void RTSPSession::WriteRTSPCommand(const QString& sMethod, std::int64_t iCSeq, const QString& sCommand,
-                                   const QString& sAuthorization) {
-    const auto request = (sCommand + sAuthorization + "\r\n").toUtf8();
-    if (!_listener.Write(_options.transportProtocol == TransportProtocol::HTTP ? request.toBase64() : request)) {
-        return _authenticator.NotSent(iCSeq);
-    }
-    if (_bChallengedLast && _writtenSinceChallenge.size() < kUnansweredMax) _writtenSinceChallenge.push_back(iCSeq);
-    _log.LogRTSPCommunication(QString("Finished sending RTSP command: %1, icSeq: %2").arg(sMethod).arg(_icSeq));
 }
 
 void RTSPSession::Send(Outgoing request, bool bFirst) {
@@ -485,22 +470,16 @@ void RTSPSession::Flush() {
         const auto authorization =
             _authenticator.AuthorizationLine(next.layer, next.sMethod, next.sTarget, next.iCSeq, bOverdue);
         // The session ends whatever the count says; held back, its TEARDOWN goes without the credentials.
-        if (next.sMethod == "TEARDOWN" && authorization.turn == Turn::HeldBack) {
-            const auto write = next.write;
-            _outbox.pop_front();
-            write({});
-            continue;
-        }
+        const bool bHeldBack = authorization.turn == Turn::HeldBack && next.sMethod != "TEARDOWN";
         // Other log-ins to the account are under way, and the count hears at once when one ends; one held back just
         // now may be let go again.
-        if (authorization.turn == Turn::Wait ||
-            (authorization.turn == Turn::HeldBack && authorization.hold == Hold::None)) {
+        if (authorization.turn == Turn::Wait || (bHeldBack && authorization.hold == Hold::None)) {
             if (!next.waitingSince) next.waitingSince = now;
             _turnTimer.start(kTurnPoll);
             return;
         }
-        if (authorization.turn == Turn::HeldBack) {
-            if (IsKeepAlive(next.sMethod) && authorization.hold != Hold::Refused) {
+        if (bHeldBack) {
+            if (RTSPAuthenticator::IsKeepAlive(next.sMethod) && authorization.hold != Hold::Refused) {
                 // Log-ins elsewhere that got no verdict end no stream that plays: the next keep-alive asks again.
                 _log.AddLog("A keep-alive was held back: " + next.sMethod);
                 _unanswered.erase(next.iCSeq.value_or(-1));
@@ -514,7 +493,7 @@ void RTSPSession::Flush() {
             return _listener.OnAuthenticationFailed();
         }
         // The camera counts the session from the keep-alive's arrival: the next is due an interval after it went.
-        if (next.waitingSince && IsKeepAlive(next.sMethod)) _dtSessionRefresh = now;
+        if (next.waitingSince && RTSPAuthenticator::IsKeepAlive(next.sMethod)) _dtSessionRefresh = now;
         const auto write = next.write;
         _outbox.pop_front();
         write(authorization.sLine);

@@ -90,7 +90,6 @@ private:
     void OnUnauthorized(const RTSPResponse& response);
     void OnDescription(const RTSPResponse& response);
     void OnSetupAnswer(const RTSPResponse& response);
-    void OnRefusal(const RTSPResponse& response, int iCSeq);
     void Refuse(const QString& sStatusLine, std::int64_t iCSeq);
     /// The DESCRIBE that settles a refused request of the session has been answered: with the description when
     /// `bAccepted`.
@@ -105,8 +104,6 @@ private:
     /// Gives the request's CSeq. With `bFirst` it goes ahead of what waits for its turn.
     std::int64_t SendRTSPCommand(const QString& sMethod, const QString& sAddress, const QStringList& headers,
                                  bool bFirst = false);
-    void WriteRTSPCommand(const QString& sMethod, std::int64_t iCSeq, const QString& sCommand,
-                          const QString& sAuthorization);
     /// Sends a request again, whose credentials met a nonce that the camera has renewed since.
     void SendAgain(std::int64_t iCSeq);
 

@@ -34,10 +34,10 @@ TEST(LogInRule, GoWaitOrHeldBack) {
         {"a service never tried lets one log-in go at a time",
          With([](Known& k) { k.iUnderWay = k.iUnderWayHere = 1; }), kWait},
         {"log-ins under way elsewhere leave a service its own try", With([](Known& k) { k.iUnderWay = 4; }), kGo},
-        {"a service that refused, after four in all",
-         With([](Known& k) { k.iRefused = 4, k.iSince = 4, k.iOwnRefused = 1; }), kRefused},
+        {"a service that refused, after four in all", With([](Known& k) { k.iRefused = 4, k.iOwnRefused = 1; }),
+         kRefused},
         {"a service that refused, with room left",
-         With([](Known& k) { k.iRefused = 2, k.iSince = 2, k.iOwnRefused = 2, k.iUnderWay = 1; }), kGo},
+         With([](Known& k) { k.iRefused = 2, k.iOwnRefused = 2, k.iUnderWay = 1; }), kGo},
         {"and without", With([](Known& k) { k.iRefused = 2, k.iOwnRefused = 2, k.iUnderWay = 2; }), kWait},
         {"log-ins without a verdict count as refusals would",
          With([](Known& k) { k.iRefused = 1, k.iOwnRefused = 1, k.iUnanswered = 2, k.iUnderWay = 1; }), kWait},
@@ -55,13 +55,13 @@ TEST(LogInRule, GoWaitOrHeldBack) {
          With([](Known& k) { k.iRefused = 1, k.iUnanswered = k.iOwnUnanswered = 3, k.bRetry = true; }), kGo},
         {"but not beside another log-in of the account under way",
          With([](Known& k) { k.iUnanswered = k.iOwnUnanswered = 4, k.bRetry = true, k.iUnderWay = 1; }), kUnanswered},
-        {"a service never tried, after four elsewhere", With([](Known& k) { k.iRefused = k.iSince = 4; }), kGo},
-        {"its own try is one at a time",
-         With([](Known& k) { k.iRefused = k.iSince = 4, k.iUnderWay = k.iUnderWayHere = 1; }), kWait},
+        {"a service never tried, after four elsewhere", With([](Known& k) { k.iRefused = 4; }), kGo},
+        {"its own try is one at a time", With([](Known& k) { k.iRefused = 4, k.iUnderWay = k.iUnderWayHere = 1; }),
+         kWait},
         {"whatever is on the wire", With([](Known& k) { k.iUnderWay = 2, k.iSessionsUnderWay = 6; }), kGo},
         {"a service that accepted in this process lets its log-ins go together, whatever is refused elsewhere",
          With([](Known& k) {
-             k.bAccepted = k.bConfirmed = true, k.iRefused = k.iSince = 4, k.iUnanswered = 2, k.iUnderWay = 40,
+             k.bAccepted = k.bConfirmed = true, k.iRefused = 4, k.iUnanswered = 2, k.iUnderWay = 40,
              k.iUnderWayHere = 36;
          }),
          kGoFree},
@@ -72,10 +72,9 @@ TEST(LogInRule, GoWaitOrHeldBack) {
         {"an accepted service whose own log-ins got no verdict is held back with the rest",
          With([](Known& k) { k.bAccepted = k.bConfirmed = true, k.iUnanswered = k.iOwnUnanswered = 4; }), kUnanswered},
         {"once the account has turned, an accepted service has its own try",
-         With([](Known& k) { k.bAccepted = k.bConfirmed = k.bTurned = true, k.iRefused = k.iSince = 4; }), kGo},
+         With([](Known& k) { k.bAccepted = k.bConfirmed = k.bTurned = true, k.iRefused = 4; }), kGo},
         {"one at a time", With([](Known& k) {
-             k.bAccepted = k.bConfirmed = k.bTurned = true, k.iRefused = k.iSince = 3, k.iUnderWay = 1,
-             k.iUnderWayHere = 1;
+             k.bAccepted = k.bConfirmed = k.bTurned = true, k.iRefused = 3, k.iUnderWay = 1, k.iUnderWayHere = 1;
          }),
          kWait},
         {"a request of an accepted session takes no place", With([](Known& k) {
@@ -98,15 +97,13 @@ TEST(LogInRule, GoWaitOrHeldBack) {
          }),
          kGoFree},
         {"log-ins count the requests of sessions on the wire", With([](Known& k) {
-             k.bTurned = true, k.iRefused = k.iSince = k.iOwnRefused = 1, k.iUnderWay = 1, k.iSessionsUnderWay = 2;
+             k.bTurned = true, k.iRefused = k.iOwnRefused = 1, k.iUnderWay = 1, k.iSessionsUnderWay = 2;
          }),
          kWait},
         {"until the account has turned: then it is a log-in",
-         With([](Known& k) { k.kind = Kind::Session, k.bTurned = true, k.iRefused = k.iSince = k.iOwnRefused = 4; }),
-         kRefused},
+         With([](Known& k) { k.kind = Kind::Session, k.bTurned = true, k.iRefused = k.iOwnRefused = 4; }), kRefused},
         {"which takes a place",
-         With([](Known& k) { k.kind = Kind::Session, k.bTurned = true, k.iRefused = k.iSince = k.iOwnRefused = 1; }),
-         kGo},
+         With([](Known& k) { k.kind = Kind::Session, k.bTurned = true, k.iRefused = k.iOwnRefused = 1; }), kGo},
     };
     for (const auto& c : cases) {
         const Decision decision = Rule::Decide(c.known);
