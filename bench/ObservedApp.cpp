@@ -2,7 +2,8 @@
 //
 //     {"event": "tiles"}                          the main page has drawn its tiles
 //     {"event": "picture", "number": 16}          the first view has drawn a new picture, which bears this number
-//     {"event": "second", "shown": [], "stall": 0}  pictures drawn so far by each view; the UI thread's longest pause
+//     {"event": "second", "shown": [], "stall": 0}  pictures drawn so far by each view; the UI thread's longest pause,
+//                                                 measured only with KESTROVE_BENCH_PAUSES=1
 
 #include <unistd.h>
 
@@ -55,6 +56,9 @@ public:
         connect(&window, &QQuickWindow::frameSwapped, this, &Observer::AfterFrame);
         _second.callOnTimeout(this, &Observer::EverySecond);
         _second.start(1s);
+        // A timer every 5 ms wakes the UI thread 200 times a second, which costs it as much as a part of what is
+        // measured beside it: so only where the pauses are wanted.
+        _bPauses = qEnvironmentVariableIntValue("KESTROVE_BENCH_PAUSES") == 1;
         _pulse.setTimerType(Qt::PreciseTimer);
         _pulse.callOnTimeout(
             [this] { _dLongestPause = std::max(_dLongestPause, Now() - std::exchange(_dLastPulse, Now())); });
@@ -81,7 +85,7 @@ private:
         }
         if (!_picture || std::exchange(_iShown, _canvases[0]->ShownCount()) == _canvases[0]->ShownCount()) return;
         Tell("picture", {{"number", NumberOn(_picture->Frame())}});
-        if (!_pulse.isActive()) {
+        if (_bPauses && !_pulse.isActive()) {
             _dLastPulse = Now();
             _pulse.start(5ms);
         }
@@ -93,7 +97,9 @@ private:
         FindCanvases();
         std::vector<std::uint64_t> shown;
         for (const auto& canvas : _canvases) shown.push_back(canvas->ShownCount());
-        Tell("second", {{"shown", shown}, {"stall", std::exchange(_dLongestPause, 0)}});
+        Json second{{"shown", shown}};
+        if (_bPauses) second["stall"] = std::exchange(_dLongestPause, 0);
+        Tell("second", std::move(second));
     }
 
     QQuickWindow& _window;
@@ -101,6 +107,7 @@ private:
     PicturePtr _picture;
     std::uint64_t _iShown = 0;
     bool _bTiles = false;
+    bool _bPauses = false;
     QTimer _second;
     QTimer _pulse;
     double _dLastPulse = 0;

@@ -129,7 +129,8 @@ class Run:
         stderr = open(self.logs / f"app{self.starts}.log", "wb")
         settings = {"MediaStorageFolderToken": str(self.folder), "sRecordingMaxLengthMinKey": RECORDING_MINUTES,
                     "sRecordingKey": True}  # a wall that was recording when the app ended records again
-        self.app = App([each.record for each in cameras], side=3, settings=settings, profile=self.profile, stderr=stderr)
+        self.app = App([each.record for each in cameras], side=3, settings=settings, profile=self.profile, stderr=stderr,
+                       pauses=True)
         self.profile = self.app.profile
 
     def kill_app(self):

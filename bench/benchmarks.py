@@ -94,11 +94,11 @@ def main_page():
     report("Its CPU when idle", f"{idle:.2%} of a core", "under 1%", idle < 0.01)
 
 
-def watch_wall(server, side):
-    """Cores, megabytes, the slowest cell's pictures a second, the longest stall in milliseconds, and the pictures a
-    second of all cells together. With no side, the full-screen view of one camera."""
+def watch_wall(server, side, pauses=False):
+    """Cores, megabytes, the slowest cell's pictures a second, the longest stall in milliseconds (with `pauses`, else
+    None), and the pictures a second of all cells together. With no side, the full-screen view of one camera."""
     cameras = [camera(address(server)) for _ in range(max(1, side * side))]
-    with App(cameras, side=side, watch=not side) as app:
+    with App(cameras, side=side, watch=not side, pauses=pauses) as app:
         app.seconds_until("picture")
         time.sleep(WARM_UP)
         start = time.monotonic()
@@ -108,7 +108,8 @@ def watch_wall(server, side):
         seconds_between = last["time"] - first["time"]
         shown = [b - a for a, b in zip(first["shown"], last["shown"])]
         rate = min(shown) / seconds_between
-        return cores, app.memory(), rate, 1000 * max(second["stall"] for second in seconds), sum(shown) / seconds_between
+        stall = 1000 * max(second["stall"] for second in seconds) if pauses else None
+        return cores, app.memory(), rate, stall, sum(shown) / seconds_between
 
 
 def watch_peers(commands):
@@ -189,7 +190,7 @@ def scaler():
 
 def large_wall():
     with Peer("rtsp_server", streams=[SMALL]) as server:
-        cores, memory, rate, stall, _ = watch_wall(server, 6)
+        cores, memory, rate, stall, _ = watch_wall(server, 6, pauses=True)
     report("6 x 6 wall of 360p25, slowest cell", f"{rate:.1f} pictures a second", "its full rate", rate >= 24.5)
     report("Its UI thread's longest pause", f"{stall:.0f} ms ({cores:.2f} cores, {memory:.0f} MB)", "under 50 ms", stall < 50)
 

@@ -92,9 +92,11 @@ class App(Process):
     """bench_app on a profile of its own. With `side` it opens the cameras as a wall, with `watch` the first one.
 
     `settings` go into the new profile. With `profile`, the app starts again on that of an earlier App, as it left it.
+    With `pauses`, each "second" event also tells the UI thread's longest pause, measured by a timer that wakes it
+    every 5 ms, which costs CPU of its own.
     """
 
-    def __init__(self, cameras, side=0, watch=False, settings=None, profile=None, **options):
+    def __init__(self, cameras, side=0, watch=False, settings=None, profile=None, pauses=False, **options):
         self._profile = profile or tempfile.TemporaryDirectory()
         self.profile = self._profile
         home = Path(self._profile.name)
@@ -111,7 +113,8 @@ class App(Process):
             (home / name).write_text(json.dumps(content))
 
         command = [PROGRAMS / "bench_app", *([f"GID={cameras[0]['gID']}"] if watch else [])]
-        environment = os.environ | {"XDG_CONFIG_HOME": str(home), "XDG_DATA_HOME": str(home)}
+        environment = os.environ | {"XDG_CONFIG_HOME": str(home), "XDG_DATA_HOME": str(home),
+                                    "KESTROVE_BENCH_PAUSES": "1" if pauses else "0"}
         super().__init__(command, env=environment, stdout=subprocess.PIPE, **options)
         self._events = []
         threading.Thread(target=self._listen, daemon=True).start()

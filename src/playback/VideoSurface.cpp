@@ -169,6 +169,9 @@ void VideoSurface::SetZoom(double dZoom) {
 void VideoSurface::RequestFrame() {
     _bUpdateQueued = false;
     polish();
+    // Marked here rather than while the window polishes: an item marked then makes the software scene graph draw
+    // one more frame, with nothing new in it, after every picture.
+    update();
 }
 
 // Runs once before each frame that the window draws, so it is the newest picture that gets taken.
@@ -176,7 +179,6 @@ void VideoSurface::updatePolish() {
     const auto old = std::exchange(_frame, _canvas ? _canvas->TakeFrame() : VideoCanvas::Frame{});
     if (old.image.cacheKey() == _frame.image.cacheKey()) return;
     _bNewImage = true;
-    update();
     if (old.pictureSize != _frame.pictureSize) emit pictureSizeChanged();
 }
 

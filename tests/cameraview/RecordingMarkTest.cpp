@@ -46,7 +46,9 @@ TEST(Recording, LeavesNoThumbnailForACameraEditedToTakeItsPicturesElsewhereBefor
         if (bMoved) camera.MoveElsewhere();  // before the end of the stop, by which a short recording is finished
         Await(ui.View().StopRecordingAsync());
         ASSERT_TRUE(WaitForFinishedRecordings(bMoved ? 1 : 2));
-        EXPECT_NE(camera.HasThumbnail(), bMoved);
+        // The thumbnail is made from the finished file, after the recording is told finished.
+        if (bMoved) EXPECT_FALSE(camera.HasThumbnail());
+        else EXPECT_TRUE(WaitFor([&] { return camera.HasThumbnail(); }));
     }
 }
 

@@ -88,6 +88,24 @@ TEST_F(VideoSurfaceTest, ABusyWindowGetsOnlyTheNewestPicture) {
     EXPECT_EQ(canvas->ShownCount(), 1u);
 }
 
+TEST_F(VideoSurfaceTest, DrawsOneFrameForEachPictureAndNoneAfterIt) {
+    int iFrames = 0;
+    QObject::connect(window, &QQuickWindow::frameSwapped, [&] { ++iFrames; });
+    const PicturePtr pictures[] = {MakePicture("color=red"), MakePicture("color=blue:s=64x64")};
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        const int iBefore = iFrames;
+        std::jthread([&] { canvas->Present(pictures[i % 2]); }).join();
+        ASSERT_TRUE(WaitFor([&] { return canvas->ShownCount() == std::uint64_t(i + 1) && iFrames > iBefore; }));
+        const int iDrawn = iFrames;
+        RunFor(100ms);
+        // The first picture comes with the window's first frames.
+        if (i == 0) continue;
+        EXPECT_EQ(iDrawn, iBefore + 1);
+        EXPECT_EQ(iFrames, iDrawn);
+    }
+}
+
 TEST_F(VideoSurfaceTest, GetsAsManyPixelsAsItShowsAlsoWithoutANewPicture) {
     canvas->Present(MakePicture("color=red:s=640x480"));
     const auto isScaledTo = [&](QSize size) {
