@@ -47,8 +47,11 @@ TEST(Recording, LeavesNoThumbnailForACameraEditedToTakeItsPicturesElsewhereBefor
         Await(ui.View().StopRecordingAsync());
         ASSERT_TRUE(WaitForFinishedRecordings(bMoved ? 1 : 2));
         // The thumbnail is made from the finished file, after the recording is told finished.
-        if (bMoved) EXPECT_FALSE(camera.HasThumbnail());
-        else EXPECT_TRUE(WaitFor([&] { return camera.HasThumbnail(); }));
+        if (bMoved) {
+            EXPECT_FALSE(camera.HasThumbnail());
+        } else {
+            EXPECT_TRUE(WaitFor([&] { return camera.HasThumbnail(); }));
+        }
     }
 }
 
