@@ -447,7 +447,7 @@ def slow_refusal(trial, delay, transport=TCP):
 
 def held_test(trial):
     """Test of a camera whose log-ins got no verdict until its account was held back: the held-back text at once, no
-    log-in, and one transport tried."""
+    log-in, and no other transport tried."""
     address, requests = trial.rtsp_camera(**strict(login_delay=-1))
     camera = record("Silent", f"{address}/live", password="wrong")
     trial.profile([camera])
@@ -463,7 +463,7 @@ def held_test(trial):
     time.sleep(3)
     return {"held back after (s)": held_after, "log-ins before the Test": before,
             "told after (s)": round(told[0][0] - pressed, 2) if told else None, "told": told[0][1] if told else None,
-            "log-ins of the Test": len(requests.logins()) - before, "transports tried": len(app.said("Transport protocol:", pressed)),
+            "log-ins of the Test": len(requests.logins()) - before, "other transports tried": len(app.said("Transport protocol:", pressed)),
             "shot": trial.shot("told"), "quit": app.quit()}
 
 
