@@ -445,6 +445,28 @@ def slow_refusal(trial, delay, transport=TCP):
             "refused": len(requests.refused()), "shot": trial.shot("told"), "quit": app.quit()}
 
 
+def held_test(trial):
+    """Test of a camera whose log-ins got no verdict until its account was held back: the held-back text at once, no
+    log-in, and no other transport tried."""
+    address, requests = trial.rtsp_camera(**strict(login_delay=-1))
+    camera = record("Silent", f"{address}/live", password="wrong")
+    trial.profile([camera])
+    app = trial.app(f"GID={camera['gID']}")
+    held = wait_until(lambda: app.said("gave no answer"), 300)  # its log-ins go one at a time, 30 s each
+    held_after = round(held[0][0] - app.started, 1) if held else None
+    app.quit()
+    before = len(requests.logins())
+    app = trial.app()
+    time.sleep(3)
+    pressed = edit_and_test(trial)
+    told = wait_until(lambda: app.said("It is asked again by itself", pressed), 120)
+    time.sleep(3)
+    return {"held back after (s)": held_after, "log-ins before the Test": before,
+            "told after (s)": round(told[0][0] - pressed, 2) if told else None, "told": told[0][1] if told else None,
+            "log-ins of the Test": len(requests.logins()) - before, "other transports tried": len(app.said("Transport protocol:", pressed)),
+            "shot": trial.shot("told"), "quit": app.quit()}
+
+
 def mistyped(trial, transport, where):
     """A mistyped password in a view (`where` "view") or in Test ("test"): one log-in, refused, and said at once."""
     address, requests = trial.rtsp_camera(**strict())
@@ -699,7 +721,7 @@ def big_book(trial, delay=0.0, accounts=100_000):
 
 
 TRIALS = {each.__name__: each for each in (calibrate, paging, mjpeg_paging, wall, wall_quit, mjpeg_wall_quit,
-                                           wrong_quit, teardown, slow_refusal, mistyped, slow_wall, password_change,
+                                           wrong_quit, teardown, slow_refusal, held_test, mistyped, slow_wall, password_change,
                                            refused_sound, slow_boot, renewing, slow_wrong, onvif_wrong, onvif_user, big_book)}
 
 if __name__ == "__main__":

@@ -70,6 +70,26 @@ TEST(Testing, ASlowRefusalIsWaitedForAndToldAsRefused) {
     }
 }
 
+TEST(Testing, AnRTSPAccountHeldBackForLogInsWithoutAVerdictIsToldAtOnceOnTheTransportChosen) {
+    // The right password, but the camera gave no verdict on its last log-ins: the count holds it back for a while,
+    // whatever the transport, and another transport would be held back the same way.
+    StrictCamera camera("secret");
+    const auto login = LogInRefusals::LogInOf(camera.Url(), "admin", "secret");
+    for (int i = 0; i < LogInRefusals::kMax; ++i) LogInRefusals::Attempt::Begin(login).Unanswered();
+    ASSERT_EQ(LogInRefusals::HoldOf(login), LogInRefusals::Hold::Unanswered);
+    AppDriver app;
+    app.Open(PageId::AddEditDevice, AddEditParameters{.nvttype = NVTType::RTSP});
+    app.Type("tbAddress", camera.Url().toString());
+    app.Type("tbUserName", "admin");
+    app.Type("pbPassword", "secret");
+    app.Pick("listPickerTransportProtocol", "TCP");
+    app.Click("buttonTest");
+    EXPECT_EQ(app.TakeMessage(), XRUtils::GetString("the_camera_gave_no_answer_to_the_user_name_and_password_"));
+    EXPECT_EQ(app.Text("listPickerTransportProtocol"), "TCP") << "another transport was tried";
+    EXPECT_FALSE(app.IsShown("spProgress"));
+    EXPECT_EQ(camera.LogIns(), 0);
+}
+
 TEST(Testing, ARefusedPasswordOfAnHTTPCameraIsToldAsTheViewTellsIt) {
     MjpegServer camera({{"authentication", "digest"}});
     AppDriver app;

@@ -341,7 +341,8 @@ Task<StreamTest::Outcome> StreamTest::PlayRTSPAsync(QUrl uri, int iOverwritePort
     Outcome outcome{.bPlayed = co_await PlayAsync(&decoder, uri, run)};
     if (outcome.bPlayed) {
         videoEncoding = decoder.videoEncoding();
-    } else if (decoder.State().bCredentialsRefused) {
+    } else if (decoder.State().bCredentialsRefused || decoder.State().bHeldBack) {
+        // Held back for log-ins without a verdict, the account is held back on every transport alike.
         outcome.sRefusal = decoder.sVideoFailureInformation;
     } else if (!decoder.sVideoFailureInformation.isEmpty()) {
         outcome.sFailure = decoder.sVideoFailureInformation;
@@ -361,7 +362,9 @@ Task<bool> StreamTest::PlayAsync(VideoDecoder* decoder, QUrl uri, CancelToken ru
     decoder->StartDecoding();
 
     // Playing begins a moment before the first picture, which the user should get to see.
+    const auto* rtsp = dynamic_cast<const RTSPDecoder*>(decoder);
     const auto isUndecided = [&] {
+        if (rtsp && rtsp->State().bHeldBack) return false;  // nothing goes until the count lets it go by itself
         return !decoder->bVideoPlayStarted ||
                (*decoder->bVideoPlayStarted && _canvas->PresentedCount() == iPicturesBefore);
     };
@@ -371,7 +374,7 @@ Task<bool> StreamTest::PlayAsync(VideoDecoder* decoder, QUrl uri, CancelToken ru
     const QDeadlineTimer deadline(Scaled(12s));
     const QDeadlineTimer latestTurn(Scaled(12s + LogInRefusals::kLogInTimeout));
     const auto isLoggingIn = [&] {
-        if (const auto* rtsp = dynamic_cast<const RTSPDecoder*>(decoder)) {
+        if (rtsp) {
             const StreamState& state = rtsp->State();
             if (state.logInSent) {
                 return std::chrono::steady_clock::now() - *state.logInSent < Scaled(LogInRefusals::kLogInTimeout);
