@@ -25,6 +25,15 @@ QString RefusedText() {
     return XRUtils::GetString("the_camera_refused_the_user_name_or_password_");
 }
 
+/// Opens the page that adds an RTSP camera, filled in for `camera` with the user "admin".
+void FillInRTSP(AppDriver& app, const ScriptedRtsp& camera, const QString& sPassword, const QString& sTransport) {
+    app.Open(PageId::AddEditDevice, AddEditParameters{.nvttype = NVTType::RTSP});
+    app.Type("tbAddress", camera.Url().toString());
+    app.Type("tbUserName", "admin");
+    app.Type("pbPassword", sPassword);
+    app.Pick("listPickerTransportProtocol", sTransport);
+}
+
 }  // namespace
 
 TEST(Testing, ARefusedRTSPPasswordIsToldAsTheViewTellsItOnTheTransportChosen) {
@@ -33,11 +42,7 @@ TEST(Testing, ARefusedRTSPPasswordIsToldAsTheViewTellsItOnTheTransportChosen) {
     // The tunnel's HTTP server refuses them first.
     for (const QString& sTransport : {QString("HTTP"), QString("TCP"), QString("UDP")}) {
         SCOPED_TRACE(sTransport.toStdString());
-        app.Open(PageId::AddEditDevice, AddEditParameters{.nvttype = NVTType::RTSP});
-        app.Type("tbAddress", camera.Url().toString());
-        app.Type("tbUserName", "admin");
-        app.Type("pbPassword", "wrong-" + sTransport);  // an account of its own, with all its tries
-        app.Pick("listPickerTransportProtocol", sTransport);
+        FillInRTSP(app, camera, "wrong-" + sTransport, sTransport);  // an account of its own, with all its tries
         const int iRefused = camera.RefusedLogIns();
         app.Click("buttonTest");
         EXPECT_EQ(app.TakeMessage(), RefusedText());
@@ -57,11 +62,7 @@ TEST(Testing, ASlowRefusalIsWaitedForAndToldAsRefused) {
     for (const double fDelay : {1.1, 2.0}) {
         SCOPED_TRACE(fDelay);
         StrictCamera camera("secret", {{"login_delay", fDelay}});
-        app.Open(PageId::AddEditDevice, AddEditParameters{.nvttype = NVTType::RTSP});
-        app.Type("tbAddress", camera.Url().toString());
-        app.Type("tbUserName", "admin");
-        app.Type("pbPassword", "wrong");
-        app.Pick("listPickerTransportProtocol", "TCP");
+        FillInRTSP(app, camera, "wrong", "TCP");
         app.Click("buttonTest");
         EXPECT_EQ(app.TakeMessage(), RefusedText());
         EXPECT_EQ(camera.RefusedLogIns(), 1);
@@ -78,11 +79,7 @@ TEST(Testing, AnRTSPAccountHeldBackForLogInsWithoutAVerdictIsToldAtOnceOnTheTran
     for (int i = 0; i < LogInRefusals::kMax; ++i) LogInRefusals::Attempt::Begin(login).Unanswered();
     ASSERT_EQ(LogInRefusals::HoldOf(login), LogInRefusals::Hold::Unanswered);
     AppDriver app;
-    app.Open(PageId::AddEditDevice, AddEditParameters{.nvttype = NVTType::RTSP});
-    app.Type("tbAddress", camera.Url().toString());
-    app.Type("tbUserName", "admin");
-    app.Type("pbPassword", "secret");
-    app.Pick("listPickerTransportProtocol", "TCP");
+    FillInRTSP(app, camera, "secret", "TCP");
     app.Click("buttonTest");
     EXPECT_EQ(app.TakeMessage(), XRUtils::GetString("the_camera_gave_no_answer_to_the_user_name_and_password_"));
     EXPECT_EQ(app.Text("listPickerTransportProtocol"), "TCP") << "another transport was tried";
