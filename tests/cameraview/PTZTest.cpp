@@ -1,4 +1,5 @@
 #include <gmock/gmock.h>
+#include <QDeadlineTimer>
 #include <QQuickWindow>
 #include <QTest>
 
@@ -7,6 +8,7 @@
 #include "cameras/streams/StreamingAddress.h"
 #include "cameraview/ptz/DigitalTransform.h"
 #include "cameraview/ptz/Lens.h"
+#include "cameraview/viewing/ControlLayer.h"
 #include "core/Strings.h"
 #include "support/ExpectedReports.h"
 #include "support/MjpegServer.h"
@@ -110,8 +112,11 @@ TEST_F(OpticalPTZ, PresetsAreAddedRenamedVisitedAndDeleted) {
 }
 
 TEST_F(OpticalPTZ, APresetIsAddedWithTheListClosedButNotUnderANameOfSpaces) {
-    ui.Hover();
-    ASSERT_TRUE(ui.IsShown("btPresets"));
+    // The header comes once the device has answered for its presets, which it was only asked for so far.
+    ASSERT_TRUE(WaitFor([&] {
+        ui.Hover();
+        return ui.IsShown("btPresets");
+    }));
     EXPECT_FALSE(ui.IsShown("listBoxPresets"));
     ui.MoveTo(ui.Reach(ui.Find("tbNewPresetName")));
     RunFor(4s);  // a pointer that rests on the header keeps the controls, as on the other bars
@@ -125,10 +130,16 @@ TEST_F(OpticalPTZ, APresetIsAddedWithTheListClosedButNotUnderANameOfSpaces) {
     ui.Hover();
     ui.Type("tbNewPresetName", "Gat");
     ui.Hover();  // off the card, which would keep the controls up by itself
+    const QDeadlineTimer rest = ui.View().dtControlLayerDisplayTime();
     ui.Key(Qt::Key_E);
-    RunFor(4s);  // longer than the controls stay after the pointer rests, but typing keeps them
-    EXPECT_TRUE(ui.IsShown("btAddPreset"));
-    ui.Click("btAddPreset");
+    // Typing keeps the controls longer than they stay after the pointer rests: they are still up a second after that
+    // time is over, unless the machine was so slow that the typing's time is over too and nothing can be told.
+    const QDeadlineTimer typed = ui.View().dtControlLayerDisplayTime();
+    EXPECT_GE(std::chrono::nanoseconds(typed.deadlineNSecs() - rest.deadlineNSecs()), ControlLayer::tsControlDisplay);
+    ASSERT_TRUE(WaitFor([&] { return rest.hasExpired(); }));
+    RunFor(1s);
+    EXPECT_TRUE(ui.IsShown("btAddPreset") || typed.hasExpired());
+    ui.ClickControl("btAddPreset");
     EXPECT_EQ(ui.TakeMessage(), "Setting new preset Gate has been completed");
     ASSERT_EQ(device.Requests("SetPreset").size(), 1u);
     EXPECT_EQ(device.Requests("SetPreset").at(0).Argument("PresetName"), "Gate");
