@@ -445,26 +445,33 @@ def slow_refusal(trial, delay, transport=TCP):
             "refused": len(requests.refused()), "shot": trial.shot("told"), "quit": app.quit()}
 
 
-def held_test(trial):
-    """Test of a camera whose log-ins got no verdict until its account was held back: the held-back text at once, no
-    log-in, and no other transport tried."""
-    address, requests = trial.rtsp_camera(**strict(login_delay=-1))
-    camera = record("Silent", f"{address}/live", password="wrong")
+def held_test(trial, kind="rtsp"):
+    """Test of a camera (`kind` "rtsp" or "mjpeg") whose log-ins got no verdict until its account was held back: the
+    held-back text at once, no log-in, and no other transport tried."""
+    if kind == "mjpeg":
+        peer = trial.http_camera(authentication="digest", unanswered=True)
+        camera = record("Silent", f"http://127.0.0.1:{peer.port}/video.mjpg", MJPEG, password="wrong")
+        logins = lambda: [each for each in peer.call("requests") if each["authorization"]]  # noqa: E731
+    else:
+        address, requests = trial.rtsp_camera(**strict(login_delay=-1))
+        camera = record("Silent", f"{address}/live", password="wrong")
+        logins = requests.logins
     trial.profile([camera])
     app = trial.app(f"GID={camera['gID']}")
     held = wait_until(lambda: app.said("gave no answer"), 300)  # its log-ins go one at a time, 30 s each
     held_after = round(held[0][0] - app.started, 1) if held else None
     app.quit()
-    before = len(requests.logins())
+    before = len(logins())
     app = trial.app()
     time.sleep(3)
     pressed = edit_and_test(trial)
     told = wait_until(lambda: app.said("It is asked again by itself", pressed), 120)
     time.sleep(3)
-    return {"held back after (s)": held_after, "log-ins before the Test": before,
+    return {"kind": kind, "held back after (s)": held_after, "log-ins before the Test": before,
             "told after (s)": round(told[0][0] - pressed, 2) if told else None, "told": told[0][1] if told else None,
-            "log-ins of the Test": len(requests.logins()) - before, "other transports tried": len(app.said("Transport protocol:", pressed)),
-            "shot": trial.shot("told"), "quit": app.quit()}
+            "log-ins of the Test": len(logins()) - before,
+            "other transports tried": len(app.said("Transport protocol:", pressed)), "shot": trial.shot("told"),
+            "quit": app.quit()}
 
 
 def mistyped(trial, transport, where):

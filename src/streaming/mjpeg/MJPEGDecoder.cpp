@@ -130,7 +130,7 @@ void MJPEGDecoder::StartDecoding() {
     VideoDecoder::StartDecoding();
     StopReading();
     _iDataReadCount = iFrameCount = 0;
-    bCredentialsRefused = false;
+    bCredentialsRefused = bCredentialsUnanswered = false;
     _start = std::chrono::steady_clock::now();
     // A call that comes after a restart finds another inbox, and is dropped.
     _inbox = std::make_shared<Inbox>();
@@ -206,6 +206,7 @@ void MJPEGDecoder::OnEnd(const QString& sError, bool bRefused, bool bUnanswered)
     _abJPEG.clear();
     bVideoPlayStarted = false;
     bCredentialsRefused = bRefused;
+    bCredentialsUnanswered = bUnanswered;
     // The user can put those right, or must wait.
     sVideoFailureInformation = bRefused || bUnanswered ? sError : "MJPEG error: " + sError;
 }

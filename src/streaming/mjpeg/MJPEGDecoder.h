@@ -37,6 +37,9 @@ public:
     /// The camera has refused the user name or password, several times: asking again would only count as another
     /// failed log-in.
     bool bCredentialsRefused = false;
+    /// The count holds the credentials back for log-ins that got no verdict, and lets them go again by itself after a
+    /// while; `sVideoFailureInformation` says so.
+    bool bCredentialsUnanswered = false;
     /// The camera has refused the credentials, and is asked again for as long as the count lets it: the camera has
     /// counted each refusal, and a new decoder would cut short a log-in that it counts too.
     bool IsAskingAgain() const;

@@ -87,6 +87,21 @@ TEST(Testing, AnRTSPAccountHeldBackForLogInsWithoutAVerdictIsToldAtOnceOnTheTran
     EXPECT_EQ(camera.LogIns(), 0);
 }
 
+TEST(Testing, AnHTTPCameraHeldBackForLogInsWithoutAVerdictIsToldAsTheViewTellsIt) {
+    MjpegServer camera({{"authentication", "digest"}});
+    const auto login = LogInRefusals::LogInOf(camera.Url(), MjpegServer::kUser, MjpegServer::kPassword);
+    for (int i = 0; i < LogInRefusals::kMax; ++i) LogInRefusals::Attempt::Begin(login).Unanswered();
+    ASSERT_EQ(LogInRefusals::HoldOf(login), LogInRefusals::Hold::Unanswered);
+    AppDriver app;
+    app.Open(PageId::AddEditDevice, AddEditParameters{.nvttype = NVTType::MJPEG});
+    app.Type("tbAddress", camera.Url().toString());
+    app.Type("tbUserName", MjpegServer::kUser);
+    app.Type("pbPassword", MjpegServer::kPassword);
+    app.Click("buttonTest");
+    EXPECT_EQ(app.TakeMessage(), XRUtils::GetString("the_camera_gave_no_answer_to_the_user_name_and_password_"));
+    EXPECT_EQ(camera.Refusals(), 0);
+}
+
 TEST(Testing, ARefusedPasswordOfAnHTTPCameraIsToldAsTheViewTellsIt) {
     MjpegServer camera({{"authentication", "digest"}});
     AppDriver app;

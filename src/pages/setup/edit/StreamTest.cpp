@@ -317,7 +317,7 @@ Task<> StreamTest::TestMJPEGAsync() {
             "Congratulations! The video URL has been validated, and you can save this configuration now.");
     } else if (run.IsCancelled()) {
         co_return;
-    } else if (decoder.bCredentialsRefused) {
+    } else if (decoder.bCredentialsRefused || decoder.bCredentialsUnanswered) {
         Utility::ShowMessageAsync(decoder.sVideoFailureInformation);  // as the camera's view says it
     } else {
         Utility::ShowMessageAsync("Sorry, the streaming failed. Message from the MJPEG decoder: " +
