@@ -539,8 +539,10 @@ TEST(Editing, APickedProfileOutlivesAVisitToItsEditorAndItsListStaysAboveTheComm
 
     const QString sSub = app.Find("cbProfile")->property("model").toStringList().filter("640x360").value(0);
     app.Pick("cbProfile", sSub);
+    // The pick starts a test, whose end changes the layout: a click meanwhile may miss the name.
+    (void)WaitFor([&] { return app.IsShown("spProgress"); }, 2s);
+    ASSERT_TRUE(WaitFor([&] { return !app.IsShown("spProgress"); }));
     app.Type("tbName", "Porch");
-    ASSERT_TRUE(WaitFor([&] { return !app.IsShown("spProgress"); }));  // the end of the test changes the layout
     app.Click("btMediaProfileEdit");
     ASSERT_TRUE(app.WaitForPage(PageId::MediaProfileEditor));
     app.Click("btBack");
