@@ -59,7 +59,7 @@ void RTSPAuthenticator::SessionLost() {
 std::optional<RTSPAuthenticator::TimePoint> RTSPAuthenticator::LogInSince() const {
     std::optional<TimePoint> since;
     const auto note = [&](const Sent& sent) {
-        if (sent.kind == Kind::LogIn && (!since || sent.sent < *since)) since = sent.sent;
+        if (sent.WentAsLogIn() && (!since || sent.sent < *since)) since = sent.sent;
     };
     for (const auto& [iCSeq, sent] : _attempts) note(sent);
     if (_tunnelAttempt) note(*_tunnelAttempt);
@@ -133,6 +133,7 @@ RTSPAuthenticator::Authorization RTSPAuthenticator::AuthorizationLine(Layer laye
         return {attempt.Answer(), {}, hold};
     }
     Sent record{sMethod, std::move(attempt), kind, challenge.digest.nonce, std::chrono::steady_clock::now()};
+    const bool bLogIn = record.WentAsLogIn();
     if (iCSeq) {
         _attempts[*iCSeq] = std::move(record);
     } else {
@@ -140,7 +141,7 @@ RTSPAuthenticator::Authorization RTSPAuthenticator::AuthorizationLine(Layer laye
         _bTunnelLogIn = true;
     }
     if (bSettles) _bSettling = false;
-    TellUnderWay(kind == Kind::LogIn);
+    TellUnderWay(bLogIn);
     return {Turn::Go, LineFor(challenge, sMethod, sUri)};
 }
 
@@ -251,7 +252,7 @@ RTSPAuthenticator::Challenged RTSPAuthenticator::Judge(Sent& sent, const Challen
         if (bFurther) _renewed = {_renewed.iInARow + 1, chosen.digest.nonce};
         return Challenged::Renewed;
     }
-    const bool bLogIn = sent.kind == Kind::LogIn || sent.attempt.WentAs() == Kind::LogIn;
+    const bool bLogIn = sent.WentAsLogIn();
     // A log-in may have been signed on a nonce that the camera renewed before it came, as a camera with one nonce for
     // all its clients does whenever one of them renews it: the camera did not judge it, and it counts nothing. Were
     // it counted, a service that had accepted would turn the account, as a changed password does.
