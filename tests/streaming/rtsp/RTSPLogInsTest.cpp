@@ -253,6 +253,34 @@ TEST_P(RTSPLogIns, AViewLeftWhileAKeepAliveGoesAsALogInHearsItsRefusal) {
     EXPECT_EQ(std::ranges::count(booked.unanswered, sService, &LogInRefusals::Book::Unanswered::sService), 0);
 }
 
+TEST_P(RTSPLogIns, AViewToldRefusedSendsTheCredentialsNoMore) {
+    // The recorder keeps its sessions when the password changes, and refuses each keep-alive with the old one; they
+    // come every second. Once the view says refused, nothing more goes with those credentials: no keep-alive, and its
+    // TEARDOWN goes without them. A camera without a password beside it keeps the same time.
+    const auto options = Recorder(2, json::object());
+    auto plain = options;
+    plain.erase("digest");
+    ScriptedRtsp recorder(options["script"], options);
+    ScriptedRtsp bystander(plain["script"], plain);
+    auto viewer = View(recorder, GetParam());
+    auto beside = View(bystander, GetParam());
+    ASSERT_TRUE(viewer->WaitForPictures(2));
+    ASSERT_TRUE(beside->WaitForPictures(2));
+    recorder.SetPassword("changed", true);
+    ASSERT_TRUE(WaitFor([&] { return viewer->decoder.State().bCredentialsRefused; }));
+    const int iRefused = recorder.RefusedLogIns();
+    const int iRequests = recorder.Count("");
+    const int iKeptAlive = bystander.Count("OPTIONS");
+    ASSERT_TRUE(WaitFor([&] { return bystander.Count("OPTIONS") >= iKeptAlive + 3; }));
+    EXPECT_EQ(recorder.Count(""), iRequests) << "nothing more is asked of the recorder";
+
+    viewer->Close();
+    EXPECT_EQ(recorder.Count("TEARDOWN"), 1) << "the session is still asked to end";
+    EXPECT_EQ(recorder.LogIns("TEARDOWN"), 0);
+    EXPECT_EQ(recorder.RefusedLogIns(), iRefused);
+    EXPECT_LE(iRefused, 2) << "a keep-alive refused on the session's nonce, then the log-in that settles it";
+}
+
 TEST_P(RTSPLogIns, QuittingWaitsForALogInOnItsWayOnlyAMoment) {
     // The camera never answers the credentials.
     auto options = Recorder(60, {{"login_delay", -1}}, false);
