@@ -27,6 +27,7 @@ constexpr int kRenewalsInARow = 2;
 
 void RTSPAuthenticator::Connected() {
     Closed();
+    _bRefused = false;
     _renewed = {};
     if (_bAnswering) {
         // The challenge goes on, but what this connection sends on it is judged anew.
@@ -84,6 +85,8 @@ RTSPAuthenticator::Authorization RTSPAuthenticator::AuthorizationLine(Layer laye
                                                                       bool bOverdue) {
     auto& challenge = ChallengeOf(layer);
     if (_options.sUserName.isEmpty() || challenge.method == AuthenticationMethod::None) return {};
+    // Sent again, refused credentials would only be refused again; a TEARDOWN goes without them.
+    if (_bRefused) return {Turn::HeldBack, {}, Hold::Refused};
 
     // The tunnel's two legs are one log-in, which the GET leg's answer settles.
     if (layer == Layer::HTTP && sMethod == "POST") {
@@ -215,8 +218,9 @@ RTSPAuthenticator::Challenged RTSPAuthenticator::HandleAuthorizationResponse(con
 
     // While the next request answers the challenge, the log-in is still under way; the count decides whether it
     // may go.
-    _bAnswering = judged != Challenged::Refused;
-    if (!_bAnswering) return judged;
+    _bRefused = judged == Challenged::Refused;
+    _bAnswering = !_bRefused;
+    if (_bRefused) return judged;
     if (!_options.sUserName.isEmpty() && ChallengeOf(layer).method != AuthenticationMethod::None) return judged;
 
     // Nothing that could be sent would answer it.

@@ -177,6 +177,8 @@ private:
     } _renewed;
     /// A request of the session was refused on an accepted nonce: the next DESCRIBE is a log-in.
     bool _bSettling = false;
+    /// The camera refused a log-in on this connection: what goes on it from now on goes without the credentials.
+    bool _bRefused = false;
     std::optional<LogInRefusals::LogIn> _rtspLogIn;
     std::optional<LogInRefusals::LogIn> _httpLogIn;
     QString _sRefusedService;

@@ -108,7 +108,8 @@ void RTSPSession::Start() {
 
 void RTSPSession::KeepAlive(TimePoint now) {
     // A keep-alive that waits for its turn keeps the session as well as a second one would.
-    if (_sSession.isEmpty() || now - _dtSessionRefresh <= KeepAliveInterval(_sessionTimeout) || !_outbox.empty()) {
+    if (_bRefused || _sSession.isEmpty() || now - _dtSessionRefresh <= KeepAliveInterval(_sessionTimeout) ||
+        !_outbox.empty()) {
         return;
     }
     _dtSessionRefresh = now;
@@ -241,6 +242,7 @@ void RTSPSession::OnUnauthorized(const RTSPResponse& response) {
     if (challenged == Challenged::Refused) {
         // Said once, at once: sent again, the same credentials would only be refused again.
         Leave();
+        _bRefused = true;
         _authenticator.HoldBack(response.bHTTP ? Layer::HTTP : Layer::RTSP, LogInRefusals::Hold::Refused);
         return _listener.OnAuthenticationFailed();
     }
@@ -489,6 +491,7 @@ void RTSPSession::Flush() {
             const Layer layer = next.layer;
             _outbox.clear();
             _authenticator.HoldBack(layer, authorization.hold);
+            _bRefused = true;
             if (authorization.hold == Hold::Unanswered) return _listener.OnNoAnswer();
             return _listener.OnAuthenticationFailed();
         }
