@@ -521,29 +521,37 @@ def slow_wall(trial, side=6, delay=0.2):
             "quit": quit, "shot": shot}
 
 
-def password_change(trial, when):
-    """A 3 x 3 wall of the 0.2 s recorder whose password changes while the app is closed (`when` "closed") or while
-    the wall plays ("playing"): the recorder refuses four log-ins in all, and every cell says refused."""
+def password_change(trial, when, kept=False, side=3):
+    """A `side` x `side` wall of the 0.2 s recorder whose password changes while the app is closed (`when` "closed")
+    or while the wall plays ("playing"), the recorder ending its sessions or, with `kept`, keeping them and refusing
+    each request with the old password: the recorder refuses four log-ins in all, and every cell says refused. At the
+    quit, each session is asked to end, none with the refused credentials."""
+    cells = side * side
     address, requests = trial.rtsp_camera(**strict(answer_delay=0.2))
     recorder = trial.last_peer()
-    channels = [record(f"Channel {i}", f"{address}/channel{i}") for i in range(1, 10)]
-    trial.profile(channels, (3, 3))
+    channels = [record(f"Channel {i}", f"{address}/channel{i}") for i in range(1, cells + 1)]
+    trial.profile(channels, (side, side))
     app = trial.app()
-    played = wait_until(lambda: len({each["request"] for each in requests.taken("PLAY")}) >= 9, 60)
+    played = wait_until(lambda: len({each["request"] for each in requests.taken("PLAY")}) >= cells, 60)
     time.sleep(2)
     if when == "closed":
         app.quit()
-        recorder.call("set_password", password="changed")
+        recorder.call("set_password", password="changed", keep_sessions=kept)
         app = trial.app()
     else:
-        recorder.call("set_password", password="changed")
+        recorder.call("set_password", password="changed", keep_sessions=kept)
     changed = time.time()
-    told = wait_until(lambda: len(app.said(REFUSED, changed)) >= 9 and app.said(REFUSED, changed), 90)
+    told = wait_until(lambda: len(app.said(REFUSED, changed)) >= cells and app.said(REFUSED, changed), 90)
     time.sleep(10)
-    return {"when": when, "played before": bool(played), "refused": len(requests.refused()),
-            "cells told refused": len(app.said(REFUSED, changed)),
-            "told after (s)": round(told[-1][0] - changed, 1) if told else None,
-            "no answer said": app.said_no_answer(), "shot": trial.shot("after-the-change"), "quit": app.quit()}
+    result = {"when": when, "kept": kept, "played before": bool(played), "refused": len(requests.refused()),
+              "cells told refused": len(app.said(REFUSED, changed)),
+              "told after (s)": round(told[-1][0] - changed, 1) if told else None,
+              "no answer said": app.said_no_answer(), "shot": trial.shot("after-the-change")}
+    quitting = time.time()
+    result["quit"] = app.quit()
+    teardowns = [each for each in requests.of("TEARDOWN ") if each["time"] >= quitting]
+    return result | {"refused in all": len(requests.refused()), "TEARDOWNs at the quit": len(teardowns),
+                     "with credentials": sum(bool(each["credentials"]) for each in teardowns)}
 
 
 def refused_sound(trial):
