@@ -47,10 +47,10 @@ PICTURE = ("v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=Camera\r\nt=0 0\r\n"
 SOUND = "m=audio 0 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\na=control:trackID=2\r\n"
 
 
-def strict(sound=False, **options):
+def strict(sound=False, timeout=60, **options):
     """A camera that checks the Digest answer of every request for admin and "secret", and plays JPEG on any path; with
-    `sound`, also PCMU as a second track."""
-    session = "Session: 4711;timeout=60\r\n"
+    `sound`, also PCMU as a second track. Its sessions time out after `timeout` seconds."""
+    session = f"Session: 4711;timeout={timeout}\r\n"
     replies = {
         "GET": "HTTP/1.0 200 OK\r\n\r\n",
         "DESCRIBE": OK + "Content-Type: application/sdp\r\nContent-Length: {length}\r\n\r\n" + PICTURE
@@ -523,11 +523,12 @@ def slow_wall(trial, side=6, delay=0.2):
 
 def password_change(trial, when, kept=False, side=3):
     """A `side` x `side` wall of the 0.2 s recorder whose password changes while the app is closed (`when` "closed")
-    or while the wall plays ("playing"), the recorder ending its sessions or, with `kept`, keeping them and refusing
-    each request with the old password: the recorder refuses four log-ins in all, and every cell says refused. At the
+    or while the wall plays ("playing"), the recorder ending its sessions or, with `kept`, keeping them (of 10 s) and
+    refusing each request with the old password: the recorder refuses four log-ins in all, and every cell says refused. At the
     quit, each session is asked to end, none with the refused credentials."""
     cells = side * side
-    address, requests = trial.rtsp_camera(**strict(answer_delay=0.2))
+    # Sessions kept, the change is heard of as keep-alives meet it: they come every 5 s.
+    address, requests = trial.rtsp_camera(**strict(answer_delay=0.2, timeout=10 if kept else 60))
     recorder = trial.last_peer()
     channels = [record(f"Channel {i}", f"{address}/channel{i}") for i in range(1, cells + 1)]
     trial.profile(channels, (side, side))
