@@ -218,7 +218,7 @@ RTSPAuthenticator::Challenged RTSPAuthenticator::HandleAuthorizationResponse(con
 
     // While the next request answers the challenge, the log-in is still under way; the count decides whether it
     // may go.
-    _bRefused = judged == Challenged::Refused;
+    if (judged == Challenged::Refused) _bRefused = true;
     _bAnswering = !_bRefused;
     if (_bRefused) return judged;
     if (!_options.sUserName.isEmpty() && ChallengeOf(layer).method != AuthenticationMethod::None) return judged;

@@ -228,6 +228,16 @@ void RTSPSession::OnUnauthorized(const RTSPResponse& response) {
     using Challenged = RTSPAuthenticator::Challenged;
     const auto challenged = _authenticator.HandleAuthorizationResponse(response);
     const auto iCSeq = response.NumberHeader(u"CSeq");
+    // Once the stream has said refused, nothing more goes with the credentials, whatever a later 401 asks.
+    if (_bRefused) return;
+    if (iCSeq && *iCSeq == _iSettleSeq && challenged != Challenged::Refused && challenged != Challenged::Unanswerable) {
+        // The DESCRIBE that settles a refused request met a nonce renewed meanwhile: it goes again on the new one,
+        // still alone.
+        _unanswered.erase(*iCSeq);
+        _iSettleSeq = -1;
+        _iSettleSeq = SendRTSPCommand("DESCRIBE", _options.Address(), {"Accept: application/sdp"}, true);
+        return;
+    }
     if (challenged == Challenged::Renewed && iCSeq && _sMethodLast != "DESCRIBE") return SendAgain(*iCSeq);
     if (iCSeq) _unanswered.erase(*iCSeq);
     if (challenged == Challenged::Settle) {
