@@ -253,6 +253,34 @@ TEST_P(RTSPLogIns, AViewLeftWhileAKeepAliveGoesAsALogInHearsItsRefusal) {
     EXPECT_EQ(std::ranges::count(booked.unanswered, sService, &LogInRefusals::Book::Unanswered::sService), 0);
 }
 
+TEST_P(RTSPLogIns, AKeepAliveThatGoesAsALogInAndIsNeverAnsweredEndsNoStream) {
+    // A camera that never answers its keep-alives, which come each second. Another service of its account, behind the
+    // same address, accepted the credentials and then refused them: the account has turned, and the keep-alives go as
+    // log-ins, each of which gets no answer in the time of one (3 s here). The stream plays on, on its connection, and
+    // once four count without a verdict its keep-alives are held back.
+    SetTimeScale(0.1);
+    auto options = Recorder(2, json::object());
+    options["script"].erase("OPTIONS");
+    ScriptedRtsp quiet(options["script"], options);
+    auto viewer = View(quiet, GetParam());
+    ASSERT_TRUE(viewer->WaitForPictures(2));
+    const int iConnections = quiet.Connections();
+    const auto other = LogInRefusals::LogInOf(QUrl("rtsp://127.0.0.1:9"), "admin", "secret");
+    LogInRefusals::Attempt::Begin(other).Accepted();
+    LogInRefusals::Attempt::Begin(other).Refused();
+
+    // Two of them have had their time, and count without a verdict.
+    const auto account = Account(quiet).account;
+    const QString sService = LogInRefusals::ServiceOf(quiet.Url());
+    ASSERT_TRUE(WaitFor([&] {
+        const auto booked = Booked(account);
+        return std::ranges::count(booked.unanswered, sService, &LogInRefusals::Book::Unanswered::sService) >= 2;
+    }));
+    EXPECT_TRUE(viewer->WaitForPictures(2));
+    EXPECT_EQ(quiet.Connections(), iConnections);
+    EXPECT_EQ(quiet.Count("DESCRIBE"), 2) << "one log-in, on the challenge";
+}
+
 TEST_P(RTSPLogIns, AViewToldRefusedSendsTheCredentialsNoMore) {
     // The recorder keeps its sessions when the password changes, and refuses each keep-alive with the old one; they
     // come every second. Once the view says refused, nothing more goes with those credentials: no keep-alive, and its
