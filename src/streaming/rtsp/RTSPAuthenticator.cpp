@@ -67,6 +67,22 @@ std::optional<RTSPAuthenticator::TimePoint> RTSPAuthenticator::LogInSince() cons
     return since;
 }
 
+bool RTSPAuthenticator::EndSessionLogInsBefore(TimePoint due) {
+    bool bOwn = _tunnelAttempt && _tunnelAttempt->sent <= due;
+    for (auto it = _attempts.begin(); it != _attempts.end();) {
+        Sent& sent = it->second;
+        if (!sent.WentAsLogIn() || sent.sent > due || sent.kind == Kind::LogIn) {
+            bOwn = bOwn || (sent.kind == Kind::LogIn && sent.sent <= due);
+            ++it;
+            continue;
+        }
+        sent.attempt.Unanswered();
+        it = _attempts.erase(it);
+    }
+    TellUnderWay();
+    return !bOwn;
+}
+
 void RTSPAuthenticator::TellUnderWay(bool bSent) {
     const bool bUnderWay = LogInSince().has_value();
     // A log-in sent while another is under way is told too, so that its time is reckoned; what was told is noted

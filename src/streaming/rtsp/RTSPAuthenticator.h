@@ -101,6 +101,9 @@ public:
     /// When the oldest log-in of this connection that has had no answer went, if one has; a request of a session that
     /// went as a log-in is one.
     std::optional<TimePoint> LogInSince() const;
+    /// The requests of the session that went as log-ins before `due` have had no answer in their time: they went
+    /// without a verdict, and are no longer awaited. Says whether no log-in of the connection itself went before.
+    bool EndSessionLogInsBefore(TimePoint due);
     /// The log-in of the credentials at the RTSP service or at the tunnel's HTTP server.
     const LogInRefusals::LogIn& LogInOf(Layer layer);
     /// The account and service that a stream's requests at `layer` log in to.

@@ -312,6 +312,14 @@ void RTSPClient::OnLogInTimeout() {
     // The log-in that the timer was set for may have been answered while a later one on the connection waits: that
     // one has its own time.
     if (const auto until = TimeLogIn(); !until || *until > Clock::now()) return;
+    // A request of a session that plays went as a log-in, once the account was in doubt, and had no answer in its
+    // time: it went without a verdict, and the stream plays on.
+    const auto due = Clock::now() - Scaled(LogInRefusals::kLogInTimeout);
+    if (_uiRTPRTCPPacketCount > kProvenPacketCount && _authenticator.EndSessionLogInsBefore(due)) {
+        _log.AddLog("A request of the session that went as a log-in had no answer in its time.");
+        TimeLogIn();
+        return;
+    }
     _logInTimer.stop();
     // Its credentials went, and the camera counts them, whatever it makes of them: ended so, they count as a refusal
     // would until an acceptance.
