@@ -219,7 +219,7 @@ void RTSPSession::Classify(const RTSPResponse& response) {
 void RTSPSession::OnOptionsAnswer(const RTSPResponse& response) {
     if (!response.sHead.contains("DESCRIBE")) {
         _log.AddLog("DESCRIBE is not a part of OPTIONS");
-    } else if (response.sHead.contains("GET_PARAMETER")) {
+    } else if (!_bRefused && response.sHead.contains("GET_PARAMETER")) {
         SendRTSPCommand("GET_PARAMETER", _options.Address(), {SessionHeader()});
     }
 }
