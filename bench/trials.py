@@ -47,10 +47,10 @@ PICTURE = ("v=0\r\no=- 1 1 IN IP4 127.0.0.1\r\ns=Camera\r\nt=0 0\r\n"
 SOUND = "m=audio 0 RTP/AVP 0\r\na=rtpmap:0 PCMU/8000\r\na=control:trackID=2\r\n"
 
 
-def strict(sound=False, **options):
+def strict(sound=False, timeout=60, **options):
     """A camera that checks the Digest answer of every request for admin and "secret", and plays JPEG on any path; with
-    `sound`, also PCMU as a second track."""
-    session = "Session: 4711;timeout=60\r\n"
+    `sound`, also PCMU as a second track. Its sessions time out after `timeout` seconds."""
+    session = f"Session: 4711;timeout={timeout}\r\n"
     replies = {
         "GET": "HTTP/1.0 200 OK\r\n\r\n",
         "DESCRIBE": OK + "Content-Type: application/sdp\r\nContent-Length: {length}\r\n\r\n" + PICTURE
@@ -521,29 +521,38 @@ def slow_wall(trial, side=6, delay=0.2):
             "quit": quit, "shot": shot}
 
 
-def password_change(trial, when):
-    """A 3 x 3 wall of the 0.2 s recorder whose password changes while the app is closed (`when` "closed") or while
-    the wall plays ("playing"): the recorder refuses four log-ins in all, and every cell says refused."""
-    address, requests = trial.rtsp_camera(**strict(answer_delay=0.2))
+def password_change(trial, when, kept=False, side=3):
+    """A `side` x `side` wall of the 0.2 s recorder whose password changes while the app is closed (`when` "closed")
+    or while the wall plays ("playing"), the recorder ending its sessions or, with `kept`, keeping them (of 10 s) and
+    refusing each request with the old password: the recorder refuses four log-ins in all, and every cell says refused. At the
+    quit, each session is asked to end, none with the refused credentials."""
+    cells = side * side
+    # Sessions kept, the change is heard of as keep-alives meet it: they come every 5 s.
+    address, requests = trial.rtsp_camera(**strict(answer_delay=0.2, timeout=10 if kept else 60))
     recorder = trial.last_peer()
-    channels = [record(f"Channel {i}", f"{address}/channel{i}") for i in range(1, 10)]
-    trial.profile(channels, (3, 3))
+    channels = [record(f"Channel {i}", f"{address}/channel{i}") for i in range(1, cells + 1)]
+    trial.profile(channels, (side, side))
     app = trial.app()
-    played = wait_until(lambda: len({each["request"] for each in requests.taken("PLAY")}) >= 9, 60)
+    played = wait_until(lambda: len({each["request"] for each in requests.taken("PLAY")}) >= cells, 60)
     time.sleep(2)
     if when == "closed":
         app.quit()
-        recorder.call("set_password", password="changed")
+        recorder.call("set_password", password="changed", keep_sessions=kept)
         app = trial.app()
     else:
-        recorder.call("set_password", password="changed")
+        recorder.call("set_password", password="changed", keep_sessions=kept)
     changed = time.time()
-    told = wait_until(lambda: len(app.said(REFUSED, changed)) >= 9 and app.said(REFUSED, changed), 90)
+    told = wait_until(lambda: len(app.said(REFUSED, changed)) >= cells and app.said(REFUSED, changed), 90)
     time.sleep(10)
-    return {"when": when, "played before": bool(played), "refused": len(requests.refused()),
-            "cells told refused": len(app.said(REFUSED, changed)),
-            "told after (s)": round(told[-1][0] - changed, 1) if told else None,
-            "no answer said": app.said_no_answer(), "shot": trial.shot("after-the-change"), "quit": app.quit()}
+    result = {"when": when, "kept": kept, "played before": bool(played), "refused": len(requests.refused()),
+              "cells told refused": len(app.said(REFUSED, changed)),
+              "told after (s)": round(told[-1][0] - changed, 1) if told else None,
+              "no answer said": app.said_no_answer(), "shot": trial.shot("after-the-change")}
+    quitting = time.time()
+    result["quit"] = app.quit()
+    teardowns = [each for each in requests.of("TEARDOWN ") if each["time"] >= quitting]
+    return result | {"refused in all": len(requests.refused()), "TEARDOWNs at the quit": len(teardowns),
+                     "with credentials": sum(bool(each["credentials"]) for each in teardowns)}
 
 
 def refused_sound(trial):

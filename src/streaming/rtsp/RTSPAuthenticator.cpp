@@ -27,6 +27,7 @@ constexpr int kRenewalsInARow = 2;
 
 void RTSPAuthenticator::Connected() {
     Closed();
+    _bRefused = false;
     _renewed = {};
     if (_bAnswering) {
         // The challenge goes on, but what this connection sends on it is judged anew.
@@ -59,11 +60,27 @@ void RTSPAuthenticator::SessionLost() {
 std::optional<RTSPAuthenticator::TimePoint> RTSPAuthenticator::LogInSince() const {
     std::optional<TimePoint> since;
     const auto note = [&](const Sent& sent) {
-        if (sent.kind == Kind::LogIn && (!since || sent.sent < *since)) since = sent.sent;
+        if (sent.WentAsLogIn() && (!since || sent.sent < *since)) since = sent.sent;
     };
     for (const auto& [iCSeq, sent] : _attempts) note(sent);
     if (_tunnelAttempt) note(*_tunnelAttempt);
     return since;
+}
+
+bool RTSPAuthenticator::EndSessionLogInsBefore(TimePoint due) {
+    bool bOwn = _tunnelAttempt && _tunnelAttempt->sent <= due;
+    for (auto it = _attempts.begin(); it != _attempts.end();) {
+        Sent& sent = it->second;
+        if (!sent.WentAsLogIn() || sent.sent > due || sent.kind == Kind::LogIn) {
+            bOwn = bOwn || (sent.kind == Kind::LogIn && sent.sent <= due);
+            ++it;
+            continue;
+        }
+        sent.attempt.Unanswered();
+        it = _attempts.erase(it);
+    }
+    TellUnderWay();
+    return !bOwn;
 }
 
 void RTSPAuthenticator::TellUnderWay(bool bSent) {
@@ -84,6 +101,8 @@ RTSPAuthenticator::Authorization RTSPAuthenticator::AuthorizationLine(Layer laye
                                                                       bool bOverdue) {
     auto& challenge = ChallengeOf(layer);
     if (_options.sUserName.isEmpty() || challenge.method == AuthenticationMethod::None) return {};
+    // Sent again, refused credentials would only be refused again; a TEARDOWN goes without them.
+    if (_bRefused) return {Turn::HeldBack, {}, Hold::Refused};
 
     // The tunnel's two legs are one log-in, which the GET leg's answer settles.
     if (layer == Layer::HTTP && sMethod == "POST") {
@@ -133,6 +152,7 @@ RTSPAuthenticator::Authorization RTSPAuthenticator::AuthorizationLine(Layer laye
         return {attempt.Answer(), {}, hold};
     }
     Sent record{sMethod, std::move(attempt), kind, challenge.digest.nonce, std::chrono::steady_clock::now()};
+    const bool bLogIn = record.WentAsLogIn();
     if (iCSeq) {
         _attempts[*iCSeq] = std::move(record);
     } else {
@@ -140,7 +160,7 @@ RTSPAuthenticator::Authorization RTSPAuthenticator::AuthorizationLine(Layer laye
         _bTunnelLogIn = true;
     }
     if (bSettles) _bSettling = false;
-    TellUnderWay(kind == Kind::LogIn);
+    TellUnderWay(bLogIn);
     return {Turn::Go, LineFor(challenge, sMethod, sUri)};
 }
 
@@ -214,8 +234,9 @@ RTSPAuthenticator::Challenged RTSPAuthenticator::HandleAuthorizationResponse(con
 
     // While the next request answers the challenge, the log-in is still under way; the count decides whether it
     // may go.
-    _bAnswering = judged != Challenged::Refused;
-    if (!_bAnswering) return judged;
+    if (judged == Challenged::Refused) _bRefused = true;
+    _bAnswering = !_bRefused;
+    if (_bRefused) return judged;
     if (!_options.sUserName.isEmpty() && ChallengeOf(layer).method != AuthenticationMethod::None) return judged;
 
     // Nothing that could be sent would answer it.
@@ -251,7 +272,7 @@ RTSPAuthenticator::Challenged RTSPAuthenticator::Judge(Sent& sent, const Challen
         if (bFurther) _renewed = {_renewed.iInARow + 1, chosen.digest.nonce};
         return Challenged::Renewed;
     }
-    const bool bLogIn = sent.kind == Kind::LogIn || sent.attempt.WentAs() == Kind::LogIn;
+    const bool bLogIn = sent.WentAsLogIn();
     // A log-in may have been signed on a nonce that the camera renewed before it came, as a camera with one nonce for
     // all its clients does whenever one of them renews it: the camera did not judge it, and it counts nothing. Were
     // it counted, a service that had accepted would turn the account, as a changed password does.

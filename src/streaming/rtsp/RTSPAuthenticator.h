@@ -98,8 +98,12 @@ public:
     /// Whether a request that opens the stream waits for its turn. Requests of a session that plays may wait too,
     /// but the stream goes on meanwhile, and so do the watches.
     bool IsWaiting() const { return _bWaiting; }
-    /// When the oldest log-in of this connection that has had no answer went, if one has.
+    /// When the oldest log-in of this connection that has had no answer went, if one has; a request of a session that
+    /// went as a log-in is one.
     std::optional<TimePoint> LogInSince() const;
+    /// The requests of the session that went as log-ins before `due` have had no answer in their time: they went
+    /// without a verdict, and are no longer awaited. Says whether no log-in of the connection itself went before.
+    bool EndSessionLogInsBefore(TimePoint due);
     /// The log-in of the credentials at the RTSP service or at the tunnel's HTTP server.
     const LogInRefusals::LogIn& LogInOf(Layer layer);
     /// The account and service that a stream's requests at `layer` log in to.
@@ -134,6 +138,12 @@ private:
         TimePoint sent;
         /// A request of a session still unanswered when another of its method went, with that one's CSeq.
         std::optional<std::int64_t> iOvertakenBy;
+
+        /// The camera judges its credentials: it is a log-in on its connection, or a request of a session whose
+        /// account has turned or is unsettled, which goes as one.
+        bool WentAsLogIn() const {
+            return kind == LogInRefusals::Kind::LogIn || attempt.WentAs() == LogInRefusals::Kind::LogIn;
+        }
     };
 
     static Challenge Choose(const RTSPResponse& response);
@@ -170,6 +180,8 @@ private:
     } _renewed;
     /// A request of the session was refused on an accepted nonce: the next DESCRIBE is a log-in.
     bool _bSettling = false;
+    /// The camera refused a log-in on this connection: what goes on it from now on goes without the credentials.
+    bool _bRefused = false;
     std::optional<LogInRefusals::LogIn> _rtspLogIn;
     std::optional<LogInRefusals::LogIn> _httpLogIn;
     QString _sRefusedService;

@@ -38,15 +38,7 @@ RTSPClient::RTSPClient(RTSPOptions options, DecoderLog& log, MediaPipeline& pipe
         auto& sent = _publisher.State().logInSent;
         sent = bUnderWay ? std::optional(Clock::now()) : std::nullopt;
         _publisher.Publish();
-        // The camera gets its time for the oldest: cameras that slow down failed log-ins refuse late, and a
-        // refusal that nobody hears would be sent again.
-        if (const auto since = _authenticator.LogInSince()) {
-            const auto left = *since + Scaled(LogInRefusals::kLogInTimeout) - Clock::now();
-            _logInTimer.start(std::max(0ms, std::chrono::ceil<std::chrono::milliseconds>(left)));
-        } else {
-            _logInTimer.stop();
-            _logInsHeard.Set();
-        }
+        if (!TimeLogIn()) _logInsHeard.Set();
     });
     _authenticator.OnWaiting([this](bool bWaiting) {
         // Nothing is asked of the camera meanwhile, so its silence counts from the end of the wait.
@@ -92,9 +84,21 @@ Task<> RTSPClient::StopAsync() {
     co_await CloseAsync();
 }
 
-Task<> RTSPClient::HearLogInAsync() {
+std::optional<RTSPClient::Clock::time_point> RTSPClient::TimeLogIn() {
+    // The camera gets its time for the oldest: cameras that slow down failed log-ins refuse late, and a refusal that
+    // nobody hears would be sent again.
     const auto since = _authenticator.LogInSince();
-    if (!since || !_connection) co_return;
+    if (!since) {
+        _logInTimer.stop();
+        return std::nullopt;
+    }
+    const auto until = *since + Scaled(LogInRefusals::kLogInTimeout);
+    _logInTimer.start(std::max(0ms, std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now())));
+    return until;
+}
+
+Task<> RTSPClient::HearLogInAsync() {
+    if (!_authenticator.LogInSince() || !_connection) co_return;
     // The camera has counted the log-in already. Its verdict is heard, so that a right password is not taken for one
     // that got no answer, nor a wrong one sent again unknowingly.
     _log.AddLog("Waiting for the camera's answer to the user name and password before the connection closes.");
@@ -102,10 +106,19 @@ Task<> RTSPClient::HearLogInAsync() {
     _logInsHeard = heard;
     _connection->Leave(heard);
     const auto& quitting = PendingWork::Quitting();
-    const auto until = *since + Scaled(LogInRefusals::kLogInTimeout);
-    const auto left = [&] { return std::max(0ms, std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now())); };
-    if (co_await heard.WaitAsync(left(), quitting) || !quitting.IsCancelled()) co_return;
-    co_await heard.WaitAsync(std::min(left(), Scaled(kTeardownAnswerMax)));
+    const auto left = [](Clock::time_point until) {
+        return std::max(0ms, std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()));
+    };
+    // Each log-in gets its own time: once the oldest is answered, a later one on the connection still has some.
+    for (auto since = _authenticator.LogInSince(); since; since = _authenticator.LogInSince()) {
+        const auto until = *since + Scaled(LogInRefusals::kLogInTimeout);
+        if (co_await heard.WaitAsync(left(until), quitting)) co_return;
+        if (quitting.IsCancelled()) {
+            co_await heard.WaitAsync(std::min(left(until), Scaled(kTeardownAnswerMax)));
+            co_return;
+        }
+        if (_authenticator.LogInSince() == since) co_return;  // its time is up
+    }
 }
 
 void RTSPClient::RequestRun() {
@@ -296,6 +309,18 @@ void RTSPClient::AskAgainWhenLetGo() {
 
 void RTSPClient::OnLogInTimeout() {
     if (_bGivenUp || !_connection) return;
+    // The log-in that the timer was set for may have been answered while a later one on the connection waits: that
+    // one has its own time.
+    if (const auto until = TimeLogIn(); !until || *until > Clock::now()) return;
+    // A request of a session that plays went as a log-in, once the account was in doubt, and had no answer in its
+    // time: it went without a verdict, and the stream plays on.
+    const auto due = Clock::now() - Scaled(LogInRefusals::kLogInTimeout);
+    if (_uiRTPRTCPPacketCount > kProvenPacketCount && _authenticator.EndSessionLogInsBefore(due)) {
+        _log.AddLog("A request of the session that went as a log-in had no answer in its time.");
+        TimeLogIn();
+        return;
+    }
+    _logInTimer.stop();
     // Its credentials went, and the camera counts them, whatever it makes of them: ended so, they count as a refusal
     // would until an acceptance.
     _authenticator.Closed();

@@ -44,6 +44,9 @@ private:
     /// A log-in has had no answer in its time: the connection is given up, and the stream with it where it never
     /// worked.
     void OnLogInTimeout();
+    /// Sets the log-in timer for the oldest log-in under way, or stops it where none is; returns when that one's time
+    /// is up.
+    std::optional<Clock::time_point> TimeLogIn();
     /// Says why, where the count now holds back the next log-in of this stream.
     void TellIfHeldBack();
     Task<> GiveUpConnectionAsync();

@@ -108,7 +108,8 @@ void RTSPSession::Start() {
 
 void RTSPSession::KeepAlive(TimePoint now) {
     // A keep-alive that waits for its turn keeps the session as well as a second one would.
-    if (_sSession.isEmpty() || now - _dtSessionRefresh <= KeepAliveInterval(_sessionTimeout) || !_outbox.empty()) {
+    if (_bRefused || _sSession.isEmpty() || now - _dtSessionRefresh <= KeepAliveInterval(_sessionTimeout) ||
+        !_outbox.empty()) {
         return;
     }
     _dtSessionRefresh = now;
@@ -218,7 +219,7 @@ void RTSPSession::Classify(const RTSPResponse& response) {
 void RTSPSession::OnOptionsAnswer(const RTSPResponse& response) {
     if (!response.sHead.contains("DESCRIBE")) {
         _log.AddLog("DESCRIBE is not a part of OPTIONS");
-    } else if (response.sHead.contains("GET_PARAMETER")) {
+    } else if (!_bRefused && response.sHead.contains("GET_PARAMETER")) {
         SendRTSPCommand("GET_PARAMETER", _options.Address(), {SessionHeader()});
     }
 }
@@ -227,6 +228,16 @@ void RTSPSession::OnUnauthorized(const RTSPResponse& response) {
     using Challenged = RTSPAuthenticator::Challenged;
     const auto challenged = _authenticator.HandleAuthorizationResponse(response);
     const auto iCSeq = response.NumberHeader(u"CSeq");
+    // Once the stream has said refused, nothing more goes with the credentials, whatever a later 401 asks.
+    if (_bRefused) return;
+    if (iCSeq && *iCSeq == _iSettleSeq && challenged != Challenged::Refused && challenged != Challenged::Unanswerable) {
+        // The DESCRIBE that settles a refused request met a nonce renewed meanwhile: it goes again on the new one,
+        // still alone.
+        _unanswered.erase(*iCSeq);
+        _iSettleSeq = -1;
+        _iSettleSeq = SendRTSPCommand("DESCRIBE", _options.Address(), {"Accept: application/sdp"}, true);
+        return;
+    }
     if (challenged == Challenged::Renewed && iCSeq && _sMethodLast != "DESCRIBE") return SendAgain(*iCSeq);
     if (iCSeq) _unanswered.erase(*iCSeq);
     if (challenged == Challenged::Settle) {
@@ -241,6 +252,7 @@ void RTSPSession::OnUnauthorized(const RTSPResponse& response) {
     if (challenged == Challenged::Refused) {
         // Said once, at once: sent again, the same credentials would only be refused again.
         Leave();
+        _bRefused = true;
         _authenticator.HoldBack(response.bHTTP ? Layer::HTTP : Layer::RTSP, LogInRefusals::Hold::Refused);
         return _listener.OnAuthenticationFailed();
     }
@@ -489,6 +501,7 @@ void RTSPSession::Flush() {
             const Layer layer = next.layer;
             _outbox.clear();
             _authenticator.HoldBack(layer, authorization.hold);
+            _bRefused = true;
             if (authorization.hold == Hold::Unanswered) return _listener.OnNoAnswer();
             return _listener.OnAuthenticationFailed();
         }

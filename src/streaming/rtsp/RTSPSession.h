@@ -142,6 +142,8 @@ private:
     bool _bTornDownAgain = false;
     QString _sMethodLast;
     bool _bRepeatedAfter551 = false;
+    /// The credentials were refused or held back: the session is kept alive no longer, only ended.
+    bool _bRefused = false;
 
     std::deque<Outgoing> _outbox;
     /// What the requests still unanswered were, by CSeq, so that one can go again.

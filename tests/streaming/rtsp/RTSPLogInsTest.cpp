@@ -6,7 +6,10 @@
 
 #include "Viewer.h"
 #include "core/Strings.h"
+#include "platform/Folders.h"
+#include "platform/logins/LogInBook.h"
 #include "platform/logins/LogInRefusals.h"
+#include "platform/logins/LogInStore.h"
 #include "streaming/rtsp/StreamState.h"
 #include "support/Refusals.h"
 #include "support/ScriptedRtsp.h"
@@ -70,6 +73,16 @@ double LatestRequest(ScriptedRtsp& recorder) {
 
 LogInRefusals::LogIn Account(ScriptedRtsp& camera, const QString& sPassword = "secret") {
     return LogInRefusals::LogInOf(camera.Url(), "admin", sPassword);
+}
+
+/// What the count's file holds of the account, its log-ins without a verdict included.
+LogInRefusals::Book::Account Booked(const QByteArray& account) {
+    LogInRefusals::Flush();
+    auto loaded =
+        LogInRefusals::Store::Load(Folders::Config() + "/log-in-refusals.json", LogInRefusals::Store::ThisBoot(), 0,
+                                   std::numeric_limits<std::int64_t>::max());
+    const auto it = loaded.book.find(account);
+    return it != loaded.book.end() ? it->second : LogInRefusals::Book::Account();
 }
 
 class RTSPLogIns : public testing::TestWithParam<TransportProtocol> {
@@ -207,6 +220,93 @@ TEST_P(RTSPLogIns, AViewLeftWhileItsLogInIsOnItsWayHearsTheVerdict) {
         viewer->statuses.filter(XRUtils::GetString("the_camera_gave_no_answer_to_the_user_name_and_password_")).size(),
         0);
     EXPECT_EQ(camera.RefusedLogIns(), 0);
+}
+
+TEST_P(RTSPLogIns, AViewLeftWhileAKeepAliveGoesAsALogInHearsItsRefusal) {
+    // Two cameras behind one address, with one account: the password of the first changes while both play, and its
+    // refusals turn the account, so that the keep-alives of the second go as log-ins. Then the second's password
+    // changes too, it takes 4 s over each refusal, and its view is left as soon as a keep-alive has gone.
+    const auto first = Recorder(4, json::object());
+    const auto second = Recorder(10, json::object());
+    ScriptedRtsp turned(first["script"], first);
+    ScriptedRtsp slow(second["script"], second);
+    auto changedFirst = View(turned, GetParam());
+    auto left = View(slow, GetParam());
+    ASSERT_TRUE(changedFirst->WaitForPictures(2));
+    ASSERT_TRUE(left->WaitForPictures(2));
+    turned.SetPassword("changed", true);
+    ASSERT_TRUE(WaitFor([&] { return changedFirst->decoder.State().bCredentialsRefused; }));
+    changedFirst->Close();
+
+    slow.Call("set_login_delay", {{"seconds", 4}});
+    slow.SetPassword("changed", true);
+    const int iBefore = slow.LogIns();
+    ASSERT_TRUE(WaitFor([&] { return slow.LogIns() > iBefore; }));
+    left->Close();
+    EXPECT_EQ(slow.RefusedLogIns(), 1);
+
+    // Its refusal is heard and counted as one; nothing went without a verdict.
+    const auto account = Account(slow).account;
+    const auto booked = Booked(account);
+    const QString sService = LogInRefusals::ServiceOf(slow.Url());
+    EXPECT_EQ(LogInRefusals::Book::ServiceIn(&booked, sService).iRefused, 1);
+    EXPECT_EQ(std::ranges::count(booked.unanswered, sService, &LogInRefusals::Book::Unanswered::sService), 0);
+}
+
+TEST_P(RTSPLogIns, AKeepAliveThatGoesAsALogInAndIsNeverAnsweredEndsNoStream) {
+    // A camera that never answers its keep-alives, which come each second. Another service of its account, behind the
+    // same address, accepted the credentials and then refused them: the account has turned, and the keep-alives go as
+    // log-ins, each of which gets no answer in the time of one (3 s here). The stream plays on, on its connection, and
+    // once four count without a verdict its keep-alives are held back.
+    SetTimeScale(0.1);
+    auto options = Recorder(2, json::object());
+    options["script"].erase("OPTIONS");
+    ScriptedRtsp quiet(options["script"], options);
+    auto viewer = View(quiet, GetParam());
+    ASSERT_TRUE(viewer->WaitForPictures(2));
+    const int iConnections = quiet.Connections();
+    const auto other = LogInRefusals::LogInOf(QUrl("rtsp://127.0.0.1:9"), "admin", "secret");
+    LogInRefusals::Attempt::Begin(other).Accepted();
+    LogInRefusals::Attempt::Begin(other).Refused();
+
+    // Two of them have had their time, and count without a verdict.
+    const auto account = Account(quiet).account;
+    const QString sService = LogInRefusals::ServiceOf(quiet.Url());
+    ASSERT_TRUE(WaitFor([&] {
+        const auto booked = Booked(account);
+        return std::ranges::count(booked.unanswered, sService, &LogInRefusals::Book::Unanswered::sService) >= 2;
+    }));
+    EXPECT_TRUE(viewer->WaitForPictures(2));
+    EXPECT_EQ(quiet.Connections(), iConnections);
+    EXPECT_EQ(quiet.Count("DESCRIBE"), 2) << "one log-in, on the challenge";
+}
+
+TEST_P(RTSPLogIns, AViewToldRefusedSendsTheCredentialsNoMore) {
+    // The recorder keeps its sessions when the password changes, and refuses each keep-alive with the old one; they
+    // come every second. Once the view says refused, nothing more goes with those credentials: no keep-alive, and its
+    // TEARDOWN goes without them. A camera without a password beside it keeps the same time.
+    const auto options = Recorder(2, json::object());
+    auto plain = options;
+    plain.erase("digest");
+    ScriptedRtsp recorder(options["script"], options);
+    ScriptedRtsp bystander(plain["script"], plain);
+    auto viewer = View(recorder, GetParam());
+    auto beside = View(bystander, GetParam());
+    ASSERT_TRUE(viewer->WaitForPictures(2));
+    ASSERT_TRUE(beside->WaitForPictures(2));
+    recorder.SetPassword("changed", true);
+    ASSERT_TRUE(WaitFor([&] { return viewer->decoder.State().bCredentialsRefused; }));
+    const int iRefused = recorder.RefusedLogIns();
+    const int iRequests = recorder.Count("");
+    const int iKeptAlive = bystander.Count("OPTIONS");
+    ASSERT_TRUE(WaitFor([&] { return bystander.Count("OPTIONS") >= iKeptAlive + 3; }));
+    EXPECT_EQ(recorder.Count(""), iRequests) << "nothing more is asked of the recorder";
+
+    viewer->Close();
+    EXPECT_EQ(recorder.Count("TEARDOWN"), 1) << "the session is still asked to end";
+    EXPECT_EQ(recorder.LogIns("TEARDOWN"), 0);
+    EXPECT_EQ(recorder.RefusedLogIns(), iRefused);
+    EXPECT_LE(iRefused, 2) << "a keep-alive refused on the session's nonce, then the log-in that settles it";
 }
 
 TEST_P(RTSPLogIns, QuittingWaitsForALogInOnItsWayOnlyAMoment) {

@@ -338,6 +338,61 @@ TEST_F(RTSPSessionTest, ALogInMetWithANonceRenewedMeanwhileCountsNothingAndGoesA
     EXPECT_EQ(sent.size(), 3u);
 }
 
+TEST_F(RTSPSessionTest, SendsNoMoreWithCredentialsOnceTheyWereRefused) {
+    // The account has turned (another view's camera refused it) as this session plays on the nonce "a", so its
+    // keep-alive goes as a log-in; then the user refreshes a view, which forgets the refusals, and the next keep-alive
+    // goes as one of the session. The camera refuses the first on "a", and answers the second with a nonce renewed
+    // meanwhile.
+    LogInRefusals::ForgetAll();
+    const auto login = LogInRefusals::LogInOf(options.StreamingUri, "admin", "secret");
+    const QString sChallenge = "WWW-Authenticate: Digest realm=\"r\", nonce=";
+    session.Start();
+    Answer(401, 0, sChallenge + R"("a")");
+    Describe(kJPEG, 1);
+    Answer(200, 2, "Transport: RTP/AVP/TCP;interleaved=0-1\r\nSession: 1;timeout=4");
+    Answer(200, 3);
+    LogInRefusals::Attempt::Begin(login).Refused();
+    const auto start = std::chrono::steady_clock::now();
+    session.KeepAlive(start + 10s);
+    LogInRefusals::Forget(login.account);
+    session.KeepAlive(start + 20s);
+    ASSERT_EQ(sent.size(), 6u);
+    ASSERT_THAT(sent.back(), StartsWith("OPTIONS rtsp://cam/cam1 RTSP/1.0\r\nCSeq: 5\r\n"));
+
+    Answer(401, 4, sChallenge + R"("a")");
+    EXPECT_TRUE(bRefused);
+    Answer(401, 5, sChallenge + R"("b")");
+    session.KeepAlive(start + 30s);
+    EXPECT_EQ(sent.size(), 6u) << "nothing goes again with the refused credentials";
+    session.Teardown();
+    ASSERT_EQ(sent.size(), 7u);
+    EXPECT_THAT(sent.back(), testing::AllOf(StartsWith("TEARDOWN "), Not(HasSubstr("Authorization:"))));
+}
+
+TEST_F(RTSPSessionTest, ASettlingDescribeMetWithARenewedNonceGoesAgainOnIt) {
+    // The camera refuses the sound's SETUP on the nonce "a" that it took, and a DESCRIBE alone settles whether it
+    // refused the track or the password; meanwhile another client of its one nonce has renewed it, so the DESCRIBE
+    // meets 401 with "b". It goes again with "b", and once taken the picture plays without the sound.
+    LogInRefusals::ForgetAll();
+    const QString sChallenge = "WWW-Authenticate: Digest realm=\"r\", nonce=";
+    session.Start();
+    Answer(401, 0, sChallenge + R"("a")");
+    Describe(kJPEG + kG711, 1);
+    Answer(200, 2, "Transport: RTP/AVP/TCP;interleaved=0-1\r\nSession: 1");
+    ASSERT_THAT(sent.back(), StartsWith("SETUP rtsp://cam/cam1/a RTSP/1.0\r\nCSeq: 3\r\n"));
+    Answer(401, 3, sChallenge + R"("a")");
+    ASSERT_THAT(sent.back(), StartsWith("DESCRIBE rtsp://cam/cam1 RTSP/1.0\r\nCSeq: 4\r\n"));
+    Answer(401, 4, sChallenge + R"("b")");
+    ASSERT_THAT(sent.back(),
+                testing::AllOf(StartsWith("DESCRIBE rtsp://cam/cam1 RTSP/1.0\r\nCSeq: "), HasSubstr(R"(nonce="b")")));
+    const int iSettling = std::stoi(sent.back().substr(sent.back().find("CSeq: ") + 6));
+    Describe(kJPEG + kG711, iSettling);
+    ASSERT_TRUE(WaitFor([&] { return sent.back().starts_with("PLAY "); }));
+    EXPECT_THAT(sent.back(), HasSubstr(R"(nonce="b")"));
+    EXPECT_FALSE(bRefused);
+    EXPECT_EQ(RefusalsOf(LogInRefusals::LogInOf(options.StreamingUri, "admin", "secret").account), 0);
+}
+
 TEST_F(RTSPSessionTest, SetsUpAgainOnARenewedNonce) {
     // The nonce that DESCRIBE was taken with runs out before the SETUP: the SETUP goes again, and its answer counts.
     LogInRefusals::ForgetAll();
