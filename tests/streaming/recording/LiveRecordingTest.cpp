@@ -43,6 +43,7 @@ struct RecordingViewer : Viewer {
     [[nodiscard]] bool Stop() {
         const bool bFinished = Await(decoder.StartFinishingRecordingAsync());
         decoder.FinishRecording();
+        iReceivedAtStop = Received();
         return bFinished && Await(MP4::TranscodeMP4::TranscodefMP4toRegularMP4Async(sBackup, sFinal));
     }
 
@@ -50,6 +51,8 @@ struct RecordingViewer : Viewer {
 
     QString sBackup;
     QString sFinal;
+    /// The pictures received by the time the recording was finished.
+    std::int64_t iReceivedAtStop = 0;
 };
 
 /// The file holds the server's loop of pictures over and over, from its key frame on and with none missing.
@@ -145,9 +148,13 @@ TEST_P(OpenGopRecording, BeginsAtAKeyPictureAndHoldsNoMoreThanThePreBuffer) {
         {"codec", "h265"}, {"open_gop", true}, {"joined_late", camera.bJoinedLate}, {"gop", 32}, {"audio", "aac"}});
     RecordingViewer viewer(server.Url(), "Yard");
     ASSERT_TRUE(viewer.WaitForSeconds(camera.dIdleSeconds));
+    const auto iReceivedAtStart = viewer.Received();
     ASSERT_TRUE(viewer.Start());
     ASSERT_TRUE(viewer.WaitForSeconds(camera.dRecordedSeconds));
     ASSERT_TRUE(viewer.Stop());
+    // What came while recording, the pictures that came while the stop was on its way included: a busy machine takes
+    // longer over the stop.
+    const double dRecorded = static_cast<double>(viewer.iReceivedAtStop - iReceivedAtStart) / kPicturesPerSecond;
 
     for (const QString& sPath : {viewer.sBackup, viewer.sFinal}) {
         SCOPED_TRACE(sPath.toStdString());
@@ -157,8 +164,8 @@ TEST_P(OpenGopRecording, BeginsAtAKeyPictureAndHoldsNoMoreThanThePreBuffer) {
         // A key picture every 1.28 s, and the pre-buffer of about 5 s before the start.
         EXPECT_GE(std::ranges::count_if(packets, &MediaPacket::bKeyFrame), camera.dRecordedSeconds / 1.28 - 1);
         EXPECT_GE(DurationOf(sPath), camera.dRecordedSeconds - 0.5);
-        // A second for the pictures that come while the stop is on its way.
-        EXPECT_LE(DurationOf(sPath), std::min(camera.dIdleSeconds, 5 + 1.28) + camera.dRecordedSeconds + 1);
+        // A second's slack beyond the pictures counted.
+        EXPECT_LE(DurationOf(sPath), std::min(camera.dIdleSeconds, 5 + 1.28) + dRecorded + 1);
     }
 }
 
